@@ -1,0 +1,3 @@
+#include <maya/MObject.h>
+
+MObject MObject::kNullObj;

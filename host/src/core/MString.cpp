@@ -1,0 +1,175 @@
+#include <maya/MString.h>
+#include <maya/MStringArray.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+std::string kxFormatDouble(double value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value);
+    return std::string(buf, res.ptr);
+}
+
+MString& MString::operator+=(int value) { s_ += std::to_string(value); return *this; }
+MString& MString::operator+=(unsigned int value) { s_ += std::to_string(value); return *this; }
+MString& MString::operator+=(long value) { s_ += std::to_string(value); return *this; }
+MString& MString::operator+=(unsigned long value) { s_ += std::to_string(value); return *this; }
+MString& MString::operator+=(double value) { s_ += kxFormatDouble(value); return *this; }
+MString& MString::operator+=(float value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value);
+    s_.append(buf, res.ptr);
+    return *this;
+}
+
+MString MString::substring(int start, int end) const
+{
+    const int n = static_cast<int>(s_.size());
+    if (start < 0) start = 0;
+    if (end >= n) end = n - 1;
+    if (start > end) return MString();
+    return MString(s_.substr(static_cast<size_t>(start), static_cast<size_t>(end - start + 1)));
+}
+
+int MString::index(char c) const
+{
+    auto p = s_.find(c);
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+int MString::rindex(char c) const
+{
+    auto p = s_.rfind(c);
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+int MString::indexW(const MString& text) const
+{
+    auto p = s_.find(text.s_);
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+int MString::rindexW(const MString& text) const
+{
+    auto p = s_.rfind(text.s_);
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+MStatus MString::split(char delimiter, MStringArray& pieces) const
+{
+    pieces.clear();
+    size_t start = 0;
+    while (start <= s_.size()) {
+        size_t stop = s_.find(delimiter, start);
+        if (stop == std::string::npos) stop = s_.size();
+        if (stop > start) pieces.append(MString(s_.substr(start, stop - start)));
+        start = stop + 1;
+    }
+    return MS::kSuccess;
+}
+
+namespace {
+std::string trimmed(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+    return s.substr(a, b - a);
+}
+} // namespace
+
+bool MString::isInt() const
+{
+    std::string t = trimmed(s_);
+    if (t.empty()) return false;
+    size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (i == t.size()) return false;
+    for (; i < t.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    return true;
+}
+
+bool MString::isDouble() const
+{
+    std::string t = trimmed(s_);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    std::strtod(t.c_str(), &end);
+    return end && *end == '\0';
+}
+
+int MString::asInt() const { return std::atoi(s_.c_str()); }
+double MString::asDouble() const { return std::strtod(s_.c_str(), nullptr); }
+
+MString MString::toLowerCase() const
+{
+    std::string r = s_;
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return MString(std::move(r));
+}
+
+MString MString::toUpperCase() const
+{
+    std::string r = s_;
+    std::transform(r.begin(), r.end(), r.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return MString(std::move(r));
+}
+
+MString& MString::set(double value)
+{
+    s_ = kxFormatDouble(value);
+    return *this;
+}
+
+MString& MString::set(double value, int precision)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof(buf), "%.*f", precision < 0 ? 0 : std::min(precision, 100), value);
+    s_ = buf;
+    return *this;
+}
+
+MString operator+(const char* text, const MString& s) { return MString(text) + s; }
+
+std::ostream& operator<<(std::ostream& os, const MString& s) { return os << s.str(); }
+
+// ------------------------------------------------------------------ MStringArray
+
+MStatus MStringArray::insert(const MString& value, unsigned int index)
+{
+    if (index > v_.size()) return MS::kFailure;
+    v_.insert(v_.begin() + index, value);
+    return MS::kSuccess;
+}
+
+MStatus MStringArray::remove(unsigned int index)
+{
+    if (index >= v_.size()) return MS::kFailure;
+    v_.erase(v_.begin() + index);
+    return MS::kSuccess;
+}
+
+MStatus MStringArray::get(MString* out) const
+{
+    if (!out) return MS::kFailure;
+    std::copy(v_.begin(), v_.end(), out);
+    return MS::kSuccess;
+}
+
+int MStringArray::indexOf(const MString& value) const
+{
+    auto it = std::find(v_.begin(), v_.end(), value);
+    return it == v_.end() ? -1 : static_cast<int>(it - v_.begin());
+}
+
+std::ostream& operator<<(std::ostream& os, const MStringArray& a)
+{
+    for (unsigned int i = 0; i < a.length(); ++i) os << (i ? " " : "") << a[i];
+    return os;
+}

@@ -1,4 +1,6 @@
 # The two set-up commands: `make demo` and `make test`.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=

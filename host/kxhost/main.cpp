@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,11 +59,21 @@ bool loadPlugin(const std::string& path, LoadedPlugin& out)
 int main(int argc, char** argv)
 {
     std::vector<std::string> pluginPaths;
+    std::vector<std::string> scripts;
+    std::vector<std::string> commands;
+    double frameStart = 1.0, frameEnd = 0.0;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "--plugin") && i + 1 < argc) {
             pluginPaths.push_back(argv[++i]);
+        } else if (!std::strcmp(a, "--script") && i + 1 < argc) {
+            scripts.push_back(argv[++i]);
+        } else if (!std::strcmp(a, "-c") && i + 1 < argc) {
+            commands.push_back(argv[++i]);
+        } else if (!std::strcmp(a, "--frames") && i + 2 < argc) {
+            frameStart = std::atof(argv[++i]);
+            frameEnd = std::atof(argv[++i]);
         } else if (!std::strcmp(a, "--quiet")) {
             quiet = true;
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -75,6 +86,8 @@ int main(int argc, char** argv)
         }
     }
     (void)quiet;
+    (void)frameStart;
+    (void)frameEnd;
 
     int failures = 0;
     std::vector<LoadedPlugin> loaded;

@@ -7,6 +7,20 @@ public:
     MDoubleArray() = default;
     MDoubleArray(unsigned int length, double initial = 0.0) : kxArray(length, initial) {}
     MDoubleArray(const double* values, unsigned int count) : kxArray(values, count) {}
+    MDoubleArray(const float* values, unsigned int count)
+    {
+        if (!values) return;
+        v_.reserve(count);
+        for (unsigned int i = 0; i < count; ++i) v_.push_back(static_cast<double>(values[i]));
+    }
+
+    using kxArray::get;
+    MStatus get(float* dest) const
+    {
+        if (!dest) return MS::kFailure;
+        for (size_t i = 0; i < v_.size(); ++i) dest[i] = static_cast<float>(v_[i]);
+        return MS::kSuccess;
+    }
 };
 
 OPENMAYA_EXPORT std::ostream& operator<<(std::ostream& os, const MDoubleArray& a);

@@ -7,6 +7,20 @@ public:
     MFloatArray() = default;
     MFloatArray(unsigned int length, float initial = 0.0f) : kxArray(length, initial) {}
     MFloatArray(const float* values, unsigned int count) : kxArray(values, count) {}
+    MFloatArray(const double* values, unsigned int count)
+    {
+        if (!values) return;
+        v_.reserve(count);
+        for (unsigned int i = 0; i < count; ++i) v_.push_back(static_cast<float>(values[i]));
+    }
+
+    using kxArray::get;
+    MStatus get(double* dest) const
+    {
+        if (!dest) return MS::kFailure;
+        for (size_t i = 0; i < v_.size(); ++i) dest[i] = static_cast<double>(v_[i]);
+        return MS::kSuccess;
+    }
 };
 
 OPENMAYA_EXPORT std::ostream& operator<<(std::ostream& os, const MFloatArray& a);

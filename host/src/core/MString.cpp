@@ -30,6 +30,8 @@ MString& MString::operator+=(int value) { appendNumber(s_, value); return *this;
 MString& MString::operator+=(unsigned int value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(long value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(unsigned long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(long long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(unsigned long long value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(double value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(float value) { appendNumber(s_, value); return *this; }
 

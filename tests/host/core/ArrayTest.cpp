@@ -66,4 +66,11 @@ TEST(MPointArray, CArraysAndDefaults)
     MFloatArray f(2);
     MUintArray u(1, 7u);
     EXPECT_EQ(d[2] + f[1] + u[0], 9.5);
+
+    const double wide[] = {0.5, 1.5};
+    MFloatArray narrow(wide, 2);
+    EXPECT_EQ(narrow[1], 1.5f);
+    double back2[2];
+    narrow.get(back2);
+    EXPECT_EQ(back2[0], 0.5);
 }

@@ -2,10 +2,11 @@
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
 #include <algorithm>
+#include <cassert>
 #include <vector>
 
 // Storage shared by the M*Array value arrays: a contiguous vector with Maya's calling shape.
-// Element access is unchecked, as in Maya; the calls that take an index fail quietly (a failing
+// Element access is unchecked in optimised builds, as in Maya (debug builds assert); the calls that take an index fail quietly (a failing
 // status, the array unchanged) when the index is out of range. The size increment is kept for
 // callers that ask for it, but growth is geometric whatever it says.
 template <typename T>
@@ -17,8 +18,16 @@ public:
     kxArray(const T* values, unsigned int count) : v_(values, values + (values ? count : 0u)) {}
 
     unsigned int length() const { return static_cast<unsigned int>(v_.size()); }
-    T& operator[](unsigned int i) { return v_[i]; }
-    const T& operator[](unsigned int i) const { return v_[i]; }
+    T& operator[](unsigned int i)
+    {
+        assert(i < v_.size());
+        return v_[i];
+    }
+    const T& operator[](unsigned int i) const
+    {
+        assert(i < v_.size());
+        return v_[i];
+    }
 
     MStatus append(const T& value) { v_.push_back(value); return MS::kSuccess; }
     MStatus insert(const T& value, unsigned int index)

@@ -10,15 +10,15 @@ public:
     MDoubleArray(const float* values, unsigned int count)
     {
         if (!values) return;
-        v_.reserve(count);
-        for (unsigned int i = 0; i < count; ++i) v_.push_back(static_cast<double>(values[i]));
+        setLength(count);
+        for (unsigned int i = 0; i < count; ++i) (*this)[i] = static_cast<double>(values[i]);
     }
 
     using kxArray::get;
     MStatus get(float* dest) const
     {
         if (!dest) return MS::kFailure;
-        for (size_t i = 0; i < v_.size(); ++i) dest[i] = static_cast<float>(v_[i]);
+        for (unsigned int i = 0; i < length(); ++i) dest[i] = static_cast<float>((*this)[i]);
         return MS::kSuccess;
     }
 };

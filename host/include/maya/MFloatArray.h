@@ -10,15 +10,15 @@ public:
     MFloatArray(const double* values, unsigned int count)
     {
         if (!values) return;
-        v_.reserve(count);
-        for (unsigned int i = 0; i < count; ++i) v_.push_back(static_cast<float>(values[i]));
+        setLength(count);
+        for (unsigned int i = 0; i < count; ++i) (*this)[i] = static_cast<float>(values[i]);
     }
 
     using kxArray::get;
     MStatus get(double* dest) const
     {
         if (!dest) return MS::kFailure;
-        for (size_t i = 0; i < v_.size(); ++i) dest[i] = static_cast<double>(v_[i]);
+        for (unsigned int i = 0; i < length(); ++i) dest[i] = static_cast<double>((*this)[i]);
         return MS::kSuccess;
     }
 };

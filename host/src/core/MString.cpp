@@ -150,8 +150,8 @@ std::ostream& operator<<(std::ostream& os, const MString& s) { return os << s.st
 
 int MStringArray::indexOf(const MString& value) const
 {
-    auto it = std::find(v_.begin(), v_.end(), value);
-    return it == v_.end() ? -1 : static_cast<int>(it - v_.begin());
+    const MString* it = std::find(begin(), end(), value);
+    return it == end() ? -1 : static_cast<int>(it - begin());
 }
 
 std::ostream& operator<<(std::ostream& os, const MStringArray& a)

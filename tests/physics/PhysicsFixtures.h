@@ -122,6 +122,7 @@ inline Zq::ZqPointArray pyramidCloud()
 // Nearest hit of a vertical ray from high above (x, z) down to far below; false on a miss.
 inline bool dropRay(btDiscreteDynamicsWorld* world, float x, float z, float& hitY)
 {
+    world->updateAabbs();  // bodies placed since the last step
     const btVector3 from(x, 100, z), to(x, -100, z);
     btCollisionWorld::ClosestRayResultCallback hit(from, to);
     world->rayTest(from, to, hit);

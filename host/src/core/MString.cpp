@@ -141,27 +141,6 @@ std::ostream& operator<<(std::ostream& os, const MString& s) { return os << s.st
 
 // ------------------------------------------------------------------ MStringArray
 
-MStatus MStringArray::insert(const MString& value, unsigned int index)
-{
-    if (index > v_.size()) return MS::kFailure;
-    v_.insert(v_.begin() + index, value);
-    return MS::kSuccess;
-}
-
-MStatus MStringArray::remove(unsigned int index)
-{
-    if (index >= v_.size()) return MS::kFailure;
-    v_.erase(v_.begin() + index);
-    return MS::kSuccess;
-}
-
-MStatus MStringArray::get(MString* out) const
-{
-    if (!out) return MS::kFailure;
-    std::copy(v_.begin(), v_.end(), out);
-    return MS::kSuccess;
-}
-
 int MStringArray::indexOf(const MString& value) const
 {
     auto it = std::find(v_.begin(), v_.end(), value);

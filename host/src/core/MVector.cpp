@@ -1,0 +1,34 @@
+#include <maya/MVector.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+const MVector MVector::zero(0.0, 0.0, 0.0);
+const MVector MVector::one(1.0, 1.0, 1.0);
+const MVector MVector::xAxis(1.0, 0.0, 0.0);
+const MVector MVector::yAxis(0.0, 1.0, 0.0);
+const MVector MVector::zAxis(0.0, 0.0, 1.0);
+const MVector MVector::xNegAxis(-1.0, 0.0, 0.0);
+const MVector MVector::yNegAxis(0.0, -1.0, 0.0);
+const MVector MVector::zNegAxis(0.0, 0.0, -1.0);
+
+bool MVector::isParallel(const MVector& o, double tolerance) const
+{
+    const double la = length(), lb = o.length();
+    if (la == 0.0 || lb == 0.0) return true;
+    return ((*this) ^ o).length() <= tolerance * la * lb;
+}
+
+double MVector::angle(const MVector& o) const
+{
+    const double la = length(), lb = o.length();
+    if (la == 0.0 || lb == 0.0) return 0.0;
+    // atan2 of |a^b| and a.b keeps precision near 0 and pi, where acos does not.
+    return std::atan2(((*this) ^ o).length(), (*this) * o);
+}
+
+std::ostream& operator<<(std::ostream& os, const MVector& v)
+{
+    return os << "[" << v.x << ", " << v.y << ", " << v.z << "]";
+}

@@ -97,4 +97,6 @@ protected:
     Zq::ZqMatrix<float> localFrame;
     Zq::ZqMatrix<float> inverseLocalFrame;
     float mass = 0.0f;
+    // Most shapes sit at the body's origin: reading their pose needs no product.
+    bool localFrameIsIdentity = true;
 };

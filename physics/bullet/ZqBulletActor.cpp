@@ -62,6 +62,36 @@ void ZqBulletActor::wake()
         body->activate(true);
 }
 
+void ZqBulletActor::setKinematic()
+{
+    if (!body || mass == 0.0f || body->isKinematicObject())
+        return;
+    // Bullet moves a kinematic body from its motion state and gives it no mass in contacts.
+    body->setMassProps(0.0f, btVector3(0, 0, 0));
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setActivationState(DISABLE_DEACTIVATION);
+}
+
+void ZqBulletActor::clearKinematic()
+{
+    if (!body || !body->isKinematicObject())
+        return;
+    body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    btVector3 inertia(0, 0, 0);
+    shape->calculateLocalInertia(mass, inertia);
+    body->setMassProps(mass, inertia);
+    body->updateInertiaTensor();
+    body->forceActivationState(ACTIVE_TAG);
+    body->activate(true);
+}
+
+bool ZqBulletActor::isKinematic() const
+{
+    return body && body->isKinematicObject();
+}
+
 void ZqBulletActor::setLinearDamping(float damping)
 {
     if (!body)

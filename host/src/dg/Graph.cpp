@@ -334,6 +334,29 @@ Cell* Graph::cellOf(const MPlug& plug, bool create) const
     return c;
 }
 
+Cell* Graph::evaluate(const MPlug& plug)
+{
+    if (Cell* c = cellOf(plug, false)) {
+        pull(c);
+        return c;
+    }
+    for (MPlug q = plug;;) {
+        if (q.isElement())
+            q = q.array();
+        else if (q.isChild())
+            q = q.parent();
+        else
+            return nullptr;
+        if (Cell* a = cellOf(q, false)) {
+            pull(a);
+            Cell* c = cellOf(plug, false);
+            if (c)
+                pull(c);
+            return c;
+        }
+    }
+}
+
 MPlug Graph::plugOf(const Cell* c) const
 {
     unsigned idx[MPlug::kMaxDepth];

@@ -285,6 +285,23 @@ void Graph::setTimeSeconds(double seconds)
     touch(c);
 }
 
+void Graph::setTimeAndEvaluate(double seconds)
+{
+    setTimeSeconds(seconds);
+    evaluateFrame();
+}
+
+void Graph::evaluateFrame()
+{
+    // Walk by serial so that nodes made or deleted by an evaluation do not upset the walk.
+    for (MObject o = nodeAfter(0); !o.isNull();) {
+        Node* n = nodeOf(o);
+        if (n->alive && n->type->evaluateFrame)
+            n->type->evaluateFrame(o);
+        o = nodeAfter(n->serial);
+    }
+}
+
 double Graph::timeSeconds() const
 {
     Node* t = nodeOf(timeNode_);

@@ -103,6 +103,10 @@ public:
     // Sets time1.outTime (seconds) and dirties what it drives; nothing evaluates here.
     void setTimeSeconds(double seconds);
     double timeSeconds() const;
+    // Sets the time, then runs NodeType::evaluateFrame for every node that has one, in
+    // creation order (what a redraw of the scene pulls).
+    void setTimeAndEvaluate(double seconds);
+    void evaluateFrame();
 
     // ---------------------------------------------------------------- evaluation (internal)
     void pull(Cell* c);

@@ -189,7 +189,16 @@ MStatus Registry::registerNodeType(const std::string& name, unsigned id, NodeCre
     case MPxNode::kEmitterNode: t->apiType = MFn::kPluginEmitterNode; break;
     default: t->apiType = MFn::kPluginDependNode; break;
     }
+    // The kinds a locator or emitter is, whether or not the DAG types are registered.
+    std::vector<MFn::Type> implied;
+    if (kind == MPxNode::kLocatorNode)
+        implied = {MFn::kDagNode, MFn::kShape, MFn::kLocator};
+    else if (kind == MPxNode::kEmitterNode)
+        implied = {MFn::kDagNode, MFn::kTransform, MFn::kEmitter};
     MStatus st = initType(*t, kindBase(kind));
+    for (MFn::Type f : implied)
+        if (!t->hasFn(f))
+            t->fnTypes.push_back(f);
     if (!st) {
         reportError(MString("initialize of node type \"") + name.c_str() + "\" failed");
         return st;

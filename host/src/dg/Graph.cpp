@@ -831,6 +831,14 @@ void Graph::computeCell(Cell* c)
     clean(c);
 }
 
+static bool insideEvaluation(const Cell* c)
+{
+    for (const Cell* p = c->parent; p; p = p->parent)
+        if (p->evaluating)
+            return true;
+    return false;
+}
+
 void Graph::pull(Cell* c)
 {
     if (!c->dirty || c->evaluating)
@@ -845,13 +853,16 @@ void Graph::pull(Cell* c)
             if (ch->input)
                 pull(ch.get());
         clean(c);
+        // A destination that is also affected by attributes of its node is computed after
+        // its value arrives: a node declaring an input as affecting itself gets a compute
+        // whenever that input is read downstream.
+        if (c->node->computed(c->slot) && !insideEvaluation(c))
+            computeCell(c);
         return;
     }
     if (c->node->computed(c->slot)) {
-        for (const Cell* p = c->parent; p; p = p->parent)
-            if (p->evaluating)
-                return; // part of a value being computed right now
-        computeCell(c);
+        if (!insideEvaluation(c)) // else part of a value being computed right now
+            computeCell(c);
         return;
     }
     c->evaluating = true;

@@ -18,6 +18,18 @@
 //    value instead of recursing.
 //  - Array attributes are sparse: elements exist once set, connected or added by a builder,
 //    in ascending logical index. Disconnecting an element of a kDelete attribute removes it.
+//  - A destination keeps its last value when disconnected. Values are stored in internal
+//    units (seconds, centimetres, radians); a connection between a unit attribute and a
+//    unitless one converts through the UI units (a time into a double arrives in frames).
+//
+// Where the rest of the host-internal API lives:
+//  - dg/Registry.h: node, data and command registration; Registry::findCommand gives the MEL
+//    layer the (name, creator, syntax creator) of plug-in commands; findPlugin lists what a
+//    plug-in registered; pluginObject makes the MObject a loader passes to initializePlugin.
+//  - dg/Messages.h: error reporting (and the hook to redirect it), raising scene messages
+//    and conditions.
+//  - Values go through the API classes: MPlug::getValue/setValue for numbers, strings and
+//    data objects, MFnAttribute and its subclasses to learn an attribute's kind and type.
 //
 // Thread use: the graph is single-threaded, like the API it stands in for.
 #include "dg/Node.h"

@@ -24,9 +24,17 @@ MStatus initDependNode()
 
 } // namespace
 
+namespace {
+bool g_setUp = false;
+}
+
 NodeTypeRegistrar::NodeTypeRegistrar(const HostTypeInfo& info)
 {
-    pendingHostTypes().push_back(info);
+    // A registrar that runs after the registry was first used registers at once.
+    if (g_setUp)
+        Registry::instance().registerHostType(info);
+    else
+        pendingHostTypes().push_back(info);
 }
 
 Registry& Registry::instance()
@@ -36,6 +44,7 @@ Registry& Registry::instance()
     if (!registry) {
         registry = new Registry();
         registry->setUpHostTypes();
+        g_setUp = true;
     }
     return *registry;
 }

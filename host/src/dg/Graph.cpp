@@ -78,11 +78,29 @@ MString Graph::uniqueName(const MString& wanted, MStatus* status) const
         while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
             base.pop_back();
     }
-    for (unsigned long n = 1;; ++n) {
+    unsigned long& from = freeFrom_[base];
+    if (from == 0)
+        from = 1;
+    for (unsigned long n = from;; ++n) {
         std::string candidate = base + std::to_string(n);
-        if (!names_.count(candidate))
+        if (!names_.count(candidate)) {
+            from = n;
             return MString(candidate);
+        }
     }
+}
+
+void Graph::nameReleased(const std::string& name)
+{
+    size_t end = name.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])))
+        --end;
+    if (end == name.size() || end == 0 || name.size() - end > 9)
+        return;
+    auto it = freeFrom_.find(name.substr(0, end));
+    unsigned long n = std::stoul(name.substr(end));
+    if (it != freeFrom_.end() && n > 0 && n < it->second)
+        it->second = n;
 }
 
 // ------------------------------------------------------------------------------ nodes
@@ -163,6 +181,7 @@ MStatus Graph::renameNode(const MObject& obj, const MString& newName)
         return MS::kSuccess;
     // The node's own name does not count as taken.
     names_.erase(n->name);
+    nameReleased(n->name);
     MStatus st;
     MString finalName = uniqueName(newName, &st);
     if (!st) {
@@ -197,6 +216,7 @@ void Graph::detach(Node* n)
     for (Connection* k : conns)
         breakConnection(k, true);
     names_.erase(n->name);
+    nameReleased(n->name);
     nodes_.erase(n->serial);
     n->alive = false;
 }

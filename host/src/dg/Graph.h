@@ -158,6 +158,10 @@ private:
 
     std::map<unsigned long long, std::shared_ptr<Node>> nodes_;
     std::map<std::string, Node*> names_;
+    // Per numbered base name, a number below which every name is taken: keeps "#" numbering
+    // linear when thousands of nodes share a base.
+    mutable std::map<std::string, unsigned long> freeFrom_;
+    void nameReleased(const std::string& name);
     std::map<unsigned long long, std::unique_ptr<Connection>> connections_;
     unsigned long long nextNodeSerial_ = 1;
     unsigned long long nextConnSerial_ = 1;

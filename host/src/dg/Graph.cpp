@@ -279,6 +279,14 @@ MObject Graph::nodeAfter(unsigned long long serial) const
     return it == nodes_.end() ? MObject() : MObject(it->second);
 }
 
+bool Graph::pluginInUse(const std::string& plugin) const
+{
+    for (const auto& e : nodes_)
+        if (e.second->type->plugin == plugin)
+            return true;
+    return false;
+}
+
 void Graph::newScene()
 {
     std::vector<MObject> doomed;

@@ -94,6 +94,9 @@ public:
     // First node of the scene after the one with the given serial (0: the first node); null
     // at the end. Lets iterators survive deletions.
     MObject nodeAfter(unsigned long long serial) const;
+    // Whether a node of the scene is of a type the plug-in registered (it cannot be unloaded
+    // then: its code runs those nodes).
+    bool pluginInUse(const std::string& plugin) const;
     // Removes every node but the default ones (time1) and raises kAfterNew.
     void newScene();
     MString uniqueName(const MString& wanted, MStatus* status = nullptr) const;

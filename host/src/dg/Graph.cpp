@@ -455,6 +455,17 @@ void Graph::removeElement(Cell* holder, unsigned index)
         spread(p);
 }
 
+static bool hasInputBelow(const Cell* c)
+{
+    for (const auto& ch : c->children)
+        if (ch->input || hasInputBelow(ch.get()))
+            return true;
+    for (const auto& e : c->elements)
+        if (e.second->input || hasInputBelow(e.second.get()))
+            return true;
+    return false;
+}
+
 static bool nests(const Cell* a, const Cell* b)
 {
     for (const Cell* x = b; x; x = x->parent)
@@ -544,6 +555,8 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         for (const Cell* p = dc0->parent; p; p = p->parent)
             if (p->input)
                 return fail(MS::kFailure, "a parent of the destination is connected");
+        if (hasInputBelow(dc0))
+            return fail(MS::kFailure, "a child or element of the destination is connected");
         if (dc0->input) {
             if (!force)
                 return fail(MS::kFailure, "the destination already has an incoming connection");

@@ -908,6 +908,15 @@ void Graph::pull(Cell* c)
             computeCell(c);
         return;
     }
+    // Part of a value fed as a whole (a child of a connected compound, an element of a
+    // connected array): bring the whole value in.
+    for (Cell* p = c->parent; p; p = p->parent) {
+        if (p->input) {
+            if (!p->evaluating)
+                pull(p);
+            return;
+        }
+    }
     c->evaluating = true;
     for (size_t i = 0; i < c->children.size(); ++i)
         pull(c->children[i].get());

@@ -130,8 +130,9 @@ TEST_F(Compounds, TriplesAndColoursReadThroughTheirChildren)
     EXPECT_DOUBLE_EQ(other.findPlug("length").asDouble(), 14.0);
     EXPECT_FALSE(Graph::instance().connect(node.findPlug("sum"), other.findPlug("origin0")))
         << "its parent is connected";
-    EXPECT_FALSE(Graph::instance().connect(node.findPlug("origin"), other.findPlug("tint")) &&
-                 false); // a double triple into a float triple is allowed: both numeric
+    // A double triple feeds a float colour: numbers flow between numeric kinds.
+    ASSERT_TRUE(Graph::instance().connect(node.findPlug("origin"), other.findPlug("tint")));
+    EXPECT_FLOAT_EQ(other.findPlug("tintB").asFloat(), 4.0f);
 }
 
 } // namespace

@@ -188,3 +188,27 @@ TEST_F(Kinds, NewSceneKeepsTimeAndRaisesAfterNew)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> g_evaluated;
+void recordFrame(const MObject& node)
+{
+    g_evaluated.push_back(MFnDependencyNode(node).name().asChar());
+}
+
+TEST_F(Kinds, FrameEvaluationVisitsNodesWithAHookInCreationOrder)
+{
+    kx::dg::NodeType* sink = kx::dg::Registry::instance().findType("Sink");
+    sink->evaluateFrame = recordFrame;
+    Graph::instance().createNode("Sink", "s1");
+    Graph::instance().createNode("AddNode");
+    Graph::instance().createNode("Sink", "s2");
+    g_evaluated.clear();
+    Graph::instance().setTimeAndEvaluate(1.0);
+    EXPECT_DOUBLE_EQ(Graph::instance().timeSeconds(), 1.0);
+    EXPECT_EQ(g_evaluated, (std::vector<std::string>{"s1", "s2"}));
+    sink->evaluateFrame = nullptr;
+}
+
+} // namespace

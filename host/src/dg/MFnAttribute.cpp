@@ -3,7 +3,6 @@
 #include "dg/AttrFn.h"
 #include "dg/Messages.h"
 
-
 using kx::dg::Attribute;
 using kx::dg::attributeOf;
 

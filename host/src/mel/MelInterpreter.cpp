@@ -152,8 +152,29 @@ MelValue MelInterpreter::runProgram(const std::shared_ptr<Program>& program)
     scriptProcs_ = program->localProcs;
     sourceName_ = program->sourceName;
     lastValue_ = MelValue();
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{++runDepth_};
+    const bool chunked = runDepth_ == 1 && undoQueue_ && recorder_;
     for (const auto& stmt : program->statements) {
-        Flow f = exec(*stmt);
+        Flow f;
+        if (chunked) {
+            auto chunk = std::make_unique<MelUndoChunk>();
+            MelUndoChunk* outer = recorder_;
+            recorder_ = chunk.get();
+            try {
+                f = exec(*stmt);
+            } catch (...) {
+                recorder_ = outer;
+                if (!chunk->empty()) undoQueue_->push("line " + std::to_string(stmt->line), std::move(chunk));
+                throw;
+            }
+            recorder_ = outer;
+            if (!chunk->empty()) undoQueue_->push("line " + std::to_string(stmt->line), std::move(chunk));
+        } else {
+            f = exec(*stmt);
+        }
         if (f == Flow::Return) fail(*stmt, "return outside of a procedure");
         if (f != Flow::Normal) fail(*stmt, std::string(f == Flow::Break ? "break" : "continue") + " outside of a loop");
     }
@@ -732,7 +753,8 @@ const ProcDef* MelInterpreter::findProc(const std::string& name) const
 
 bool MelInterpreter::procExists(const std::string& name) const
 {
-    return findProc(name) != nullptr || commands_.contains(name) || name == "catch" || name == "catchQuiet";
+    return findProc(name) != nullptr || commands_.contains(name) || name == "catch" || name == "catchQuiet" ||
+           (resolver_ && resolver_(name));
 }
 
 MelValue MelInterpreter::evalCatch(const CallExpr& e, bool quiet)
@@ -791,9 +813,11 @@ const MelCommand* MelInterpreter::resolveCommand(const CallExpr& e)
 {
     const uint64_t gen = commands_.generation();
     if (e.resolved && e.resolvedGeneration == gen) return e.resolved;
-    e.resolved = commands_.find(e.name);
-    e.resolvedGeneration = gen;
-    return e.resolved;
+    const MelCommand* found = commands_.find(e.name);
+    if (!found && resolver_) found = resolver_(e.name);
+    e.resolved = found;
+    e.resolvedGeneration = commands_.generation();
+    return found;
 }
 
 MelValue MelInterpreter::callCommand(const MelCommand& cmd, const CallExpr& e)

@@ -79,6 +79,15 @@ public:
     }
     bool recordingUndo() const { return recorder_ != nullptr; }
 
+    // When set, each top-level statement of an outermost run that records undo becomes one
+    // entry of this queue (the way each command typed in a script editor can be undone).
+    void setUndoQueue(MelUndoQueue* queue) { undoQueue_ = queue; }
+    MelUndoQueue* undoQueue() const { return undoQueue_; }
+
+    // Looks up a name the command table does not know (plug-in commands); may add it.
+    using Resolver = std::function<const MelCommand*(const std::string&)>;
+    void setResolver(Resolver r) { resolver_ = std::move(r); }
+
     // The generator behind rand() and seed().
     double randomUnit();
     void seedRandom(long seed);
@@ -146,6 +155,9 @@ private:
     std::vector<std::string> sourcing_; // files being sourced (a script sourcing itself stops)
     OutputFn output_;
     MelUndoChunk* recorder_ = nullptr;
+    MelUndoQueue* undoQueue_ = nullptr;
+    Resolver resolver_;
+    int runDepth_ = 0;
     unsigned short rand48_[3] = {0x330e, 0x1234, 0xabcd};
 };
 

@@ -193,19 +193,23 @@ void MDGModifier::queue(std::unique_ptr<ModifierOp> op, bool applied)
     ops_.push_back(std::move(op));
 }
 
+void MDGModifier::queueCreated(const MObject& node)
+{
+    if (!node.isNull())
+        queue(std::make_unique<CreateOp>(node), true);
+}
+
 MObject MDGModifier::createNode(const MTypeId& typeId, MStatus* status)
 {
     MObject node = graph().createNode(typeId.id(), MString(), status);
-    if (!node.isNull())
-        queue(std::make_unique<CreateOp>(node), true);
+    queueCreated(node);
     return node;
 }
 
 MObject MDGModifier::createNode(const MString& typeName, MStatus* status)
 {
     MObject node = graph().createNode(typeName, MString(), status);
-    if (!node.isNull())
-        queue(std::make_unique<CreateOp>(node), true);
+    queueCreated(node);
     return node;
 }
 

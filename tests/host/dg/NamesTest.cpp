@@ -92,6 +92,9 @@ TEST_F(Names, SecondRegistrationOfATakenTypeIdFailsAlone)
     MFnDependencyNode node(Graph::instance().createNode("Newcomer"));
     EXPECT_EQ(node.typeName(), MString("Newcomer"));
 
+    EXPECT_TRUE(Graph::instance().pluginInUse("otherPlugin"));
+    Graph::instance().deleteNode(node.object());
+    EXPECT_FALSE(Graph::instance().pluginInUse("otherPlugin"));
     EXPECT_TRUE(fn.deregisterNode(MTypeId(0x7f0fe)));
     EXPECT_TRUE(rec->nodeTypes.empty());
     MStatus st;

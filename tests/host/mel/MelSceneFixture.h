@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+using Names = std::vector<std::string>;
 
 class KxDoubler : public MPxNode {
 public:

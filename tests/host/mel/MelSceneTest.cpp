@@ -9,7 +9,7 @@
 MObject KxDoubler::input, KxDoubler::output, KxDoubler::values;
 int KxDoubler::computeCount = 0;
 
-using Names = std::vector<std::string>;
+
 
 TEST_F(MelScene, CreateRenameDeleteAndNames)
 {

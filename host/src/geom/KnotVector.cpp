@@ -137,6 +137,14 @@ void basisDerivatives(const double* k, int s, int p, double t, int nd, double de
     }
 }
 
+double grevilleAbscissa(const std::vector<double>& k, int degree, int i)
+{
+    double sum = 0.0;
+    for (int j = 0; j < degree; ++j)
+        sum += k[i + j];
+    return sum / degree;
+}
+
 std::vector<double> uniformClamped(int numCVs, int degree, double a, double b)
 {
     const int spans = numCVs - degree;

@@ -37,6 +37,9 @@ int findSpan(const double* k, int numCVs, int degree, double t);
 void basisDerivatives(const double* k, int span, int degree, double t, int nd,
                       double ders[][kMaxDegree + 1]);
 
+// Parameter where CV i has the most influence: the mean of knots i .. i + degree - 1.
+double grevilleAbscissa(const std::vector<double>& k, int degree, int i);
+
 // Uniform knots clamped at both ends: degree x a, the inner knots, degree x b.
 std::vector<double> uniformClamped(int numCVs, int degree, double a, double b);
 

@@ -40,6 +40,9 @@ void basisDerivatives(const double* k, int span, int degree, double t, int nd,
 // Parameter where CV i has the most influence: the mean of knots i .. i + degree - 1.
 double grevilleAbscissa(const std::vector<double>& k, int degree, int i);
 
+// Basis functions and first derivatives only: the fast path of point and tangent evaluation.
+void basisAndFirst(const double* k, int span, int degree, double t, double* N, double* dN);
+
 // Uniform knots clamped at both ends: degree x a, the inner knots, degree x b.
 std::vector<double> uniformClamped(int numCVs, int degree, double a, double b);
 

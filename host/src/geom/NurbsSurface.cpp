@@ -111,8 +111,8 @@ void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) con
     const int su = knots::findSpan(knotsU_.data(), nu_, degreeU_, u);
     const int sv = knots::findSpan(knotsV_.data(), nv_, degreeV_, v);
     double bu[2][kMaxDegree + 1], bv[2][kMaxDegree + 1];
-    knots::basisDerivatives(knotsU_.data(), su, degreeU_, u, 1, bu);
-    knots::basisDerivatives(knotsV_.data(), sv, degreeV_, v, 1, bv);
+    knots::basisAndFirst(knotsU_.data(), su, degreeU_, u, bu[0], bu[1]);
+    knots::basisAndFirst(knotsV_.data(), sv, degreeV_, v, bv[0], bv[1]);
 
     Vec3 sp, sdu, sdv;
     for (int i = 0; i <= degreeU_; ++i) {

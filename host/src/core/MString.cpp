@@ -8,25 +8,30 @@
 #include <cstring>
 #include <ostream>
 
+namespace {
+// Appends the shortest text that reads back to the same value, without a temporary string.
+template <typename T>
+void appendNumber(std::string& s, T value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value);
+    s.append(buf, res.ptr);
+}
+} // namespace
+
 std::string kxFormatDouble(double value)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), value);
-    return std::string(buf, res.ptr);
+    std::string s;
+    appendNumber(s, value);
+    return s;
 }
 
-MString& MString::operator+=(int value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(unsigned int value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(long value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(unsigned long value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(double value) { s_ += kxFormatDouble(value); return *this; }
-MString& MString::operator+=(float value)
-{
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), value);
-    s_.append(buf, res.ptr);
-    return *this;
-}
+MString& MString::operator+=(int value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(unsigned int value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(unsigned long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(double value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(float value) { appendNumber(s_, value); return *this; }
 
 MString MString::substring(int start, int end) const
 {

@@ -657,6 +657,8 @@ MPlug Graph::findPlug(const MObject& nodeObj, const MString& attrPath, MStatus* 
 
 void Graph::spread(Cell* c)
 {
+    if (dirtyHook_)
+        dirtyHook_(c);
     for (size_t i = 0; i < c->outputs.size(); ++i)
         makeDirty(c->outputs[i]->dst);
     if (c->slot < 0)

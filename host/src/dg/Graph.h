@@ -48,9 +48,14 @@ struct PlugPair {
     MPlug dst;
 };
 
+// Called for every cell that turns dirty; the DAG layer uses it to dirty the world matrices
+// of a transform's children, which no connection links.
+using DirtyHook = void (*)(Cell* cell);
+
 class Graph {
 public:
     static Graph& instance();
+    void setDirtyHook(DirtyHook hook) { dirtyHook_ = hook; }
 
     // ---------------------------------------------------------------- nodes
     // Creates a node of a registered, concrete type. With an empty name it is called after
@@ -138,6 +143,7 @@ private:
     unsigned long long nextConnSerial_ = 1;
     MObject timeNode_;
     Node* computing_ = nullptr;
+    DirtyHook dirtyHook_ = nullptr;
 };
 
 } // namespace kx::dg

@@ -16,10 +16,11 @@ public:
     bool hasFn(MFn::Type t) const override { return t == MFn::kWorld || t == MFn::kBase; }
 };
 
-// A transform's world matrix changed: its DAG children's matrices go stale with it.
+// A node's local matrix (or whether it inherits) changed: its descendants' world matrices and
+// what is computed from them go stale, though no connection links them.
 void dirtyChildren(dg::Cell* c)
 {
-    if (c->attr != nodes::DagNode::worldMatrixAttribute())
+    if (!nodes::DagNode::movesChildren(c->attr))
         return;
     MObject self = c->node->asMObject();
     for (const MObject& child : Hierarchy::instance().children(self))

@@ -78,6 +78,7 @@ public:
 
     // UV sets. A new mesh has one empty set, "map1", and it is current.
     int numUVSets() const { return static_cast<int>(uvSets_.size()); }
+    const UVSet& uvSetAt(int i) const { return uvSets_[i]; }
     const UVSet* uvSet(const std::string& name) const;
     UVSet* uvSet(const std::string& name);
     const std::string& currentUVSetName() const { return uvSets_[currentUVSet_].name; }

@@ -125,9 +125,9 @@ MStatus DagNode::initialize()
     return MS::kSuccess;
 }
 
-const dg::Attribute* DagNode::worldMatrixAttribute()
+bool DagNode::movesChildren(const dg::Attribute* a)
 {
-    return dg::attributeOf(worldMatrix);
+    return a && (a == dg::attributeOf(matrix) || a == dg::attributeOf(inheritsTransform));
 }
 
 void DagNode::dirtyWorldMatrices(const MObject& node)
@@ -139,6 +139,14 @@ void DagNode::dirtyWorldMatrices(const MObject& node)
     for (const MObject& a : {parentMatrix, parentInverseMatrix, worldMatrix, worldInverseMatrix})
         if (dg::Cell* c = n->directCell(dg::attributeOf(a)))
             g.makeDirty(c);
+    // Also what the world matrix feeds, in case the matrix itself was stale already.
+    const int slot = n->slotOf(dg::attributeOf(worldMatrix));
+    if (slot >= 0)
+        for (int s : n->affects(slot))
+            if (dg::Cell* c = n->directCell(s))
+                g.makeDirty(c);
+    for (const MObject& child : dag::Hierarchy::instance().children(node))
+        dirtyWorldMatrices(child);
 }
 
 MMatrix DagNode::localMatrix(MDataBlock&)
@@ -188,7 +196,7 @@ MStatus DagNode::compute(const MPlug& plug, MDataBlock& block)
     MMatrix parentWorld;
     const MObject parent = dag::Hierarchy::instance().parents(thisMObject()).front();
     if (!dag::Hierarchy::instance().isWorld(parent))
-        parentWorld = matrixFromPlug(MPlug(parent, worldMatrix).elementByLogicalIndex(0));
+        parentWorld = worldMatrixOf(parent);
     const bool inherits = block.inputValue(inheritsTransform).asBool();
     const MMatrix world = inherits ? local * parentWorld : local;
     const MMatrix value = attr == worldMatrix ? world

@@ -29,8 +29,10 @@ public:
     // World matrix of instance 0; pulls what it needs.
     static MMatrix worldMatrixOf(const MObject& node);
 
-    static const dg::Attribute* worldMatrixAttribute();
-    // Marks the node's parent and world matrices stale (after a reparent or a parent's change).
+    // Whether a change of this attribute moves the node's DAG children.
+    static bool movesChildren(const dg::Attribute* a);
+    // Marks the world matrices of the node and its descendants stale, with everything computed
+    // from them (after a reparent or a change above).
     static void dirtyWorldMatrices(const MObject& node);
 
     static MObject visibility, templated, intermediateObject, useObjectColor, objectColor;

@@ -1,5 +1,6 @@
 // World matrices through a parented, rotated and scaled hierarchy, and reparenting.
 #include "dag/Hierarchy.h"
+#include "dg/Data.h"
 #include "dg/Graph.h"
 #include "nodes/DagNode.h"
 
@@ -57,7 +58,12 @@ TEST_F(DagTest, WorldMatrixFollowsParentRotationAndScale)
     set(parent, "translateY", 0.0);
     MPlug wm = MFnDependencyNode(child).findPlug("worldMatrix").elementByLogicalIndex(0);
     ASSERT_TRUE(wm.getValue(m));
-    expectPoint(MPoint(0, 0, 0) * DagNode::worldMatrixOf(child), MPoint(0, 2, 0));
+    ASSERT_NE(kx::objectAs<kx::dg::MatrixData>(m), nullptr);
+    expectPoint(MPoint(0, 0, 0) * kx::objectAs<kx::dg::MatrixData>(m)->value, MPoint(0, 2, 0));
+    set(parent, "translateY", 1.0); // the plug goes stale with the parent
+    ASSERT_TRUE(wm.getValue(m));
+    expectPoint(MPoint(0, 0, 0) * kx::objectAs<kx::dg::MatrixData>(m)->value, MPoint(0, 3, 0));
+    set(parent, "translateY", 0.0);
 
     // Not inheriting: the child's own matrix only.
     set(child, "inheritsTransform", 0.0);

@@ -63,5 +63,17 @@ inline MVector transformNormal(const MVector& n, const MMatrix& m)
     return (n * m.inverse().transpose()).normal();
 }
 
+// NURBS geometry carried through a matrix: the CVs move, the rest stays (NURBS are affine invariant).
+template <class G>
+G transformedCVs(const G& g, const MMatrix& m)
+{
+    G out = g;
+    std::vector<Vec3> cvs = g.cvs();
+    for (Vec3& p : cvs)
+        p = toVec3(toPoint(p) * m);
+    out.setCVs(cvs);
+    return out;
+}
+
 } // namespace geom
 } // namespace kx

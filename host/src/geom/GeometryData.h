@@ -35,6 +35,7 @@ public:
 template <class G, MFn::Type ApiT, MFnData::Type DataT>
 class GeometryDataOf : public GeometryData {
 public:
+    using GeometryType = G;
     GeometryDataOf() : geometry_(std::make_shared<G>()) {}
     MFn::Type apiType() const override { return ApiT; }
     MFnData::Type dataType() const override { return DataT; }
@@ -45,9 +46,14 @@ public:
     {
         if (geometry_.use_count() > 1)
             geometry_ = std::make_shared<G>(*geometry_);
+        transformed_.reset();
         return *geometry_;
     }
-    void set(G geometry) { geometry_ = std::make_shared<G>(std::move(geometry)); }
+    void set(G geometry)
+    {
+        geometry_ = std::make_shared<G>(std::move(geometry));
+        transformed_.reset();
+    }
 
     // A new data object over the same geometry and groups, with another transform.
     MObject share(const MMatrix& m) const
@@ -60,8 +66,24 @@ public:
     }
     static MObject create() { return MObject(std::shared_ptr<kx::Object>(std::make_shared<GeometryDataOf>())); }
 
+    // The geometry carried through matrix m, kept until the geometry or the matrix changes. World
+    // queries that measure distances (closest points, lengths) run on it.
+    template <class Transform>
+    const G& transformed(const MMatrix& m, Transform transform) const
+    {
+        if (!transformed_ || transformedFrom_ != geometry_.get() || !(transformedBy_ == m)) {
+            transformed_ = std::make_shared<G>(transform(*geometry_, m));
+            transformedFrom_ = geometry_.get();
+            transformedBy_ = m;
+        }
+        return *transformed_;
+    }
+
 private:
     std::shared_ptr<G> geometry_;
+    mutable std::shared_ptr<G> transformed_;
+    mutable const G* transformedFrom_ = nullptr;
+    mutable MMatrix transformedBy_;
 };
 
 using MeshData = GeometryDataOf<PolyMesh, MFn::kMeshData, MFnData::kMesh>;

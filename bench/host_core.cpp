@@ -77,7 +77,7 @@ static void BM_MPointArrayRefill(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MPointArrayRefill)->Arg(100000);
+BENCHMARK(BM_MPointArrayRefill)->Arg(1000)->Arg(10000);
 
 static void BM_EulerDecomposition(benchmark::State& state)
 {

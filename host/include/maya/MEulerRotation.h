@@ -11,8 +11,8 @@ class OPENMAYA_EXPORT MEulerRotation {
 public:
     enum RotationOrder { kXYZ = 0, kYZX, kZXY, kXZY, kYXZ, kZYX };
 
-    MEulerRotation() : x(0.0), y(0.0), z(0.0), order(kXYZ) {}
-    MEulerRotation(double xx, double yy, double zz, RotationOrder ord = kXYZ) : x(xx), y(yy), z(zz), order(ord) {}
+    constexpr MEulerRotation() : x(0.0), y(0.0), z(0.0), order(kXYZ) {}
+    constexpr MEulerRotation(double xx, double yy, double zz, RotationOrder ord = kXYZ) : x(xx), y(yy), z(zz), order(ord) {}
     MEulerRotation(const MVector& v, RotationOrder ord = kXYZ) : x(v.x), y(v.y), z(v.z), order(ord) {}
     MEulerRotation(const double v[3], RotationOrder ord = kXYZ) : x(v[0]), y(v[1]), z(v[2]), order(ord) {}
 

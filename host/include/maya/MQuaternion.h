@@ -11,8 +11,8 @@ class MEulerRotation;
 // vectors, (a * b).asMatrix() == a.asMatrix() * b.asMatrix(), so a * b turns by a first, then by b.
 class OPENMAYA_EXPORT MQuaternion {
 public:
-    MQuaternion() : x(0.0), y(0.0), z(0.0), w(1.0) {}
-    MQuaternion(double xx, double yy, double zz, double ww) : x(xx), y(yy), z(zz), w(ww) {}
+    constexpr MQuaternion() : x(0.0), y(0.0), z(0.0), w(1.0) {}
+    constexpr MQuaternion(double xx, double yy, double zz, double ww) : x(xx), y(yy), z(zz), w(ww) {}
     MQuaternion(const double q[4]) : x(q[0]), y(q[1]), z(q[2]), w(q[3]) {}
     // The shortest turn that takes the direction of a to the direction of b, with its angle scaled by
     // angleFactor. A zero vector gives the identity; opposite vectors give a half turn about an axis

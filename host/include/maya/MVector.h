@@ -17,8 +17,8 @@ class OPENMAYA_EXPORT MVector {
 public:
     enum Axis { kXaxis, kYaxis, kZaxis, kWaxis };
 
-    MVector() : x(0.0), y(0.0), z(0.0) {}
-    MVector(double xx, double yy, double zz = 0.0) : x(xx), y(yy), z(zz) {}
+    constexpr MVector() : x(0.0), y(0.0), z(0.0) {}
+    constexpr MVector(double xx, double yy, double zz = 0.0) : x(xx), y(yy), z(zz) {}
     MVector(const double v[3]) : x(v[0]), y(v[1]), z(v[2]) {}
     MVector(const float v[3]) : x(v[0]), y(v[1]), z(v[2]) {}
     MVector(const MFloatVector& v) : x(v.x), y(v.y), z(v.z) {}

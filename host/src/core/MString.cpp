@@ -30,6 +30,8 @@ MString& MString::operator+=(int value) { appendNumber(s_, value); return *this;
 MString& MString::operator+=(unsigned int value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(long value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(unsigned long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(long long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(unsigned long long value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(double value) { appendNumber(s_, value); return *this; }
 MString& MString::operator+=(float value) { appendNumber(s_, value); return *this; }
 
@@ -148,8 +150,8 @@ std::ostream& operator<<(std::ostream& os, const MString& s) { return os << s.st
 
 int MStringArray::indexOf(const MString& value) const
 {
-    auto it = std::find(v_.begin(), v_.end(), value);
-    return it == v_.end() ? -1 : static_cast<int>(it - v_.begin());
+    const MString* it = std::find(begin(), end(), value);
+    return it == end() ? -1 : static_cast<int>(it - begin());
 }
 
 std::ostream& operator<<(std::ostream& os, const MStringArray& a)

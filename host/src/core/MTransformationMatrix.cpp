@@ -76,7 +76,8 @@ MMatrix MTransformationMatrix::scaleShear3() const
 MMatrix MTransformationMatrix::rotation3() const
 {
     const MMatrix r = MEulerRotation(rotate_, eulerOrder(order_)).asMatrix();
-    if (rotateOrientation_ == MQuaternion::identity) return r;
+    const MQuaternion& o = rotateOrientation_;
+    if (o.x == 0.0 && o.y == 0.0 && o.z == 0.0) return r;
     return rotateOrientation_.asMatrix() * r;
 }
 

@@ -67,6 +67,16 @@ TEST(MTransformationMatrix, DecomposesNonUniformScale)
     t.getScale(scale, MSpace::kTransform);
     EXPECT_DOUBLE_EQ(scale[0], 2.0);
     EXPECT_DOUBLE_EQ(scale[2], -1.0);
+
+    // A matrix flattened to a plane still decomposes to finite parts that rebuild it.
+    const Parts flatParts = {"flat", {2, 0, 1}, {0, 0, 0}, {0.3, 0.2, 0.1}, MVector(1, 0, 0)};
+    const MMatrix flat = build(flatParts).asMatrix();
+    const MTransformationMatrix f(flat);
+    EXPECT_TRUE(f.asMatrix().isEquivalent(flat, 1e-12));
+    double rotate[3];
+    MTransformationMatrix::RotationOrder order;
+    f.getRotation(rotate, order);
+    EXPECT_TRUE(std::isfinite(rotate[0]) && std::isfinite(rotate[1]) && std::isfinite(rotate[2]));
 }
 
 TEST(MTransformationMatrix, ScaleAndRotateMatricesComposeTheWhole)

@@ -1,0 +1,5 @@
+#include "physics/ZqActor.h"
+
+namespace Zq {
+template class ZqArray<ZqActor*, ZqActor*>;
+}

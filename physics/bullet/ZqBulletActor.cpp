@@ -1,0 +1,247 @@
+#include "physics/bullet/ZqBulletActor.h"
+
+#include "physics/bullet/ZqBulletScene.h"
+#include "physics/bullet/ZqBulletTransform.h"
+#include "physics/bullet/ZqBulletVector.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+
+using Zq::Bullet::fromBullet;
+using Zq::Bullet::toBullet;
+
+ZqBulletActor::~ZqBulletActor()
+{
+    // The leaf's own members, if any, are gone by now; release touches only ours.
+    ZqBulletActor::release();
+}
+
+bool ZqBulletActor::bindScene(ZqScene* target)
+{
+    scene = dynamic_cast<ZqBulletScene*>(target);
+    return scene != nullptr && scene->world() != nullptr;
+}
+
+void ZqBulletActor::createBody(btCollisionShape* newShape, const Zq::ZqMatrix<float>& frame, float newMass)
+{
+    shape = newShape;
+    localFrame = frame;
+    inverseLocalFrame = frame;
+    inverseLocalFrame.invert();
+
+    // A negative or undefined mass would give Bullet a negative or NaN inverse mass.
+    mass = newMass > 0.0f && std::isfinite(newMass) ? newMass : 0.0f;
+    btVector3 inertia(0, 0, 0);
+    if (mass != 0.0f)
+        shape->calculateLocalInertia(mass, inertia);
+
+    auto* motionState = new btDefaultMotionState(btTransform::getIdentity(), btTransform::getIdentity());
+    btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
+    body = new btRigidBody(info);
+    scene->world()->addRigidBody(body);
+}
+
+void ZqBulletActor::wake()
+{
+    if (body && !body->isStaticObject())
+        body->activate(true);
+}
+
+void ZqBulletActor::setLinearDamping(float damping)
+{
+    if (!body)
+        return;
+    body->setDamping(damping, body->getAngularDamping());
+}
+
+float ZqBulletActor::getLinearDamping() const
+{
+    if (!body)
+        return 0.0f;
+    return body->getLinearDamping();
+}
+
+void ZqBulletActor::setAngularDamping(float damping)
+{
+    if (!body)
+        return;
+    body->setDamping(body->getLinearDamping(), damping);
+}
+
+float ZqBulletActor::getAngularDamping() const
+{
+    if (!body)
+        return 0.0f;
+    return body->getAngularDamping();
+}
+
+void ZqBulletActor::setLinearVelocity(const Zq::ZqBaseVector<float>& velocity)
+{
+    if (!body)
+        return;
+    const btVector3 v = toBullet(velocity);
+    body->setLinearVelocity(v);
+    body->updateInertiaTensor();
+    if (!v.isZero())
+        wake();
+}
+
+Zq::ZqVector<float> ZqBulletActor::getLinearVelocity() const
+{
+    if (!body)
+        return Zq::ZqVector<float>();
+    return fromBullet(body->getLinearVelocity());
+}
+
+void ZqBulletActor::setAngularVelocity(const Zq::ZqBaseVector<float>& velocity)
+{
+    if (!body)
+        return;
+    const btVector3 v = toBullet(velocity);
+    body->setAngularVelocity(v);
+    body->updateInertiaTensor();
+    if (!v.isZero())
+        wake();
+}
+
+Zq::ZqVector<float> ZqBulletActor::getAngularVelocity() const
+{
+    if (!body)
+        return Zq::ZqVector<float>();
+    return fromBullet(body->getAngularVelocity());
+}
+
+void ZqBulletActor::setRestitution(float restitution)
+{
+    if (!body)
+        return;
+    body->setRestitution(restitution);
+}
+
+void ZqBulletActor::setStaticFriction(float friction)
+{
+    if (!body)
+        return;
+    body->setFriction(friction);
+}
+
+void ZqBulletActor::setDynamicFriction(float friction)
+{
+    if (!body)
+        return;
+    body->setFriction(friction);
+}
+
+void ZqBulletActor::addForce(int kind, int mode, const Zq::ZqBaseVector<float>& force,
+                             const Zq::ZqBaseVector<float>& position)
+{
+    if (!body)
+        return;
+    const btVector3 f = toBullet(force);
+    switch (kind) {
+    case kLocalForceAtCentre:
+    case kWorldForceAtCentre:
+        if (mode == kImpulse)
+            body->applyCentralImpulse(f);
+        else
+            body->applyCentralForce(f);
+        break;
+    case kLocalForceAtLocalPosition:
+    case kLocalForceAtWorldPosition:
+    case kWorldForceAtLocalPosition:
+    case kWorldForceAtWorldPosition:
+        if (mode == kImpulse)
+            body->applyImpulse(f, toBullet(position));
+        else
+            body->applyForce(f, toBullet(position));
+        break;
+    default:
+        return;
+    }
+    if (!f.isZero())
+        wake();
+}
+
+void ZqBulletActor::addTorque(int /*kind*/, int mode, const Zq::ZqBaseVector<float>& torque)
+{
+    if (!body)
+        return;
+    const btVector3 t = toBullet(torque);
+    if (mode == kImpulse)
+        body->applyTorqueImpulse(t);
+    else
+        body->applyTorque(t);
+    if (!t.isZero())
+        wake();
+}
+
+void ZqBulletActor::setGlobalPosition(const Zq::ZqBaseVector<float>& position)
+{
+    if (!body)
+        return;
+    btMotionState* state = body->getMotionState();
+    btTransform w;
+    state->getWorldTransform(w);
+    w.setOrigin(toBullet(position));
+    state->setWorldTransform(w);
+    body->setCenterOfMassTransform(w);
+    wake();
+}
+
+Zq::ZqVector<float> ZqBulletActor::getGlobalPosition() const
+{
+    return getGlobalPose().translation();
+}
+
+void ZqBulletActor::setGlobalOrientation(const Zq::ZqMatrix<float>& orientation)
+{
+    if (!body)
+        return;
+    btMotionState* state = body->getMotionState();
+    btTransform w;
+    state->getWorldTransform(w);
+    w.setBasis(toBullet(orientation).getBasis());
+    state->setWorldTransform(w);
+    body->setCenterOfMassTransform(w);
+    wake();
+}
+
+void ZqBulletActor::setGlobalPose(const Zq::ZqMatrix<float>& pose)
+{
+    if (!body)
+        return;
+    const btTransform w = toBullet(Zq::multiply(localFrame, pose));
+    body->getMotionState()->setWorldTransform(w);
+    body->setCenterOfMassTransform(w);
+    const Zq::ZqVector<float> zero;
+    setLinearVelocity(zero);
+    setAngularVelocity(zero);
+    // A teleported body must meet its new surroundings even if it was asleep.
+    wake();
+}
+
+Zq::ZqMatrix<float> ZqBulletActor::getGlobalPose() const
+{
+    if (!body)
+        return Zq::ZqMatrix<float>();
+    btTransform w;
+    body->getMotionState()->getWorldTransform(w);
+    return Zq::multiply(inverseLocalFrame, fromBullet(w));
+}
+
+void ZqBulletActor::release()
+{
+    if (!scene)
+        return;
+    if (body) {
+        // A scene released before its bodies has already dropped them from its world.
+        if (btDiscreteDynamicsWorld* world = scene->world())
+            world->removeRigidBody(body);
+        delete body->getMotionState();
+        delete body;
+    }
+    delete shape;
+    body = nullptr;
+    shape = nullptr;
+}

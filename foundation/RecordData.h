@@ -1,0 +1,32 @@
+#pragma once
+
+#include <maya/MTypeId.h>
+
+#include <cstdint>
+#include <cstdio>
+
+// The state of an effect's record file, from the QuarbDataHandler node to every node that
+// records into the file or plays back from it. A small value record that owns nothing: the
+// stream is the handler's, which alone opens, buffers and closes it; copies share it.
+// Nothing goes into scene files.
+class RecordData
+{
+public:
+    static const MTypeId id;
+    static const char* const typeName;
+
+    // The handler's record states.
+    enum State : std::int16_t { kOff = 0, kRecording = 1, kPlaying = 2, kFinished = 3 };
+
+    RecordData() = default;
+
+    // The four fields; the stream is shared, not duplicated.
+    void copyFrom(const RecordData& other);
+
+    MTypeId typeId() const { return id; }
+
+    std::int16_t state = kOff;
+    std::FILE* stream = nullptr;       // borrowed; consumers never close it
+    std::int32_t fileId = 0;           // low 32 bits of the file header's time stamp
+    bool writeFlag = false;            // write your block now: set for one handler evaluation
+};

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config make ccache
           libgtest-dev libgmock-dev libbenchmark-dev
-          libbullet-dev)
+          libbullet-dev libopenimageio-dev libosmesa6-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,8 @@
 // RGBA colour in floats; alpha defaults to 1.
 class OPENMAYA_EXPORT MColor {
 public:
-    MColor() : r(0.0f), g(0.0f), b(0.0f), a(1.0f) {}
-    MColor(float rr, float gg, float bb = 0.0f, float aa = 1.0f) : r(rr), g(gg), b(bb), a(aa) {}
+    constexpr MColor() : r(0.0f), g(0.0f), b(0.0f), a(1.0f) {}
+    constexpr MColor(float rr, float gg, float bb = 0.0f, float aa = 1.0f) : r(rr), g(gg), b(bb), a(aa) {}
     MColor(const float c[4]) : r(c[0]), g(c[1]), b(c[2]), a(c[3]) {}
 
     MStatus get(float dest[4]) const { dest[0] = r; dest[1] = g; dest[2] = b; dest[3] = a; return MS::kSuccess; }

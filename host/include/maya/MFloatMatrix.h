@@ -6,7 +6,7 @@
 // 4x4 float matrix for row vectors: p' = p * M, translation in row 3, and A * B applies A first.
 class OPENMAYA_EXPORT MFloatMatrix {
 public:
-    MFloatMatrix() { setToIdentity(); }
+    constexpr MFloatMatrix() {}
     MFloatMatrix(const double m[4][4]);
     MFloatMatrix(const float m[4][4]);
 
@@ -50,7 +50,7 @@ public:
 
     static const MFloatMatrix identity;
 
-    float matrix[4][4];
+    float matrix[4][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
 };
 
 inline MFloatMatrix& MFloatMatrix::setToIdentity()

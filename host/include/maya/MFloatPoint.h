@@ -11,8 +11,8 @@ class MPoint;
 // Single-precision homogeneous point (w = 1 unless set otherwise). Times a matrix it uses all four rows.
 class OPENMAYA_EXPORT MFloatPoint {
 public:
-    MFloatPoint() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
-    MFloatPoint(float xx, float yy, float zz = 0.0f, float ww = 1.0f) : x(xx), y(yy), z(zz), w(ww) {}
+    constexpr MFloatPoint() : x(0.0f), y(0.0f), z(0.0f), w(1.0f) {}
+    constexpr MFloatPoint(float xx, float yy, float zz = 0.0f, float ww = 1.0f) : x(xx), y(yy), z(zz), w(ww) {}
     MFloatPoint(const float p[4]) : x(p[0]), y(p[1]), z(p[2]), w(p[3]) {}
     MFloatPoint(const MFloatVector& v) : x(v.x), y(v.y), z(v.z), w(1.0f) {}
     explicit MFloatPoint(const MPoint& p);  // defined in MPoint.h

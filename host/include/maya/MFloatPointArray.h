@@ -14,7 +14,7 @@ public:
     using kxArray::append;
     using kxArray::set;
     using kxArray::get;
-    MStatus append(float x, float y, float z = 0.0f, float w = 1.0f) { v_.emplace_back(x, y, z, w); return MS::kSuccess; }
+    MStatus append(float x, float y, float z = 0.0f, float w = 1.0f) { return append(MFloatPoint(x, y, z, w)); }
     MStatus set(unsigned int index, float x, float y, float z = 0.0f, float w = 1.0f);
     MStatus get(float dest[][4]) const;
     MStatus get(double dest[][4]) const;

@@ -11,8 +11,8 @@ class MFloatPoint;
 // Single-precision direction. Times a matrix it uses the upper 3x3 part only.
 class OPENMAYA_EXPORT MFloatVector {
 public:
-    MFloatVector() : x(0.0f), y(0.0f), z(0.0f) {}
-    MFloatVector(float xx, float yy, float zz = 0.0f) : x(xx), y(yy), z(zz) {}
+    constexpr MFloatVector() : x(0.0f), y(0.0f), z(0.0f) {}
+    constexpr MFloatVector(float xx, float yy, float zz = 0.0f) : x(xx), y(yy), z(zz) {}
     MFloatVector(const float v[3]) : x(v[0]), y(v[1]), z(v[2]) {}
     MFloatVector(const MFloatPoint& p);  // defined in MFloatPoint.h
     explicit MFloatVector(const MVector& v);  // defined in MVector.h

@@ -6,7 +6,7 @@
 // 4x4 double matrix for row vectors: p' = p * M, translation in row 3, and A * B applies A first.
 class OPENMAYA_EXPORT MMatrix {
 public:
-    MMatrix() { setToIdentity(); }
+    constexpr MMatrix() {}
     MMatrix(const double m[4][4]);
     MMatrix(const float m[4][4]);
 
@@ -50,7 +50,7 @@ public:
 
     static const MMatrix identity;
 
-    double matrix[4][4];
+    double matrix[4][4] = {{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}, {0.0, 0.0, 0.0, 1.0}};
 };
 
 inline MMatrix& MMatrix::setToIdentity()

@@ -12,8 +12,8 @@
 // so translation applies.
 class OPENMAYA_EXPORT MPoint {
 public:
-    MPoint() : x(0.0), y(0.0), z(0.0), w(1.0) {}
-    MPoint(double xx, double yy, double zz = 0.0, double ww = 1.0) : x(xx), y(yy), z(zz), w(ww) {}
+    constexpr MPoint() : x(0.0), y(0.0), z(0.0), w(1.0) {}
+    constexpr MPoint(double xx, double yy, double zz = 0.0, double ww = 1.0) : x(xx), y(yy), z(zz), w(ww) {}
     MPoint(const double p[4]) : x(p[0]), y(p[1]), z(p[2]), w(p[3]) {}
     MPoint(const float p[4]) : x(p[0]), y(p[1]), z(p[2]), w(p[3]) {}
     MPoint(const MVector& v) : x(v.x), y(v.y), z(v.z), w(1.0) {}

@@ -14,7 +14,7 @@ public:
     using kxArray::append;
     using kxArray::set;
     using kxArray::get;
-    MStatus append(double x, double y, double z = 0.0, double w = 1.0) { v_.emplace_back(x, y, z, w); return MS::kSuccess; }
+    MStatus append(double x, double y, double z = 0.0, double w = 1.0) { return append(MPoint(x, y, z, w)); }
     MStatus set(unsigned int index, double x, double y, double z = 0.0, double w = 1.0);
     MStatus get(double dest[][4]) const;
     MStatus get(float dest[][4]) const;

@@ -25,6 +25,8 @@ public:
     MString& operator+=(unsigned int value);
     MString& operator+=(long value);
     MString& operator+=(unsigned long value);
+    MString& operator+=(long long value);
+    MString& operator+=(unsigned long long value);
     MString& operator+=(double value);
     MString& operator+=(float value);
 
@@ -34,6 +36,8 @@ public:
     MString operator+(unsigned int value) const { MString r(*this); r += value; return r; }
     MString operator+(long value) const { MString r(*this); r += value; return r; }
     MString operator+(unsigned long value) const { MString r(*this); r += value; return r; }
+    MString operator+(long long value) const { MString r(*this); r += value; return r; }
+    MString operator+(unsigned long long value) const { MString r(*this); r += value; return r; }
     MString operator+(double value) const { MString r(*this); r += value; return r; }
     MString operator+(float value) const { MString r(*this); r += value; return r; }
 
@@ -82,6 +86,8 @@ private:
 };
 
 OPENMAYA_EXPORT MString operator+(const char* text, const MString& s);
+inline bool operator==(const char* text, const MString& s) { return s == text; }
+inline bool operator!=(const char* text, const MString& s) { return s != text; }
 OPENMAYA_EXPORT std::ostream& operator<<(std::ostream& os, const MString& s);
 
 // Shortest decimal text that reads back to the same double ("1.5", "0.1", "1e+20", "-0").

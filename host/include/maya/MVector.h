@@ -4,16 +4,21 @@
 #include <maya/MMatrix.h>
 #include <maya/MStatus.h>
 #include <maya/MTypes.h>
+#include <maya/kxRotationOrder.h>
 #include <cmath>
 #include <iosfwd>
 
 class MPoint;
+class MQuaternion;
+class MEulerRotation;
 
 // Double-precision direction. Times a matrix it uses the upper 3x3 part only (no translation).
 class OPENMAYA_EXPORT MVector {
 public:
-    MVector() : x(0.0), y(0.0), z(0.0) {}
-    MVector(double xx, double yy, double zz = 0.0) : x(xx), y(yy), z(zz) {}
+    enum Axis { kXaxis, kYaxis, kZaxis, kWaxis };
+
+    constexpr MVector() : x(0.0), y(0.0), z(0.0) {}
+    constexpr MVector(double xx, double yy, double zz = 0.0) : x(xx), y(yy), z(zz) {}
     MVector(const double v[3]) : x(v[0]), y(v[1]), z(v[2]) {}
     MVector(const float v[3]) : x(v[0]), y(v[1]), z(v[2]) {}
     MVector(const MFloatVector& v) : x(v.x), y(v.y), z(v.z) {}
@@ -66,6 +71,16 @@ public:
     }
     // Angle to another vector in radians, in [0, pi]; 0 when either is zero.
     double angle(const MVector& o) const;
+
+    // This vector turned by a rotation (angles in radians, order as MTransformationMatrix numbers it).
+    MVector rotateBy(const double rotation[3], kx::TransformRotationOrder order) const;
+    MVector rotateBy(Axis axis, double angle) const;
+    MVector rotateBy(const MQuaternion& q) const;
+    MVector rotateBy(const MEulerRotation& e) const;
+    // The shortest turn from this direction to target's.
+    MQuaternion rotateTo(const MVector& target) const;
+    // A normal carried through m: times the inverse transpose of its 3x3 part, then normalised.
+    MVector transformAsNormal(const MMatrix& m) const;
 
     static const MVector zero, one, xAxis, yAxis, zAxis, xNegAxis, yNegAxis, zNegAxis;
 

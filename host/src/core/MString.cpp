@@ -8,25 +8,32 @@
 #include <cstring>
 #include <ostream>
 
+namespace {
+// Appends the shortest text that reads back to the same value, without a temporary string.
+template <typename T>
+void appendNumber(std::string& s, T value)
+{
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof(buf), value);
+    s.append(buf, res.ptr);
+}
+} // namespace
+
 std::string kxFormatDouble(double value)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), value);
-    return std::string(buf, res.ptr);
+    std::string s;
+    appendNumber(s, value);
+    return s;
 }
 
-MString& MString::operator+=(int value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(unsigned int value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(long value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(unsigned long value) { s_ += std::to_string(value); return *this; }
-MString& MString::operator+=(double value) { s_ += kxFormatDouble(value); return *this; }
-MString& MString::operator+=(float value)
-{
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof(buf), value);
-    s_.append(buf, res.ptr);
-    return *this;
-}
+MString& MString::operator+=(int value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(unsigned int value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(unsigned long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(long long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(unsigned long long value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(double value) { appendNumber(s_, value); return *this; }
+MString& MString::operator+=(float value) { appendNumber(s_, value); return *this; }
 
 MString MString::substring(int start, int end) const
 {
@@ -143,8 +150,8 @@ std::ostream& operator<<(std::ostream& os, const MString& s) { return os << s.st
 
 int MStringArray::indexOf(const MString& value) const
 {
-    auto it = std::find(v_.begin(), v_.end(), value);
-    return it == v_.end() ? -1 : static_cast<int>(it - v_.begin());
+    const MString* it = std::find(begin(), end(), value);
+    return it == end() ? -1 : static_cast<int>(it - begin());
 }
 
 std::ostream& operator<<(std::ostream& os, const MStringArray& a)

@@ -1,3 +1,5 @@
+#include <maya/MEulerRotation.h>
+#include <maya/MQuaternion.h>
 #include <maya/MVector.h>
 
 #include <algorithm>
@@ -31,4 +33,33 @@ double MVector::angle(const MVector& o) const
 std::ostream& operator<<(std::ostream& os, const MVector& v)
 {
     return os << "[" << v.x << ", " << v.y << ", " << v.z << "]";
+}
+
+MVector MVector::rotateBy(const double rotation[3], kx::TransformRotationOrder order) const
+{
+    if (order <= kx::kRotationOrderInvalid || order >= kx::kRotationOrderLast) return *this;
+    const MEulerRotation e(rotation, static_cast<MEulerRotation::RotationOrder>(order - 1));
+    return *this * e.asMatrix();
+}
+
+MVector MVector::rotateBy(Axis axis, double angle) const
+{
+    if (axis > kZaxis) return *this;
+    MVector a;
+    a[axis] = 1.0;
+    return *this * MQuaternion(angle, a).asMatrix();
+}
+
+MVector MVector::rotateBy(const MQuaternion& q) const { return *this * q.asMatrix(); }
+
+MVector MVector::rotateBy(const MEulerRotation& e) const { return *this * e.asMatrix(); }
+
+MQuaternion MVector::rotateTo(const MVector& target) const { return MQuaternion(*this, target); }
+
+MVector MVector::transformAsNormal(const MMatrix& m) const
+{
+    MMatrix linear(m);
+    for (int i = 0; i < 3; ++i) linear.matrix[i][3] = linear.matrix[3][i] = 0.0;
+    linear.matrix[3][3] = 1.0;
+    return (*this * linear.inverse().transpose()).normal();
 }

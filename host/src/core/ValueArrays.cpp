@@ -19,56 +19,53 @@ std::ostream& printArray(std::ostream& os, const A& a)
     return os << "]";
 }
 
-template <typename P, typename S, int N>
-void fillFrom(std::vector<P>& v, const S (*values)[N], unsigned int count)
+template <typename A, typename S, int N>
+void fillFrom(A& a, const S (*values)[N], unsigned int count)
 {
     if (!values) return;
-    v.reserve(count);
-    for (unsigned int i = 0; i < count; ++i) {
-        P p;
-        for (int k = 0; k < N; ++k) p[k] = static_cast<decltype(p.x)>(values[i][k]);
-        v.push_back(p);
-    }
+    a.setLength(count);
+    for (unsigned int i = 0; i < count; ++i)
+        for (int k = 0; k < N; ++k) a[i][k] = static_cast<decltype(a[i].x)>(values[i][k]);
 }
 
-template <typename P, typename D, int N>
-MStatus copyOut(const std::vector<P>& v, D (*dest)[N])
+template <typename A, typename D, int N>
+MStatus copyOut(const A& a, D (*dest)[N])
 {
     if (!dest) return MS::kFailure;
-    for (size_t i = 0; i < v.size(); ++i)
-        for (int k = 0; k < N; ++k) dest[i][k] = static_cast<D>(v[i][k]);
+    for (unsigned int i = 0; i < a.length(); ++i)
+        for (int k = 0; k < N; ++k) dest[i][k] = static_cast<D>(a[i][k]);
     return MS::kSuccess;
 }
 } // namespace
 
-MPointArray::MPointArray(const double values[][4], unsigned int count) { fillFrom(v_, values, count); }
-MPointArray::MPointArray(const float values[][4], unsigned int count) { fillFrom(v_, values, count); }
-MStatus MPointArray::get(double dest[][4]) const { return copyOut(v_, dest); }
-MStatus MPointArray::get(float dest[][4]) const { return copyOut(v_, dest); }
+MPointArray::MPointArray(const double values[][4], unsigned int count) { fillFrom(*this, values, count); }
+MPointArray::MPointArray(const float values[][4], unsigned int count) { fillFrom(*this, values, count); }
+MStatus MPointArray::get(double dest[][4]) const { return copyOut(*this, dest); }
+MStatus MPointArray::get(float dest[][4]) const { return copyOut(*this, dest); }
 MStatus MPointArray::set(unsigned int index, double x, double y, double z, double w)
 {
     return set(MPoint(x, y, z, w), index);
 }
 
-MFloatPointArray::MFloatPointArray(const float values[][4], unsigned int count) { fillFrom(v_, values, count); }
-MFloatPointArray::MFloatPointArray(const double values[][4], unsigned int count) { fillFrom(v_, values, count); }
-MStatus MFloatPointArray::get(float dest[][4]) const { return copyOut(v_, dest); }
-MStatus MFloatPointArray::get(double dest[][4]) const { return copyOut(v_, dest); }
+MFloatPointArray::MFloatPointArray(const float values[][4], unsigned int count) { fillFrom(*this, values, count); }
+MFloatPointArray::MFloatPointArray(const double values[][4], unsigned int count) { fillFrom(*this, values, count); }
+MStatus MFloatPointArray::get(float dest[][4]) const { return copyOut(*this, dest); }
+MStatus MFloatPointArray::get(double dest[][4]) const { return copyOut(*this, dest); }
 MStatus MFloatPointArray::set(unsigned int index, float x, float y, float z, float w)
 {
     return set(MFloatPoint(x, y, z, w), index);
 }
 
-MVectorArray::MVectorArray(const double values[][3], unsigned int count) { fillFrom(v_, values, count); }
-MVectorArray::MVectorArray(const float values[][3], unsigned int count) { fillFrom(v_, values, count); }
-MStatus MVectorArray::get(double dest[][3]) const { return copyOut(v_, dest); }
-MStatus MVectorArray::get(float dest[][3]) const { return copyOut(v_, dest); }
+MVectorArray::MVectorArray(const double values[][3], unsigned int count) { fillFrom(*this, values, count); }
+MVectorArray::MVectorArray(const float values[][3], unsigned int count) { fillFrom(*this, values, count); }
+MStatus MVectorArray::get(double dest[][3]) const { return copyOut(*this, dest); }
+MStatus MVectorArray::get(float dest[][3]) const { return copyOut(*this, dest); }
 MStatus MVectorArray::set(unsigned int index, double x, double y, double z) { return set(MVector(x, y, z), index); }
 
-MFloatVectorArray::MFloatVectorArray(const float values[][3], unsigned int count) { fillFrom(v_, values, count); }
-MFloatVectorArray::MFloatVectorArray(const double values[][3], unsigned int count) { fillFrom(v_, values, count); }
-MStatus MFloatVectorArray::get(float dest[][3]) const { return copyOut(v_, dest); }
-MStatus MFloatVectorArray::get(double dest[][3]) const { return copyOut(v_, dest); }
+MFloatVectorArray::MFloatVectorArray(const float values[][3], unsigned int count) { fillFrom(*this, values, count); }
+MFloatVectorArray::MFloatVectorArray(const double values[][3], unsigned int count) { fillFrom(*this, values, count); }
+MStatus MFloatVectorArray::get(float dest[][3]) const { return copyOut(*this, dest); }
+MStatus MFloatVectorArray::get(double dest[][3]) const { return copyOut(*this, dest); }
 MStatus MFloatVectorArray::set(unsigned int index, float x, float y, float z)
 {
     return set(MFloatVector(x, y, z), index);

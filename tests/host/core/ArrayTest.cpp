@@ -4,6 +4,7 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
+#include <maya/MStringArray.h>
 #include <maya/MUintArray.h>
 #include <maya/MVectorArray.h>
 
@@ -66,4 +67,59 @@ TEST(MPointArray, CArraysAndDefaults)
     MFloatArray f(2);
     MUintArray u(1, 7u);
     EXPECT_EQ(d[2] + f[1] + u[0], 9.5);
+
+    const double wide[] = {0.5, 1.5};
+    MFloatArray narrow(wide, 2);
+    EXPECT_EQ(narrow[1], 1.5f);
+    double back2[2];
+    narrow.get(back2);
+    EXPECT_EQ(back2[0], 0.5);
+}
+
+TEST(MIntArray, GrowthCopiesAndElementsOfItself)
+{
+    MIntArray a;
+    for (int i = 0; i < 1000; ++i) a.append(i);
+    ASSERT_EQ(a.length(), 1000u);
+    EXPECT_EQ(a[999], 999);
+    // Appending or inserting one of its own elements while the block grows.
+    MIntArray b(8, 5);
+    b[0] = 42;
+    b.append(b[0]);
+    b.insert(b[8], 0);
+    EXPECT_EQ(b[0], 42);
+    EXPECT_EQ(b[9], 42);
+    // Assignment reuses or replaces the block; moves leave the source empty.
+    MIntArray small(3, 1);
+    small = a;
+    EXPECT_EQ(small, a);
+    a = MIntArray(2, 7);
+    EXPECT_EQ(a.length(), 2u);
+    MIntArray moved(std::move(small));
+    EXPECT_EQ(moved.length(), 1000u);
+    EXPECT_EQ(small.length(), 0u);
+    small.append(3);
+    EXPECT_EQ(small[0], 3);
+    int sum = 0;
+    for (int v : a) sum += v;
+    EXPECT_EQ(sum, 14);
+}
+
+TEST(MStringArray, OwnsItsTexts)
+{
+    MStringArray names;
+    for (int i = 0; i < 20; ++i) names.append(MString("node") + i);
+    names.insert(names[19], 0);
+    names.remove(5);
+    names.setLength(10);
+    names.setLength(12);
+    ASSERT_EQ(names.length(), 12u);
+    EXPECT_EQ(names[0], MString("node19"));
+    EXPECT_EQ(names[5], MString("node5"));
+    EXPECT_EQ(names[11], MString());
+    EXPECT_EQ(names.indexOf("node3"), 4);
+    MStringArray copy;
+    copy = names;
+    names.clear();
+    EXPECT_EQ(copy[1], MString("node0"));
 }

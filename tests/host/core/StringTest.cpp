@@ -18,6 +18,8 @@ TEST(MString, NumbersReadBackToTheSameDouble)
     }
     EXPECT_EQ(MString("emit -position ") + 1.5, MString("emit -position 1.5"));
     EXPECT_EQ(MString("") + 2.0, MString("2"));
+    EXPECT_EQ(MString("n") + 7 + " " + 8ll + " " + 2.5f, MString("n7 8 2.5"));
+    EXPECT_TRUE("n7" == MString("n") + 7u);
 }
 
 TEST(MString, SubstringSplitAndSearch)

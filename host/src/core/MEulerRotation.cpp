@@ -1,0 +1,119 @@
+#include <maya/MEulerRotation.h>
+
+#include "Rotation.h"
+
+#include <cmath>
+#include <ostream>
+
+const MEulerRotation MEulerRotation::identity;
+
+namespace {
+constexpr double kTwoPi = 2.0 * M_PI;
+
+MMatrix toMatrix(const kx::Mat3& r)
+{
+    MMatrix m;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.matrix[i][j] = r.m[i][j];
+    return m;
+}
+
+// a moved by whole turns to lie within half a turn of target.
+double nearestCut(double a, double target) { return a + kTwoPi * std::round((target - a) / kTwoPi); }
+
+double wrap(double a) { return std::remainder(a, kTwoPi); }
+
+double distance2(const MEulerRotation& a, const MEulerRotation& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+} // namespace
+
+MMatrix MEulerRotation::asMatrix() const
+{
+    const double angles[3] = {x, y, z};
+    return toMatrix(kx::eulerToMatrix(angles, order));
+}
+
+MQuaternion MEulerRotation::asQuaternion() const
+{
+    MQuaternion q;
+    q = asMatrix();
+    return q;
+}
+
+MEulerRotation MEulerRotation::operator*(const MEulerRotation& o) const
+{
+    return decompose(asMatrix() * o.asMatrix(), order);
+}
+
+MEulerRotation MEulerRotation::operator*(const MQuaternion& q) const { return decompose(asMatrix() * q.asMatrix(), order); }
+
+bool MEulerRotation::isEquivalent(const MEulerRotation& o, double tol) const
+{
+    return order == o.order && std::fabs(x - o.x) <= tol && std::fabs(y - o.y) <= tol && std::fabs(z - o.z) <= tol;
+}
+
+bool MEulerRotation::isZero(double tol) const
+{
+    return std::fabs(x) <= tol && std::fabs(y) <= tol && std::fabs(z) <= tol;
+}
+
+MEulerRotation MEulerRotation::inverse() const
+{
+    static const RotationOrder kReversed[6] = {kZYX, kXZY, kYXZ, kYZX, kZXY, kXYZ};
+    return MEulerRotation(-x, -y, -z, kReversed[order]);
+}
+
+MEulerRotation MEulerRotation::reorder(RotationOrder ord) const
+{
+    if (ord == order) return *this;
+    return decompose(asMatrix(), ord);
+}
+
+MEulerRotation MEulerRotation::bound() const { return MEulerRotation(wrap(x), wrap(y), wrap(z), order); }
+
+MEulerRotation MEulerRotation::alternateSolution() const
+{
+    int first, second, third;
+    kx::eulerAxes(order, first, second, third);
+    MEulerRotation r(*this);
+    r[first] += M_PI;
+    r[second] = M_PI - r[second];
+    r[third] += M_PI;
+    return r;
+}
+
+MEulerRotation MEulerRotation::closestCut(const MEulerRotation& dst) const
+{
+    return MEulerRotation(nearestCut(x, dst.x), nearestCut(y, dst.y), nearestCut(z, dst.z), order);
+}
+
+MEulerRotation MEulerRotation::closestSolution(const MEulerRotation& dst) const
+{
+    const MEulerRotation a = closestCut(dst);
+    const MEulerRotation b = alternateSolution().closestCut(dst);
+    return distance2(b, dst) < distance2(a, dst) ? b : a;
+}
+
+MEulerRotation& MEulerRotation::incrementalRotateBy(const MVector& axis, double angle)
+{
+    const MEulerRotation turned = *this * MQuaternion(angle, axis);
+    return *this = turned.closestSolution(*this);
+}
+
+MEulerRotation MEulerRotation::decompose(const MMatrix& matrix, RotationOrder ord)
+{
+    double block[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) block[i][j] = matrix.matrix[i][j];
+    double angles[3];
+    kx::matrixToEuler(kx::rotationPart(block), ord, angles);
+    return MEulerRotation(angles[0], angles[1], angles[2], ord);
+}
+
+std::ostream& operator<<(std::ostream& os, const MEulerRotation& e)
+{
+    return os << "[" << e.x << ", " << e.y << ", " << e.z << " order " << static_cast<int>(e.order) << "]";
+}

@@ -1,0 +1,823 @@
+#include "dg/Graph.h"
+
+#include "dg/Messages.h"
+#include "dg/Registry.h"
+#include "dg/Units.h"
+
+#include <maya/MDataBlock.h>
+#include <maya/MPxNode.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace kx::dg {
+
+namespace {
+CommandRunner g_runner = nullptr;
+}
+
+void setCommandRunner(CommandRunner runner)
+{
+    g_runner = runner;
+}
+
+CommandRunner commandRunner()
+{
+    return g_runner;
+}
+
+Graph& Graph::instance()
+{
+    // Built on first use and never destroyed: plug-ins may unload after static destruction.
+    static Graph* g = nullptr;
+    if (!g) {
+        g = new Graph();
+        g->timeNode_ = g->createNode("time", "time1");
+    }
+    return *g;
+}
+
+Graph::Graph() = default;
+
+// ------------------------------------------------------------------------------ names
+
+bool Graph::validName(const std::string& s, bool allowHash)
+{
+    size_t end = s.size();
+    if (allowHash && end > 0 && s[end - 1] == '#')
+        --end;
+    if (end == 0)
+        return false;
+    for (size_t i = 0; i < end; ++i) {
+        unsigned char ch = static_cast<unsigned char>(s[i]);
+        bool ok = std::isalpha(ch) || ch == '_' || (i > 0 && std::isdigit(ch));
+        if (!ok || ch > 127)
+            return false;
+    }
+    return true;
+}
+
+MString Graph::uniqueName(const MString& wanted, MStatus* status) const
+{
+    std::string s = wanted.asChar();
+    if (!validName(s, true)) {
+        if (status)
+            *status = MS::kInvalidParameter;
+        return MString();
+    }
+    if (status)
+        *status = MS::kSuccess;
+    std::string base;
+    if (s.back() == '#') {
+        base = s.substr(0, s.size() - 1);
+    } else {
+        if (!names_.count(s))
+            return MString(s);
+        base = s;
+        while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
+            base.pop_back();
+    }
+    for (unsigned long n = 1;; ++n) {
+        std::string candidate = base + std::to_string(n);
+        if (!names_.count(candidate))
+            return MString(candidate);
+    }
+}
+
+// ------------------------------------------------------------------------------ nodes
+
+MObject Graph::insertNode(NodeType* t, const MString& name, MStatus* status)
+{
+    auto fail = [&](MStatus::MStatusCode code, const MString& message) {
+        reportError(message);
+        if (status)
+            *status = code;
+        return MObject();
+    };
+    if (!t->creator || t->abstract)
+        return fail(MS::kInvalidParameter, MString("cannot create a node of abstract type \"") +
+                                                t->name.c_str() + "\"");
+    MString wanted = name.isEmpty() ? MString(t->name.c_str()) + "#" : name;
+    MStatus nameStatus;
+    MString finalName = uniqueName(wanted, &nameStatus);
+    if (!nameStatus)
+        return fail(MS::kInvalidParameter, MString("invalid node name \"") + wanted + "\"");
+    auto* px = static_cast<MPxNode*>(t->creator());
+    if (!px)
+        return fail(MS::kInsufficientMemory, MString("cannot create a node of type \"") +
+                                                 t->name.c_str() + "\"");
+    auto node = std::make_shared<Node>(t, px);
+    px->node_ = node.get();
+    node->name = finalName.asChar();
+    node->serial = nextNodeSerial_++;
+    node->alive = true;
+    nodes_[node->serial] = node;
+    names_[node->name] = node.get();
+    px->postConstructor();
+    if (status)
+        *status = MS::kSuccess;
+    return MObject(node);
+}
+
+MObject Graph::createNode(const MString& typeName, const MString& name, MStatus* status)
+{
+    NodeType* t = Registry::instance().findType(typeName.asChar());
+    if (!t) {
+        reportError(MString("unknown node type \"") + typeName + "\"");
+        if (status)
+            *status = MS::kInvalidParameter;
+        return MObject();
+    }
+    return insertNode(t, name, status);
+}
+
+MObject Graph::createNode(unsigned typeId, const MString& name, MStatus* status)
+{
+    NodeType* t = Registry::instance().findType(typeId);
+    if (!t) {
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%x", typeId);
+        reportError(MString("unknown node type id ") + hex);
+        if (status)
+            *status = MS::kInvalidParameter;
+        return MObject();
+    }
+    return insertNode(t, name, status);
+}
+
+MObject Graph::findNode(const MString& name) const
+{
+    auto it = names_.find(name.asChar());
+    return it == names_.end() ? MObject() : it->second->asMObject();
+}
+
+MStatus Graph::renameNode(const MObject& obj, const MString& newName)
+{
+    Node* n = nodeOf(obj);
+    if (!n || !n->alive) {
+        reportError("cannot rename: no such node");
+        return MS::kInvalidParameter;
+    }
+    if (n->name == newName.asChar())
+        return MS::kSuccess;
+    // The node's own name does not count as taken.
+    names_.erase(n->name);
+    MStatus st;
+    MString finalName = uniqueName(newName, &st);
+    if (!st) {
+        names_[n->name] = n;
+        reportError(MString("invalid node name \"") + newName + "\"");
+        return st;
+    }
+    n->name = finalName.asChar();
+    names_[n->name] = n;
+    return MS::kSuccess;
+}
+
+void Graph::nameCollect(std::vector<Connection*>& out, Cell* c) const
+{
+    if (c->input)
+        out.push_back(c->input);
+    for (Connection* k : c->outputs)
+        out.push_back(k);
+    for (const auto& ch : c->children)
+        nameCollect(out, ch.get());
+    for (const auto& e : c->elements)
+        nameCollect(out, e.second.get());
+}
+
+void Graph::detach(Node* n)
+{
+    std::vector<Connection*> conns;
+    for (const auto& c : n->topCells())
+        nameCollect(conns, c.get());
+    std::sort(conns.begin(), conns.end());
+    conns.erase(std::unique(conns.begin(), conns.end()), conns.end());
+    for (Connection* k : conns)
+        breakConnection(k, true);
+    names_.erase(n->name);
+    nodes_.erase(n->serial);
+    n->alive = false;
+}
+
+MStatus Graph::deleteNode(const MObject& obj)
+{
+    return deleteNodes({obj});
+}
+
+MStatus Graph::deleteNodes(const std::vector<MObject>& objs)
+{
+    for (const MObject& o : objs) {
+        Node* n = nodeOf(o);
+        if (!n || !n->alive) {
+            reportError("cannot delete: no such node");
+            return MS::kInvalidParameter;
+        }
+        if (o == timeNode_) {
+            reportError(MString("cannot delete the default node ") + n->name.c_str());
+            return MS::kFailure;
+        }
+    }
+    DeleteCondition condition;
+    for (const MObject& o : objs) {
+        Node* n = nodeOf(o);
+        if (n->alive) // a callback may have deleted it already
+            detach(n);
+    }
+    return MS::kSuccess;
+}
+
+MStatus Graph::restoreNode(const MObject& obj)
+{
+    auto n = sharedAs<Node>(obj);
+    if (!n || n->alive)
+        return MS::kInvalidParameter;
+    if (names_.count(n->name))
+        n->name = uniqueName(MString(n->name.c_str())).asChar();
+    nodes_[n->serial] = n;
+    names_[n->name] = n.get();
+    n->alive = true;
+    return MS::kSuccess;
+}
+
+std::vector<MObject> Graph::nodes() const
+{
+    std::vector<MObject> v;
+    v.reserve(nodes_.size());
+    for (const auto& e : nodes_)
+        v.push_back(MObject(e.second));
+    return v;
+}
+
+MObject Graph::nodeAfter(unsigned long long serial) const
+{
+    auto it = nodes_.upper_bound(serial);
+    return it == nodes_.end() ? MObject() : MObject(it->second);
+}
+
+void Graph::newScene()
+{
+    std::vector<MObject> doomed;
+    for (const auto& e : nodes_)
+        if (MObject(e.second) != timeNode_)
+            doomed.push_back(MObject(e.second));
+    for (const MObject& o : doomed)
+        if (Node* n = nodeOf(o); n && n->alive)
+            detach(n);
+    setTimeSeconds(1.0 / uiFramesPerSecond());
+    raiseSceneMessage(MSceneMessage::kAfterNew);
+}
+
+// ------------------------------------------------------------------------------ time
+
+void Graph::setTimeSeconds(double seconds)
+{
+    Node* t = nodeOf(timeNode_);
+    if (!t)
+        return;
+    Cell* c = t->directCell(t->findAttribute("outTime"));
+    c->n[0] = seconds;
+    c->dirty = false;
+    touch(c);
+}
+
+double Graph::timeSeconds() const
+{
+    Node* t = nodeOf(timeNode_);
+    if (!t)
+        return 0.0;
+    Cell* c = t->directCell(t->findAttribute("outTime"));
+    return c->n[0];
+}
+
+// ------------------------------------------------------------------------------ plugs
+
+Cell* Graph::cellOf(const MPlug& plug, bool create) const
+{
+    Node* n = nodeOf(plug.node());
+    Attribute* a = attributeOf(plug.attribute());
+    if (!n || !a)
+        return nullptr;
+    if (!a->parent && !a->array) // the common case: a plain top-level attribute
+        return n->directCell(a);
+    std::vector<const Attribute*> chain = a->chain();
+    Cell* c = n->directCell(chain[0]);
+    if (!c)
+        return nullptr;
+    int k = 0;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const Attribute* at = chain[i];
+        if (i > 0) {
+            int ci = chain[i - 1]->childIndex(at);
+            if (ci < 0 || static_cast<size_t>(ci) >= c->children.size())
+                return nullptr;
+            c = c->children[static_cast<size_t>(ci)].get();
+        }
+        if (at->array) {
+            unsigned idx = k < plug.indexCount() ? plug.indexAt(k) : MPlug::kNoIndex;
+            ++k;
+            if (idx == MPlug::kNoIndex)
+                return i + 1 == chain.size() ? c : nullptr;
+            auto it = c->elements.find(idx);
+            if (it != c->elements.end())
+                c = it->second.get();
+            else if (create)
+                c = const_cast<Graph*>(this)->element(c, idx);
+            else
+                return nullptr;
+        }
+    }
+    return c;
+}
+
+MPlug Graph::plugOf(const Cell* c) const
+{
+    unsigned idx[MPlug::kMaxDepth];
+    int count = 0;
+    const Cell* x = c;
+    if (x->isHolder()) {
+        idx[count++] = MPlug::kNoIndex;
+    }
+    for (; x; x = x->parent) {
+        if (x->isElement && count < MPlug::kMaxDepth) {
+            idx[count++] = x->index;
+            x = x->parent; // skip the holder of this element
+            if (!x)
+                break;
+        }
+    }
+    std::reverse(idx, idx + count);
+    return MPlug(c->node->asMObject(), c->attr->asMObject(), idx, count);
+}
+
+Cell* Graph::element(Cell* holder, unsigned index)
+{
+    auto it = holder->elements.find(index);
+    if (it != holder->elements.end())
+        return it->second.get();
+    auto cell = holder->node->makeCell(holder->attr, holder, true, index);
+    Cell* raw = cell.get();
+    holder->elements.emplace(index, std::move(cell));
+    return raw;
+}
+
+void Graph::breakAll(Cell* c, bool applyDisconnectBehaviour)
+{
+    std::vector<Connection*> conns;
+    nameCollect(conns, c);
+    std::sort(conns.begin(), conns.end());
+    conns.erase(std::unique(conns.begin(), conns.end()), conns.end());
+    for (Connection* k : conns)
+        breakConnection(k, applyDisconnectBehaviour);
+}
+
+void Graph::removeElement(Cell* holder, unsigned index)
+{
+    auto it = holder->elements.find(index);
+    if (it == holder->elements.end())
+        return;
+    breakAll(it->second.get(), false);
+    holder->elements.erase(index);
+    spread(holder);
+    for (Cell* p = holder->parent; p; p = p->parent)
+        spread(p);
+}
+
+static bool nests(const Cell* a, const Cell* b)
+{
+    for (const Cell* x = b; x; x = x->parent)
+        if (x == a)
+            return true;
+    return false;
+}
+
+// Whether values of one attribute can flow into the other.
+static bool compatible(const Attribute* s, const Attribute* d)
+{
+    if (s->kind == AttrKind::Message || d->kind == AttrKind::Message)
+        return s->kind == AttrKind::Message && d->kind == AttrKind::Message;
+    bool sCompound = !s->children.empty(), dCompound = !d->children.empty();
+    if (sCompound || dCompound) {
+        if (sCompound != dCompound || s->children.size() != d->children.size())
+            return false;
+        for (size_t i = 0; i < s->children.size(); ++i) {
+            const Attribute* sc = s->children[i].get();
+            const Attribute* dc = d->children[i].get();
+            if (sc->array != dc->array || !compatible(sc, dc))
+                return false;
+        }
+        return true;
+    }
+    if (s->isNumericLike() || d->isNumericLike())
+        return s->isNumericLike() && d->isNumericLike();
+    if (d->kind == AttrKind::Generic) {
+        if (s->kind == AttrKind::Generic)
+            return true;
+        MFnData::Type t = s->kind == AttrKind::Matrix ? MFnData::kMatrix : s->dataType;
+        if (t == MFnData::kPlugin)
+            return std::find(d->acceptsPlugin.begin(), d->acceptsPlugin.end(), s->pluginTypeId) !=
+                   d->acceptsPlugin.end();
+        return std::find(d->accepts.begin(), d->accepts.end(), t) != d->accepts.end();
+    }
+    if (s->kind == AttrKind::Generic)
+        return true; // checked when values flow
+    MFnData::Type st = s->kind == AttrKind::Matrix ? MFnData::kMatrix : s->dataType;
+    MFnData::Type dt = d->kind == AttrKind::Matrix ? MFnData::kMatrix : d->dataType;
+    if (st != dt)
+        return st == MFnData::kInvalid || dt == MFnData::kInvalid;
+    return st != MFnData::kPlugin || s->pluginTypeId == d->pluginTypeId;
+}
+
+MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
+{
+    Node* sn = nodeOf(src.node());
+    Node* dn = nodeOf(dst.node());
+    Attribute* sa = attributeOf(src.attribute());
+    Attribute* da = attributeOf(dst.attribute());
+    auto fail = [&](MStatus::MStatusCode code, const char* why) {
+        reportError(MString("cannot connect ") + src.name() + " to " + dst.name() + ": " + why);
+        return MStatus(code);
+    };
+    if (!sn || !dn || !sa || !da || !sn->alive || !dn->alive)
+        return fail(MS::kInvalidParameter, "no such plug");
+    if (sn->slotOf(sa) < 0 || dn->slotOf(da) < 0)
+        return fail(MS::kInvalidParameter, "the node has no such attribute");
+    bool sHolder = sa->array && src.indexCount() > 0 && src.indexAt(src.indexCount() - 1) == MPlug::kNoIndex;
+    bool dHolder = da->array && dst.indexCount() > 0 && dst.indexAt(dst.indexCount() - 1) == MPlug::kNoIndex;
+    if (sa->array && src.indexCount() == 0)
+        sHolder = true;
+    if (da->array && dst.indexCount() == 0)
+        dHolder = true;
+    if (sHolder != dHolder)
+        return fail(MS::kInvalidParameter, "an array plug connects only to an array plug (give an element index)");
+    if (!sa->readable && sa->kind != AttrKind::Message)
+        return fail(MS::kInvalidParameter, "the source is not readable");
+    if (!da->writable)
+        return fail(MS::kInvalidParameter, "the destination is not writable");
+    if (!sa->connectable || !da->connectable)
+        return fail(MS::kInvalidParameter, "the attribute is not connectable");
+    if (!compatible(sa, da))
+        return fail(MS::kInvalidParameter, "the attributes carry incompatible values");
+    Cell* sc0 = cellOf(src, false);
+    Cell* dc0 = cellOf(dst, false);
+    if (sn == dn && sc0 && dc0 && (nests(sc0, dc0) || nests(dc0, sc0)))
+        return fail(MS::kInvalidParameter, "a plug cannot feed itself");
+    if (sn == dn && sa == da && src == dst)
+        return fail(MS::kInvalidParameter, "a plug cannot feed itself");
+    if (dc0) {
+        if (dc0->locked)
+            return fail(MS::kFailure, "the destination is locked");
+        if (dc0->input && dc0->input->src == sc0)
+            return fail(MS::kFailure, "already connected");
+        for (const Cell* p = dc0->parent; p; p = p->parent)
+            if (p->input)
+                return fail(MS::kFailure, "a parent of the destination is connected");
+        if (dc0->input) {
+            if (!force)
+                return fail(MS::kFailure, "the destination already has an incoming connection");
+            breakConnection(dc0->input, false);
+        }
+    }
+    Cell* sc = cellOf(src, true);
+    Cell* dc = cellOf(dst, true);
+    if (!sc || !dc)
+        return fail(MS::kInvalidParameter, "no such plug");
+    if (sc == dc || nests(sc, dc) || nests(dc, sc))
+        return fail(MS::kInvalidParameter, "a plug cannot feed itself");
+    auto conn = std::make_unique<Connection>();
+    conn->src = sc;
+    conn->dst = dc;
+    conn->serial = nextConnSerial_++;
+    Connection* raw = conn.get();
+    connections_[raw->serial] = std::move(conn);
+    dc->input = raw;
+    sc->outputs.push_back(raw);
+    dc->dirty = false;
+    makeDirty(dc);
+    return MS::kSuccess;
+}
+
+void Graph::breakConnection(Connection* conn, bool applyDisconnectBehaviour)
+{
+    Cell* s = conn->src;
+    Cell* d = conn->dst;
+    s->outputs.erase(std::find(s->outputs.begin(), s->outputs.end(), conn));
+    d->input = nullptr;
+    connections_.erase(conn->serial);
+    // The destination keeps its last value.
+    d->dirty = false;
+    touch(d);
+    if (!applyDisconnectBehaviour)
+        return;
+    for (Cell* x = d; x; x = x->parent) {
+        if (!x->isElement)
+            continue;
+        if (x->attr->disconnectBehavior == MFnAttribute::kDelete && !x->connectedBelow()) {
+            removeElement(x->parent, x->index);
+            return;
+        }
+        if (x->attr->disconnectBehavior == MFnAttribute::kReset && !x->connectedBelow()) {
+            x->node->resetToDefault(x);
+            touch(x);
+            return;
+        }
+    }
+    if (!d->isElement && d->attr->disconnectBehavior == MFnAttribute::kReset) {
+        d->node->resetToDefault(d);
+        touch(d);
+    }
+}
+
+MStatus Graph::disconnect(const MPlug& src, const MPlug& dst)
+{
+    Cell* sc = cellOf(src, false);
+    Cell* dc = cellOf(dst, false);
+    if (!sc || !dc || !dc->input || dc->input->src != sc) {
+        reportError(MString("cannot disconnect ") + src.name() + " from " + dst.name() + ": not connected");
+        return MS::kNotFound;
+    }
+    breakConnection(dc->input, true);
+    return MS::kSuccess;
+}
+
+std::vector<PlugPair> Graph::connections(const MObject& node) const
+{
+    std::vector<PlugPair> v;
+    Node* n = nodeOf(node);
+    for (const auto& e : connections_) {
+        const Connection* k = e.second.get();
+        if (k->src->node == n || k->dst->node == n)
+            v.push_back({plugOf(k->src), plugOf(k->dst)});
+    }
+    return v;
+}
+
+std::vector<PlugPair> Graph::allConnections() const
+{
+    std::vector<PlugPair> v;
+    for (const auto& e : connections_)
+        v.push_back({plugOf(e.second->src), plugOf(e.second->dst)});
+    return v;
+}
+
+// ------------------------------------------------------------------------------ plug paths
+
+MPlug Graph::findPlug(const MString& path, MStatus* status) const
+{
+    std::string p = path.asChar();
+    size_t dot = p.find('.');
+    if (dot == std::string::npos) {
+        if (status)
+            *status = MS::kInvalidParameter;
+        return MPlug();
+    }
+    MObject node = findNode(MString(p.substr(0, dot)));
+    if (node.isNull()) {
+        if (status)
+            *status = MS::kNotFound;
+        return MPlug();
+    }
+    return findPlug(node, MString(p.substr(dot + 1)), status);
+}
+
+MPlug Graph::findPlug(const MObject& nodeObj, const MString& attrPath, MStatus* status) const
+{
+    auto fail = [&](MStatus::MStatusCode code) {
+        if (status)
+            *status = code;
+        return MPlug();
+    };
+    Node* n = nodeOf(nodeObj);
+    if (!n)
+        return fail(MS::kInvalidParameter);
+    std::string p = attrPath.asChar();
+    unsigned idx[MPlug::kMaxDepth];
+    int count = 0;
+    Attribute* current = nullptr;
+    size_t pos = 0;
+    while (pos <= p.size()) {
+        size_t end = p.find('.', pos);
+        std::string token = p.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        std::string nameOnly = token;
+        long index = -2;
+        size_t br = token.find('[');
+        if (br != std::string::npos) {
+            if (token.back() != ']')
+                return fail(MS::kInvalidParameter);
+            nameOnly = token.substr(0, br);
+            std::string num = token.substr(br + 1, token.size() - br - 2);
+            if (num.empty() || num.find_first_not_of("-0123456789") != std::string::npos)
+                return fail(MS::kInvalidParameter);
+            index = std::strtol(num.c_str(), nullptr, 10);
+            if (index < 0 || index > 0x7fffffffL) {
+                reportError(MString("invalid element index in ") + attrPath);
+                return fail(MS::kInvalidParameter);
+            }
+        }
+        Attribute* next = nullptr;
+        if (!current) {
+            next = n->findAttribute(nameOnly);
+        } else {
+            for (const auto& c : current->children)
+                if (c->longName == nameOnly || c->shortName == nameOnly)
+                    next = c.get();
+        }
+        if (!next)
+            return fail(MS::kNotFound);
+        if (!current) {
+            // A child named directly: the array ancestors have no index (only valid when
+            // there are none).
+            for (const Attribute* a : next->chain())
+                if (a != next && a->array)
+                    return fail(MS::kInvalidParameter);
+        } else if (current->array && (count == 0 || idx[count - 1] == MPlug::kNoIndex)) {
+            return fail(MS::kInvalidParameter); // "array.child" without an element
+        }
+        if (next->array) {
+            if (count >= MPlug::kMaxDepth)
+                return fail(MS::kInvalidParameter);
+            idx[count++] = index >= 0 ? static_cast<unsigned>(index) : MPlug::kNoIndex;
+        } else if (index >= 0) {
+            return fail(MS::kInvalidParameter);
+        }
+        current = next;
+        if (end == std::string::npos)
+            break;
+        pos = end + 1;
+    }
+    if (!current)
+        return fail(MS::kNotFound);
+    if (status)
+        *status = MS::kSuccess;
+    return MPlug(nodeObj, current->asMObject(), idx, count);
+}
+
+// ------------------------------------------------------------------------------ evaluation
+
+void Graph::spread(Cell* c)
+{
+    for (size_t i = 0; i < c->outputs.size(); ++i)
+        makeDirty(c->outputs[i]->dst);
+    if (c->slot < 0)
+        return;
+    Node* n = c->node;
+    if (c == n->nodeStateCell) {
+        // Unblocking (or blocking) a node makes everything it computes stale.
+        for (const auto& top : n->topCells())
+            if (n->computed(top->slot))
+                makeDirty(top.get());
+        return;
+    }
+    for (int s : n->affects(c->slot)) {
+        Cell* t = n->directCell(s);
+        if (!t) {
+            Attribute* a = n->attrAt(s);
+            while (a->parent)
+                a = a->parent;
+            t = n->directCell(a);
+        }
+        if (t)
+            makeDirty(t);
+    }
+}
+
+void Graph::spreadSubtree(Cell* c)
+{
+    spread(c);
+    for (const auto& ch : c->children)
+        spreadSubtree(ch.get());
+    for (const auto& e : c->elements)
+        spreadSubtree(e.second.get());
+}
+
+void Graph::makeDirty(Cell* c)
+{
+    if (!c->dirty) {
+        c->dirty = true;
+        spread(c);
+    }
+    for (const auto& ch : c->children)
+        makeDirty(ch.get());
+    for (const auto& e : c->elements)
+        makeDirty(e.second.get());
+    for (Cell* p = c->parent; p && !p->dirty; p = p->parent) {
+        p->dirty = true;
+        spread(p);
+    }
+}
+
+void Graph::touch(Cell* c)
+{
+    spreadSubtree(c);
+    for (Cell* p = c->parent; p; p = p->parent)
+        spread(p);
+}
+
+static void cleanDown(Cell* c)
+{
+    c->dirty = false;
+    for (const auto& ch : c->children)
+        cleanDown(ch.get());
+    for (const auto& e : c->elements)
+        cleanDown(e.second.get());
+}
+
+void Graph::clean(Cell* c)
+{
+    cleanDown(c);
+    for (Cell* p = c->parent; p && p->dirty; p = p->parent) {
+        for (const auto& ch : p->children)
+            if (ch->dirty)
+                return;
+        for (const auto& e : p->elements)
+            if (e.second->dirty)
+                return;
+        p->dirty = false;
+    }
+}
+
+void Graph::copyValue(const Cell* from, Cell* to)
+{
+    if (from->attr->unit != to->attr->unit) {
+        for (int i = 0; i < 3; ++i)
+            to->n[i] = convertUnits(from->attr->unit, to->attr->unit, from->n[i]);
+    } else {
+        to->n[0] = from->n[0];
+        to->n[1] = from->n[1];
+        to->n[2] = from->n[2];
+    }
+    if (to->data != from->data)
+        to->data = from->data;
+    size_t nc = std::min(from->children.size(), to->children.size());
+    for (size_t i = 0; i < nc; ++i)
+        if (!to->children[i]->input)
+            copyValue(from->children[i].get(), to->children[i].get());
+    if (from->isHolder() && to->isHolder()) {
+        for (const auto& e : from->elements)
+            copyValue(e.second.get(), element(to, e.first));
+        for (auto it = to->elements.begin(); it != to->elements.end();) {
+            if (!from->elements.count(it->first) && !it->second->connectedBelow())
+                it = to->elements.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+void Graph::computeCell(Cell* c)
+{
+    Node* n = c->node;
+    if (Cell* ns = n->nodeStateCell) {
+        if (ns->dirty)
+            pull(ns);
+        if (static_cast<int>(ns->n[0]) == 2) { // blocking: outputs keep their values
+            clean(c);
+            return;
+        }
+    }
+    std::shared_ptr<Object> keep = n->shared_from_this(); // compute may delete the node
+    c->evaluating = true;
+    Node* previous = computing_;
+    computing_ = n;
+    MPlug plug = plugOf(c);
+    MDataBlock block(n);
+    n->px->compute(plug, block);
+    computing_ = previous;
+    c->evaluating = false;
+    clean(c);
+}
+
+void Graph::pull(Cell* c)
+{
+    if (!c->dirty || c->evaluating)
+        return;
+    if (Connection* in = c->input) {
+        c->evaluating = true;
+        pull(in->src);
+        copyValue(in->src, c);
+        c->evaluating = false;
+        // Children fed by their own connections are pulled separately.
+        for (const auto& ch : c->children)
+            if (ch->input)
+                pull(ch.get());
+        clean(c);
+        return;
+    }
+    if (c->node->computed(c->slot)) {
+        for (const Cell* p = c->parent; p; p = p->parent)
+            if (p->evaluating)
+                return; // part of a value being computed right now
+        computeCell(c);
+        return;
+    }
+    c->evaluating = true;
+    for (size_t i = 0; i < c->children.size(); ++i)
+        pull(c->children[i].get());
+    for (auto& e : c->elements)
+        pull(e.second.get());
+    c->evaluating = false;
+    c->dirty = false;
+}
+
+} // namespace kx::dg

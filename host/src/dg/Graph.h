@@ -1,0 +1,143 @@
+#pragma once
+// The scene's dependency graph, and the host-internal API the MEL commands, the DAG layer and
+// the API classes build on. Plug-in code never includes this.
+//
+// Behaviour (the contract the API classes rely on):
+//  - Nodes live in creation order; names are unique and match [A-Za-z_][A-Za-z0-9_]*.
+//    A trailing "#" takes the lowest free number; a plain name that is taken loses its
+//    trailing digits and gets the lowest free number appended.
+//  - Evaluation is pull-based. Setting a value, making or breaking a connection and setting
+//    the time dirty what depends on the changed plug (attributeAffects inside a node,
+//    connections across nodes, compound parents and children); spreading stops at plugs that
+//    are already dirty. Nothing computes until a dirty plug is read.
+//  - Reading a dirty destination copies from its source (pulling the source first); data
+//    objects pass by reference. Reading a dirty computed plug runs the node's compute once;
+//    the plug is clean afterwards whatever compute returned. A node whose nodeState is 2
+//    never computes: its outputs keep their values.
+//  - A plug that is read again while it is being evaluated (a cycle) returns its current
+//    value instead of recursing.
+//  - Array attributes are sparse: elements exist once set, connected or added by a builder,
+//    in ascending logical index. Disconnecting an element of a kDelete attribute removes it.
+//
+// Thread use: the graph is single-threaded, like the API it stands in for.
+#include "dg/Node.h"
+
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class MDGModifier;
+
+namespace kx::dg {
+
+// Runs a MEL command for MDGModifier::commandToExecute (installed by the MEL layer). On
+// success it may fill undo with what reverts the command; redo re-runs the text.
+using CommandRunner = MStatus (*)(const MString& command, std::function<void()>& undo);
+void setCommandRunner(CommandRunner runner);
+CommandRunner commandRunner();
+
+// A connection as a pair of plugs.
+struct PlugPair {
+    MPlug src;
+    MPlug dst;
+};
+
+class Graph {
+public:
+    static Graph& instance();
+
+    // ---------------------------------------------------------------- nodes
+    // Creates a node of a registered, concrete type. With an empty name it is called after
+    // its type ("time" -> "time1"); a given name goes through the naming rules. The node is
+    // part of the scene at once.
+    MObject createNode(const MString& typeName, const MString& name = MString(), MStatus* status = nullptr);
+    MObject createNode(unsigned typeId, const MString& name = MString(), MStatus* status = nullptr);
+    // Node by exact name; null when there is none.
+    MObject findNode(const MString& name) const;
+    // Renames a node; fails (with a message) on an invalid name. The name may end in "#".
+    MStatus renameNode(const MObject& node, const MString& newName);
+    // Removes a node from the scene: breaks its connections and drops its name. The node
+    // object lives on while anything (an undo record, an MObject) holds it. Raises the
+    // "delete" condition (true before, false after).
+    MStatus deleteNode(const MObject& node);
+    // Same for several nodes under one "delete" condition.
+    MStatus deleteNodes(const std::vector<MObject>& nodes);
+    // Puts a removed node back (undo of a deletion), at its place in creation order and under
+    // its old name when that is free.
+    MStatus restoreNode(const MObject& node);
+    // Every node of the scene, in creation order.
+    std::vector<MObject> nodes() const;
+    // First node of the scene after the one with the given serial (0: the first node); null
+    // at the end. Lets iterators survive deletions.
+    MObject nodeAfter(unsigned long long serial) const;
+    // Removes every node but the default ones (time1) and raises kAfterNew.
+    void newScene();
+    MString uniqueName(const MString& wanted, MStatus* status = nullptr) const;
+    static bool validName(const std::string& name, bool allowHash = false);
+
+    // ---------------------------------------------------------------- plugs
+    // Plug from "node.attr", "node.attr[3]", "node.compound[0].child", long or short names.
+    MPlug findPlug(const MString& path, MStatus* status = nullptr) const;
+    // Plug of an attribute by name on a node ("attr[2].child" also works).
+    MPlug findPlug(const MObject& node, const MString& attrPath, MStatus* status = nullptr) const;
+
+    // Connects src to dst. Fails when dst already has a source (unless force, which first
+    // breaks it), when the attributes cannot carry each other's values, when dst is not
+    // writable or src not readable, or when src and dst are the same plug or nest in each other.
+    MStatus connect(const MPlug& src, const MPlug& dst, bool force = false);
+    MStatus disconnect(const MPlug& src, const MPlug& dst);
+    // Every connection touching a node, in connection order.
+    std::vector<PlugPair> connections(const MObject& node) const;
+    // Every connection of the scene in connection order.
+    std::vector<PlugPair> allConnections() const;
+
+    // ---------------------------------------------------------------- time
+    MObject timeNode() const { return timeNode_; }
+    // Sets time1.outTime (seconds) and dirties what it drives; nothing evaluates here.
+    void setTimeSeconds(double seconds);
+    double timeSeconds() const;
+
+    // ---------------------------------------------------------------- evaluation (internal)
+    void pull(Cell* c);
+    // A cell's value was written: dirty what depends on it.
+    void touch(Cell* c);
+    void makeDirty(Cell* c);
+    void clean(Cell* c);
+    // Cell of a plug; with create, missing array elements are added.
+    Cell* cellOf(const MPlug& plug, bool create) const;
+    MPlug plugOf(const Cell* c) const;
+    // Adds element index to an array holder (or returns the existing one).
+    Cell* element(Cell* holder, unsigned index);
+    // Removes an element and its connections.
+    void removeElement(Cell* holder, unsigned index);
+    // Copies a source's value into a destination (data by reference).
+    void copyValue(const Cell* from, Cell* to);
+    Node* computingNode() const { return computing_; }
+
+private:
+    Graph();
+    void spread(Cell* c);
+    void spreadSubtree(Cell* c);
+    void computeCell(Cell* c);
+    void breakConnection(Connection* conn, bool applyDisconnectBehaviour);
+    void breakAll(Cell* c, bool applyDisconnectBehaviour);
+    void nameCollect(std::vector<Connection*>& out, Cell* c) const;
+    MObject insertNode(NodeType* t, const MString& name, MStatus* status);
+    void detach(Node* n);
+
+    std::map<unsigned long long, std::shared_ptr<Node>> nodes_;
+    std::map<std::string, Node*> names_;
+    std::map<unsigned long long, std::unique_ptr<Connection>> connections_;
+    unsigned long long nextNodeSerial_ = 1;
+    unsigned long long nextConnSerial_ = 1;
+    MObject timeNode_;
+    Node* computing_ = nullptr;
+};
+
+} // namespace kx::dg

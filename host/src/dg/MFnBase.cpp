@@ -1,0 +1,48 @@
+#include <maya/MFnBase.h>
+#include <maya/MFnData.h>
+
+#include "dg/Data.h"
+
+bool MFnBase::hasObj(MFn::Type type) const
+{
+    return obj_.hasFn(type);
+}
+
+bool MFnBase::hasObj(const MObject& object) const
+{
+    return accepts(object);
+}
+
+MObject MFnBase::object(MStatus* status) const
+{
+    if (status)
+        *status = obj_.isNull() ? MS::kFailure : MS::kSuccess;
+    return obj_;
+}
+
+bool MFnBase::accepts(const MObject& object) const
+{
+    return !object.isNull();
+}
+
+MStatus MFnBase::setObject(const MObject& object)
+{
+    if (!accepts(object)) {
+        obj_ = MObject();
+        return MS::kInvalidParameter;
+    }
+    obj_ = object;
+    return MS::kSuccess;
+}
+
+MFnData::MFnData(const MObject& object, MStatus* status)
+{
+    MStatus st = setObject(object);
+    if (status)
+        *status = st;
+}
+
+bool MFnData::accepts(const MObject& object) const
+{
+    return kx::dg::dataOf(object) != nullptr;
+}

@@ -1,0 +1,99 @@
+#include <maya/MFnUnitAttribute.h>
+
+#include "dg/AttrFn.h"
+#include "dg/Messages.h"
+
+using namespace kx::dg;
+
+MFnUnitAttribute::MFnUnitAttribute(const MObject& attribute, MStatus* status)
+{
+    MStatus st = setObject(attribute);
+    if (status)
+        *status = st;
+}
+
+bool MFnUnitAttribute::accepts(const MObject& object) const
+{
+    const Attribute* a = attributeOf(object);
+    return a && a->kind == AttrKind::Unit;
+}
+
+MObject MFnUnitAttribute::create(const MString& ln, const MString& sn, Type unitType, double def,
+                                 MStatus* status)
+{
+    if (unitType != kAngle && unitType != kDistance && unitType != kTime) {
+        reportError(MString("invalid unit type for attribute \"") + ln + "\"");
+        if (status)
+            *status = MS::kInvalidParameter;
+        return MObject();
+    }
+    auto a = newAttribute(AttrKind::Unit, ln, sn, status);
+    if (!a)
+        return MObject();
+    a->numericType = MFnNumericData::kDouble;
+    a->unit = unitType == kAngle ? UnitKind::Angle : unitType == kDistance ? UnitKind::Distance : UnitKind::Time;
+    a->defaults[0] = def;
+    obj_ = MObject(a);
+    return obj_;
+}
+
+MFnUnitAttribute::Type MFnUnitAttribute::unitType(MStatus* status) const
+{
+    const Attribute* a = attributeOf(obj_);
+    if (status)
+        *status = a ? MS::kSuccess : MS::kInvalidParameter;
+    if (!a)
+        return kInvalid;
+    switch (a->unit) {
+    case UnitKind::Angle: return kAngle;
+    case UnitKind::Distance: return kDistance;
+    case UnitKind::Time: return kTime;
+    case UnitKind::None: break;
+    }
+    return kInvalid;
+}
+
+#define KX_UNIT_SET(stmt)                 \
+    Attribute* a = attributeOf(obj_);     \
+    if (!a)                               \
+        return MS::kInvalidParameter;     \
+    stmt;                                 \
+    return MS::kSuccess
+
+MStatus MFnUnitAttribute::setDefault(double v) { KX_UNIT_SET(a->defaults[0] = v); }
+MStatus MFnUnitAttribute::setMin(double v) { KX_UNIT_SET(a->hasMin = true; a->minValue[0] = v); }
+MStatus MFnUnitAttribute::setMax(double v) { KX_UNIT_SET(a->hasMax = true; a->maxValue[0] = v); }
+MStatus MFnUnitAttribute::setSoftMin(double v) { KX_UNIT_SET(a->hasSoftMin = true; a->softMinValue[0] = v); }
+MStatus MFnUnitAttribute::setSoftMax(double v) { KX_UNIT_SET(a->hasSoftMax = true; a->softMaxValue[0] = v); }
+
+MStatus MFnUnitAttribute::getDefault(double& v) const
+{
+    const Attribute* a = attributeOf(obj_);
+    if (!a)
+        return MS::kInvalidParameter;
+    v = a->defaults[0];
+    return MS::kSuccess;
+}
+
+bool MFnUnitAttribute::hasMin() const { const Attribute* a = attributeOf(obj_); return a && a->hasMin; }
+bool MFnUnitAttribute::hasMax() const { const Attribute* a = attributeOf(obj_); return a && a->hasMax; }
+bool MFnUnitAttribute::hasSoftMin() const { const Attribute* a = attributeOf(obj_); return a && a->hasSoftMin; }
+bool MFnUnitAttribute::hasSoftMax() const { const Attribute* a = attributeOf(obj_); return a && a->hasSoftMax; }
+
+MStatus MFnUnitAttribute::getMin(double& v) const
+{
+    const Attribute* a = attributeOf(obj_);
+    if (!a || !a->hasMin)
+        return MS::kFailure;
+    v = a->minValue[0];
+    return MS::kSuccess;
+}
+
+MStatus MFnUnitAttribute::getMax(double& v) const
+{
+    const Attribute* a = attributeOf(obj_);
+    if (!a || !a->hasMax)
+        return MS::kFailure;
+    v = a->maxValue[0];
+    return MS::kSuccess;
+}

@@ -1,0 +1,156 @@
+#include "dg/Node.h"
+
+#include <maya/MPxNode.h>
+
+namespace kx::dg {
+
+bool Cell::isHolder() const
+{
+    return attr->array && !isElement;
+}
+
+bool Cell::connectedBelow() const
+{
+    if (connected())
+        return true;
+    for (const auto& c : children)
+        if (c->connectedBelow())
+            return true;
+    for (const auto& e : elements)
+        if (e.second->connectedBelow())
+            return true;
+    return false;
+}
+
+Node::Node(NodeType* t, MPxNode* p) : Object(Kind::Node), type(t), px(p)
+{
+    slotCells_.assign(type->attrs.size(), nullptr);
+    for (Attribute* a : type->attrs)
+        if (!a->parent)
+            addTop(a);
+    if (Attribute* ns = type->findAttribute("nodeState"))
+        nodeStateCell = directCell(ns);
+}
+
+Node::~Node()
+{
+    delete px;
+}
+
+void Node::addTop(Attribute* a)
+{
+    top_.push_back(makeCell(a, nullptr, false, 0));
+    mapSlots(top_.back().get());
+}
+
+void Node::mapSlots(Cell* c)
+{
+    int s = slotOf(c->attr);
+    if (s >= 0)
+        slotCells_[static_cast<size_t>(s)] = c;
+    for (const auto& ch : c->children)
+        mapSlots(ch.get());
+}
+
+std::unique_ptr<Cell> Node::makeCell(Attribute* a, Cell* parent, bool element, unsigned index)
+{
+    auto c = std::make_unique<Cell>(this, a, parent, element, index);
+    c->slot = slotOf(a);
+    if (a->array && !element)
+        return c;
+    for (const auto& ch : a->children)
+        c->children.push_back(makeCell(ch.get(), c.get(), false, 0));
+    if (a->children.empty()) {
+        for (int i = 0; i < 3; ++i)
+            c->n[i] = a->defaults[i];
+        c->data = a->defaultData;
+    }
+    return c;
+}
+
+void Node::resetToDefault(Cell* c)
+{
+    if (c->attr->children.empty() && !c->isHolder()) {
+        for (int i = 0; i < 3; ++i)
+            c->n[i] = c->attr->defaults[i];
+        c->data = c->attr->defaultData;
+    }
+    for (const auto& ch : c->children)
+        resetToDefault(ch.get());
+    for (const auto& e : c->elements)
+        resetToDefault(e.second.get());
+}
+
+int Node::slotOf(const Attribute* a) const
+{
+    int s = type->slotOf(a);
+    if (s >= 0 || dynamicFlat_.empty())
+        return s;
+    for (size_t i = 0; i < dynamicFlat_.size(); ++i)
+        if (dynamicFlat_[i] == a)
+            return static_cast<int>(type->attrs.size() + i);
+    return -1;
+}
+
+Attribute* Node::attrAt(int slot) const
+{
+    size_t s = static_cast<size_t>(slot);
+    return s < type->attrs.size() ? type->attrs[s] : dynamicFlat_[s - type->attrs.size()];
+}
+
+bool Node::computed(int slot) const
+{
+    size_t s = static_cast<size_t>(slot);
+    return s < type->computed.size() && type->computed[s];
+}
+
+const std::vector<int>& Node::affects(int slot) const
+{
+    static const std::vector<int> none;
+    size_t s = static_cast<size_t>(slot);
+    return s < type->affects.size() ? type->affects[s] : none;
+}
+
+Attribute* Node::findAttribute(const std::string& nm) const
+{
+    if (Attribute* a = type->findAttribute(nm))
+        return a;
+    for (Attribute* a : dynamicFlat_)
+        if (a->longName == nm)
+            return a;
+    for (Attribute* a : dynamicFlat_)
+        if (a->shortName == nm)
+            return a;
+    return nullptr;
+}
+
+MStatus Node::addDynamicAttribute(const std::shared_ptr<Attribute>& a)
+{
+    if (!a || a->parent)
+        return MS::kInvalidParameter;
+    std::vector<Attribute*> flat;
+    std::vector<Attribute*> todo{a.get()};
+    while (!todo.empty()) {
+        Attribute* t = todo.back();
+        todo.pop_back();
+        if (findAttribute(t->longName) || findAttribute(t->shortName) || slotOf(t) >= 0)
+            return MS::kInvalidParameter;
+        flat.push_back(t);
+        for (const auto& c : t->children)
+            todo.push_back(c.get());
+    }
+    a->dynamic = true;
+    dynamic_.push_back(a);
+    for (Attribute* t : flat)
+        dynamicFlat_.push_back(t);
+    slotCells_.resize(static_cast<size_t>(slotCount()), nullptr);
+    addTop(a.get());
+    return MS::kSuccess;
+}
+
+MStatus Node::removeDynamicAttribute(const Attribute*)
+{
+    return MS::kNotImplemented;
+}
+
+} // namespace kx::dg

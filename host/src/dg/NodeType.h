@@ -1,0 +1,63 @@
+#pragma once
+// A node type: its creator, attributes (flattened, in slot order) and attributeAffects.
+#include "dg/Attribute.h"
+
+#include <maya/MFn.h>
+#include <maya/MStatus.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class MPxNode;
+
+namespace kx::dg {
+
+using NodeCreator = void* (*)();
+using NodeInitializer = MStatus (*)();
+
+class NodeType {
+public:
+    std::string name;
+    unsigned id = 0;
+    int kind = 0;                 // MPxNode::Type
+    NodeCreator creator = nullptr;
+    NodeInitializer initialize = nullptr;
+    NodeType* parent = nullptr;
+    MFn::Type apiType = MFn::kDependencyNode;
+    std::vector<MFn::Type> fnTypes; // everything hasFn answers true for
+    std::string plugin;            // empty for host types
+    std::string classification;
+    bool abstract = false;
+    bool initialized = false;
+
+    // Attributes in slot order: each top-level attribute followed by its descendants.
+    std::vector<Attribute*> attrs;
+    std::vector<std::vector<int>> affects; // slot -> affected slots
+    std::vector<char> computed;            // slot is affected by something (or below one that is)
+    std::vector<char> insideArray;         // slot is an array element's child or deeper
+
+    int slotOf(const Attribute* a) const
+    {
+        if (a && a->slotHint >= 0 && a->slotHint < static_cast<int>(attrs.size()) &&
+            attrs[a->slotHint] == a)
+            return a->slotHint;
+        auto it = slots_.find(a);
+        return it == slots_.end() ? -1 : it->second;
+    }
+    bool hasFn(MFn::Type t) const;
+
+    // Adds a top-level attribute and its children; fails when the name is taken.
+    MStatus addAttribute(const std::shared_ptr<Attribute>& a);
+    MStatus addAffects(const Attribute* in, const Attribute* out);
+    void inheritFrom(const NodeType& base);
+    Attribute* findAttribute(const std::string& name) const;
+    void finish(); // computes the per-slot flags
+
+private:
+    void addOne(const std::shared_ptr<Attribute>& a);
+    std::unordered_map<const Attribute*, int> slots_;
+    std::vector<std::shared_ptr<Attribute>> owned_;
+};
+
+} // namespace kx::dg

@@ -1,0 +1,144 @@
+// Pull evaluation and dirty propagation: a chain A -> B -> C of small plug-in nodes.
+#include "TestNodes.h"
+
+#include "dg/Graph.h"
+
+#include <maya/MFnDependencyNode.h>
+
+#include <gtest/gtest.h>
+
+using namespace dgtest;
+using kx::dg::Graph;
+
+namespace {
+
+class Chain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerTestTypes();
+        Graph::instance().newScene();
+        for (int i = 0; i < 3; ++i) {
+            nodes[i] = Graph::instance().createNode("AddNode");
+            fn[i].setObject(nodes[i]);
+        }
+        connect(0, 1);
+        connect(1, 2);
+    }
+    void connect(int a, int b)
+    {
+        ASSERT_TRUE(Graph::instance().connect(fn[a].findPlug("output"), fn[b].findPlug("input")));
+    }
+    AddNode& node(int i) { return *static_cast<AddNode*>(fn[i].userNode()); }
+    int computes(int i) { return node(i).computes; }
+
+    MObject nodes[3];
+    MFnDependencyNode fn[3];
+};
+
+TEST_F(Chain, ComputesOnlyWhenAnOutputIsPulledAndOncePerChange)
+{
+    MPlug in = fn[0].findPlug("input");
+    ASSERT_TRUE(in.setValue(2.0));
+    EXPECT_EQ(computes(0) + computes(1) + computes(2), 0) << "nothing computes until pulled";
+
+    EXPECT_DOUBLE_EQ(fn[2].findPlug("output").asDouble(), 5.0);
+    EXPECT_EQ(computes(0), 1);
+    EXPECT_EQ(computes(1), 1);
+    EXPECT_EQ(computes(2), 1);
+
+    // Clean: reading again computes nothing; the side output was computed in the same call.
+    EXPECT_DOUBLE_EQ(fn[2].findPlug("output").asDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(fn[2].findPlug("side").asDouble(), 8.0);
+    EXPECT_EQ(computes(2), 1);
+
+    ASSERT_TRUE(in.setValue(10.0));
+    EXPECT_DOUBLE_EQ(fn[2].findPlug("output").asDouble(), 13.0);
+    EXPECT_EQ(computes(0), 2);
+    EXPECT_EQ(computes(1), 2);
+    EXPECT_EQ(computes(2), 2);
+}
+
+TEST_F(Chain, SettingAnInputDirtiesExactlyWhatItAffectsAndDownstream)
+{
+    fn[2].findPlug("output").asDouble();
+    auto dirty = [&](int i, const char* attr) {
+        return Graph::instance().cellOf(fn[i].findPlug(attr), false)->dirty;
+    };
+    ASSERT_FALSE(dirty(0, "output"));
+
+    ASSERT_TRUE(fn[1].findPlug("input").setValue(1.0) == MS::kFailure)
+        << "a connected destination cannot be set";
+    MPlug in0 = fn[0].findPlug("input");
+    in0.setValue(4.0);
+    EXPECT_FALSE(dirty(0, "input"));
+    EXPECT_TRUE(dirty(0, "output"));
+    EXPECT_TRUE(dirty(0, "side"));
+    EXPECT_TRUE(dirty(1, "input"));
+    EXPECT_TRUE(dirty(1, "output"));
+    EXPECT_TRUE(dirty(2, "side"));
+
+    // Pulling only node 1 leaves node 2 dirty.
+    EXPECT_DOUBLE_EQ(fn[1].findPlug("output").asDouble(), 6.0);
+    EXPECT_EQ(computes(2), 1);
+    EXPECT_TRUE(dirty(2, "output"));
+}
+
+TEST_F(Chain, BlockingNodeStateKeepsLastValues)
+{
+    fn[0].findPlug("input").setValue(1.0);
+    EXPECT_DOUBLE_EQ(fn[2].findPlug("output").asDouble(), 4.0);
+    fn[1].findPlug("nodeState").setValue(2);
+    fn[0].findPlug("input").setValue(100.0);
+    EXPECT_DOUBLE_EQ(fn[2].findPlug("output").asDouble(), 4.0) << "node 1 keeps its output: 3 + 1";
+    EXPECT_EQ(computes(1), 1);
+    EXPECT_EQ(computes(2), 2) << "node 2 still evaluates from node 1's kept value";
+
+    fn[1].findPlug("nodeState").setValue(0);
+    EXPECT_DOUBLE_EQ(fn[2].findPlug("output").asDouble(), 103.0);
+}
+
+TEST_F(Chain, ACycleEvaluatesOnceWithoutRecursion)
+{
+    // Close the loop C -> A: every node still computes once per pull.
+    ASSERT_TRUE(Graph::instance().connect(fn[2].findPlug("output"), fn[0].findPlug("input")));
+    double v = fn[2].findPlug("output").asDouble();
+    EXPECT_EQ(computes(0), 1);
+    EXPECT_EQ(computes(1), 1);
+    EXPECT_EQ(computes(2), 1);
+    EXPECT_DOUBLE_EQ(v, 3.0);
+    EXPECT_FALSE(Graph::instance().connect(fn[0].findPlug("output"), fn[0].findPlug("output")))
+        << "a plug cannot feed itself";
+}
+
+TEST(Data, PluginDataArrivesDownstreamAsTheSameObject)
+{
+    registerTestTypes();
+    Graph::instance().newScene();
+    MFnDependencyNode pub(Graph::instance().createNode("PublisherNode"));
+    MFnDependencyNode r1(Graph::instance().createNode("ReaderNode"));
+    MFnDependencyNode r2(Graph::instance().createNode("ReaderNode"));
+    ASSERT_TRUE(Graph::instance().connect(pub.findPlug("data"), r1.findPlug("data")));
+    ASSERT_TRUE(Graph::instance().connect(pub.findPlug("data"), r2.findPlug("data")));
+
+    pub.findPlug("input").setValue(7);
+    EXPECT_EQ(r1.findPlug("seen").asInt(), 7);
+    EXPECT_EQ(r2.findPlug("seen").asInt(), 7);
+    auto* p = static_cast<PublisherNode*>(pub.userNode());
+    auto* a = static_cast<ReaderNode*>(r1.userNode());
+    auto* b = static_cast<ReaderNode*>(r2.userNode());
+    EXPECT_EQ(a->last, p->published);
+    EXPECT_EQ(b->last, p->published);
+
+    // Refilled in place: the same object again, carrying the new value.
+    pub.findPlug("input").setValue(9);
+    EXPECT_EQ(r1.findPlug("seen").asInt(), 9);
+    EXPECT_EQ(a->last, p->published);
+    EXPECT_EQ(p->computes, 2);
+
+    MObject held;
+    ASSERT_TRUE(r2.findPlug("data").getValue(held));
+    EXPECT_EQ(MFnPluginData(held).data(), p->published);
+}
+
+} // namespace

@@ -201,12 +201,12 @@ void Graph::detach(Node* n)
     n->alive = false;
 }
 
-MStatus Graph::deleteNode(const MObject& obj)
+MStatus Graph::deleteNode(const MObject& obj, bool raiseCondition)
 {
-    return deleteNodes({obj});
+    return deleteNodes({obj}, raiseCondition);
 }
 
-MStatus Graph::deleteNodes(const std::vector<MObject>& objs)
+MStatus Graph::deleteNodes(const std::vector<MObject>& objs, bool raiseCondition)
 {
     for (const MObject& o : objs) {
         Node* n = nodeOf(o);
@@ -219,12 +219,15 @@ MStatus Graph::deleteNodes(const std::vector<MObject>& objs)
             return MS::kFailure;
         }
     }
-    DeleteCondition condition;
+    if (raiseCondition)
+        kx::dg::raiseCondition("delete", true);
     for (const MObject& o : objs) {
         Node* n = nodeOf(o);
         if (n->alive) // a callback may have deleted it already
             detach(n);
     }
+    if (raiseCondition)
+        kx::dg::raiseCondition("delete", false);
     return MS::kSuccess;
 }
 

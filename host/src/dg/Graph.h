@@ -65,9 +65,10 @@ public:
     // Removes a node from the scene: breaks its connections and drops its name. The node
     // object lives on while anything (an undo record, an MObject) holds it. Raises the
     // "delete" condition (true before, false after).
-    MStatus deleteNode(const MObject& node);
+    // raiseCondition false skips the condition (undoing a creation is not a deletion).
+    MStatus deleteNode(const MObject& node, bool raiseCondition = true);
     // Same for several nodes under one "delete" condition.
-    MStatus deleteNodes(const std::vector<MObject>& nodes);
+    MStatus deleteNodes(const std::vector<MObject>& nodes, bool raiseCondition = true);
     // Puts a removed node back (undo of a deletion), at its place in creation order and under
     // its old name when that is free.
     MStatus restoreNode(const MObject& node);

@@ -1,5 +1,9 @@
 #include "foundation/BakeData.h"
 
+#include "foundation/DataFormat.h"
+
+#include <new>
+
 const MTypeId BakeData::id(0x107383);
 const char* const BakeData::typeName = "BakeData";
 
@@ -110,4 +114,51 @@ void BakeData::copyFrom(const BakeData& other)
     slabFaceTypes = other.slabFaceTypes;
     slabPoints = other.slabPoints;
     slabNormals = other.slabNormals;
+}
+
+BakeData::BakeData(const BakeData& other) : BakeData()
+{
+    copyFrom(other);
+}
+
+BakeData& BakeData::operator=(const BakeData& other)
+{
+    copyFrom(other);
+    return *this;
+}
+
+void* BakeData::creator()
+{
+    return new (std::nothrow) BakeData();
+}
+
+MStatus BakeData::readASCII(const MArgList&, unsigned&)
+{
+    return MS::kSuccess;
+}
+
+MStatus BakeData::readBinary(std::istream&, unsigned)
+{
+    return MS::kSuccess;
+}
+
+MStatus BakeData::writeASCII(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+MStatus BakeData::writeBinary(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+void BakeData::copy(const MPxData& source)
+{
+    if (isDataFormat(source, id))
+        copyFrom(static_cast<const BakeData&>(source));
+}
+
+MString BakeData::name() const
+{
+    return "BakeData";
 }

@@ -6,10 +6,13 @@
 #include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
 #include <maya/MStatus.h>
+#include <maya/MPxData.h>
+#include <maya/MString.h>
 #include <maya/MTypeId.h>
 #include <maya/MVectorArray.h>
 
 #include <cstdint>
+#include <iosfwd>
 
 // Debris geometry on its way from the effect nodes to the nodes that show, record and play it.
 // Two independent sections share the object:
@@ -20,13 +23,16 @@
 //    Slab's or Sweep's output mesh, read by the damage nodes.
 // Engines keep one by value as a staging record and publish copies; nothing goes into scene
 // files, since the nodes compute it again after a load.
-class BakeData
+class BakeData : public MPxData
 {
 public:
     static const MTypeId id;
     static const char* const typeName;
 
     BakeData();
+    // Value copies of the fields; the host's bookkeeping of the data object is not copied.
+    BakeData(const BakeData& other);
+    BakeData& operator=(const BakeData& other);
 
     // Empties every list, sets pieceCount to 0 and hasSlabMesh to false. damageSwitches,
     // profilePointCount and pathSampleCount are settings of the producer and survive.
@@ -35,7 +41,18 @@ public:
     // Every field by value: the target shares nothing with `other` afterwards.
     void copyFrom(const BakeData& other);
 
-    MTypeId typeId() const { return id; }
+    static void* creator();
+
+    // Nothing is read from or written to scene files.
+    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
+    MStatus readBinary(std::istream& in, unsigned length) override;
+    MStatus writeASCII(std::ostream& out) override;
+    MStatus writeBinary(std::ostream& out) override;
+
+    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
+    void copy(const MPxData& source) override;
+    MTypeId typeId() const override { return id; }
+    MString name() const override;
 
     // Read by the damage nodes as two one-byte switches; no producer sets them.
     std::uint8_t damageSwitches[2] = {0, 0};

@@ -1,5 +1,9 @@
 #include "foundation/DebrisData.h"
 
+#include "foundation/DataFormat.h"
+
+#include <new>
+
 const MTypeId DebrisData::id(0x107380);
 const char* const DebrisData::typeName = "DebrisData";
 
@@ -37,7 +41,7 @@ DebrisData::DebrisData()
     shapeTranslations.setSizeIncrement(50);
 }
 
-DebrisData::DebrisData(const DebrisData& other)
+DebrisData::DebrisData(const DebrisData& other) : DebrisData()
 {
     copyFrom(other);
 }
@@ -132,4 +136,40 @@ void DebrisData::copyFrom(const DebrisData& other)
     segmentEnds = other.segmentEnds;
     shapeRotations = other.shapeRotations;
     shapeTranslations = other.shapeTranslations;
+}
+
+void* DebrisData::creator()
+{
+    return new (std::nothrow) DebrisData();
+}
+
+MStatus DebrisData::readASCII(const MArgList&, unsigned&)
+{
+    return MS::kSuccess;
+}
+
+MStatus DebrisData::readBinary(std::istream&, unsigned)
+{
+    return MS::kSuccess;
+}
+
+MStatus DebrisData::writeASCII(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+MStatus DebrisData::writeBinary(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+void DebrisData::copy(const MPxData& source)
+{
+    if (isDataFormat(source, id))
+        copyFrom(static_cast<const DebrisData&>(source));
+}
+
+MString DebrisData::name() const
+{
+    return "DebrisData";
 }

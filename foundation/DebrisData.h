@@ -7,11 +7,14 @@
 #include <maya/MMatrix.h>
 #include <maya/MPointArray.h>
 #include <maya/MStatus.h>
+#include <maya/MPxData.h>
+#include <maya/MString.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
 #include <cstdint>
+#include <iosfwd>
 
 // The pieces a breaking node released in one step, on their way to the DebrisSolver: launch
 // state, mesh with UVs, particle layout, and the body shape and material the rigid-body solver
@@ -19,13 +22,15 @@
 // lists are the pieces' lists one after another, with vertex and UV indices local to their
 // piece. Producers clear their staging record at each step, append what they release and
 // publish a copy. Nothing goes into scene files.
-class DebrisData
+class DebrisData : public MPxData
 {
 public:
     static const MTypeId id;
     static const char* const typeName;
 
     DebrisData();
+    // Value copies of the fields, as copy() makes them; the host's bookkeeping of the data
+    // object is not copied.
     DebrisData(const DebrisData& other);
     DebrisData& operator=(const DebrisData& other);
 
@@ -54,7 +59,18 @@ public:
     // Every field by value.
     void copyFrom(const DebrisData& other);
 
-    MTypeId typeId() const { return id; }
+    static void* creator();
+
+    // Nothing is read from or written to scene files.
+    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
+    MStatus readBinary(std::istream& in, unsigned length) override;
+    MStatus writeASCII(std::ostream& out) override;
+    MStatus writeBinary(std::ostream& out) override;
+
+    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
+    void copy(const MPxData& source) override;
+    MTypeId typeId() const override { return id; }
+    MString name() const override;
 
     std::int32_t pieceCount = 0;
     MFloatArray centreU;               // per piece: centre on the source surface

@@ -5,9 +5,12 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MStatus.h>
+#include <maya/MPxData.h>
+#include <maya/MString.h>
 #include <maya/MTypeId.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 
 // The link between the DebrisSolver, the rigid-body solver and DebrisEmit. The DebrisSolver's
@@ -18,13 +21,16 @@
 // Every copy shares the same pool, which the DebrisSolver node alone owns. The record holds it
 // through a weak handle: a copy left on a connection after the DebrisSolver is gone finds the
 // pool expired instead of pointing at freed records.
-class DebrisSolverData
+class DebrisSolverData : public MPxData
 {
 public:
     static const MTypeId id;
     static const char* const typeName;
 
     DebrisSolverData() = default;
+    // Value copies of the fields; the host's bookkeeping of the data object is not copied.
+    DebrisSolverData(const DebrisSolverData& other);
+    DebrisSolverData& operator=(const DebrisSolverData& other);
 
     // Empties the lists, sets pieceCount to 0 and active to false; piecePool stays.
     MStatus clear();
@@ -32,7 +38,18 @@ public:
     // Every field; the lists by value, the pool handle shared.
     void copyFrom(const DebrisSolverData& other);
 
-    MTypeId typeId() const { return id; }
+    static void* creator();
+
+    // Nothing is read from or written to scene files.
+    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
+    MStatus readBinary(std::istream& in, unsigned length) override;
+    MStatus writeASCII(std::ostream& out) override;
+    MStatus writeBinary(std::ostream& out) override;
+
+    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
+    void copy(const MPxData& source) override;
+    MTypeId typeId() const override { return id; }
+    MString name() const override;
 
     // The pool while its owner lives, else null. Hold the result only for the current
     // evaluation.

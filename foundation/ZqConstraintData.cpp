@@ -1,5 +1,9 @@
 #include "foundation/ZqConstraintData.h"
 
+#include "foundation/DataFormat.h"
+
+#include <new>
+
 const MTypeId ZqConstraintData::id(0x10738E);
 const char* const ZqConstraintData::typeName = "ConstraintData";
 
@@ -30,4 +34,51 @@ void ZqConstraintData::copyFrom(const ZqConstraintData& other)
     axisC = other.axisC;
     axisD = other.axisD;
     settingExtra = other.settingExtra;
+}
+
+ZqConstraintData::ZqConstraintData(const ZqConstraintData& other) : ZqConstraintData()
+{
+    copyFrom(other);
+}
+
+ZqConstraintData& ZqConstraintData::operator=(const ZqConstraintData& other)
+{
+    copyFrom(other);
+    return *this;
+}
+
+void* ZqConstraintData::creator()
+{
+    return new (std::nothrow) ZqConstraintData();
+}
+
+MStatus ZqConstraintData::readASCII(const MArgList&, unsigned&)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqConstraintData::readBinary(std::istream&, unsigned)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqConstraintData::writeASCII(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqConstraintData::writeBinary(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+void ZqConstraintData::copy(const MPxData& source)
+{
+    if (isDataFormat(source, id))
+        copyFrom(static_cast<const ZqConstraintData&>(source));
+}
+
+MString ZqConstraintData::name() const
+{
+    return "ZqConstraintData";
 }

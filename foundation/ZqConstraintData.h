@@ -4,10 +4,12 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MMatrix.h>
 #include <maya/MString.h>
+#include <maya/MPxData.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
 #include <cstdint>
+#include <iosfwd>
 
 // Per-joint-type settings that only reach the rigid-body solver's joint descriptor. Each
 // 32-bit value is carried bit for bit: whether it holds an integer or a float is the
@@ -36,7 +38,7 @@ struct ZqJointSettings
 // One joint between two bodies of the rigid-body solver, read at the solver's reset. No node
 // of the system produces it; the type exists so that the solver's input can be connected.
 // Nothing goes into scene files.
-class ZqConstraintData
+class ZqConstraintData : public MPxData
 {
 public:
     static const MTypeId id;
@@ -44,11 +46,25 @@ public:
     static const char* const typeName;
 
     ZqConstraintData() = default;
+    // Value copies of the fields; the host's bookkeeping of the data object is not copied.
+    ZqConstraintData(const ZqConstraintData& other);
+    ZqConstraintData& operator=(const ZqConstraintData& other);
 
     // Every field by value.
     void copyFrom(const ZqConstraintData& other);
 
-    MTypeId typeId() const { return id; }
+    static void* creator();
+
+    // Nothing is read from or written to scene files.
+    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
+    MStatus readBinary(std::istream& in, unsigned length) override;
+    MStatus writeASCII(std::ostream& out) override;
+    MStatus writeBinary(std::ostream& out) override;
+
+    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
+    void copy(const MPxData& source) override;
+    MTypeId typeId() const override { return id; }
+    MString name() const override;
 
     bool active = false;               // the solver uses only active records
     bool enabledByDefault = true;

@@ -1,5 +1,9 @@
 #include "foundation/ZqExplosiveData.h"
 
+#include "foundation/DataFormat.h"
+
+#include <new>
+
 const MTypeId ZqExplosiveData::id(0x10738F);
 const char* const ZqExplosiveData::typeName = "ExplosiveData";
 
@@ -57,4 +61,51 @@ void ZqExplosiveData::copyFrom(const ZqExplosiveData& other)
     sineFaderTimeSpan = other.sineFaderTimeSpan;
 
     pushFlag = other.pushFlag;
+}
+
+ZqExplosiveData::ZqExplosiveData(const ZqExplosiveData& other) : ZqExplosiveData()
+{
+    copyFrom(other);
+}
+
+ZqExplosiveData& ZqExplosiveData::operator=(const ZqExplosiveData& other)
+{
+    copyFrom(other);
+    return *this;
+}
+
+void* ZqExplosiveData::creator()
+{
+    return new (std::nothrow) ZqExplosiveData();
+}
+
+MStatus ZqExplosiveData::readASCII(const MArgList&, unsigned&)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqExplosiveData::readBinary(std::istream&, unsigned)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqExplosiveData::writeASCII(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqExplosiveData::writeBinary(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+void ZqExplosiveData::copy(const MPxData& source)
+{
+    if (isDataFormat(source, id))
+        copyFrom(static_cast<const ZqExplosiveData&>(source));
+}
+
+MString ZqExplosiveData::name() const
+{
+    return "ZqExplosiveData";
 }

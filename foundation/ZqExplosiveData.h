@@ -5,17 +5,19 @@
 #include <maya/MPointArray.h>
 #include <maya/MString.h>
 #include <maya/MTime.h>
+#include <maya/MPxData.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
 #include <cstdint>
+#include <iosfwd>
 
 // Everything about one explosive, from an Explosive node to the surface deformer that applies
 // it. Values are stored as the node's attributes deliver them, in UI units: converting is the
 // consumer's business. Each ramp is three parallel lists (positions, values, interpolations)
 // with a bias; the consumer refuses an object with an empty ramp. Nothing goes into scene
 // files: the node computes a fresh object when its output is next pulled.
-class ZqExplosiveData
+class ZqExplosiveData : public MPxData
 {
 public:
     static const MTypeId id;
@@ -23,11 +25,25 @@ public:
     static const char* const typeName;
 
     ZqExplosiveData() = default;
+    // Value copies of the fields; the host's bookkeeping of the data object is not copied.
+    ZqExplosiveData(const ZqExplosiveData& other);
+    ZqExplosiveData& operator=(const ZqExplosiveData& other);
 
     // Every member by value.
     void copyFrom(const ZqExplosiveData& other);
 
-    MTypeId typeId() const { return id; }
+    static void* creator();
+
+    // Nothing is read from or written to scene files.
+    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
+    MStatus readBinary(std::istream& in, unsigned length) override;
+    MStatus writeASCII(std::ostream& out) override;
+    MStatus writeBinary(std::ostream& out) override;
+
+    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
+    void copy(const MPxData& source) override;
+    MTypeId typeId() const override { return id; }
+    MString name() const override;
 
     MPointArray points;                // explosion points, world space
     bool blockFlag = false;

@@ -1,5 +1,9 @@
 #include "foundation/ZqRigidBodyData.h"
 
+#include "foundation/DataFormat.h"
+
+#include <new>
+
 const MTypeId ZqRigidBodyData::id(0x10738D);
 const char* const ZqRigidBodyData::typeName = "RigidBodyData";
 
@@ -121,4 +125,51 @@ void ZqRigidBodyData::reset()
     polygonConnects.clear();
     hullCount = 0;
     hulls.clear();
+}
+
+ZqRigidBodyData::ZqRigidBodyData(const ZqRigidBodyData& other) : ZqRigidBodyData()
+{
+    copyFrom(other);
+}
+
+ZqRigidBodyData& ZqRigidBodyData::operator=(const ZqRigidBodyData& other)
+{
+    copyFrom(other);
+    return *this;
+}
+
+void* ZqRigidBodyData::creator()
+{
+    return new (std::nothrow) ZqRigidBodyData();
+}
+
+MStatus ZqRigidBodyData::readASCII(const MArgList&, unsigned&)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqRigidBodyData::readBinary(std::istream&, unsigned)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqRigidBodyData::writeASCII(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+MStatus ZqRigidBodyData::writeBinary(std::ostream&)
+{
+    return MS::kSuccess;
+}
+
+void ZqRigidBodyData::copy(const MPxData& source)
+{
+    if (isDataFormat(source, id))
+        copyFrom(static_cast<const ZqRigidBodyData&>(source));
+}
+
+MString ZqRigidBodyData::name() const
+{
+    return "ZqRigidBodyData";
 }

@@ -10,17 +10,19 @@
 #include <maya/MPoint.h>
 #include <maya/MPointArray.h>
 #include <maya/MString.h>
+#include <maya/MPxData.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
 #include <cstdint>
+#include <iosfwd>
 
 // One rigid body for the rigid-body solver: its geometry and convex parts, material and solver
 // settings, stand-in shape, forces, snap (glue release) settings and, on the way back, the
 // simulated pose and motion. The ZqRigidBody node fills one from its attributes, the
 // GlueSolver adds a glued piece's geometry and frames, and the solver writes the pose into its
 // copy. Nothing goes into scene files.
-class ZqRigidBodyData
+class ZqRigidBodyData : public MPxData
 {
 public:
     static const MTypeId id;
@@ -28,6 +30,9 @@ public:
     static const char* const typeName;
 
     ZqRigidBodyData() = default;
+    // Value copies of the fields; the host's bookkeeping of the data object is not copied.
+    ZqRigidBodyData(const ZqRigidBodyData& other);
+    ZqRigidBodyData& operator=(const ZqRigidBodyData& other);
 
     // Every field by value, the hull models included.
     void copyFrom(const ZqRigidBodyData& other);
@@ -44,7 +49,18 @@ public:
     // Everything else keeps its value.
     void reset();
 
-    MTypeId typeId() const { return id; }
+    static void* creator();
+
+    // Nothing is read from or written to scene files.
+    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
+    MStatus readBinary(std::istream& in, unsigned length) override;
+    MStatus writeASCII(std::ostream& out) override;
+    MStatus writeBinary(std::ostream& out) override;
+
+    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
+    void copy(const MPxData& source) override;
+    MTypeId typeId() const override { return id; }
+    MString name() const override;
 
     MString geometryName;              // the geometry node the record was made from
     std::int32_t bodyId = 0;           // the ZqRigidBody node's number

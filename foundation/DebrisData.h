@@ -34,7 +34,8 @@ public:
     DebrisData(const DebrisData& other);
     DebrisData& operator=(const DebrisData& other);
 
-    // Appends one piece. `mesh` is the builder the producer loaded the piece's geometry into:
+    // Appends one piece. `mesh` is the MeshBuilder the producer loaded the piece's geometry into
+    // (any type with the builder's fields serves):
     // its first vertexCount vertices and first polygonCount polygons are taken, every UV it
     // holds, and one UV-count entry per entry of its uvCounts. The rigid-body settings
     // (sourceMatrix, sourceId, solverDelay and the six material values) are stored once per

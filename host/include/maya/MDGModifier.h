@@ -57,6 +57,8 @@ public:
 protected:
     // Queues an operation; applied means it already took effect (node creation).
     void queue(std::unique_ptr<kx::dg::ModifierOp> op, bool applied = false);
+    // Records a node just made (already in the scene): undoIt removes it, doIt brings it back.
+    void queueCreated(const MObject& node);
 
 private:
     std::vector<std::unique_ptr<kx::dg::ModifierOp>> ops_;

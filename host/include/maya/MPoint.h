@@ -30,6 +30,10 @@ public:
     MVector operator-(const MPoint& o) const { return MVector(x - o.x, y - o.y, z - o.z); }
     MPoint operator+(const MVector& v) const { return MPoint(x + v.x, y + v.y, z + v.z, w); }
     MPoint operator-(const MVector& v) const { return MPoint(x - v.x, y - v.y, z - v.z, w); }
+    // Single-precision operands convert to both MPoint and MVector; these settle which is meant.
+    MVector operator-(const MFloatPoint& o) const { return MVector(x - o.x, y - o.y, z - o.z); }
+    MPoint operator+(const MFloatVector& v) const { return MPoint(x + v.x, y + v.y, z + v.z, w); }
+    MPoint operator-(const MFloatVector& v) const { return MPoint(x - v.x, y - v.y, z - v.z, w); }
     MPoint& operator+=(const MVector& v) { x += v.x; y += v.y; z += v.z; return *this; }
     MPoint& operator-=(const MVector& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
     MPoint operator*(double s) const { return MPoint(x * s, y * s, z * s, w); }

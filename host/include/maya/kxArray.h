@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 // Storage shared by the M*Array value arrays: one contiguous block with Maya's calling shape.
 // Element access is unchecked in optimised builds, as in Maya (debug builds assert); the calls that
@@ -14,6 +15,25 @@
 //
 // The block is managed here rather than by std::vector so that append() in a loop keeps the value
 // it is given in registers: the rare growth step takes no reference to it.
+// Read-only look at an array's elements, for host code and tests: iterable, indexable, and
+// convertible to a std::vector copy.
+template <typename T>
+class kxArrayView {
+public:
+    kxArrayView(const T* first, unsigned int count) : first_(first), count_(count) {}
+    const T* begin() const { return first_; }
+    const T* end() const { return first_ + count_; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const T* data() const { return first_; }
+    const T& operator[](size_t i) const { return first_[i]; }
+    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+
+private:
+    const T* first_;
+    unsigned int count_;
+};
+
 template <typename T>
 class kxArray {
 public:
@@ -155,6 +175,7 @@ public:
     T* end() { return data_ + size_; }
     const T* begin() const { return data_; }
     const T* end() const { return data_ + size_; }
+    kxArrayView<T> vec() const { return kxArrayView<T>(data_, size_); }
 
     bool operator==(const kxArray& o) const { return size_ == o.size_ && std::equal(begin(), end(), o.begin()); }
     bool operator!=(const kxArray& o) const { return !(*this == o); }

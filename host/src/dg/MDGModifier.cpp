@@ -74,22 +74,44 @@ public:
     MString newName, oldName;
 };
 
+// Connects or disconnects; undoing a connection also gives the destination back the value
+// it held before.
 class ConnectOp : public ModifierOp {
 public:
     ConnectOp(MPlug s, MPlug d, bool c) : src(std::move(s)), dst(std::move(d)), connecting(c) {}
     MStatus apply() override
     {
-        return connecting ? graph().connect(src, dst) : graph().disconnect(src, dst);
+        if (!connecting)
+            return graph().disconnect(src, dst);
+        Cell* c = graph().cellOf(dst, false);
+        hadValue = c && !c->connected() && c->children.empty() && c->elements.empty();
+        if (hadValue) {
+            for (int i = 0; i < 3; ++i)
+                old[i] = c->n[i];
+            oldData = c->data;
+        }
+        return graph().connect(src, dst);
     }
     void revert() override
     {
-        if (connecting)
-            graph().disconnect(src, dst);
-        else
+        if (!connecting) {
             graph().connect(src, dst, true);
+            return;
+        }
+        graph().disconnect(src, dst);
+        Cell* c = hadValue ? graph().cellOf(dst, false) : nullptr;
+        if (c && !c->input) {
+            for (int i = 0; i < 3; ++i)
+                c->n[i] = old[i];
+            c->data = oldData;
+            graph().touch(c);
+        }
     }
     MPlug src, dst;
     bool connecting;
+    bool hadValue = false;
+    double old[3] = {0, 0, 0};
+    MObject oldData;
 };
 
 class AddAttributeOp : public ModifierOp {
@@ -171,19 +193,23 @@ void MDGModifier::queue(std::unique_ptr<ModifierOp> op, bool applied)
     ops_.push_back(std::move(op));
 }
 
+void MDGModifier::queueCreated(const MObject& node)
+{
+    if (!node.isNull())
+        queue(std::make_unique<CreateOp>(node), true);
+}
+
 MObject MDGModifier::createNode(const MTypeId& typeId, MStatus* status)
 {
     MObject node = graph().createNode(typeId.id(), MString(), status);
-    if (!node.isNull())
-        queue(std::make_unique<CreateOp>(node), true);
+    queueCreated(node);
     return node;
 }
 
 MObject MDGModifier::createNode(const MString& typeName, MStatus* status)
 {
     MObject node = graph().createNode(typeName, MString(), status);
-    if (!node.isNull())
-        queue(std::make_unique<CreateOp>(node), true);
+    queueCreated(node);
     return node;
 }
 

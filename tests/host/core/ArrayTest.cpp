@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(MIntArray, EditsAndBadIndicesFailQuietly)
 {
     const int seed[] = {1, 2, 3};
@@ -103,6 +105,8 @@ TEST(MIntArray, GrowthCopiesAndElementsOfItself)
     int sum = 0;
     for (int v : a) sum += v;
     EXPECT_EQ(sum, 14);
+    const std::vector<int> copied = a.vec();
+    EXPECT_EQ(copied, (std::vector<int>{7, 7}));
 }
 
 TEST(MStringArray, OwnsItsTexts)

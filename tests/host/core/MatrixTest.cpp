@@ -80,4 +80,8 @@ TEST(MPoint, FloatAndDoubleConversions)
     EXPECT_EQ(MPoint(1, 2, 3) - MPoint(1, 1, 1), MVector(0, 1, 2));
     EXPECT_EQ(MPoint(1, 2, 3) + MVector(1, 1, 1), MPoint(2, 3, 4));
     EXPECT_DOUBLE_EQ(MPoint(0, 3, 4).distanceTo(MPoint::origin), 5.0);
+    // Mixed precision picks point or vector arithmetic as the operands mean.
+    EXPECT_EQ(MPoint(1, 2, 3) - MFloatPoint(1, 1, 1), MVector(0, 1, 2));
+    EXPECT_EQ(MPoint(1, 2, 3) - MFloatVector(1, 1, 1), MPoint(0, 1, 2));
+    EXPECT_EQ(MPoint(1, 2, 3) + MFloatVector(1, 1, 1), MPoint(2, 3, 4));
 }

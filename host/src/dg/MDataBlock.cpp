@@ -70,7 +70,7 @@ static MArrayDataHandle arrayHandle(Cell* c, MStatus* status, bool pull)
     }
     if (c && pull)
         Graph::instance().pull(c);
-    return MArrayDataHandle(c);
+    return MArrayDataHandle(c, pull);
 }
 
 MArrayDataHandle MDataBlock::inputArrayValue(const MObject& attribute, MStatus* status)

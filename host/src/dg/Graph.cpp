@@ -627,6 +627,19 @@ MStatus Graph::disconnect(const MPlug& src, const MPlug& dst)
     return MS::kSuccess;
 }
 
+MStatus Graph::removeDynamicAttribute(const MObject& node, const MObject& attribute)
+{
+    Node* n = nodeOf(node);
+    Attribute* a = attributeOf(attribute);
+    Cell* c = n && a && a->dynamic && !a->parent ? n->directCell(a) : nullptr;
+    if (!c) {
+        reportError("cannot remove the attribute: it is not a dynamic attribute of the node");
+        return MS::kInvalidParameter;
+    }
+    breakAll(c, false);
+    return n->removeDynamicAttribute(a);
+}
+
 std::vector<PlugPair> Graph::connections(const MObject& node) const
 {
     std::vector<PlugPair> v;

@@ -113,6 +113,8 @@ public:
     // writable or src not readable, or when src and dst are the same plug or nest in each other.
     MStatus connect(const MPlug& src, const MPlug& dst, bool force = false);
     MStatus disconnect(const MPlug& src, const MPlug& dst);
+    // Removes a dynamic attribute from a node, breaking its connections first.
+    MStatus removeDynamicAttribute(const MObject& node, const MObject& attribute);
     // Every connection touching a node, in connection order.
     std::vector<PlugPair> connections(const MObject& node) const;
     // Every connection of the scene in connection order.

@@ -118,7 +118,7 @@ class AddAttributeOp : public ModifierOp {
 public:
     AddAttributeOp(MObject n, MObject a) : node(std::move(n)), attr(std::move(a)) {}
     MStatus apply() override { return MFnDependencyNode(node).addAttribute(attr); }
-    void revert() override {} // dynamic attributes stay; their values no longer matter
+    void revert() override { graph().removeDynamicAttribute(node, attr); }
     MObject node, attr;
 };
 

@@ -139,6 +139,8 @@ public:
     // Cell of a plug brought up to date; a missing element is looked for again after its
     // array is evaluated (computing an array can make it).
     Cell* evaluate(const MPlug& plug);
+    // Cell of a plug for a query (connections, locks, element lists): never adds elements.
+    Cell* findCell(const MPlug& plug) const;
     // Cell of a plug; with create, missing array elements are added.
     Cell* cellOf(const MPlug& plug, bool create) const;
     MPlug plugOf(const Cell* c) const;

@@ -83,7 +83,7 @@ public:
     {
         if (!connecting)
             return graph().disconnect(src, dst);
-        Cell* c = graph().cellOf(dst, false);
+        Cell* c = graph().findCell(dst);
         hadValue = c && !c->connected() && c->children.empty() && c->elements.empty();
         if (hadValue) {
             for (int i = 0; i < 3; ++i)
@@ -99,7 +99,7 @@ public:
             return;
         }
         graph().disconnect(src, dst);
-        Cell* c = hadValue ? graph().cellOf(dst, false) : nullptr;
+        Cell* c = hadValue ? graph().findCell(dst) : nullptr;
         if (c && !c->input) {
             for (int i = 0; i < 3; ++i)
                 c->n[i] = old[i];
@@ -128,7 +128,7 @@ public:
     ValueOp(MPlug p, std::function<MStatus(MPlug&)> s) : plug(std::move(p)), set(std::move(s)) {}
     MStatus apply() override
     {
-        Cell* c = graph().cellOf(plug, false);
+        Cell* c = graph().findCell(plug);
         hadCell = c != nullptr;
         if (c) {
             graph().pull(c);

@@ -2,6 +2,7 @@
 
 #include "mel/MelParser.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -183,8 +184,133 @@ MelValue MelInterpreter::runProgram(const std::shared_ptr<Program>& program)
 
 MelValue MelInterpreter::evaluate(const std::string& text, const std::string& sourceName)
 {
+    if (sourceName.empty() && cache_.find(text) == cache_.end()) {
+        const size_t h = std::hash<std::string>()(text) | 1;
+        size_t& slot = seenOnce_[h & (seenOnce_.size() - 1)];
+        if (slot != h) {
+            slot = h;
+            MelValue result;
+            if (runSimpleCommand(text, result)) return result;
+        }
+    }
     auto program = parseCached(text, sourceName);
     return runProgram(program);
+}
+
+bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
+{
+    // The shape: name word word ... [;] where no word needs the full grammar.
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (p < end && space(*p))
+        ++p;
+    const char* nameStart = p;
+    if (p == end || !(std::isalpha(static_cast<unsigned char>(*p)) || *p == '_')) return false;
+    while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_'))
+        ++p;
+    if (p < end && !space(*p) && *p != ';') return false;
+    const std::string name(nameStart, p);
+    static const char* const special[] = {"if", "else", "while", "do", "for", "switch", "case", "default", "break",
+                                          "continue", "return", "proc", "global", "int", "float", "string", "vector",
+                                          "matrix", "catch", "catchQuiet", "true", "false", "on", "off", "yes", "no"};
+    for (const char* k : special)
+        if (name == k) return false;
+    if (findProc(name)) return false;
+    const MelCommand* cmd = commands_.find(name);
+    if (!cmd && resolver_) cmd = resolver_(name);
+    if (!cmd || cmd->outArgs) return false;
+
+    simpleArgs_.clear();
+    for (;;) {
+        while (p < end && space(*p))
+            ++p;
+        if (p == end) break;
+        if (*p == ';') {
+            ++p;
+            while (p < end && space(*p))
+                ++p;
+            if (p != end) return false;
+            break;
+        }
+        const char* w = p;
+        while (p < end && !space(*p)) {
+            switch (*p) {
+            case ';':
+            case '"':
+            case '`':
+            case '(':
+            case ')':
+            case '{':
+            case '}':
+            case '$':
+            case '\'':
+                if (*p != ';') return false;
+                break;
+            case '/':
+                if (p + 1 < end && (p[1] == '/' || p[1] == '*')) return false;
+                break;
+            case '<':
+                if (p + 1 < end && p[1] == '<') return false;
+                break;
+            default: break;
+            }
+            if (*p == ';') break;
+            ++p;
+        }
+        MelArg arg;
+        if (melLooksLikeFlag(std::string(w, 2))) {
+            arg.value = MelValue(std::string(w, p));
+            arg.flag = true;
+        } else {
+            Token t = classifyWord(std::string(w, p), 1, static_cast<int>(w - text.c_str()) + 1);
+            if (t.kind == Tok::Int) arg.value = MelValue(t.intValue);
+            else if (t.kind == Tok::Float) arg.value = MelValue(t.floatValue);
+            else arg.value = MelValue(std::move(t.text));
+        }
+        simpleArgs_.push_back(std::move(arg));
+    }
+
+    MelArgList args;
+    args.swap(simpleArgs_); // a nested simple line may reuse the member while this one runs
+    struct GiveBack {
+        MelArgList& member;
+        MelArgList& mine;
+        ~GiveBack()
+        {
+            if (member.capacity() < mine.capacity()) member.swap(mine);
+        }
+    } giveBack{simpleArgs_, args};
+
+    const int column = static_cast<int>(nameStart - text.c_str()) + 1;
+    MelCall call{*this, cmd->name, args, false};
+    std::unique_ptr<MelUndoChunk> chunk;
+    MelUndoChunk* outer = recorder_;
+    if (runDepth_ == 0 && undoQueue_ && recorder_) {
+        chunk = std::make_unique<MelUndoChunk>();
+        recorder_ = chunk.get();
+    }
+    struct Finish {
+        MelInterpreter& in;
+        MelUndoChunk* outer;
+        std::unique_ptr<MelUndoChunk>& chunk;
+        ~Finish()
+        {
+            in.recorder_ = outer;
+            if (chunk && !chunk->empty()) in.undoQueue_->push("line 1", std::move(chunk));
+        }
+    } finish{*this, outer, chunk};
+    try {
+        result = cmd->handler(call);
+    } catch (MelError& err) {
+        if (!err.hasPlace()) err.setPlace(1, column);
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw MelError(name + ": out of memory", 1, column);
+    } catch (const std::exception& ex) {
+        throw MelError(name + ": " + ex.what(), 1, column);
+    }
+    return true;
 }
 
 MelRunResult MelInterpreter::execute(const std::string& text, const std::string& sourceName)

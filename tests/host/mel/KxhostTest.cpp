@@ -16,7 +16,9 @@ struct HostRun {
 
 HostRun kxhost(const std::string& args)
 {
-    const std::string outFile = ::testing::TempDir() + "/kxhost_out.txt";
+    // Tests run in parallel processes: each writes its own file.
+    const std::string outFile = ::testing::TempDir() + "/kxhost_" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     const std::string cmd = std::string(KX_BINARY_DIR) + "/kxhost " + args + " > " + outFile + " 2>&1";
     int raw = std::system(cmd.c_str());
     std::ifstream in(outFile);

@@ -1,12 +1,11 @@
 #include <maya/MArrayDataHandle.h>
-#include <maya/MDataBlock.h>
 
 #include "dg/Graph.h"
 #include "dg/Messages.h"
 
 using namespace kx::dg;
 
-MArrayDataHandle::MArrayDataHandle(Cell* holder) : holder_(holder)
+MArrayDataHandle::MArrayDataHandle(Cell* holder, bool evaluates) : holder_(holder), evaluates_(evaluates)
 {
     if (holder_ && !holder_->elements.empty()) {
         current_ = holder_->elements.begin()->first;
@@ -85,7 +84,7 @@ MDataHandle MArrayDataHandle::inputValue(MStatus* status)
     Cell* c = current();
     if (status)
         *status = c ? MS::kSuccess : MS::kFailure;
-    if (c)
+    if (c && evaluates_)
         Graph::instance().pull(c);
     return MDataHandle(c);
 }
@@ -107,7 +106,9 @@ MArrayDataHandle MArrayDataHandle::inputArrayValue(MStatus* status)
 MArrayDataHandle MArrayDataHandle::outputArrayValue(MStatus* status)
 {
     MDataHandle h = outputValue(status);
-    return MArrayDataHandle(h, status);
+    MArrayDataHandle a(h, status);
+    a.evaluates_ = false;
+    return a;
 }
 
 MArrayDataBuilder MArrayDataHandle::builder(MStatus* status)
@@ -122,7 +123,7 @@ MStatus MArrayDataHandle::set(const MArrayDataBuilder& builder)
     // Builders edit the elements in place; setting one back only restarts the walk.
     if (!holder_ || builder.holder() != holder_)
         return MS::kInvalidParameter;
-    *this = MArrayDataHandle(holder_);
+    *this = MArrayDataHandle(holder_, evaluates_);
     return MS::kSuccess;
 }
 
@@ -137,53 +138,4 @@ MStatus MArrayDataHandle::setAllClean()
 MStatus MArrayDataHandle::setClean()
 {
     return setAllClean();
-}
-
-// ------------------------------------------------------------------ builder
-
-MArrayDataBuilder::MArrayDataBuilder(MDataBlock* block, const MObject& attribute, unsigned int, MStatus* status)
-{
-    Node* n = block ? block->hostNode() : nullptr;
-    Cell* c = n ? n->directCell(attributeOf(attribute)) : nullptr;
-    bool ok = c && c->isHolder();
-    if (status)
-        *status = ok ? MS::kSuccess : MS::kInvalidParameter;
-    holder_ = ok ? c : nullptr;
-}
-
-MDataHandle MArrayDataBuilder::addElement(unsigned int index, MStatus* status)
-{
-    if (!holder_ || index > 0x7fffffffu) {
-        if (holder_)
-            reportError(MString("addElement: negative index for ") + holder_->attr->longName.c_str());
-        if (status)
-            *status = MS::kInvalidParameter;
-        return MDataHandle();
-    }
-    if (status)
-        *status = MS::kSuccess;
-    return MDataHandle(Graph::instance().element(holder_, index));
-}
-
-MDataHandle MArrayDataBuilder::addLast(MStatus* status)
-{
-    unsigned index = 0;
-    if (holder_ && !holder_->elements.empty())
-        index = holder_->elements.rbegin()->first + 1;
-    return addElement(index, status);
-}
-
-MStatus MArrayDataBuilder::removeElement(unsigned int index)
-{
-    if (!holder_ || !holder_->elements.count(index))
-        return MS::kInvalidParameter;
-    Graph::instance().removeElement(holder_, index);
-    return MS::kSuccess;
-}
-
-unsigned int MArrayDataBuilder::elementCount(MStatus* status) const
-{
-    if (status)
-        *status = holder_ ? MS::kSuccess : MS::kInvalidParameter;
-    return holder_ ? static_cast<unsigned>(holder_->elements.size()) : 0u;
 }

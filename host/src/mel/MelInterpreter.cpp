@@ -218,7 +218,7 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
         if (name == k) return false;
     if (findProc(name)) return false;
     const MelCommand* cmd = commands_.find(name);
-    if (!cmd && resolver_) cmd = resolver_(name);
+    if ((!cmd || !cmd->owner.empty()) && resolver_) cmd = resolver_(name);
     if (!cmd || cmd->outArgs) return false;
 
     simpleArgs_.clear();
@@ -879,8 +879,9 @@ const ProcDef* MelInterpreter::findProc(const std::string& name) const
 
 bool MelInterpreter::procExists(const std::string& name) const
 {
-    return findProc(name) != nullptr || commands_.contains(name) || name == "catch" || name == "catchQuiet" ||
-           (resolver_ && resolver_(name));
+    const MelCommand* cmd = commands_.find(name);
+    if (cmd && cmd->owner.empty()) return true;
+    return findProc(name) != nullptr || name == "catch" || name == "catchQuiet" || (resolver_ && resolver_(name));
 }
 
 MelValue MelInterpreter::evalCatch(const CallExpr& e, bool quiet)
@@ -940,7 +941,8 @@ const MelCommand* MelInterpreter::resolveCommand(const CallExpr& e)
     const uint64_t gen = commands_.generation();
     if (e.resolved && e.resolvedGeneration == gen) return e.resolved;
     const MelCommand* found = commands_.find(e.name);
-    if (!found && resolver_) found = resolver_(e.name);
+    // A plug-in's command lives only as long as its registration.
+    if ((!found || !found->owner.empty()) && resolver_) found = resolver_(e.name);
     e.resolved = found;
     e.resolvedGeneration = commands_.generation();
     return found;

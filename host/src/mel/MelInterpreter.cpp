@@ -309,6 +309,8 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
         throw MelError(name + ": out of memory", 1, column);
     } catch (const std::exception& ex) {
         throw MelError(name + ": " + ex.what(), 1, column);
+    } catch (...) {
+        throw MelError(name + ": failed with an unknown exception", 1, column);
     }
     return true;
 }
@@ -328,6 +330,10 @@ MelRunResult MelInterpreter::execute(const std::string& text, const std::string&
     } catch (const std::exception& ex) {
         r.ok = false;
         r.error = ex.what();
+        error(r.error);
+    } catch (...) {
+        r.ok = false;
+        r.error = "a command failed with an unknown exception";
         error(r.error);
     }
     return r;
@@ -983,6 +989,8 @@ MelValue MelInterpreter::callCommand(const MelCommand& cmd, const CallExpr& e)
         fail(e, e.name + ": out of memory");
     } catch (const std::exception& ex) {
         fail(e, e.name + ": " + ex.what());
+    } catch (...) {
+        fail(e, e.name + ": failed with an unknown exception");
     }
     if (cmd.outArgs) {
         for (size_t k = 0; k < e.args.size() && k < args->size() && k < 32; ++k)

@@ -329,3 +329,27 @@ TEST(MelInterpreter, ForInOverCommandResult)
 }
 
 } // namespace
+
+TEST(MelInterpreterFaults, HandlerExceptionsBecomeMelErrors)
+{
+    CapturedMel m;
+    MelCommand cmd;
+    cmd.name = "kxThrows";
+    cmd.handler = [](MelCall& c) -> MelValue {
+        if (c.args.empty()) throw 42;
+        throw std::runtime_error("broken");
+    };
+    melCommands().add(cmd);
+    MelRunResult a = m.run("kxThrows");
+    MelRunResult b = m.run("int $x = 1;\n  kxThrows(1);");
+    MelRunResult c = m.run("catch(kxThrows())");
+    melCommands().remove("kxThrows");
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.error.find("unknown exception"), std::string::npos);
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.line, 2);
+    EXPECT_EQ(b.column, 3);
+    EXPECT_NE(b.error.find("broken"), std::string::npos);
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.value.asInt(), 1);
+}

@@ -444,6 +444,11 @@ MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
         } else {
             Variable& v = declareLocal(item.name, type, item);
             v.value = hasInit ? std::move(init) : MelValue::defaultOf(type);
+            if (item.size && !hasInit) {
+                const int n = eval(*item.size).asInt();
+                if (n < 0 || n > 10000000) fail(*item.size, "Array size " + std::to_string(n) + " is out of range");
+                if (n > 0) v.value.setElement(static_cast<size_t>(n - 1), MelValue::defaultOf(s.type));
+            }
         }
     }
     return Flow::Normal;

@@ -53,6 +53,7 @@ const Case kCases[] = {
     {"array_grows_on_assign", "string $a[]; $a[3] = \"x\"; size($a) + \":\" + $a[0] + $a[3]", "4:x", nullptr},
     {"array_read_past_end", "int $a[] = {1}; $a[5]", "0", nullptr},
     {"implicit_array", "$q[1] = 2.5; size($q) + $q[1]", "4.5", nullptr},
+    {"sized_array", "float $f[3]; size($f) + $f[2]", "3", nullptr},
     {"clear_array", "int $a[] = {1, 2}; clear($a); size($a)", "0", nullptr},
     {"array_of_vectors", "vector $v[] = {<<1,2,3>>}; $v[0]", "1 2 3", nullptr},
     {"mixed_literal_widens", "string $s[] = {1, \"b\", 2.5}; $s[2]", "2.5", nullptr},

@@ -11,4 +11,6 @@ public:
     MObject createNode(const MTypeId& typeId, const MObject& parent, MStatus* status = nullptr);
     // A null or world parent moves the node to the top level.
     MStatus reparentNode(const MObject& node, const MObject& newParent = MObject::kNullObj);
+    // Deletes a node; a DAG node takes everything below it along (deepest first).
+    MStatus deleteNode(const MObject& node);
 };

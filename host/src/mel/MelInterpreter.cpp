@@ -211,15 +211,19 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
         ++p;
     if (p < end && !space(*p) && *p != ';') return false;
     const std::string name(nameStart, p);
-    static const char* const special[] = {"if", "else", "while", "do", "for", "switch", "case", "default", "break",
-                                          "continue", "return", "proc", "global", "int", "float", "string", "vector",
-                                          "matrix", "catch", "catchQuiet", "true", "false", "on", "off", "yes", "no"};
-    for (const char* k : special)
-        if (name == k) return false;
-    if (findProc(name)) return false;
+    // Keywords and special forms are never in the command table; a name found there is a
+    // plain command unless a procedure of that name hides it.
     const MelCommand* cmd = commands_.find(name);
-    if ((!cmd || !cmd->owner.empty()) && resolver_) cmd = resolver_(name);
-    if (!cmd || cmd->outArgs) return false;
+    if (!cmd || !cmd->owner.empty()) {
+        static const char* const special[] = {"if", "else", "while", "do", "for", "switch", "case", "default",
+                                              "break", "continue", "return", "proc", "global", "int", "float",
+                                              "string", "vector", "matrix", "catch", "catchQuiet", "true", "false",
+                                              "on", "off", "yes", "no"};
+        for (const char* k : special)
+            if (name == k) return false;
+        if (resolver_) cmd = resolver_(name);
+    }
+    if (!cmd || cmd->outArgs || findProc(name)) return false;
 
     simpleArgs_.clear();
     for (;;) {

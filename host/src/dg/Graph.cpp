@@ -983,8 +983,18 @@ void Graph::pull(Cell* c)
     c->evaluating = true;
     for (size_t i = 0; i < c->children.size(); ++i)
         pull(c->children[i].get());
-    for (auto& e : c->elements)
-        pull(e.second.get());
+    if (!c->elements.empty()) {
+        // Evaluating an element may disconnect (and so remove) another: walk by index.
+        std::vector<unsigned> indices;
+        indices.reserve(c->elements.size());
+        for (const auto& e : c->elements)
+            indices.push_back(e.first);
+        for (unsigned i : indices) {
+            auto it = c->elements.find(i);
+            if (it != c->elements.end())
+                pull(it->second.get());
+        }
+    }
     c->evaluating = false;
     c->dirty = false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MDagPath.h>
 #include <maya/MFn.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
@@ -19,6 +20,10 @@ public:
     MStatus setFilter(MFn::Type filter);
     MStatus getDependNode(MObject& node) const;
     MStatus getPlug(MPlug& plug) const;
+    // Fails for an item that is not in the DAG.
+    MStatus getDagPath(MDagPath& path) const;
+    MStatus getDagPath(MDagPath& path, MObject& component) const;
+    bool hasComponents(MStatus* status = nullptr) const;
     MStatus getStrings(MStringArray& strings) const;
     selItemType itemType(MStatus* status = nullptr) const;
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MDagPath.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
@@ -8,7 +9,7 @@
 
 #include <vector>
 
-// An ordered list of nodes and plugs, without duplicates.
+// An ordered list of nodes, DAG paths (with an optional component) and plugs, without duplicates.
 class OPENMAYA_EXPORT MSelectionList {
 public:
     enum MergeStrategy { kMergeNormal, kXORWithList, kRemoveFromList };
@@ -20,6 +21,7 @@ public:
     // order). Fails, adding nothing, when nothing matches.
     MStatus add(const MString& matchString, bool searchChildNamespacesToo = false);
     MStatus add(const MObject& node, bool mergeWithExisting = false);
+    MStatus add(const MDagPath& path, const MObject& component = MObject::kNullObj, bool mergeWithExisting = false);
     MStatus add(const MPlug& plug, bool mergeWithExisting = true);
     MStatus merge(const MSelectionList& other, MergeStrategy strategy = kMergeNormal);
     MStatus remove(unsigned int index);
@@ -29,8 +31,13 @@ public:
     bool isEmpty(MStatus* status = nullptr) const { return length(status) == 0; }
     MStatus getDependNode(unsigned int index, MObject& node) const;
     MStatus getPlug(unsigned int index, MPlug& plug) const;
+    // The item's DAG path (a DAG node added as an object gets its first path) and component;
+    // fails for an item that is not in the DAG.
+    MStatus getDagPath(unsigned int index, MDagPath& path) const;
+    MStatus getDagPath(unsigned int index, MDagPath& path, MObject& component) const;
     bool hasItem(const MObject& node, MStatus* status = nullptr) const;
-    // The items as names ("node" or "node.attr").
+    bool hasItem(const MDagPath& path, const MObject& component = MObject::kNullObj, MStatus* status = nullptr) const;
+    // The items as names ("node", "node.attr", a DAG node by its partial path).
     MStatus getSelectionStrings(MStringArray& strings) const;
     MStatus getSelectionStrings(unsigned int index, MStringArray& strings) const;
 
@@ -39,6 +46,8 @@ public:
         MObject node;
         MPlug plug;
         bool isPlug = false;
+        MDagPath path; // set for DAG items; empty until asked for when added as an object
+        MObject component;
     };
     const std::vector<Item>& items() const { return items_; }
     // Drops items whose node is no longer in the scene.
@@ -46,5 +55,6 @@ public:
 
 private:
     bool contains(const Item& item) const;
+    static bool same(const Item& a, const Item& b);
     std::vector<Item> items_;
 };

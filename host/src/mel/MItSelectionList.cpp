@@ -53,6 +53,24 @@ MStatus MItSelectionList::getPlug(MPlug& plug) const
     return list_.getPlug(index_, plug);
 }
 
+MStatus MItSelectionList::getDagPath(MDagPath& path) const
+{
+    if (isDone()) return MS::kFailure;
+    return list_.getDagPath(index_, path);
+}
+
+MStatus MItSelectionList::getDagPath(MDagPath& path, MObject& component) const
+{
+    if (isDone()) return MS::kFailure;
+    return list_.getDagPath(index_, path, component);
+}
+
+bool MItSelectionList::hasComponents(MStatus* status) const
+{
+    if (status) *status = isDone() ? MS::kFailure : MS::kSuccess;
+    return !isDone() && !list_.items()[index_].component.isNull();
+}
+
 MStatus MItSelectionList::getStrings(MStringArray& strings) const
 {
     if (isDone()) return MS::kFailure;
@@ -63,5 +81,7 @@ MItSelectionList::selItemType MItSelectionList::itemType(MStatus* status) const
 {
     if (status) *status = isDone() ? MS::kFailure : MS::kSuccess;
     if (isDone()) return kUnknownItem;
-    return list_.items()[index_].isPlug ? kPlugSelectionItem : kDNselectionItem;
+    const MSelectionList::Item& item = list_.items()[index_];
+    if (item.isPlug) return kPlugSelectionItem;
+    return item.node.hasFn(MFn::kDagNode) ? kDagSelectionItem : kDNselectionItem;
 }

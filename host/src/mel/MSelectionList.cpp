@@ -1,14 +1,25 @@
 #include <maya/MSelectionList.h>
 
+#include <maya/MDagPathArray.h>
+
 #include "dg/Graph.h"
 #include "mel/MelNames.h"
 
 using kx::dg::Graph;
 
+bool MSelectionList::same(const Item& a, const Item& b)
+{
+    if (a.isPlug != b.isPlug) return false;
+    if (a.isPlug) return a.plug == b.plug;
+    if (a.node != b.node || a.component != b.component) return false;
+    // An instanced node is one item per path; a node added as an object has no path yet.
+    return a.path.length() == 0 || b.path.length() == 0 || a.path == b.path;
+}
+
 bool MSelectionList::contains(const Item& item) const
 {
     for (const auto& i : items_)
-        if (i.isPlug == item.isPlug && (item.isPlug ? i.plug == item.plug : i.node == item.node)) return true;
+        if (same(i, item)) return true;
     return false;
 }
 
@@ -18,14 +29,17 @@ MStatus MSelectionList::add(const MString& matchString, bool)
     if (text.empty()) return MS::kInvalidParameter;
     if (text.find('.') != std::string::npos) {
         MStatus st;
-        MPlug plug = Graph::instance().findPlug(MString(kx::mel::melNodePart(text)), &st);
+        MPlug plug = kx::mel::melFindPlug(text, &st);
         if (!st || plug.isNull()) return MS::kInvalidParameter;
         return add(plug);
     }
     std::vector<MObject> found = kx::mel::melMatchNodes(text);
     if (found.empty()) return MS::kInvalidParameter;
-    for (const MObject& n : found)
-        add(n);
+    for (const MObject& n : found) {
+        MDagPath path;
+        if (kx::mel::melPathFor(text, n, path)) add(path);
+        else add(n);
+    }
     return MS::kSuccess;
 }
 
@@ -34,6 +48,17 @@ MStatus MSelectionList::add(const MObject& node, bool)
     if (node.isNull()) return MS::kInvalidParameter;
     Item item;
     item.node = node;
+    if (!contains(item)) items_.push_back(item);
+    return MS::kSuccess;
+}
+
+MStatus MSelectionList::add(const MDagPath& path, const MObject& component, bool)
+{
+    if (path.length() == 0 || !path.isValid()) return MS::kInvalidParameter;
+    Item item;
+    item.node = path.node();
+    item.path = path;
+    item.component = component;
     if (!contains(item)) items_.push_back(item);
     return MS::kSuccess;
 }
@@ -57,7 +82,7 @@ MStatus MSelectionList::merge(const MSelectionList& other, MergeStrategy strateg
             items_.push_back(item);
         } else if ((strategy == kRemoveFromList || strategy == kXORWithList) && present) {
             for (auto it = items_.begin(); it != items_.end(); ++it)
-                if (it->isPlug == item.isPlug && (item.isPlug ? it->plug == item.plug : it->node == item.node)) {
+                if (same(*it, item)) {
                     items_.erase(it);
                     break;
                 }
@@ -101,12 +126,45 @@ MStatus MSelectionList::getPlug(unsigned int index, MPlug& plug) const
     return MS::kSuccess;
 }
 
+MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& path) const
+{
+    MObject component;
+    return getDagPath(index, path, component);
+}
+
+MStatus MSelectionList::getDagPath(unsigned int index, MDagPath& path, MObject& component) const
+{
+    if (index >= items_.size()) return MS::kInvalidParameter;
+    const Item& i = items_[index];
+    if (i.isPlug || !i.node.hasFn(MFn::kDagNode)) return MS::kFailure;
+    // The path the item was added by, while the node is still on it (a reparented node
+    // is found on its first path instead).
+    MDagPathArray paths;
+    MDagPath::getAllPathsTo(i.node, paths);
+    if (paths.length() == 0) return MS::kFailure;
+    path = paths[0];
+    for (unsigned k = 0; k < paths.length(); ++k)
+        if (paths[k] == i.path) path = i.path;
+    component = i.component;
+    return MS::kSuccess;
+}
+
 bool MSelectionList::hasItem(const MObject& node, MStatus* status) const
 {
     if (status) *status = MS::kSuccess;
     for (const auto& i : items_)
         if (!i.isPlug && i.node == node) return true;
     return false;
+}
+
+bool MSelectionList::hasItem(const MDagPath& path, const MObject& component, MStatus* status) const
+{
+    if (status) *status = MS::kSuccess;
+    Item item;
+    item.node = path.node();
+    item.path = path;
+    item.component = component;
+    return path.length() != 0 && contains(item);
 }
 
 MStatus MSelectionList::getSelectionStrings(MStringArray& strings) const
@@ -126,7 +184,9 @@ MStatus MSelectionList::getSelectionStrings(unsigned int index, MStringArray& st
     strings.clear();
     if (index >= items_.size()) return MS::kInvalidParameter;
     const Item& i = items_[index];
-    strings.append(i.isPlug ? i.plug.name() : MString(kx::mel::melNodeName(i.node)));
+    if (i.isPlug) strings.append(i.plug.name());
+    else if (i.path.length() != 0) strings.append(i.path.partialPathName());
+    else strings.append(MString(kx::mel::melNodeName(i.node)));
     return MS::kSuccess;
 }
 

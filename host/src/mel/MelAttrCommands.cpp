@@ -16,16 +16,20 @@
 #include <maya/MFnMatrixData.h>
 #include <maya/MFnMessageAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnPointArrayData.h>
 #include <maya/MFnStringArrayData.h>
 #include <maya/MFnStringData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MFnUnitAttribute.h>
+#include <maya/MFnVectorArrayData.h>
 #include <maya/MGlobal.h>
 #include <maya/MSelectionList.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
 #include <maya/MPlugArray.h>
+#include <maya/MPointArray.h>
 #include <maya/MStringArray.h>
+#include <maya/MVectorArray.h>
 
 #include <algorithm>
 #include <cstring>
@@ -43,10 +47,9 @@ MPlug plugByName(const std::string& path)
 {
     if (path.find('.') == std::string::npos) throw MelError("No attribute given in \"" + path + "\"");
     MStatus st;
-    MPlug p = Graph::instance().findPlug(path.find('|') == std::string::npos ? MString(path) : MString(melNodePart(path)), &st);
+    MPlug p = path.find('|') == std::string::npos ? Graph::instance().findPlug(MString(path), &st) : melFindPlug(path, &st);
     if (!st || p.isNull()) {
-        const std::string node = melNodePart(path).substr(0, melNodePart(path).find('.'));
-        if (Graph::instance().findNode(MString(node)).isNull()) throw MelError("No object matches name: " + path);
+        if (melMatchNodes(path.substr(0, path.find('.'))).empty()) throw MelError("No object matches name: " + path);
         throw MelError("No attribute matches \"" + path + "\"");
     }
     return p;
@@ -78,7 +81,9 @@ int numericLeaves(const MPlug& p, MPlug* out, int max)
         out[0] = p;
         return 1;
     }
-    if (a && a->kind == AttrKind::Compound && !(a->array && !p.isElement())) {
+    // A compound of numbers: a real compound, or a double3-style numeric with its children.
+    const bool compound = a && (a->kind == AttrKind::Compound || (a->isNumericLike() && a->components > 1));
+    if (compound && !(a->array && !p.isElement())) {
         const int n = static_cast<int>(p.numChildren());
         if (n > max) return -1;
         for (int k = 0; k < n; ++k) {
@@ -89,6 +94,23 @@ int numericLeaves(const MPlug& p, MPlug* out, int max)
         return n;
     }
     return -1;
+}
+
+// getAttr -type's word for a numeric type of several values.
+const char* numericTypeName(MFnNumericData::Type t)
+{
+    switch (t) {
+    case MFnNumericData::k2Short: return "short2";
+    case MFnNumericData::k3Short: return "short3";
+    case MFnNumericData::k2Long: return "long2";
+    case MFnNumericData::k3Long: return "long3";
+    case MFnNumericData::k2Float: return "float2";
+    case MFnNumericData::k3Float: return "float3";
+    case MFnNumericData::k2Double: return "double2";
+    case MFnNumericData::k3Double: return "double3";
+    case MFnNumericData::k4Double: return "double4";
+    default: return "double";
+    }
 }
 
 bool asBoolWord(const MelValue& v, bool& out)
@@ -134,6 +156,121 @@ void setData(MelInterpreter& interp, const MPlug& plug, const MObject& data, con
                                                           [p, data]() mutable { p.setValue(data); }));
 }
 
+void setLock(MelInterpreter& interp, const MPlug& plug, bool on)
+{
+    const bool was = plug.isLocked();
+    MPlug p = plug;
+    p.setLocked(on);
+    if (interp.recordingUndo() && was != on)
+        interp.recordUndo(std::make_unique<MelLambdaUndo>([p, was]() mutable { p.setLocked(was); },
+                                                          [p, on]() mutable { p.setLocked(on); }));
+}
+
+template <class Value>
+void setValues(MelInterpreter& interp, const MPlug& plug, const std::string& pathText, const std::string& type,
+               size_t total, const Value& value)
+{
+    if (!type.empty() && type != "double" && type != "float" && type != "long" && type != "short" && type != "bool" &&
+        type != "double2" && type != "double3" && type != "float2" && type != "float3" && type != "long2" &&
+        type != "long3" && type != "short2" && type != "short3") {
+        if (type == "string") {
+            if (total != 1) throw MelError("setAttr: -type string takes one value");
+            MFnStringData fn;
+            setData(interp, plug, fn.create(MString(value(0).asString())), pathText);
+        } else if (type == "doubleArray" || type == "Int32Array" || type == "stringArray") {
+            // The count comes first, then the elements.
+            const double count = numberArg(value(0), pathText);
+            if (count < 0 || count != static_cast<double>(static_cast<size_t>(count)) ||
+                static_cast<size_t>(count) != total - 1)
+                throw MelError("setAttr: -type " + type + " needs the element count followed by that many values");
+            MObject data;
+            if (type == "doubleArray") {
+                MDoubleArray a;
+                for (size_t k = 1; k < total; ++k)
+                    a.append(numberArg(value(k), pathText));
+                data = MFnDoubleArrayData().create(a);
+            } else if (type == "Int32Array") {
+                MIntArray a;
+                for (size_t k = 1; k < total; ++k)
+                    a.append(static_cast<int>(numberArg(value(k), pathText)));
+                data = MFnIntArrayData().create(a);
+            } else {
+                MStringArray a;
+                for (size_t k = 1; k < total; ++k)
+                    a.append(MString(value(k).asString()));
+                data = MFnStringArrayData().create(a);
+            }
+            setData(interp, plug, data, pathText);
+        } else if (type == "vectorArray" || type == "pointArray") {
+            // The count, then three numbers for each vector or four for each point.
+            const size_t width = type == "vectorArray" ? 3 : 4;
+            const double count = numberArg(value(0), pathText);
+            if (count < 0 || count != static_cast<double>(static_cast<size_t>(count)) ||
+                static_cast<size_t>(count) * width != total - 1)
+                throw MelError("setAttr: -type " + type + " needs the element count followed by " +
+                               std::to_string(width) + " numbers for each element");
+            auto at = [&](size_t e, size_t j) { return numberArg(value(1 + e * width + j), pathText); };
+            MObject data;
+            if (width == 3) {
+                MVectorArray a;
+                for (size_t e = 0; e < static_cast<size_t>(count); ++e)
+                    a.append(MVector(at(e, 0), at(e, 1), at(e, 2)));
+                data = MFnVectorArrayData().create(a);
+            } else {
+                MPointArray a;
+                for (size_t e = 0; e < static_cast<size_t>(count); ++e)
+                    a.append(MPoint(at(e, 0), at(e, 1), at(e, 2), at(e, 3)));
+                data = MFnPointArrayData().create(a);
+            }
+            setData(interp, plug, data, pathText);
+        } else if (type == "matrix") {
+            if (total != 16) throw MelError("setAttr: -type matrix takes 16 values");
+            double m[4][4];
+            for (size_t k = 0; k < 16; ++k)
+                m[k / 4][k % 4] = numberArg(value(k), pathText);
+            setData(interp, plug, MFnMatrixData().create(MMatrix(m)), pathText);
+        } else {
+            throw MelError("setAttr: data type \"" + type + "\" is not supported");
+        }
+        return;
+    }
+
+    MPlug leaves[16];
+    const int n = numericLeaves(plug, leaves, 16);
+    if (n < 0) throw MelError("setAttr: '" + pathText + "' needs -type for its data");
+    if (static_cast<size_t>(n) != total)
+        throw MelError("setAttr: '" + pathText + "' takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") +
+                       ", not " + std::to_string(total));
+    double old[16];
+    const bool undo = interp.recordingUndo();
+    for (int k = 0; k < n; ++k) {
+        const Attribute* a = attrOf(leaves[k]);
+        if (undo) leaves[k].getValue(old[k]);
+        const MelValue& v = value(static_cast<size_t>(k));
+        double d;
+        bool b;
+        if (v.isNumber()) d = v.asFloat();
+        else if (a->numericType == MFnNumericData::kBoolean && asBoolWord(v, b)) d = b ? 1.0 : 0.0;
+        else d = numberArg(v, pathText);
+        if (!leaves[k].setValue(toInternal(a, d))) throw MelError("setAttr: cannot set '" + pathText + "'");
+    }
+    if (undo) {
+        std::vector<std::pair<MPlug, double>> before, after;
+        for (int k = 0; k < n; ++k) {
+            double now;
+            leaves[k].getValue(now);
+            before.emplace_back(leaves[k], old[k]);
+            after.emplace_back(leaves[k], now);
+        }
+        auto apply = [](std::vector<std::pair<MPlug, double>> vals) {
+            for (auto& pv : vals)
+                pv.first.setValue(pv.second);
+        };
+        interp.recordUndo(std::make_unique<MelLambdaUndo>([apply, before] { apply(before); },
+                                                          [apply, after] { apply(after); }));
+    }
+}
+
 MelValue setAttrCommand(MelCall& c)
 {
     // The hot path of scripts that key thousands of values: no syntax object, no allocation
@@ -172,100 +309,19 @@ MelValue setAttrCommand(MelCall& c)
     const size_t total = nValues + more.size();
     auto value = [&](size_t k) -> const MelValue& { return k < nValues ? *values[k] : *more[k - nValues]; };
 
+    // With values as well, -l false unlocks before they are set and -l true locks after.
+    bool lockOn = false;
     if (lock) {
-        bool on;
-        if (!asBoolWord(*lock, on)) throw MelError("setAttr: -l needs true or false");
-        if (total == 0) {
-            const bool was = plug.isLocked();
-            plug.setLocked(on);
-            if (c.interp.recordingUndo() && was != on) {
-                MPlug p = plug;
-                c.interp.recordUndo(std::make_unique<MelLambdaUndo>([p, was]() mutable { p.setLocked(was); },
-                                                                    [p, on]() mutable { p.setLocked(on); }));
-            }
-            return MelValue();
+        if (!asBoolWord(*lock, lockOn)) throw MelError("setAttr: -l needs true or false");
+        if (total == 0 || !lockOn) {
+            setLock(c.interp, plug, lockOn);
+            if (total == 0) return MelValue();
         }
     }
     if (total == 0) throw MelError("setAttr: no value given for " + pathText);
     checkWritable(plug, pathText);
-
-    if (!type.empty() && type != "double" && type != "float" && type != "long" && type != "short" && type != "bool" &&
-        type != "double2" && type != "double3" && type != "float2" && type != "float3" && type != "long2" &&
-        type != "long3" && type != "short2" && type != "short3") {
-        if (type == "string") {
-            if (total != 1) throw MelError("setAttr: -type string takes one value");
-            MFnStringData fn;
-            setData(c.interp, plug, fn.create(MString(value(0).asString())), pathText);
-        } else if (type == "doubleArray" || type == "Int32Array" || type == "stringArray") {
-            // The count comes first, then the elements.
-            const double count = numberArg(value(0), pathText);
-            if (count < 0 || count != static_cast<double>(static_cast<size_t>(count)) ||
-                static_cast<size_t>(count) != total - 1)
-                throw MelError("setAttr: -type " + type + " needs the element count followed by that many values");
-            MObject data;
-            if (type == "doubleArray") {
-                MDoubleArray a;
-                for (size_t k = 1; k < total; ++k)
-                    a.append(numberArg(value(k), pathText));
-                data = MFnDoubleArrayData().create(a);
-            } else if (type == "Int32Array") {
-                MIntArray a;
-                for (size_t k = 1; k < total; ++k)
-                    a.append(static_cast<int>(numberArg(value(k), pathText)));
-                data = MFnIntArrayData().create(a);
-            } else {
-                MStringArray a;
-                for (size_t k = 1; k < total; ++k)
-                    a.append(MString(value(k).asString()));
-                data = MFnStringArrayData().create(a);
-            }
-            setData(c.interp, plug, data, pathText);
-        } else if (type == "matrix") {
-            if (total != 16) throw MelError("setAttr: -type matrix takes 16 values");
-            double m[4][4];
-            for (size_t k = 0; k < 16; ++k)
-                m[k / 4][k % 4] = numberArg(value(k), pathText);
-            setData(c.interp, plug, MFnMatrixData().create(MMatrix(m)), pathText);
-        } else {
-            throw MelError("setAttr: data type \"" + type + "\" is not supported");
-        }
-        return MelValue();
-    }
-
-    MPlug leaves[16];
-    const int n = numericLeaves(plug, leaves, 16);
-    if (n < 0) throw MelError("setAttr: '" + pathText + "' needs -type for its data");
-    if (static_cast<size_t>(n) != total)
-        throw MelError("setAttr: '" + pathText + "' takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") +
-                       ", not " + std::to_string(total));
-    double old[16];
-    const bool undo = c.interp.recordingUndo();
-    for (int k = 0; k < n; ++k) {
-        const Attribute* a = attrOf(leaves[k]);
-        if (undo) leaves[k].getValue(old[k]);
-        const MelValue& v = value(static_cast<size_t>(k));
-        double d;
-        bool b;
-        if (v.isNumber()) d = v.asFloat();
-        else if (a->numericType == MFnNumericData::kBoolean && asBoolWord(v, b)) d = b ? 1.0 : 0.0;
-        else d = numberArg(v, pathText);
-        if (!leaves[k].setValue(toInternal(a, d))) throw MelError("setAttr: cannot set '" + pathText + "'");
-    }
-    if (undo) {
-        std::vector<std::pair<MPlug, double>> before, after;
-        for (int k = 0; k < n; ++k) {
-            double now;
-            leaves[k].getValue(now);
-            before.emplace_back(leaves[k], old[k]);
-            after.emplace_back(leaves[k], now);
-        }
-        auto apply = [](std::vector<std::pair<MPlug, double>> vals) {
-            for (auto& pv : vals)
-                pv.first.setValue(pv.second);
-        };
-        c.interp.recordUndo(std::make_unique<MelLambdaUndo>([apply, before] { apply(before); },
-                                                            [apply, after] { apply(after); }));
-    }
+    setValues(c.interp, plug, pathText, type, total, value);
+    if (lock && lockOn) setLock(c.interp, plug, true);
     return MelValue();
 }
 
@@ -292,11 +348,14 @@ MelValue getAttrCommand(MelCall& c)
             case MFnData::kIntArray: return MelValue("Int32Array");
             case MFnData::kStringArray: return MelValue("stringArray");
             case MFnData::kMatrix: return MelValue("matrix");
+            case MFnData::kVectorArray: return MelValue("vectorArray");
+            case MFnData::kPointArray: return MelValue("pointArray");
             default: return MelValue("data");
             }
         }
         if (a->kind == AttrKind::Message) return MelValue("message");
         if (a->kind == AttrKind::Compound) return MelValue("compound");
+        if (a->kind == AttrKind::Numeric && a->components > 1) return MelValue(numericTypeName(a->numericType));
         if (a->kind == AttrKind::Enum) return MelValue("enum");
         if (a->kind == AttrKind::Unit) return MelValue(a->unit == UnitKind::Distance ? "doubleLinear" : a->unit == UnitKind::Angle ? "doubleAngle" : "time");
         return MelValue(isIntegral(a) ? (a->numericType == MFnNumericData::kBoolean ? "bool" : "long") : "double");
@@ -343,6 +402,20 @@ MelValue getAttrCommand(MelCall& c)
             MelValue::StringArray out;
             for (unsigned k = 0; k < arr.length(); ++k)
                 out.push_back(arr[k].str());
+            return MelValue(std::move(out));
+        }
+        if (data.hasFn(MFn::kVectorArrayData)) {
+            MVectorArray arr = MFnVectorArrayData(data).array();
+            MelValue::FloatArray out;
+            for (unsigned k = 0; k < arr.length(); ++k)
+                out.insert(out.end(), {arr[k].x, arr[k].y, arr[k].z});
+            return MelValue(std::move(out));
+        }
+        if (data.hasFn(MFn::kPointArrayData)) {
+            MPointArray arr = MFnPointArrayData(data).array();
+            MelValue::FloatArray out;
+            for (unsigned k = 0; k < arr.length(); ++k)
+                out.insert(out.end(), {arr[k].x, arr[k].y, arr[k].z, arr[k].w});
             return MelValue(std::move(out));
         }
         if (data.hasFn(MFn::kMatrixData)) {

@@ -3,9 +3,9 @@
 #include "dg/Graph.h"
 #include "dg/Registry.h"
 #include "mel/MelCommandArgs.h"
+#include "mel/MelDagCommands.h"
 #include "mel/MelInterpreter.h"
 #include "mel/MelNames.h"
-#include "mel/MelRegex.h"
 #include "mel/MelUndo.h"
 
 #include <maya/MFnDependencyNode.h>
@@ -13,6 +13,7 @@
 #include <maya/MSelectionList.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace kx::mel {
 
@@ -57,20 +58,21 @@ MelValue createNodeCommand(MelCall& c)
         // Names are single MEL words: anything else could carry MEL into lines built from them.
         if (!Graph::validName(name, true)) throw MelError("createNode: \"" + name + "\" is not a valid node name");
     }
-    if (args.has("-p")) {
-        // Parenting needs the DAG layer, which replaces this command with one that parents.
-        melNodeByName(args.text("-p"));
-        throw MelError("createNode: -p needs DAG nodes, which this host does not have");
-    }
     const kx::dg::NodeType* t = kx::dg::Registry::instance().findType(type);
     if (!t) throw MelError("createNode: unknown node type \"" + type + "\"");
     if (t->abstract) throw MelError("createNode: \"" + type + "\" is an abstract type");
-    MStatus st;
-    MObject node = Graph::instance().createNode(MString(type), MString(name), &st);
-    if (!st || node.isNull()) throw MelError("createNode: cannot create a node of type \"" + type + "\"");
-    if (c.interp.recordingUndo())
-        c.interp.recordUndo(std::make_unique<MelLambdaUndo>([node] { Graph::instance().deleteNode(node, false); },
-                                                            [node] { Graph::instance().restoreNode(node); }));
+    MObject node;
+    if (t->hasFn(MFn::kDagNode)) {
+        node = createDagNodeForMel(c.interp, type, name, args.has("-p") ? args.text("-p") : std::string());
+    } else {
+        if (args.has("-p")) throw MelError("createNode: -p is for DAG nodes; \"" + type + "\" is not one");
+        MStatus st;
+        node = Graph::instance().createNode(MString(type), MString(name), &st);
+        if (!st || node.isNull()) throw MelError("createNode: cannot create a node of type \"" + type + "\"");
+        if (c.interp.recordingUndo())
+            c.interp.recordUndo(std::make_unique<MelLambdaUndo>([node] { Graph::instance().deleteNode(node, false); },
+                                                                [node] { Graph::instance().restoreNode(node); }));
+    }
     if (!args.has("-ss")) {
         MSelectionList before = activeSelection();
         MSelectionList sel;
@@ -129,7 +131,8 @@ MelValue deleteCommand(MelCall& c)
     }
     for (const MObject& n : nodes)
         if (n == Graph::instance().timeNode()) throw MelError("delete: time1 cannot be deleted");
-    deleteWithUndo(c.interp, nodes);
+    // A DAG node goes with everything below it.
+    deleteWithUndo(c.interp, withDagDescendants(nodes));
     return MelValue();
 }
 
@@ -215,15 +218,15 @@ MelValue lsCommand(MelCall& c)
     } else {
         candidates = Graph::instance().nodes();
     }
+    std::unordered_set<const void*> named;
+    for (size_t k = 0; k < args.objectCount(); ++k)
+        for (const MObject& n : melMatchNodes(args.object(k)))
+            named.insert(n.get());
+    const bool longNames = args.has("-l");
     MelValue::StringArray out;
     for (const MObject& n : candidates) {
-        const std::string name = melNodeName(n);
-        if (args.objectCount()) {
-            bool matched = false;
-            for (size_t k = 0; k < args.objectCount() && !matched; ++k)
-                matched = melGlobMatch(name, melNodePart(args.object(k)));
-            if (!matched) continue;
-        }
+        if (args.objectCount() && !named.count(n.get())) continue;
+        const std::string name = longNames ? melLongName(n) : melNodeName(n);
         if (!types.empty()) {
             bool typed = false;
             for (const auto& t : types)
@@ -252,7 +255,7 @@ MelValue objExistsCommand(MelCall& c)
     const std::string name = c.args[0].value.asString();
     if (name.find('.') != std::string::npos) {
         MStatus st;
-        MPlug p = Graph::instance().findPlug(MString(melNodePart(name)), &st);
+        MPlug p = melFindPlug(name, &st);
         return MelValue(st && !p.isNull() ? 1 : 0);
     }
     return MelValue(melMatchNodes(name).empty() ? 0 : 1);
@@ -275,7 +278,7 @@ MelValue dgevalCommand(MelCall& c)
         if (a.flag) continue; // -verbose and the like change nothing here
         if (name.find('.') != std::string::npos) {
             MStatus st;
-            MPlug p = Graph::instance().findPlug(MString(melNodePart(name)), &st);
+            MPlug p = melFindPlug(name, &st);
             if (!st || p.isNull()) throw MelError("No object matches name: " + name);
             Graph::instance().evaluate(p);
             continue;

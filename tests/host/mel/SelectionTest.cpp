@@ -12,7 +12,8 @@ TEST_F(MelScene, SelectionListAddsNamesPathsPatternsAndPlugs)
     ok("createNode kxDoubler -n tree");
     MSelectionList list;
     EXPECT_TRUE(list.add("rockB"));
-    EXPECT_TRUE(list.add("|group|tree")); // a path names the node of its last part
+    EXPECT_FALSE(list.add("|group|tree")); // a path must be the node's own: tree is not in the DAG
+    EXPECT_TRUE(list.add("tree"));
     EXPECT_TRUE(list.add("rock*"));       // every match, in creation order, no duplicates
     EXPECT_FALSE(list.add("nothing*"));
     EXPECT_FALSE(list.add("ghost"));

@@ -91,7 +91,10 @@ void reparentAll(MelCall& c, const std::vector<MObject>& nodes, const MObject& p
         const MMatrix world = DagNode::worldMatrixOf(n);
         if (!h.reparent(n, parent))
             throw MelError(c.name + ": cannot parent " + mel::melNodeName(n));
-        if (!relative && n.hasFn(MFn::kTransform)) {
+        // A node that does not inherit its parent's transform stays in place by itself.
+        bool inherits = true;
+        MPlug(n, DagNode::inheritsTransform).getValue(inherits);
+        if (!relative && inherits && n.hasFn(MFn::kTransform)) {
             MTransformationMatrix tm(world * parentInverse);
             // Keep the node's own rotation order.
             tm.reorderRotation(TransformNode::transformationOf(n).rotationOrder());
@@ -178,6 +181,48 @@ MelValue groupCommand(MelCall& c)
     return MelValue(mel::melNodeName(group));
 }
 
+// What makeIdentity changes, kept so undo and redo can put it back exactly: transforms by
+// their channels, shapes by their geometry (a shared copy that later edits do not reach).
+struct FrozenState {
+    std::vector<std::pair<MObject, MTransformationMatrix>> transforms;
+    std::vector<std::pair<MObject, MObject>> geometry; // shape, data sharing its geometry then
+
+    void keepTransform(const MObject& n) { transforms.emplace_back(n, TransformNode::transformationOf(n)); }
+    void keepGeometry(const MObject& shape)
+    {
+        MObject data = nodes::GeometryShape::editableData(shape);
+        if (const auto* g = geom::geometryDataOf(data))
+            geometry.emplace_back(shape, copyOf(data, g->matrix));
+    }
+    void restore() const
+    {
+        for (const auto& t : transforms)
+            TransformNode::setTransformation(t.first, t.second);
+        for (const auto& g : geometry) {
+            MObject data = nodes::GeometryShape::editableData(g.first);
+            if (!putBack<geom::MeshData>(data, g.second) && !putBack<geom::NurbsSurfaceData>(data, g.second))
+                putBack<geom::NurbsCurveData>(data, g.second);
+            nodes::GeometryShape::touched(g.first);
+        }
+    }
+    static MObject copyOf(const MObject& data, const MMatrix& m)
+    {
+        if (auto* d = objectAs<geom::MeshData>(data)) return d->share(m);
+        if (auto* d = objectAs<geom::NurbsSurfaceData>(data)) return d->share(m);
+        if (auto* d = objectAs<geom::NurbsCurveData>(data)) return d->share(m);
+        return MObject();
+    }
+    template <class D>
+    static bool putBack(const MObject& data, const MObject& kept)
+    {
+        auto* d = objectAs<D>(data);
+        const auto* k = objectAs<D>(kept);
+        if (!d || !k) return false;
+        d->set(k->get());
+        return true;
+    }
+};
+
 // Carries a matrix into a shape's own geometry.
 void bakeInto(const MObject& shape, const MMatrix& m)
 {
@@ -218,6 +263,18 @@ MelValue makeIdentityCommand(MelCall& c)
     if (!a.has("-a") || !a.boolean("-a"))
         return MelValue(); // without -apply the channels are reset only in a way nothing here tracks
     const std::vector<MObject> nodes = namedOrSelected(a, 0, a.objectCount(), "makeIdentity");
+    FrozenState before;
+    for (const MObject& n : nodes) {
+        if (!n.hasFn(MFn::kTransform))
+            continue;
+        before.keepTransform(n);
+        for (const MObject& child : Hierarchy::instance().children(n)) {
+            if (child.hasFn(MFn::kTransform))
+                before.keepTransform(child);
+            else
+                before.keepGeometry(child);
+        }
+    }
     for (const MObject& n : nodes) {
         if (!n.hasFn(MFn::kTransform))
             continue;
@@ -263,6 +320,15 @@ MelValue makeIdentityCommand(MelCall& c)
             }
         }
         TransformNode::setTransformation(n, kept);
+    }
+    if (c.interp.recordingUndo() && !(before.transforms.empty() && before.geometry.empty())) {
+        FrozenState after;
+        for (const auto& t : before.transforms)
+            after.keepTransform(t.first);
+        for (const auto& g : before.geometry)
+            after.keepGeometry(g.first);
+        c.interp.recordUndo(std::make_unique<mel::MelLambdaUndo>([before] { before.restore(); },
+                                                                 [after] { after.restore(); }));
     }
     return MelValue();
 }

@@ -1,11 +1,12 @@
 // The MEL lines the plug-in builds and runs, in their exact shapes, against a stand-in scene.
-// Lines whose commands belong to host parts that come later (curves, groups, particles,
-// fluids) are checked to parse into the right words and to fail cleanly for now.
+// Lines whose commands belong to host parts that come later (particles, fluids) are checked
+// to parse into the right words.
 #include "MelSceneFixture.h"
 
 #include "mel/MelParser.h"
 
 #include <maya/MDGModifier.h>
+#include <maya/MDagModifier.h>
 #include <maya/MSelectionList.h>
 #include <maya/MStringArray.h>
 
@@ -138,20 +139,68 @@ TEST_F(MelScene, QueuedSetAttrLinesAndPerParticleAttributes)
     EXPECT_EQ(ok("getAttr shape.input"), "1.5");
 }
 
+TEST_F(MelScene, DagLinesRunOnTheirPathsAndUndoWithTheModifier)
+{
+    // The stand-in scene: a layer group holding a wall surface, a piece and a glue transform.
+    ok("group -em -name layer");
+    ok("nurbsPlane -w 2 -d 1 -ax 0 1 0 -n wall");
+    ok("parent wall layer");
+    ok("setAttr wall.scale 2 1 3");
+    ok("createNode transform -n piece1 -p layer");
+    ok("createNode mesh -n piece1Shape -p piece1");
+    ok("createNode transform -n glue1 -p layer");
+    ok("setAttr glue1.translate 1 0 0");
+    ok("createNode kxDoubler -n G1");
+    ok("addAttr -ln groupId -at long G1");
+    ok("createNode transform -n orig -p layer");
+
+    MDagModifier mod;
+    for (const char* attr : {"translate", "rotate", "scale"})
+        mod.commandToExecute(MString("setAttr -l true |layer|orig.") + attr);
+    mod.commandToExecute("setAttr |layer|piece1.visibility 0");
+    mod.commandToExecute("setAttr piece1Shape.template 1");
+    mod.commandToExecute("setAttr |layer|piece1.it 0");
+    mod.commandToExecute("makeIdentity -apply true -scale true |layer|wall");
+    mod.commandToExecute("parent |layer|piece1 |layer|glue1");
+    mod.commandToExecute("connectAttr G1.groupId |layer|glue1|piece1|piece1Shape.instObjGroups[0].objectGroups[3].objectGroupId");
+    ASSERT_TRUE(mod.doIt());
+    EXPECT_EQ(ok("getAttr -l orig.translate"), "1");
+    EXPECT_EQ(ok("getAttr -l orig.sz"), "1");
+    EXPECT_EQ(ok("getAttr piece1.visibility"), "0");
+    EXPECT_EQ(ok("getAttr piece1Shape.template"), "1");
+    EXPECT_EQ(ok("getAttr piece1.inheritsTransform"), "0");
+    EXPECT_EQ(list("getAttr wall.scale"), (Names{"1", "1", "1"}));
+    EXPECT_EQ(list("ls -l piece1"), (Names{"|layer|glue1|piece1"}));
+    EXPECT_EQ(list("xform -q -ws -t piece1"), (Names{"0", "0", "0"})); // kept its place
+    EXPECT_EQ(list("listConnections -p true G1.groupId"),
+              (Names{"piece1Shape.instObjGroups[0].objectGroups[3].objectGroupId"}));
+    ASSERT_TRUE(mod.undoIt());
+    EXPECT_EQ(ok("getAttr -l orig.translate"), "0");
+    EXPECT_EQ(ok("getAttr piece1.visibility"), "1");
+    EXPECT_EQ(list("getAttr wall.scale"), (Names{"2", "1", "3"}));
+    EXPECT_EQ(list("ls -l piece1"), (Names{"|layer|piece1"}));
+    EXPECT_EQ(list("listConnections G1.groupId"), Names{});
+
+    // Run at once: the profile group, its curves and the recoil curve, by the names they return.
+    ASSERT_TRUE(MGlobal::executeCommand("group -em -name Profiles", true, false));
+    MStringArray made;
+    ASSERT_TRUE(MGlobal::executeCommand("circle -c 0 0 0 -nr 0 0 1 -sw 360 -r 0.5 -d 1 -ut 0 -tol 0.01 -s 8 -ch 1",
+                                        made, true, false));
+    ASSERT_GE(made.length(), 1u);
+    ASSERT_TRUE(MGlobal::executeCommand(MString("parent ") + made[0] + " Profiles", true, false));
+    ASSERT_TRUE(MGlobal::executeCommand("curve -d 1 -per on -p 0.5 0.5 0 -p -0.5 0.5 0 -p -0.5 -0.5 0 -p 0.5 -0.5 0 "
+                                        "-p 0.5 0.5 0 -k -1 -k 0 -k 1 -k 2 -k 3",
+                                        made, true, false));
+    ASSERT_GE(made.length(), 1u);
+    ASSERT_TRUE(MGlobal::executeCommand(MString("parent ") + made[0] + " Profiles", true, false));
+    EXPECT_EQ(list("ls -l -type nurbsCurve"), (Names{"|Profiles|nurbsCircle1|nurbsCircleShape1", "|Profiles|curve1|curveShape1"}));
+    ASSERT_TRUE(MGlobal::executeCommand("createNode animCurveTU", made, true, false));
+    ASSERT_EQ(made.length(), 1u);
+    EXPECT_EQ(ok(std::string("nodeType ") + made[0].asChar()), "animCurveTU");
+}
+
 TEST(MelPluginLines, LinesOfLaterHostPartsParseIntoTheirWords)
 {
-    EXPECT_EQ(wordsOf("curve -d 1 -per on -p 0.5 0.5 0 -p -0.5 0.5 0 -p -0.5 -0.5 0 -p 0.5 -0.5 0 -p 0.5 0.5 0 "
-                      "-k -1 -k 0 -k 1 -k 2 -k 3"),
-              (Names{"curve", "-d", "1", "-per", "on", "-p", "0.5", "0.5", "0", "-p", "-0.5", "0.5", "0", "-p", "-0.5",
-                     "-0.5", "0", "-p", "0.5", "-0.5", "0", "-p", "0.5", "0.5", "0", "-k", "-1", "-k", "0", "-k", "1",
-                     "-k", "2", "-k", "3"}));
-    EXPECT_EQ(wordsOf("circle -c 0 0 0 -nr 0 0 1 -sw 360 -r 0.5 -d 1 -ut 0 -tol 0.01 -s 8 -ch 1").size(), 23u);
-    EXPECT_EQ(wordsOf("group -em -name Profiles"), (Names{"group", "-em", "-name", "Profiles"}));
-    EXPECT_EQ(wordsOf("makeIdentity -apply true -scale true |wall|wallShape"),
-              (Names{"makeIdentity", "-apply", "true", "-scale", "true", "|wall|wallShape"}));
-    EXPECT_EQ(wordsOf("parent |a|piece1 |a|glue1"), (Names{"parent", "|a|piece1", "|a|glue1"}));
-    EXPECT_EQ(wordsOf("connectAttr G1.groupId |w|wShape.instObjGroups[0].objectGroups[3].objectGroupId"),
-              (Names{"connectAttr", "G1.groupId", "|w|wShape.instObjGroups[0].objectGroups[3].objectGroupId"}));
     EXPECT_EQ(wordsOf("emit -object |p|pShape -position 1 2 3 -attribute velocity -vectorValue 0 1e-05 0 "
                       "-attribute debrisType -floatValue 1 -attribute rigidID -floatValue -1")
                   .size(),
@@ -159,6 +208,4 @@ TEST(MelPluginLines, LinesOfLaterHostPartsParseIntoTheirWords)
     EXPECT_EQ(wordsOf("setFluidAttr -at \"temperature\"  -ad -fv 0.5 -xi 1 -yi 2 -zi 3 fluidShape1"),
               (Names{"setFluidAttr", "-at", "temperature", "-ad", "-fv", "0.5", "-xi", "1", "-yi", "2", "-zi", "3",
                      "fluidShape1"}));
-    EXPECT_EQ(wordsOf("setAttr -l true |g|obj.translate"), (Names{"setAttr", "-l", "true", "|g|obj.translate"}));
-    EXPECT_EQ(wordsOf("createNode animCurveTU"), (Names{"createNode", "animCurveTU"}));
 }

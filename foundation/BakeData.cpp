@@ -2,6 +2,8 @@
 
 #include "foundation/DataFormat.h"
 
+#include <maya/MArgList.h>
+
 #include <new>
 
 const MTypeId BakeData::id(0x107383);
@@ -132,9 +134,9 @@ void* BakeData::creator()
     return new (std::nothrow) BakeData();
 }
 
-MStatus BakeData::readASCII(const MArgList&, unsigned&)
+MStatus BakeData::readASCII(const MArgList& args, unsigned&)
 {
-    return MS::kSuccess;
+    return args.length() > 0 ? MS::kSuccess : MS::kFailure;
 }
 
 MStatus BakeData::readBinary(std::istream&, unsigned)

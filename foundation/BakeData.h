@@ -43,7 +43,8 @@ public:
 
     static void* creator();
 
-    // Nothing is read from or written to scene files.
+    // Nothing is read from or written to scene files. readASCII fails on an empty argument
+    // list and otherwise succeeds without reading.
     MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
     MStatus readBinary(std::istream& in, unsigned length) override;
     MStatus writeASCII(std::ostream& out) override;

@@ -370,7 +370,7 @@ Cell* Graph::cellOf(const MPlug& plug, bool create) const
             auto it = c->elements.find(idx);
             if (it != c->elements.end())
                 c = it->second.get();
-            else if (create)
+            else if (create || (c->slot >= 0 && n->computed(c->slot))) // outputs compute on demand
                 c = const_cast<Graph*>(this)->element(c, idx);
             else
                 return nullptr;
@@ -430,6 +430,17 @@ Cell* Graph::element(Cell* holder, unsigned index)
     auto cell = holder->node->makeCell(holder->attr, holder, true, index);
     Cell* raw = cell.get();
     holder->elements.emplace(index, std::move(cell));
+    // A new element of a computed output has never been computed: reading it must compute it.
+    if (holder->slot >= 0 && holder->node->computed(holder->slot)) {
+        std::vector<Cell*> todo{raw};
+        while (!todo.empty()) {
+            Cell* c = todo.back();
+            todo.pop_back();
+            c->dirty = true;
+            for (const auto& ch : c->children)
+                todo.push_back(ch.get());
+        }
+    }
     return raw;
 }
 
@@ -521,8 +532,10 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         reportError(MString("cannot connect ") + src.name() + " to " + dst.name() + ": " + why);
         return MStatus(code);
     };
-    if (!sn || !dn || !sa || !da || !sn->alive || !dn->alive)
+    if (!sn || !dn || !sa || !da)
         return fail(MS::kInvalidParameter, "no such plug");
+    if (!sn->alive || !dn->alive)
+        return fail(MS::kInvalidParameter, "the node is not in the scene");
     if (sn->slotOf(sa) < 0 || dn->slotOf(da) < 0)
         return fail(MS::kInvalidParameter, "the node has no such attribute");
     bool sHolder = sa->array && src.indexCount() > 0 && src.indexAt(src.indexCount() - 1) == MPlug::kNoIndex;

@@ -8,6 +8,8 @@
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
 
+#include <maya/MArgList.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,7 +75,33 @@ TEST(DataTypes, IdentityAndNoSceneFileContent)
         std::istringstream in("12 34");
         EXPECT_EQ(d->readBinary(in, 5), MS::kSuccess);
         EXPECT_EQ(in.tellg(), 0);
+
+        MArgList one;
+        one.addArg(MString("anything"));
+        unsigned int last = 0;
+        EXPECT_EQ(d->readASCII(one, last), MS::kSuccess);
+        EXPECT_EQ(last, 0u);
     }
+}
+
+TEST(DataTypes, ReadAsciiOfAnEmptyListFailsOnlyForTheBake)
+{
+    const MArgList empty;
+    for (const TypeCase& t : kTypes) {
+        SCOPED_TRACE(t.name);
+        std::unique_ptr<MPxData> d(t.make());
+        unsigned int last = 0;
+        const MStatus expected = t.id == 0x107383 ? MS::kFailure : MS::kSuccess;
+        EXPECT_EQ(d->readASCII(empty, last), expected);
+        EXPECT_EQ(last, 0u);
+    }
+    BakeData bake;
+    bake.pieceCount = 4;
+    MArgList one;
+    one.addArg(1);
+    unsigned int last = 0;
+    EXPECT_EQ(bake.readASCII(one, last), MS::kSuccess);
+    EXPECT_EQ(bake.pieceCount, 4);
 }
 
 TEST(DataTypes, CopyThroughTheBaseTakesTheSameType)

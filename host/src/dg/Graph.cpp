@@ -379,9 +379,57 @@ Cell* Graph::cellOf(const MPlug& plug, bool create) const
     return c;
 }
 
+Cell* Graph::findCell(const MPlug& plug) const
+{
+    Node* n = nodeOf(plug.node());
+    Attribute* a = attributeOf(plug.attribute());
+    if (!n || !a)
+        return nullptr;
+    if (!a->parent && !a->array)
+        return n->directCell(a);
+    std::vector<const Attribute*> chain = a->chain();
+    Cell* c = n->directCell(chain[0]);
+    int k = 0;
+    for (size_t i = 0; c && i < chain.size(); ++i) {
+        if (i > 0) {
+            int ci = chain[i - 1]->childIndex(chain[i]);
+            if (ci < 0 || static_cast<size_t>(ci) >= c->children.size())
+                return nullptr;
+            c = c->children[static_cast<size_t>(ci)].get();
+        }
+        if (chain[i]->array) {
+            unsigned idx = k < plug.indexCount() ? plug.indexAt(k) : MPlug::kNoIndex;
+            ++k;
+            if (idx == MPlug::kNoIndex)
+                return i + 1 == chain.size() ? c : nullptr;
+            auto it = c->elements.find(idx);
+            c = it == c->elements.end() ? nullptr : it->second.get();
+        }
+    }
+    return c;
+}
+
+// Reading an element of a computed array that does not exist yet makes it, so that the
+// node computes it (as a shape computes worldSpace[0] on the first read).
+static MPlug elementAbove(MPlug p)
+{
+    while (p.isChild() && !p.isElement())
+        p = p.parent();
+    return p.isElement() ? p : MPlug();
+}
+
 Cell* Graph::evaluate(const MPlug& plug)
 {
-    if (Cell* c = cellOf(plug, false)) {
+    Cell* c = cellOf(plug, false);
+    if (!c) {
+        MPlug e = elementAbove(plug);
+        Cell* holder = e.isNull() ? nullptr : findCell(e.array());
+        if (holder && holder->node->computed(holder->slot)) {
+            element(holder, e.logicalIndex());
+            c = cellOf(plug, false);
+        }
+    }
+    if (c) {
         pull(c);
         return c;
     }
@@ -554,8 +602,8 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         return fail(MS::kInvalidParameter, "the attribute is not connectable");
     if (!compatible(sa, da))
         return fail(MS::kInvalidParameter, "the attributes carry incompatible values");
-    Cell* sc0 = cellOf(src, false);
-    Cell* dc0 = cellOf(dst, false);
+    Cell* sc0 = findCell(src);
+    Cell* dc0 = findCell(dst);
     if (sn == dn && sc0 && dc0 && (nests(sc0, dc0) || nests(dc0, sc0)))
         return fail(MS::kInvalidParameter, "a plug cannot feed itself");
     if (sn == dn && sa == da && src == dst)
@@ -628,14 +676,27 @@ void Graph::breakConnection(Connection* conn, bool applyDisconnectBehaviour)
 
 MStatus Graph::disconnect(const MPlug& src, const MPlug& dst)
 {
-    Cell* sc = cellOf(src, false);
-    Cell* dc = cellOf(dst, false);
+    Cell* sc = findCell(src);
+    Cell* dc = findCell(dst);
     if (!sc || !dc || !dc->input || dc->input->src != sc) {
         reportError(MString("cannot disconnect ") + src.name() + " from " + dst.name() + ": not connected");
         return MS::kNotFound;
     }
     breakConnection(dc->input, true);
     return MS::kSuccess;
+}
+
+MStatus Graph::removeDynamicAttribute(const MObject& node, const MObject& attribute)
+{
+    Node* n = nodeOf(node);
+    Attribute* a = attributeOf(attribute);
+    Cell* c = n && a && a->dynamic && !a->parent ? n->directCell(a) : nullptr;
+    if (!c) {
+        reportError("cannot remove the attribute: it is not a dynamic attribute of the node");
+        return MS::kInvalidParameter;
+    }
+    breakAll(c, false);
+    return n->removeDynamicAttribute(a);
 }
 
 std::vector<PlugPair> Graph::connections(const MObject& node) const

@@ -179,6 +179,10 @@ TEST_F(OrphanCleanup, DeletingTheFeederDeletesOnlyTheNodeItFed)
     EXPECT_TRUE(exists("fx2"));
     // The clean-up's own delete commands do not start another clean-up.
     EXPECT_EQ(cleanUps, 1);
+    // Undoing the user's delete brings back what the user deleted; the clean-up is not undone.
+    ok("undo");
+    EXPECT_TRUE(exists("src1"));
+    EXPECT_FALSE(exists("fx1"));
 }
 
 TEST_F(OrphanCleanup, AnArrayInputKeepsItsNodeWhileOneElementIsConnected)

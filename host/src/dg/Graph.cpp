@@ -370,7 +370,7 @@ Cell* Graph::cellOf(const MPlug& plug, bool create) const
             auto it = c->elements.find(idx);
             if (it != c->elements.end())
                 c = it->second.get();
-            else if (create || (c->slot >= 0 && n->computed(c->slot))) // outputs compute on demand
+            else if (create)
                 c = const_cast<Graph*>(this)->element(c, idx);
             else
                 return nullptr;
@@ -478,17 +478,6 @@ Cell* Graph::element(Cell* holder, unsigned index)
     auto cell = holder->node->makeCell(holder->attr, holder, true, index);
     Cell* raw = cell.get();
     holder->elements.emplace(index, std::move(cell));
-    // A new element of a computed output has never been computed: reading it must compute it.
-    if (holder->slot >= 0 && holder->node->computed(holder->slot)) {
-        std::vector<Cell*> todo{raw};
-        while (!todo.empty()) {
-            Cell* c = todo.back();
-            todo.pop_back();
-            c->dirty = true;
-            for (const auto& ch : c->children)
-                todo.push_back(ch.get());
-        }
-    }
     return raw;
 }
 
@@ -994,8 +983,18 @@ void Graph::pull(Cell* c)
     c->evaluating = true;
     for (size_t i = 0; i < c->children.size(); ++i)
         pull(c->children[i].get());
-    for (auto& e : c->elements)
-        pull(e.second.get());
+    if (!c->elements.empty()) {
+        // Evaluating an element may disconnect (and so remove) another: walk by index.
+        std::vector<unsigned> indices;
+        indices.reserve(c->elements.size());
+        for (const auto& e : c->elements)
+            indices.push_back(e.first);
+        for (unsigned i : indices) {
+            auto it = c->elements.find(i);
+            if (it != c->elements.end())
+                pull(it->second.get());
+        }
+    }
     c->evaluating = false;
     c->dirty = false;
 }

@@ -146,6 +146,7 @@ struct DeclStmt : Stmt {
     struct Item : Node {
         std::string name;
         bool array = false;
+        ExprPtr size; // "int $a[4]": the array starts with that many elements
         ExprPtr init;
     };
     MelType type = MelType::Int; // scalar type; items may make it an array
@@ -240,6 +241,7 @@ struct ProcDef : Node {
 struct Program {
     std::string sourceName;
     std::vector<StmtPtr> statements;
+    std::vector<std::string> statementTexts; // the text of each top-level statement (undo labels)
     std::shared_ptr<ProcTable> localProcs = std::make_shared<ProcTable>();
     std::vector<std::shared_ptr<ProcDef>> globalProcs;
 };

@@ -47,6 +47,9 @@ bool isFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Modifiers can queue MEL before anything else touched the interpreter.
+const bool runnerInstalled = (kx::dg::setCommandRunner(&runModifierCommand), true);
+
 } // namespace
 
 MelHost& MelHost::instance()
@@ -57,6 +60,8 @@ MelHost& MelHost::instance()
 
 MelHost::MelHost() : workspaceRoot(currentDirectory())
 {
+    // The graph is made first so it is destroyed last: undo records here hold its nodes.
+    kx::dg::Graph::instance();
     interp_.setUndoQueue(&undo_);
     interp_.setResolver(&resolvePluginCommand);
     kx::dg::setCommandRunner(&runModifierCommand);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -131,4 +132,29 @@ TEST_F(DagMel, MakeIdentityFreezesScaleIntoTheCVs)
         hi = std::max(hi, objectAfter[i].x);
     }
     EXPECT_NEAR(hi - lo, 6.0, 1e-9);
+}
+
+TEST_F(DagMel, ExportsSelectedMeshesAsObj)
+{
+    run("polyPlane -w 2 -h 2 -sx 1 -sy 1 -n floor");
+    run("setAttr floor.translateY 3");
+    const std::string path = ::testing::TempDir() + "kx_export_test.obj";
+    std::remove(path.c_str());
+    run("file -force -type \"OBJexport\" -exportSelected \"" + path + "\"");
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, f))
+        text += buf;
+    std::fclose(f);
+    EXPECT_NE(text.find("o floorShape\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("v -1 3 1\n"), std::string::npos) << text; // world space
+    EXPECT_NE(text.find("vt 1 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("f 1/1 2/2 4/4 3/3\n"), std::string::npos) << text;
+    // Without -force an existing file is kept; with nothing selected there is nothing to write.
+    EXPECT_FALSE(m.run("file -type \"OBJexport\" -exportSelected \"" + path + "\"").ok);
+    run("select -cl");
+    EXPECT_FALSE(m.run("file -f -type \"OBJexport\" -exportSelected \"" + path + "\"").ok);
+    std::remove(path.c_str());
 }

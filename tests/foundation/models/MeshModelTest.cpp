@@ -1,6 +1,7 @@
 // The mesh model and the two mesh builders over host meshes.
 #include "ModelProbe.h"
 
+#include "foundation/DebrisData.h"
 #include "foundation/FloatMeshBuilder.h"
 #include "foundation/Mesh.h"
 #include "foundation/MeshBuilder.h"
@@ -121,6 +122,31 @@ TEST(MeshBuilder, ItsRandomStreamStartsAsAnyStreamSeededWithSeven)
     reference.seed(7);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(builder.random.next(), reference.next());
+}
+
+TEST(MeshBuilder, APieceLoadedIntoItTravelsAsDebrisData)
+{
+    MeshBuilder builder;
+    builder.vertexCount = 3;
+    builder.polygonCount = 1;
+    for (const MPoint& p : {MPoint(0, 0, 0), MPoint(1, 0, 0), MPoint(0, 1, 0)}) {
+        builder.points.append(p);
+        builder.referencePoints.append(p + MVector(0, 0, 1));
+    }
+    builder.polygonCounts.append(3);
+    for (int i : {0, 1, 2})
+        builder.polygonConnects.append(i);
+    builder.faceValues.append(5);
+    DebrisData debris;
+    const MVector zero;
+    debris.appendPiece(zero, zero, zero, 0.5f, 0.5f, zero, zero, 2, 0, 1, builder, MMatrix(), zero, MVectorArray(),
+                       MVectorArray(), 1, 1.0f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0, MFloatVector(1, 1, 1), zero, zero,
+                       zero, zero, 0);
+    EXPECT_EQ(debris.pieceCount, 1);
+    ASSERT_EQ(debris.points.length(), 3u);
+    EXPECT_EQ(debris.restPoints[1], MPoint(1, 0, 1));
+    ASSERT_EQ(debris.faceTypes.length(), 1u);
+    EXPECT_EQ(debris.faceTypes[0], 5);
 }
 
 TEST_F(MeshScene, AFrameWithoutPolygonsBecomesThePlaceholder)

@@ -21,7 +21,7 @@ class RampCurve : public QuarbObject {
 public:
     RampCurve();
 
-    // Binds the animation curve node of that name. An unitless-input or
+    // Binds the animation curve node of that name. A unitless-input or
     // time-input curve without keys gets one key, value 0 at input 0 (time 0),
     // so that it evaluates. A name that matches no animation curve leaves the
     // profile unset: it evaluates to 0.

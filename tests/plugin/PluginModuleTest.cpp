@@ -3,7 +3,10 @@
 
 #include "BuildConfig.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -34,6 +37,28 @@ TEST(PluginModule, ExportsTheApiVersionItWasBuiltFor)
     EXPECT_NE(::dlsym(handle, "initializePlugin"), nullptr);
     EXPECT_NE(::dlsym(handle, "uninitializePlugin"), nullptr);
     ::dlclose(handle);
+}
+
+} // namespace
+
+namespace {
+
+// kxhost as `make demo` runs it: the plug-in's scripts found through MAYA_SCRIPT_PATH.
+TEST(PluginModule, KxhostLoadsItWithItsScriptsAndUnloadsIt)
+{
+    const std::string outFile = ::testing::TempDir() + "/kolvex_kxhost.txt";
+    const std::string cmd = "MAYA_SCRIPT_PATH=" + std::string(KX_SOURCE_DIR) + "/scripts " + KX_BINARY_DIR +
+                            "/kxhost --quiet --plugin " + kModule +
+                            " -c 'print ($QK_RampVersion + \" \" + size(`pluginInfo -q -data kolvex`) + \"\\n\")'"
+                            " -c 'print (\"[\" + $QK_CURRENTRIGIDSOLVER + \"]\\n\")'"
+                            " -c 'unloadPlugin kolvex; print (`pluginInfo -q -loaded kolvex` + \"\\n\")'"
+                            " > " + outFile + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream in(outFile);
+    std::stringstream out;
+    out << in.rdbuf();
+    EXPECT_EQ(status, 0) << out.str();
+    EXPECT_EQ(out.str(), std::to_string(KOLVEX_RAMP_VERSION) + " 7\n[]\n0\n");
 }
 
 } // namespace

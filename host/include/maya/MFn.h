@@ -55,6 +55,10 @@ public:
         kGroupId = 348,
         kGroupParts = 349,
         kMakeNurbCircle = 405,
+        kWorld = 1100,
+        kMakeNurbPlane = 1101,
+        kPolyPlane = 1102,
+        kPolyCube = 1103,
 
         // Components.
         kComponent = 524,

@@ -78,11 +78,29 @@ MString Graph::uniqueName(const MString& wanted, MStatus* status) const
         while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
             base.pop_back();
     }
-    for (unsigned long n = 1;; ++n) {
+    unsigned long& from = freeFrom_[base];
+    if (from == 0)
+        from = 1;
+    for (unsigned long n = from;; ++n) {
         std::string candidate = base + std::to_string(n);
-        if (!names_.count(candidate))
+        if (!names_.count(candidate)) {
+            from = n;
             return MString(candidate);
+        }
     }
+}
+
+void Graph::nameReleased(const std::string& name)
+{
+    size_t end = name.size();
+    while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])))
+        --end;
+    if (end == name.size() || end == 0 || name.size() - end > 9)
+        return;
+    auto it = freeFrom_.find(name.substr(0, end));
+    unsigned long n = std::stoul(name.substr(end));
+    if (it != freeFrom_.end() && n > 0 && n < it->second)
+        it->second = n;
 }
 
 // ------------------------------------------------------------------------------ nodes
@@ -163,6 +181,7 @@ MStatus Graph::renameNode(const MObject& obj, const MString& newName)
         return MS::kSuccess;
     // The node's own name does not count as taken.
     names_.erase(n->name);
+    nameReleased(n->name);
     MStatus st;
     MString finalName = uniqueName(newName, &st);
     if (!st) {
@@ -197,16 +216,17 @@ void Graph::detach(Node* n)
     for (Connection* k : conns)
         breakConnection(k, true);
     names_.erase(n->name);
+    nameReleased(n->name);
     nodes_.erase(n->serial);
     n->alive = false;
 }
 
-MStatus Graph::deleteNode(const MObject& obj)
+MStatus Graph::deleteNode(const MObject& obj, bool raiseCondition)
 {
-    return deleteNodes({obj});
+    return deleteNodes({obj}, raiseCondition);
 }
 
-MStatus Graph::deleteNodes(const std::vector<MObject>& objs)
+MStatus Graph::deleteNodes(const std::vector<MObject>& objs, bool raiseCondition)
 {
     for (const MObject& o : objs) {
         Node* n = nodeOf(o);
@@ -219,12 +239,15 @@ MStatus Graph::deleteNodes(const std::vector<MObject>& objs)
             return MS::kFailure;
         }
     }
-    DeleteCondition condition;
+    if (raiseCondition)
+        kx::dg::raiseCondition("delete", true);
     for (const MObject& o : objs) {
         Node* n = nodeOf(o);
         if (n->alive) // a callback may have deleted it already
             detach(n);
     }
+    if (raiseCondition)
+        kx::dg::raiseCondition("delete", false);
     return MS::kSuccess;
 }
 
@@ -256,6 +279,14 @@ MObject Graph::nodeAfter(unsigned long long serial) const
     return it == nodes_.end() ? MObject() : MObject(it->second);
 }
 
+bool Graph::pluginInUse(const std::string& plugin) const
+{
+    for (const auto& e : nodes_)
+        if (e.second->type->plugin == plugin)
+            return true;
+    return false;
+}
+
 void Graph::newScene()
 {
     std::vector<MObject> doomed;
@@ -280,6 +311,23 @@ void Graph::setTimeSeconds(double seconds)
     c->n[0] = seconds;
     c->dirty = false;
     touch(c);
+}
+
+void Graph::setTimeAndEvaluate(double seconds)
+{
+    setTimeSeconds(seconds);
+    evaluateFrame();
+}
+
+void Graph::evaluateFrame()
+{
+    // Walk by serial so that nodes made or deleted by an evaluation do not upset the walk.
+    for (MObject o = nodeAfter(0); !o.isNull();) {
+        Node* n = nodeOf(o);
+        if (n->alive && n->type->evaluateFrame)
+            n->type->evaluateFrame(o);
+        o = nodeAfter(n->serial);
+    }
 }
 
 double Graph::timeSeconds() const
@@ -322,13 +370,36 @@ Cell* Graph::cellOf(const MPlug& plug, bool create) const
             auto it = c->elements.find(idx);
             if (it != c->elements.end())
                 c = it->second.get();
-            else if (create)
+            else if (create || (c->slot >= 0 && n->computed(c->slot))) // outputs compute on demand
                 c = const_cast<Graph*>(this)->element(c, idx);
             else
                 return nullptr;
         }
     }
     return c;
+}
+
+Cell* Graph::evaluate(const MPlug& plug)
+{
+    if (Cell* c = cellOf(plug, false)) {
+        pull(c);
+        return c;
+    }
+    for (MPlug q = plug;;) {
+        if (q.isElement())
+            q = q.array();
+        else if (q.isChild())
+            q = q.parent();
+        else
+            return nullptr;
+        if (Cell* a = cellOf(q, false)) {
+            pull(a);
+            Cell* c = cellOf(plug, false);
+            if (c)
+                pull(c);
+            return c;
+        }
+    }
 }
 
 MPlug Graph::plugOf(const Cell* c) const
@@ -359,6 +430,17 @@ Cell* Graph::element(Cell* holder, unsigned index)
     auto cell = holder->node->makeCell(holder->attr, holder, true, index);
     Cell* raw = cell.get();
     holder->elements.emplace(index, std::move(cell));
+    // A new element of a computed output has never been computed: reading it must compute it.
+    if (holder->slot >= 0 && holder->node->computed(holder->slot)) {
+        std::vector<Cell*> todo{raw};
+        while (!todo.empty()) {
+            Cell* c = todo.back();
+            todo.pop_back();
+            c->dirty = true;
+            for (const auto& ch : c->children)
+                todo.push_back(ch.get());
+        }
+    }
     return raw;
 }
 
@@ -382,6 +464,17 @@ void Graph::removeElement(Cell* holder, unsigned index)
     spread(holder);
     for (Cell* p = holder->parent; p; p = p->parent)
         spread(p);
+}
+
+static bool hasInputBelow(const Cell* c)
+{
+    for (const auto& ch : c->children)
+        if (ch->input || hasInputBelow(ch.get()))
+            return true;
+    for (const auto& e : c->elements)
+        if (e.second->input || hasInputBelow(e.second.get()))
+            return true;
+    return false;
 }
 
 static bool nests(const Cell* a, const Cell* b)
@@ -473,6 +566,8 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         for (const Cell* p = dc0->parent; p; p = p->parent)
             if (p->input)
                 return fail(MS::kFailure, "a parent of the destination is connected");
+        if (hasInputBelow(dc0))
+            return fail(MS::kFailure, "a child or element of the destination is connected");
         if (dc0->input) {
             if (!force)
                 return fail(MS::kFailure, "the destination already has an incoming connection");
@@ -657,6 +752,8 @@ MPlug Graph::findPlug(const MObject& nodeObj, const MString& attrPath, MStatus* 
 
 void Graph::spread(Cell* c)
 {
+    if (dirtyHook_)
+        dirtyHook_(c);
     for (size_t i = 0; i < c->outputs.size(); ++i)
         makeDirty(c->outputs[i]->dst);
     if (c->slot < 0)
@@ -788,6 +885,14 @@ void Graph::computeCell(Cell* c)
     clean(c);
 }
 
+static bool insideEvaluation(const Cell* c)
+{
+    for (const Cell* p = c->parent; p; p = p->parent)
+        if (p->evaluating)
+            return true;
+    return false;
+}
+
 void Graph::pull(Cell* c)
 {
     if (!c->dirty || c->evaluating)
@@ -802,14 +907,26 @@ void Graph::pull(Cell* c)
             if (ch->input)
                 pull(ch.get());
         clean(c);
+        // A destination that is also affected by attributes of its node is computed after
+        // its value arrives: a node declaring an input as affecting itself gets a compute
+        // whenever that input is read downstream.
+        if (c->node->computed(c->slot) && !insideEvaluation(c))
+            computeCell(c);
         return;
     }
     if (c->node->computed(c->slot)) {
-        for (const Cell* p = c->parent; p; p = p->parent)
-            if (p->evaluating)
-                return; // part of a value being computed right now
-        computeCell(c);
+        if (!insideEvaluation(c)) // else part of a value being computed right now
+            computeCell(c);
         return;
+    }
+    // Part of a value fed as a whole (a child of a connected compound, an element of a
+    // connected array): bring the whole value in.
+    for (Cell* p = c->parent; p; p = p->parent) {
+        if (p->input) {
+            if (!p->evaluating)
+                pull(p);
+            return;
+        }
     }
     c->evaluating = true;
     for (size_t i = 0; i < c->children.size(); ++i)

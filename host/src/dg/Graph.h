@@ -18,6 +18,18 @@
 //    value instead of recursing.
 //  - Array attributes are sparse: elements exist once set, connected or added by a builder,
 //    in ascending logical index. Disconnecting an element of a kDelete attribute removes it.
+//  - A destination keeps its last value when disconnected. Values are stored in internal
+//    units (seconds, centimetres, radians); a connection between a unit attribute and a
+//    unitless one converts through the UI units (a time into a double arrives in frames).
+//
+// Where the rest of the host-internal API lives:
+//  - dg/Registry.h: node, data and command registration; Registry::findCommand gives the MEL
+//    layer the (name, creator, syntax creator) of plug-in commands; findPlugin lists what a
+//    plug-in registered; pluginObject makes the MObject a loader passes to initializePlugin.
+//  - dg/Messages.h: error reporting (and the hook to redirect it), raising scene messages
+//    and conditions.
+//  - Values go through the API classes: MPlug::getValue/setValue for numbers, strings and
+//    data objects, MFnAttribute and its subclasses to learn an attribute's kind and type.
 //
 // Thread use: the graph is single-threaded, like the API it stands in for.
 #include "dg/Node.h"
@@ -48,9 +60,14 @@ struct PlugPair {
     MPlug dst;
 };
 
+// Called for every cell that turns dirty; the DAG layer uses it to dirty the world matrices
+// of a transform's children, which no connection links.
+using DirtyHook = void (*)(Cell* cell);
+
 class Graph {
 public:
     static Graph& instance();
+    void setDirtyHook(DirtyHook hook) { dirtyHook_ = hook; }
 
     // ---------------------------------------------------------------- nodes
     // Creates a node of a registered, concrete type. With an empty name it is called after
@@ -65,9 +82,10 @@ public:
     // Removes a node from the scene: breaks its connections and drops its name. The node
     // object lives on while anything (an undo record, an MObject) holds it. Raises the
     // "delete" condition (true before, false after).
-    MStatus deleteNode(const MObject& node);
+    // raiseCondition false skips the condition (undoing a creation is not a deletion).
+    MStatus deleteNode(const MObject& node, bool raiseCondition = true);
     // Same for several nodes under one "delete" condition.
-    MStatus deleteNodes(const std::vector<MObject>& nodes);
+    MStatus deleteNodes(const std::vector<MObject>& nodes, bool raiseCondition = true);
     // Puts a removed node back (undo of a deletion), at its place in creation order and under
     // its old name when that is free.
     MStatus restoreNode(const MObject& node);
@@ -76,6 +94,9 @@ public:
     // First node of the scene after the one with the given serial (0: the first node); null
     // at the end. Lets iterators survive deletions.
     MObject nodeAfter(unsigned long long serial) const;
+    // Whether a node of the scene is of a type the plug-in registered (it cannot be unloaded
+    // then: its code runs those nodes).
+    bool pluginInUse(const std::string& plugin) const;
     // Removes every node but the default ones (time1) and raises kAfterNew.
     void newScene();
     MString uniqueName(const MString& wanted, MStatus* status = nullptr) const;
@@ -102,6 +123,10 @@ public:
     // Sets time1.outTime (seconds) and dirties what it drives; nothing evaluates here.
     void setTimeSeconds(double seconds);
     double timeSeconds() const;
+    // Sets the time, then runs NodeType::evaluateFrame for every node that has one, in
+    // creation order (what a redraw of the scene pulls).
+    void setTimeAndEvaluate(double seconds);
+    void evaluateFrame();
 
     // ---------------------------------------------------------------- evaluation (internal)
     void pull(Cell* c);
@@ -109,6 +134,9 @@ public:
     void touch(Cell* c);
     void makeDirty(Cell* c);
     void clean(Cell* c);
+    // Cell of a plug brought up to date; a missing element is looked for again after its
+    // array is evaluated (computing an array can make it).
+    Cell* evaluate(const MPlug& plug);
     // Cell of a plug; with create, missing array elements are added.
     Cell* cellOf(const MPlug& plug, bool create) const;
     MPlug plugOf(const Cell* c) const;
@@ -133,11 +161,16 @@ private:
 
     std::map<unsigned long long, std::shared_ptr<Node>> nodes_;
     std::map<std::string, Node*> names_;
+    // Per numbered base name, a number below which every name is taken: keeps "#" numbering
+    // linear when thousands of nodes share a base.
+    mutable std::map<std::string, unsigned long> freeFrom_;
+    void nameReleased(const std::string& name);
     std::map<unsigned long long, std::unique_ptr<Connection>> connections_;
     unsigned long long nextNodeSerial_ = 1;
     unsigned long long nextConnSerial_ = 1;
     MObject timeNode_;
     Node* computing_ = nullptr;
+    DirtyHook dirtyHook_ = nullptr;
 };
 
 } // namespace kx::dg

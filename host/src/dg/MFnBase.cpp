@@ -1,7 +1,4 @@
 #include <maya/MFnBase.h>
-#include <maya/MFnData.h>
-
-#include "dg/Data.h"
 
 bool MFnBase::hasObj(MFn::Type type) const
 {
@@ -33,16 +30,4 @@ MStatus MFnBase::setObject(const MObject& object)
     }
     obj_ = object;
     return MS::kSuccess;
-}
-
-MFnData::MFnData(const MObject& object, MStatus* status)
-{
-    MStatus st = setObject(object);
-    if (status)
-        *status = st;
-}
-
-bool MFnData::accepts(const MObject& object) const
-{
-    return kx::dg::dataOf(object) != nullptr;
 }

@@ -1,7 +1,4 @@
 #include <maya/MFnCompoundAttribute.h>
-#include <maya/MFnMessageAttribute.h>
-#include <maya/MFnMatrixAttribute.h>
-#include <maya/MFnGenericAttribute.h>
 
 #include "dg/AttrFn.h"
 #include "dg/Messages.h"
@@ -9,8 +6,6 @@
 #include <algorithm>
 
 using namespace kx::dg;
-
-// ------------------------------------------------------------------ compound
 
 MFnCompoundAttribute::MFnCompoundAttribute(const MObject& attribute, MStatus* status)
 {
@@ -84,115 +79,4 @@ MObject MFnCompoundAttribute::child(unsigned int index, MStatus* status) const
     if (status)
         *status = ok ? MS::kSuccess : MS::kInvalidParameter;
     return ok ? MObject(a->children[index]) : MObject();
-}
-
-// ------------------------------------------------------------------ message
-
-MFnMessageAttribute::MFnMessageAttribute(const MObject& attribute, MStatus* status)
-{
-    MStatus st = setObject(attribute);
-    if (status)
-        *status = st;
-}
-
-bool MFnMessageAttribute::accepts(const MObject& object) const
-{
-    const Attribute* a = attributeOf(object);
-    return a && a->kind == AttrKind::Message;
-}
-
-MObject MFnMessageAttribute::create(const MString& ln, const MString& sn, MStatus* status)
-{
-    auto a = newAttribute(AttrKind::Message, ln, sn, status);
-    if (!a)
-        return MObject();
-    obj_ = MObject(a);
-    return obj_;
-}
-
-// ------------------------------------------------------------------ generic
-
-MFnGenericAttribute::MFnGenericAttribute(const MObject& attribute, MStatus* status)
-{
-    MStatus st = setObject(attribute);
-    if (status)
-        *status = st;
-}
-
-bool MFnGenericAttribute::accepts(const MObject& object) const
-{
-    const Attribute* a = attributeOf(object);
-    return a && a->kind == AttrKind::Generic;
-}
-
-MObject MFnGenericAttribute::create(const MString& ln, const MString& sn, MStatus* status)
-{
-    auto a = newAttribute(AttrKind::Generic, ln, sn, status);
-    if (!a)
-        return MObject();
-    obj_ = MObject(a);
-    return obj_;
-}
-
-MStatus MFnGenericAttribute::addAccept(MFnData::Type t)
-{
-    Attribute* a = attributeOf(obj_);
-    if (!a || t <= MFnData::kInvalid || t >= MFnData::kLast)
-        return MS::kInvalidParameter;
-    if (std::find(a->accepts.begin(), a->accepts.end(), t) == a->accepts.end())
-        a->accepts.push_back(t);
-    return MS::kSuccess;
-}
-
-MStatus MFnGenericAttribute::addAccept(MFnNumericData::Type t)
-{
-    Attribute* a = attributeOf(obj_);
-    if (!a)
-        return MS::kInvalidParameter;
-    a->acceptsNumeric.push_back(t);
-    return MS::kSuccess;
-}
-
-MStatus MFnGenericAttribute::addAccept(const MTypeId& id)
-{
-    Attribute* a = attributeOf(obj_);
-    if (!a)
-        return MS::kInvalidParameter;
-    a->acceptsPlugin.push_back(id.id());
-    return MS::kSuccess;
-}
-
-MStatus MFnGenericAttribute::removeAccept(MFnData::Type t)
-{
-    Attribute* a = attributeOf(obj_);
-    if (!a)
-        return MS::kInvalidParameter;
-    a->accepts.erase(std::remove(a->accepts.begin(), a->accepts.end(), t), a->accepts.end());
-    return MS::kSuccess;
-}
-
-// ------------------------------------------------------------------ matrix
-
-MFnMatrixAttribute::MFnMatrixAttribute(const MObject& attribute, MStatus* status)
-{
-    MStatus st = setObject(attribute);
-    if (status)
-        *status = st;
-}
-
-bool MFnMatrixAttribute::accepts(const MObject& object) const
-{
-    const Attribute* a = attributeOf(object);
-    return a && a->kind == AttrKind::Matrix;
-}
-
-MObject MFnMatrixAttribute::create(const MString& ln, const MString& sn, Type type, MStatus* status)
-{
-    auto a = newAttribute(AttrKind::Matrix, ln, sn, status);
-    if (!a)
-        return MObject();
-    a->dataType = MFnData::kMatrix;
-    a->matrixIsFloat = type == kFloat;
-    obj_ = MObject(a);
-    return obj_;
 }

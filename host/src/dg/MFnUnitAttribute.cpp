@@ -1,4 +1,7 @@
+#include <maya/MAngle.h>
+#include <maya/MDistance.h>
 #include <maya/MFnUnitAttribute.h>
+#include <maya/MTime.h>
 
 #include "dg/AttrFn.h"
 #include "dg/Messages.h"
@@ -97,3 +100,27 @@ MStatus MFnUnitAttribute::getMax(double& v) const
     v = a->maxValue[0];
     return MS::kSuccess;
 }
+
+// Values given as MTime, MDistance and MAngle are stored in internal units.
+MObject MFnUnitAttribute::create(const MString& ln, const MString& sn, const MTime& def, MStatus* status)
+{
+    return create(ln, sn, kTime, def.as(MTime::kSeconds), status);
+}
+
+MObject MFnUnitAttribute::create(const MString& ln, const MString& sn, const MDistance& def, MStatus* status)
+{
+    return create(ln, sn, kDistance, def.as(MDistance::kCentimeters), status);
+}
+
+MObject MFnUnitAttribute::create(const MString& ln, const MString& sn, const MAngle& def, MStatus* status)
+{
+    return create(ln, sn, kAngle, def.as(MAngle::kRadians), status);
+}
+
+MStatus MFnUnitAttribute::setDefault(const MTime& v) { return setDefault(v.as(MTime::kSeconds)); }
+MStatus MFnUnitAttribute::setDefault(const MDistance& v) { return setDefault(v.as(MDistance::kCentimeters)); }
+MStatus MFnUnitAttribute::setDefault(const MAngle& v) { return setDefault(v.as(MAngle::kRadians)); }
+MStatus MFnUnitAttribute::setMin(const MTime& v) { return setMin(v.as(MTime::kSeconds)); }
+MStatus MFnUnitAttribute::setMax(const MTime& v) { return setMax(v.as(MTime::kSeconds)); }
+MStatus MFnUnitAttribute::setSoftMin(const MTime& v) { return setSoftMin(v.as(MTime::kSeconds)); }
+MStatus MFnUnitAttribute::setSoftMax(const MTime& v) { return setSoftMax(v.as(MTime::kSeconds)); }

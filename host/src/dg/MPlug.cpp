@@ -406,13 +406,8 @@ MStatus MPlug::readNumber(double& value, int) const
         reportError(MString("cannot read ") + name() + " as a number");
         return MS::kInvalidParameter;
     }
-    Cell* c = graph().cellOf(*this, false);
-    if (!c) {
-        value = a->defaults[0];
-        return MS::kSuccess;
-    }
-    graph().pull(c);
-    value = c->n[0];
+    Cell* c = graph().evaluate(*this);
+    value = c ? c->n[0] : a->defaults[0];
     return MS::kSuccess;
 }
 
@@ -505,12 +500,8 @@ MStatus MPlug::getValue(MString& v) const
         reportError(MString("cannot read ") + name() + " as a string");
         return MS::kInvalidParameter;
     }
-    Cell* c = graph().cellOf(*this, false);
-    MObject data = a->defaultData;
-    if (c) {
-        graph().pull(c);
-        data = c->data;
-    }
+    Cell* c = graph().evaluate(*this);
+    MObject data = c ? c->data : a->defaultData;
     const auto* s = kx::objectAs<StringData>(data);
     if (!s && !data.isNull())
         return MS::kInvalidParameter;
@@ -542,13 +533,8 @@ MStatus MPlug::getValue(MObject& v) const
         reportError(MString("cannot read ") + name() + " as a data object");
         return MS::kInvalidParameter;
     }
-    Cell* c = graph().cellOf(*this, false);
-    if (c) {
-        graph().pull(c);
-        v = c->data;
-    } else {
-        v = a->defaultData;
-    }
+    Cell* c = graph().evaluate(*this);
+    v = c ? c->data : a->defaultData;
     if (v.isNull() && a->kind == AttrKind::Matrix)
         v = MObject(std::make_shared<MatrixData>());
     return MS::kSuccess;

@@ -56,10 +56,13 @@ std::unique_ptr<Cell> Node::makeCell(Attribute* a, Cell* parent, bool element, u
 {
     auto c = std::make_unique<Cell>(this, a, parent, element, index);
     c->slot = slotOf(a);
+    c->dirty = computed(c->slot); // a computed value does not exist until first computed
     if (a->array && !element)
         return c;
-    for (const auto& ch : a->children)
+    for (const auto& ch : a->children) {
         c->children.push_back(makeCell(ch.get(), c.get(), false, 0));
+        c->dirty = c->dirty || c->children.back()->dirty;
+    }
     if (a->children.empty()) {
         for (int i = 0; i < 3; ++i)
             c->n[i] = a->defaults[i];

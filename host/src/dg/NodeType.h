@@ -30,6 +30,9 @@ public:
     std::string classification;
     bool abstract = false;
     bool initialized = false;
+    // Called for each node of the type when a frame is evaluated (see Graph::evaluateFrame):
+    // host shapes pull what a redraw would pull. Null for most types.
+    void (*evaluateFrame)(const MObject& node) = nullptr;
 
     // Attributes in slot order: each top-level attribute followed by its descendants.
     std::vector<Attribute*> attrs;

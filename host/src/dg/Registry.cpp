@@ -24,9 +24,17 @@ MStatus initDependNode()
 
 } // namespace
 
+namespace {
+bool g_setUp = false;
+}
+
 NodeTypeRegistrar::NodeTypeRegistrar(const HostTypeInfo& info)
 {
-    pendingHostTypes().push_back(info);
+    // A registrar that runs after the registry was first used registers at once.
+    if (g_setUp)
+        Registry::instance().registerHostType(info);
+    else
+        pendingHostTypes().push_back(info);
 }
 
 Registry& Registry::instance()
@@ -36,6 +44,7 @@ Registry& Registry::instance()
     if (!registry) {
         registry = new Registry();
         registry->setUpHostTypes();
+        g_setUp = true;
     }
     return *registry;
 }
@@ -189,7 +198,16 @@ MStatus Registry::registerNodeType(const std::string& name, unsigned id, NodeCre
     case MPxNode::kEmitterNode: t->apiType = MFn::kPluginEmitterNode; break;
     default: t->apiType = MFn::kPluginDependNode; break;
     }
+    // The kinds a locator or emitter is, whether or not the DAG types are registered.
+    std::vector<MFn::Type> implied;
+    if (kind == MPxNode::kLocatorNode)
+        implied = {MFn::kDagNode, MFn::kShape, MFn::kLocator};
+    else if (kind == MPxNode::kEmitterNode)
+        implied = {MFn::kDagNode, MFn::kTransform, MFn::kEmitter};
     MStatus st = initType(*t, kindBase(kind));
+    for (MFn::Type f : implied)
+        if (!t->hasFn(f))
+            t->fnTypes.push_back(f);
     if (!st) {
         reportError(MString("initialize of node type \"") + name.c_str() + "\" failed");
         return st;

@@ -2,8 +2,12 @@
 #include "TestNodes.h"
 
 #include "dg/Graph.h"
+#include "dg/Registry.h"
 
 #include <maya/MFnDependencyNode.h>
+#include <maya/MFnPlugin.h>
+#include <maya/MFnUnitAttribute.h>
+#include <maya/MTime.h>
 
 #include <gtest/gtest.h>
 
@@ -139,6 +143,56 @@ TEST(Data, PluginDataArrivesDownstreamAsTheSameObject)
     MObject held;
     ASSERT_TRUE(r2.findPlug("data").getValue(held));
     EXPECT_EQ(MFnPluginData(held).data(), p->published);
+}
+
+} // namespace
+
+namespace {
+
+// Declares its time input as affecting itself, so that reading the time downstream runs it.
+class Ticker : public MPxNode {
+public:
+    static void* creator() { return new Ticker(); }
+    static MStatus initialize()
+    {
+        MFnUnitAttribute u;
+        time = u.create("Time", "tm", MFnUnitAttribute::kTime, 0.0);
+        addAttribute(time);
+        return attributeAffects(time, time);
+    }
+    MStatus compute(const MPlug& plug, MDataBlock& block) override
+    {
+        ++ticks;
+        seen = block.inputValue(time).asTime().value();
+        return MS::kSuccess;
+    }
+    static MObject time;
+    int ticks = 0;
+    double seen = -1;
+};
+MObject Ticker::time;
+
+TEST(Evaluation, AnInputAffectingItselfComputesWhenReadDownstream)
+{
+    registerTestTypes();
+    static bool registered = false;
+    if (!registered) {
+        MFnPlugin(kx::dg::Registry::pluginObject("ticker")).registerNode("Ticker", MTypeId(0x7f010), Ticker::creator, Ticker::initialize);
+        registered = true;
+    }
+    Graph& g = Graph::instance();
+    g.newScene();
+    MFnDependencyNode tick(g.createNode("Ticker"));
+    MFnDependencyNode reader(g.createNode("AddNode"));
+    ASSERT_TRUE(g.connect(MFnDependencyNode(g.timeNode()).findPlug("outTime"), tick.findPlug("Time")));
+    ASSERT_TRUE(g.connect(tick.findPlug("Time"), reader.findPlug("input")));
+    auto* t = static_cast<Ticker*>(tick.userNode());
+    g.setTimeSeconds(2.0); // frame 48 at 24 fps
+    EXPECT_DOUBLE_EQ(reader.findPlug("output").asDouble(), 49.0);
+    EXPECT_EQ(t->ticks, 1);
+    EXPECT_DOUBLE_EQ(t->seen, 48.0);
+    reader.findPlug("output").asDouble();
+    EXPECT_EQ(t->ticks, 1);
 }
 
 } // namespace

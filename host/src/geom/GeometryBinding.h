@@ -1,0 +1,79 @@
+#pragma once
+// What a geometry function set works on: a data object, or a shape node (through one of its
+// paths). Reading a shape evaluates its output; editing changes the shape's own geometry and marks
+// what reads it stale. kWorld queries use the data's transform, or the path's matrix for a shape.
+#include "geom/GeometryData.h"
+#include "nodes/DagNode.h"
+#include "nodes/GeometryShape.h"
+
+#include <maya/MDagPath.h>
+#include <maya/MMatrix.h>
+#include <maya/MPoint.h>
+#include <maya/MSpace.h>
+#include <maya/MVector.h>
+
+namespace kx {
+namespace geom {
+
+template <class D>
+class Binding {
+public:
+    Binding(const MObject& obj, const MDagPath* path, bool forEdit)
+    {
+        if (kx::objectAs<D>(obj)) {
+            holder_ = obj;
+            world_ = kx::objectAs<D>(obj)->matrix;
+        } else if (!obj.isNull()) {
+            node_ = obj;
+            holder_ = forEdit ? nodes::GeometryShape::editableData(obj) : nodes::GeometryShape::outputData(obj);
+            world_ = path ? path->inclusiveMatrix() : nodes::DagNode::worldMatrixOf(obj);
+        }
+        data_ = kx::objectAs<D>(holder_);
+    }
+    // Call after an edit so that readers of a shape see it.
+    void touched() const
+    {
+        if (!node_.isNull())
+            nodes::GeometryShape::touched(node_);
+    }
+
+    explicit operator bool() const { return data_ != nullptr; }
+    D* data() const { return data_; }
+    const MObject& holder() const { return holder_; }
+    const MMatrix& world() const { return world_; }
+    MMatrix spaceMatrix(MSpace::Space space) const { return space == MSpace::kWorld ? world_ : MMatrix(); }
+
+private:
+    MObject holder_, node_;
+    D* data_ = nullptr;
+    MMatrix world_;
+};
+
+inline Vec3 toVec3(const MPoint& p) { return {p.x, p.y, p.z}; }
+inline Vec3 toVec3(const MVector& v) { return {v.x, v.y, v.z}; }
+inline MPoint toPoint(const Vec3& v) { return MPoint(v.x, v.y, v.z); }
+inline MVector toVector(const Vec3& v) { return MVector(v.x, v.y, v.z); }
+
+inline bool isIdentity(const MMatrix& m) { return m == MMatrix::identity; }
+
+// A direction through a matrix: tangents take the 3x3 part, normals its inverse transpose.
+inline MVector transformVector(const MVector& v, const MMatrix& m) { return v * m; }
+inline MVector transformNormal(const MVector& n, const MMatrix& m)
+{
+    return (n * m.inverse().transpose()).normal();
+}
+
+// NURBS geometry carried through a matrix: the CVs move, the rest stays (NURBS are affine invariant).
+template <class G>
+G transformedCVs(const G& g, const MMatrix& m)
+{
+    G out = g;
+    std::vector<Vec3> cvs = g.cvs();
+    for (Vec3& p : cvs)
+        p = toVec3(toPoint(p) * m);
+    out.setCVs(cvs);
+    return out;
+}
+
+} // namespace geom
+} // namespace kx

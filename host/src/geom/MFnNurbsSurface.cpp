@@ -1,0 +1,301 @@
+#include <maya/MFnNurbsSurface.h>
+#include <maya/MTesselationParams.h>
+
+#include "dag/DagOps.h"
+#include "dg/Messages.h"
+#include "geom/GeometryBinding.h"
+#include "geom/GeometryPlacement.h"
+#include "geom/Tessellator.h"
+
+#include <cmath>
+
+using kx::geom::Binding;
+using kx::geom::NurbsSurface;
+using kx::geom::NurbsSurfaceData;
+using kx::geom::Vec3;
+
+namespace {
+
+using SurfaceBinding = Binding<NurbsSurfaceData>;
+
+void setStatus(MStatus* status, bool ok, MStatus::MStatusCode failure = MS::kInvalidParameter)
+{
+    if (status)
+        *status = ok ? MS::kSuccess : failure;
+}
+
+std::vector<double> knotsOf(const MDoubleArray& a) { return a.vec(); }
+
+} // namespace
+
+#define KX_SURFACE(b)                                                                                 \
+    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);                                       \
+    if (!b || !b.data()->get().isValid())                                                             \
+        return MS::kInvalidParameter;                                                                 \
+    const NurbsSurface& s = b.data()->get();
+
+#define KX_SURFACE_VALUE(expr)                                                                        \
+    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);                                       \
+    const bool ok = b && b.data()->get().isValid();                                                   \
+    setStatus(status, ok);                                                                            \
+    if (!ok)                                                                                          \
+        return {};                                                                                    \
+    const NurbsSurface& s = b.data()->get();                                                          \
+    return (expr);
+
+MFnNurbsSurface::MFnNurbsSurface(const MObject& object, MStatus* status)
+{
+    MStatus st = setObject(object);
+    if (status)
+        *status = st;
+}
+
+MFnNurbsSurface::MFnNurbsSurface(const MDagPath& path, MStatus* status)
+{
+    MStatus st = setObject(path);
+    if (status)
+        *status = st;
+}
+
+bool MFnNurbsSurface::accepts(const MObject& object) const
+{
+    return object.apiType() == MFn::kNurbsSurfaceData || object.apiType() == MFn::kNurbsSurface;
+}
+
+MStatus MFnNurbsSurface::setObject(const MObject& object)
+{
+    hasPath_ = false;
+    path_ = MDagPath();
+    return MFnBase::setObject(object);
+}
+
+MStatus MFnNurbsSurface::setObject(const MDagPath& path)
+{
+    MDagPath p = path;
+    if (!p.node().hasFn(MFn::kNurbsSurface))
+        p.extendToShape();
+    return MFnDagNode::setObject(p);
+}
+
+MObject MFnNurbsSurface::create(const MPointArray& cvs, const MDoubleArray& uKnots, const MDoubleArray& vKnots,
+                                unsigned int degreeInU, unsigned int degreeInV, Form formU, Form formV, bool,
+                                MObject parentOrOwner, MStatus* status)
+{
+    const int nu = static_cast<int>(uKnots.length()) - static_cast<int>(degreeInU) + 1;
+    const int nv = static_cast<int>(vKnots.length()) - static_cast<int>(degreeInV) + 1;
+    std::vector<Vec3> pts(cvs.length());
+    for (unsigned i = 0; i < cvs.length(); ++i)
+        pts[i] = kx::geom::toVec3(cvs[i]);
+    NurbsSurface surface;
+    std::string why;
+    // The CV counts follow from the knot counts; create() checks that they agree with the CVs.
+    if (nu < 1 || nv < 1 ||
+        !surface.create(std::move(pts), nu, nv, knotsOf(uKnots), knotsOf(vKnots), int(degreeInU), int(degreeInV),
+                        kx::geom::Form(formU), kx::geom::Form(formV), &why)) {
+        kx::dg::reportError(MString("MFnNurbsSurface::create: ") +
+                            (why.empty() ? "the knot counts do not fit the degrees" : why.c_str()));
+        setStatus(status, false);
+        return MObject();
+    }
+    return kx::geom::place<NurbsSurfaceData>(*this, "nurbsSurface", std::move(surface), parentOrOwner, status);
+}
+
+MObject MFnNurbsSurface::copy(const MObject& source, MObject parentOrOwner, MStatus* status)
+{
+    SurfaceBinding src(source, nullptr, false);
+    if (!src) {
+        setStatus(status, false);
+        return MObject();
+    }
+    return kx::geom::place<NurbsSurfaceData>(*this, "nurbsSurface", src.data()->get(), parentOrOwner, status);
+}
+
+int MFnNurbsSurface::numCVsInU(MStatus* status) const { KX_SURFACE_VALUE(s.numCVsInU()) }
+int MFnNurbsSurface::numCVsInV(MStatus* status) const { KX_SURFACE_VALUE(s.numCVsInV()) }
+int MFnNurbsSurface::numSpansInU(MStatus* status) const { KX_SURFACE_VALUE(s.numSpansInU()) }
+int MFnNurbsSurface::numSpansInV(MStatus* status) const { KX_SURFACE_VALUE(s.numSpansInV()) }
+int MFnNurbsSurface::numKnotsInU(MStatus* status) const { KX_SURFACE_VALUE(int(s.knotsU().size())) }
+int MFnNurbsSurface::numKnotsInV(MStatus* status) const { KX_SURFACE_VALUE(int(s.knotsV().size())) }
+int MFnNurbsSurface::degreeU(MStatus* status) const { KX_SURFACE_VALUE(s.degreeU()) }
+int MFnNurbsSurface::degreeV(MStatus* status) const { KX_SURFACE_VALUE(s.degreeV()) }
+MFnNurbsSurface::Form MFnNurbsSurface::formInU(MStatus* status) const { KX_SURFACE_VALUE(Form(s.formInU())) }
+MFnNurbsSurface::Form MFnNurbsSurface::formInV(MStatus* status) const { KX_SURFACE_VALUE(Form(s.formInV())) }
+
+MStatus MFnNurbsSurface::getCVs(MPointArray& array, MSpace::Space space) const
+{
+    KX_SURFACE(b)
+    const MMatrix m = b.spaceMatrix(space);
+    array.setLength(static_cast<unsigned>(s.cvs().size()));
+    for (size_t i = 0; i < s.cvs().size(); ++i)
+        array[static_cast<unsigned>(i)] = kx::geom::toPoint(s.cvs()[i]) * m;
+    return MS::kSuccess;
+}
+
+MStatus MFnNurbsSurface::setCVs(const MPointArray& array, MSpace::Space space)
+{
+    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, true);
+    if (!b || !b.data()->get().isValid())
+        return MS::kInvalidParameter;
+    const MMatrix inv = b.spaceMatrix(space).inverse();
+    std::vector<Vec3> pts(array.length());
+    for (unsigned i = 0; i < array.length(); ++i)
+        pts[i] = kx::geom::toVec3(space == MSpace::kWorld ? array[i] * inv : array[i]);
+    std::string why;
+    if (!b.data()->edit().setCVs(pts, &why)) {
+        kx::dg::reportError(MString("MFnNurbsSurface::setCVs: ") + why.c_str());
+        return MS::kInvalidParameter;
+    }
+    b.touched();
+    return MS::kSuccess;
+}
+
+MStatus MFnNurbsSurface::getCV(unsigned int iu, unsigned int iv, MPoint& pnt, MSpace::Space space) const
+{
+    KX_SURFACE(b)
+    if (int(iu) >= s.numCVsInU() || int(iv) >= s.numCVsInV())
+        return MS::kInvalidParameter;
+    pnt = kx::geom::toPoint(s.cv(int(iu), int(iv))) * b.spaceMatrix(space);
+    return MS::kSuccess;
+}
+
+MStatus MFnNurbsSurface::setCV(unsigned int iu, unsigned int iv, const MPoint& pnt, MSpace::Space space)
+{
+    MPointArray all;
+    MStatus st = getCVs(all, space);
+    if (!st)
+        return st;
+    const unsigned nv = static_cast<unsigned>(numCVsInV());
+    if (iv >= nv || iu * nv + iv >= all.length())
+        return MS::kInvalidParameter;
+    all[iu * nv + iv] = pnt;
+    return setCVs(all, space);
+}
+
+MStatus MFnNurbsSurface::getKnotsInU(MDoubleArray& array) const
+{
+    KX_SURFACE(b)
+    array = MDoubleArray(s.knotsU().data(), static_cast<unsigned>(s.knotsU().size()));
+    return MS::kSuccess;
+}
+
+MStatus MFnNurbsSurface::getKnotsInV(MDoubleArray& array) const
+{
+    KX_SURFACE(b)
+    array = MDoubleArray(s.knotsV().data(), static_cast<unsigned>(s.knotsV().size()));
+    return MS::kSuccess;
+}
+
+double MFnNurbsSurface::knotInU(unsigned int index, MStatus* status) const
+{
+    KX_SURFACE_VALUE(index < s.knotsU().size() ? s.knotsU()[index] : 0.0)
+}
+
+double MFnNurbsSurface::knotInV(unsigned int index, MStatus* status) const
+{
+    KX_SURFACE_VALUE(index < s.knotsV().size() ? s.knotsV()[index] : 0.0)
+}
+
+MStatus MFnNurbsSurface::getKnotDomain(double& startU, double& endU, double& startV, double& endV) const
+{
+    KX_SURFACE(b)
+    startU = s.uMin();
+    endU = s.uMax();
+    startV = s.vMin();
+    endV = s.vMax();
+    return MS::kSuccess;
+}
+
+MStatus MFnNurbsSurface::getPointAtParam(double u, double v, MPoint& point, MSpace::Space space) const
+{
+    point = MPoint();
+    KX_SURFACE(b)
+    if (std::isnan(u) || std::isnan(v))
+        return MS::kInvalidParameter;
+    point = kx::geom::toPoint(s.point(u, v)) * b.spaceMatrix(space);
+    return MS::kSuccess;
+}
+
+MVector MFnNurbsSurface::normal(double u, double v, MSpace::Space space, MStatus* status) const
+{
+    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);
+    const bool ok = b && b.data()->get().isValid() && !std::isnan(u) && !std::isnan(v);
+    setStatus(status, ok);
+    if (!ok)
+        return MVector();
+    const MVector n = kx::geom::toVector(b.data()->get().normal(u, v));
+    return space == MSpace::kWorld && n.length() > 0.0 ? kx::geom::transformNormal(n, b.world()) : n;
+}
+
+MStatus MFnNurbsSurface::getTangents(double u, double v, MVector& uTangent, MVector& vTangent,
+                                     MSpace::Space space) const
+{
+    KX_SURFACE(b)
+    if (std::isnan(u) || std::isnan(v))
+        return MS::kInvalidParameter;
+    Vec3 du, dv;
+    s.evaluate(u, v, nullptr, &du, &dv);
+    const MMatrix m = b.spaceMatrix(space);
+    uTangent = (kx::geom::toVector(du) * m).normal();
+    vTangent = (kx::geom::toVector(dv) * m).normal();
+    return MS::kSuccess;
+}
+
+MPoint MFnNurbsSurface::closestPoint(const MPoint& toThisPoint, double* paramU, double* paramV,
+                                     bool ignoreTrimBoundaries, double tolerance, MSpace::Space space,
+                                     MStatus* status) const
+{
+    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);
+    const bool ok = b && b.data()->get().isValid();
+    setStatus(status, ok);
+    if (!ok)
+        return MPoint();
+    // Distances are measured in the space asked for: a world query runs on the surface carried into
+    // world space, so scales and shears count as they should.
+    const NurbsSurface& surface = space == MSpace::kWorld && !kx::geom::isIdentity(b.world())
+                                      ? b.data()->transformed(b.world(), kx::geom::transformedCVs<NurbsSurface>)
+                                      : b.data()->get();
+    double u = 0.0, v = 0.0;
+    const Vec3 q = surface.closestPoint(kx::geom::toVec3(toThisPoint), &u, &v, ignoreTrimBoundaries, tolerance);
+    if (paramU)
+        *paramU = u;
+    if (paramV)
+        *paramV = v;
+    return kx::geom::toPoint(q);
+}
+
+bool MFnNurbsSurface::isTrimmedSurface(MStatus* status) const { KX_SURFACE_VALUE(s.isTrimmed()) }
+
+bool MFnNurbsSurface::isPointInTrimmedRegion(double u, double v, MStatus* status) const
+{
+    KX_SURFACE_VALUE(s.isPointInTrimmedRegion(u, v))
+}
+
+MObject MFnNurbsSurface::tesselate(const MTesselationParams& params, MObject parentOrOwner, MStatus* status)
+{
+    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);
+    if (!b || !b.data()->get().isValid()) {
+        setStatus(status, false);
+        return MObject();
+    }
+    kx::geom::TessellationOptions options;
+    options.chordHeightRatio = params.chordHeightRatio() > 0.0 ? params.chordHeightRatio() : 0.1;
+    kx::geom::PolyMesh mesh;
+    std::string why;
+    if (!kx::geom::tessellate(b.data()->get(), options, &mesh, &why)) {
+        kx::dg::reportError(MString("MFnNurbsSurface::tesselate: ") + why.c_str());
+        setStatus(status, false, MS::kFailure);
+        return MObject();
+    }
+    // The mesh belongs to the caller; this set stays on the surface.
+    MFnDagNode meshFn;
+    const MObject keepObj = obj_;
+    const MDagPath keepPath = path_;
+    const bool keepHasPath = hasPath_;
+    MObject made = kx::geom::place<kx::geom::MeshData>(meshFn, "mesh", std::move(mesh), parentOrOwner, status);
+    obj_ = keepObj;
+    path_ = keepPath;
+    hasPath_ = keepHasPath;
+    return made;
+}
+
+MStatus MFnNurbsSurface::updateSurface() { return obj_.isNull() ? MS::kInvalidParameter : MS::kSuccess; }

@@ -1,0 +1,151 @@
+#include <maya/MItMeshEdge.h>
+
+#include "geom/MeshIterState.h"
+
+#include <algorithm>
+
+using kx::geom::MeshIterState;
+using kx::geom::PolyMesh;
+
+namespace {
+
+void setStatus(MStatus* status, bool ok, MStatus::MStatusCode failure = MS::kFailure)
+{
+    if (status)
+        *status = ok ? MS::kSuccess : failure;
+}
+
+} // namespace
+
+MItMeshEdge::MItMeshEdge(const MObject& polyObject, MStatus* status) : s_(new MeshIterState(polyObject, nullptr))
+{
+    setStatus(status, s_->ok(), MS::kInvalidParameter);
+}
+
+MItMeshEdge::MItMeshEdge(const MDagPath& polyObject, MObject, MStatus* status)
+    : s_(new MeshIterState(MObject(), &polyObject))
+{
+    setStatus(status, s_->ok(), MS::kInvalidParameter);
+}
+
+MItMeshEdge::~MItMeshEdge() = default;
+
+bool MItMeshEdge::isDone(MStatus* status) const
+{
+    setStatus(status, true);
+    return !s_->ok() || s_->index >= s_->mesh().numEdges();
+}
+
+MStatus MItMeshEdge::next()
+{
+    ++s_->index;
+    return MS::kSuccess;
+}
+
+MStatus MItMeshEdge::reset()
+{
+    s_->index = 0;
+    return MS::kSuccess;
+}
+
+int MItMeshEdge::count(MStatus* status) const
+{
+    setStatus(status, s_->ok());
+    return s_->ok() ? s_->mesh().numEdges() : 0;
+}
+
+int MItMeshEdge::index(MStatus* status) const
+{
+    setStatus(status, s_->ok());
+    return s_->index;
+}
+
+int MItMeshEdge::index(int vertexId, MStatus* status) const
+{
+    const bool ok = !isDone() && (vertexId == 0 || vertexId == 1);
+    setStatus(status, ok, MS::kInvalidParameter);
+    return ok ? s_->mesh().edgeVertex(s_->index, vertexId) : -1;
+}
+
+MStatus MItMeshEdge::setIndex(int index, int& prevIndex)
+{
+    if (!s_->ok() || index < 0 || index >= s_->mesh().numEdges())
+        return MS::kInvalidParameter;
+    prevIndex = s_->index;
+    s_->index = index;
+    return MS::kSuccess;
+}
+
+MPoint MItMeshEdge::point(int vertexId, MSpace::Space space, MStatus* status) const
+{
+    const int v = index(vertexId, status);
+    if (v < 0)
+        return MPoint();
+    const auto& p = s_->mesh().points()[v];
+    return MPoint(p.x, p.y, p.z) * s_->spaceMatrix(space);
+}
+
+int MItMeshEdge::getConnectedFaces(MIntArray& faceList, MStatus* status) const
+{
+    const bool ok = !isDone();
+    setStatus(status, ok);
+    faceList.clear();
+    if (!ok)
+        return 0;
+    const PolyMesh& mesh = s_->mesh();
+    faceList = MIntArray(mesh.edgeFaces(s_->index), static_cast<unsigned>(mesh.edgeFaceCount(s_->index)));
+    return static_cast<int>(faceList.length());
+}
+
+int MItMeshEdge::getConnectedEdges(MIntArray& edgeList, MStatus* status) const
+{
+    const bool ok = !isDone();
+    setStatus(status, ok);
+    edgeList.clear();
+    if (!ok)
+        return 0;
+    const PolyMesh& mesh = s_->mesh();
+    const int e = s_->index;
+    for (int end = 0; end < 2; ++end) {
+        const int v = mesh.edgeVertex(e, end);
+        for (int f : mesh.vertexFaces(v))
+            for (int c = 0; c < mesh.polygonVertexCount(f); ++c) {
+                const int o = mesh.polygonEdge(f, c);
+                if (o != e && (mesh.edgeVertex(o, 0) == v || mesh.edgeVertex(o, 1) == v) &&
+                    std::find(edgeList.vec().begin(), edgeList.vec().end(), o) == edgeList.vec().end())
+                    edgeList.append(o);
+            }
+    }
+    return static_cast<int>(edgeList.length());
+}
+
+bool MItMeshEdge::onBoundary(MStatus* status) const
+{
+    const bool ok = !isDone();
+    setStatus(status, ok);
+    return ok && s_->mesh().edgeFaceCount(s_->index) < 2;
+}
+
+bool MItMeshEdge::isSmooth(MStatus* status) const
+{
+    const bool ok = !isDone();
+    setStatus(status, ok);
+    return ok && s_->mesh().isEdgeSmooth(s_->index);
+}
+
+MStatus MItMeshEdge::setSmoothing(bool smooth)
+{
+    if (isDone())
+        return MS::kFailure;
+    const int e = s_->index;
+    s_->edit([&](PolyMesh& m) { m.setEdgeSmooth(e, smooth); });
+    return MS::kSuccess;
+}
+
+MStatus MItMeshEdge::getLength(double& length, MSpace::Space space)
+{
+    if (isDone())
+        return MS::kFailure;
+    length = (point(1, space) - point(0, space)).length();
+    return MS::kSuccess;
+}

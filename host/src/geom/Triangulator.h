@@ -1,0 +1,20 @@
+#pragma once
+// Splits one polygon into triangles by ear clipping in the polygon's own plane, keeping its winding.
+// Convex polygons come out as a fan around their first vertex; concave ones stay inside their outline.
+// Degenerate polygons (collinear or repeated points) still give n - 2 triangles so that callers can
+// rely on the count.
+#include "geom/Vec3.h"
+
+#include <vector>
+
+namespace kx {
+namespace geom {
+
+// Newell normal of a closed polygon: twice the area vector, zero when the polygon has no area.
+Vec3 newellNormal(const Vec3* pts, int n);
+
+// Appends the triangles as triples of local corner indices (0 .. n-1) to `tris`; returns how many.
+int triangulatePolygon(const Vec3* pts, int n, std::vector<int>* tris);
+
+} // namespace geom
+} // namespace kx

@@ -1,0 +1,911 @@
+#include "mel/MelInterpreter.h"
+
+#include "mel/MelParser.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace kx::mel {
+
+namespace {
+
+constexpr int kMaxCallDepth = 200;
+constexpr size_t kMaxCachedTexts = 8192;
+
+int wrapInt(long long v) { return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(v))); }
+
+bool isFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+MelVector vecOp(Tok op, const MelVector& a, const MelVector& b)
+{
+    switch (op) {
+    case Tok::Plus: return {a.x + b.x, a.y + b.y, a.z + b.z};
+    case Tok::Minus: return {a.x - b.x, a.y - b.y, a.z - b.z};
+    case Tok::Caret: return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    default: return {};
+    }
+}
+
+} // namespace
+
+// Saves what a procedure call, a top-level run or a block changes, and puts it back however
+// the code leaves (normally, by break/return, or by an error unwinding through it).
+struct MelInterpreter::Frame {
+    MelInterpreter& in;
+    size_t locals, frameBase, scopeBase;
+    bool inProc;
+    std::shared_ptr<ProcTable> scriptProcs;
+    std::string sourceName;
+    bool restoreContext;
+    Frame(MelInterpreter& i, bool context)
+        : in(i), locals(i.locals_.size()), frameBase(i.frameBase_), scopeBase(i.scopeBase_), inProc(i.inProc_),
+          restoreContext(context)
+    {
+        if (context) {
+            scriptProcs = i.scriptProcs_;
+            sourceName = i.sourceName_;
+        }
+    }
+    ~Frame()
+    {
+        in.locals_.resize(locals);
+        in.frameBase_ = frameBase;
+        in.scopeBase_ = scopeBase;
+        in.inProc_ = inProc;
+        if (restoreContext) {
+            in.scriptProcs_ = std::move(scriptProcs);
+            in.sourceName_ = std::move(sourceName);
+        }
+    }
+};
+
+MelInterpreter::MelInterpreter(MelCommandTable& commands) : commands_(commands)
+{
+    if (const char* env = std::getenv("MAYA_SCRIPT_PATH")) {
+        std::stringstream ss(env);
+        std::string dir;
+        while (std::getline(ss, dir, ':'))
+            if (!dir.empty()) scriptPath_.push_back(dir);
+    }
+    locals_.reserve(64);
+}
+
+MelInterpreter::~MelInterpreter() = default;
+
+void MelInterpreter::emit(MelMessage kind, const std::string& text)
+{
+    if (output_) {
+        output_(kind, text);
+        return;
+    }
+    switch (kind) {
+    case MelMessage::Print: std::fputs(text.c_str(), stdout); break;
+    case MelMessage::Info: std::printf("%s\n", text.c_str()); break;
+    case MelMessage::Warning: std::fprintf(stderr, "// Warning: %s\n", text.c_str()); break;
+    case MelMessage::Error: std::fprintf(stderr, "// Error: %s\n", text.c_str()); break;
+    }
+}
+
+MelValue MelInterpreter::global(const std::string& name) const
+{
+    auto it = globals_.find(name);
+    return it == globals_.end() ? MelValue() : it->second->value;
+}
+
+double MelInterpreter::randomUnit() { return erand48(rand48_); }
+
+void MelInterpreter::seedRandom(long seed)
+{
+    rand48_[0] = 0x330e;
+    rand48_[1] = static_cast<unsigned short>(seed & 0xffff);
+    rand48_[2] = static_cast<unsigned short>((seed >> 16) & 0xffff);
+}
+
+void MelInterpreter::fail(const Node& at, const std::string& message) const
+{
+    throw MelError(message, at.line, at.column);
+}
+
+std::string MelInterpreter::place(const MelError& err) const
+{
+    std::string text;
+    if (!sourceName_.empty()) text = "file " + sourceName_ + " ";
+    return text + err.describe();
+}
+
+// ---------------------------------------------------------------- running text
+
+std::shared_ptr<Program> MelInterpreter::parseCached(const std::string& text, const std::string& sourceName)
+{
+    if (sourceName.empty()) {
+        auto it = cache_.find(text);
+        if (it != cache_.end()) return it->second;
+    }
+    MelParser parser(text, sourceName);
+    auto program = parser.parseProgram();
+    if (sourceName.empty()) {
+        if (cache_.size() >= kMaxCachedTexts) cache_.clear();
+        cache_.emplace(text, program);
+    }
+    return program;
+}
+
+MelValue MelInterpreter::runProgram(const std::shared_ptr<Program>& program)
+{
+    for (const auto& proc : program->globalProcs) {
+        globalProcs_[proc->name] = proc;
+        ++procGeneration_;
+    }
+    if (!program->localProcs->empty()) ++procGeneration_;
+
+    Frame frame(*this, true);
+    frameBase_ = scopeBase_ = locals_.size();
+    inProc_ = false;
+    scriptProcs_ = program->localProcs;
+    sourceName_ = program->sourceName;
+    lastValue_ = MelValue();
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{++runDepth_};
+    const bool chunked = runDepth_ == 1 && undoQueue_ && recorder_;
+    for (const auto& stmt : program->statements) {
+        Flow f;
+        if (chunked) {
+            auto chunk = std::make_unique<MelUndoChunk>();
+            MelUndoChunk* outer = recorder_;
+            recorder_ = chunk.get();
+            try {
+                f = exec(*stmt);
+            } catch (...) {
+                recorder_ = outer;
+                if (!chunk->empty()) undoQueue_->push("line " + std::to_string(stmt->line), std::move(chunk));
+                throw;
+            }
+            recorder_ = outer;
+            if (!chunk->empty()) undoQueue_->push("line " + std::to_string(stmt->line), std::move(chunk));
+        } else {
+            f = exec(*stmt);
+        }
+        if (f == Flow::Return) fail(*stmt, "return outside of a procedure");
+        if (f != Flow::Normal) fail(*stmt, std::string(f == Flow::Break ? "break" : "continue") + " outside of a loop");
+    }
+    return std::move(lastValue_);
+}
+
+MelValue MelInterpreter::evaluate(const std::string& text, const std::string& sourceName)
+{
+    auto program = parseCached(text, sourceName);
+    return runProgram(program);
+}
+
+MelRunResult MelInterpreter::execute(const std::string& text, const std::string& sourceName)
+{
+    MelRunResult r;
+    try {
+        r.value = evaluate(text, sourceName);
+    } catch (const MelError& err) {
+        r.ok = false;
+        r.error = err.what();
+        r.line = err.line();
+        r.column = err.column();
+        std::string where = sourceName.empty() ? err.describe() : "file " + sourceName + " " + err.describe();
+        error(where);
+    } catch (const std::exception& ex) {
+        r.ok = false;
+        r.error = ex.what();
+        error(r.error);
+    }
+    return r;
+}
+
+std::string MelInterpreter::findScript(const std::string& name) const
+{
+    if (name.empty()) return std::string();
+    auto withExt = [](const std::string& p) { return p.size() > 4 && p.compare(p.size() - 4, 4, ".mel") == 0; };
+    if (name.find('/') != std::string::npos) {
+        if (isFile(name)) return name;
+        if (!withExt(name) && isFile(name + ".mel")) return name + ".mel";
+        return std::string();
+    }
+    std::vector<std::string> dirs = scriptPath_;
+    dirs.push_back(".");
+    for (const auto& dir : dirs) {
+        std::string base = dir + "/" + name;
+        if (!withExt(name) && isFile(base + ".mel")) return base + ".mel";
+        if (isFile(base)) return base;
+    }
+    return std::string();
+}
+
+void MelInterpreter::sourceScript(const std::string& name)
+{
+    const std::string path = findScript(name);
+    if (path.empty()) throw MelError("Cannot find file \"" + name + "\" for source statement.");
+    for (const auto& s : sourcing_)
+        if (s == path) throw MelError("The script \"" + path + "\" sources itself.");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MelError("Cannot read file \"" + path + "\".");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    sourcing_.push_back(path);
+    struct Pop {
+        std::vector<std::string>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{sourcing_};
+    try {
+        evaluate(ss.str(), path);
+    } catch (MelError& err) {
+        // Keep the file's own line numbers: report them as part of the message.
+        if (err.hasPlace()) throw MelError("file " + path + " " + err.describe());
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- variables
+
+MelInterpreter::Variable* MelInterpreter::lookup(const std::string& name)
+{
+    for (size_t k = locals_.size(); k > frameBase_; --k)
+        if (locals_[k - 1].name == name) return locals_[k - 1].var.get();
+    // Top-level code sees every global; a procedure only those it declares.
+    if (!inProc_) {
+        auto it = globals_.find(name);
+        if (it != globals_.end()) return it->second.get();
+    }
+    return nullptr;
+}
+
+MelInterpreter::Variable& MelInterpreter::declareLocal(const std::string& name, MelType type, const Node& at)
+{
+    for (size_t k = locals_.size(); k > scopeBase_; --k) {
+        Binding& b = locals_[k - 1];
+        if (b.name == name) {
+            if (b.var->type != type)
+                fail(at, "$" + name + " is already declared as " + melTypeName(b.var->type) + " in this scope");
+            return *b.var;
+        }
+    }
+    auto var = std::make_shared<Variable>(Variable{type, MelValue::defaultOf(type)});
+    locals_.push_back(Binding{name, var});
+    return *var;
+}
+
+MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
+{
+    for (const auto& item : s.items) {
+        const MelType type = item.array ? melArrayOf(s.type) : s.type;
+        MelValue init;
+        const bool hasInit = item.init != nullptr;
+        if (hasInit) {
+            MelValue v = eval(*item.init);
+            if (!v.convertTo(type, init))
+                fail(item, std::string("Cannot convert data of type ") + melTypeName(v.type()) + " to type " +
+                               melTypeName(type));
+        }
+        if (s.global) {
+            auto& slot = globals_[item.name];
+            if (!slot) {
+                slot = std::make_shared<Variable>(Variable{type, hasInit ? init : MelValue::defaultOf(type)});
+            } else {
+                if (slot->type != type)
+                    fail(item, "The global $" + item.name + " is already declared as " + melTypeName(slot->type));
+                if (hasInit) slot->value = init;
+            }
+            bool bound = false;
+            for (size_t k = locals_.size(); k > scopeBase_; --k)
+                if (locals_[k - 1].name == item.name) {
+                    if (locals_[k - 1].var != slot)
+                        fail(item, "$" + item.name + " is already declared as a local variable in this scope");
+                    bound = true;
+                    break;
+                }
+            if (!bound) locals_.push_back(Binding{item.name, slot});
+        } else {
+            Variable& v = declareLocal(item.name, type, item);
+            v.value = hasInit ? std::move(init) : MelValue::defaultOf(type);
+        }
+    }
+    return Flow::Normal;
+}
+
+void MelInterpreter::assignTo(const Expr& target, const MelValue& value)
+{
+    if (value.isVoid()) fail(target, "Cannot assign the result of a procedure or command that returns nothing");
+    if (target.kind == ExprKind::Var) {
+        const auto& ve = static_cast<const VarExpr&>(target);
+        Variable* v = lookup(ve.name);
+        if (!v) {
+            // MEL declares a variable on its first assignment, with the type of the value.
+            Variable& nv = declareLocal(ve.name, value.type(), target);
+            nv.value = value;
+            return;
+        }
+        MelValue converted;
+        if (!value.convertTo(v->type, converted))
+            fail(target, std::string("Cannot convert data of type ") + melTypeName(value.type()) + " to type " +
+                             melTypeName(v->type));
+        v->value = std::move(converted);
+        return;
+    }
+    if (target.kind == ExprKind::Index) {
+        const auto& ix = static_cast<const IndexExpr&>(target);
+        const auto& ve = static_cast<const VarExpr&>(*ix.base);
+        const int index = eval(*ix.index).asInt();
+        if (index < 0) fail(*ix.index, "Array index " + std::to_string(index) + " is out of range");
+        if (index > 10000000) fail(*ix.index, "Array index " + std::to_string(index) + " is too large");
+        Variable* v = lookup(ve.name);
+        if (!v) {
+            if (value.isArray()) fail(target, "Cannot store an array in an array element");
+            Variable& nv = declareLocal(ve.name, melArrayOf(value.type()), target);
+            v = &nv;
+        }
+        if (!melIsArray(v->type)) fail(target, "$" + ve.name + " is not an array");
+        if (!v->value.setElement(static_cast<size_t>(index), value))
+            fail(target, std::string("Cannot store data of type ") + melTypeName(value.type()) + " in " +
+                             melTypeName(v->type));
+        return;
+    }
+    fail(target, "Cannot assign to this expression");
+}
+
+// ---------------------------------------------------------------- statements
+
+MelInterpreter::Flow MelInterpreter::execBlock(const std::vector<StmtPtr>& body)
+{
+    const size_t locals = locals_.size(), scope = scopeBase_;
+    scopeBase_ = locals;
+    struct Restore {
+        MelInterpreter& in;
+        size_t locals, scope;
+        ~Restore()
+        {
+            if (in.locals_.size() > locals) in.locals_.resize(locals);
+            in.scopeBase_ = scope;
+        }
+    } restore{*this, locals, scope};
+    for (const auto& s : body) {
+        Flow f = exec(*s);
+        if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+}
+
+MelInterpreter::Flow MelInterpreter::exec(const Stmt& s)
+{
+    switch (s.kind) {
+    case StmtKind::Empty:
+    case StmtKind::Proc: return Flow::Normal;
+    case StmtKind::Block: return execBlock(static_cast<const BlockStmt&>(s).body);
+    case StmtKind::Expr: lastValue_ = eval(*static_cast<const ExprStmt&>(s).expr); return Flow::Normal;
+    case StmtKind::Decl: return execDecl(static_cast<const DeclStmt&>(s));
+    case StmtKind::If: {
+        const auto& is = static_cast<const IfStmt&>(s);
+        if (eval(*is.cond).truthy()) return exec(*is.then);
+        if (is.otherwise) return exec(*is.otherwise);
+        return Flow::Normal;
+    }
+    case StmtKind::While: {
+        const auto& ws = static_cast<const WhileStmt&>(s);
+        while (eval(*ws.cond).truthy()) {
+            Flow f = exec(*ws.body);
+            if (f == Flow::Break) break;
+            if (f == Flow::Return) return f;
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::DoWhile: {
+        const auto& ds = static_cast<const DoWhileStmt&>(s);
+        do {
+            Flow f = exec(*ds.body);
+            if (f == Flow::Break) break;
+            if (f == Flow::Return) return f;
+        } while (eval(*ds.cond).truthy());
+        return Flow::Normal;
+    }
+    case StmtKind::For: return execFor(static_cast<const ForStmt&>(s));
+    case StmtKind::ForIn: return execForIn(static_cast<const ForInStmt&>(s));
+    case StmtKind::Switch: return execSwitch(static_cast<const SwitchStmt&>(s));
+    case StmtKind::Break: return Flow::Break;
+    case StmtKind::Continue: return Flow::Continue;
+    case StmtKind::Return: {
+        const auto& rs = static_cast<const ReturnStmt&>(s);
+        if (!inProc_) fail(s, "return outside of a procedure");
+        returnValue_ = rs.value ? eval(*rs.value) : MelValue();
+        return Flow::Return;
+    }
+    }
+    return Flow::Normal;
+}
+
+MelInterpreter::Flow MelInterpreter::execFor(const ForStmt& s)
+{
+    for (const auto& e : s.init)
+        eval(*e);
+    for (;;) {
+        if (s.cond && !eval(*s.cond).truthy()) break;
+        Flow f = exec(*s.body);
+        if (f == Flow::Break) break;
+        if (f == Flow::Return) return f;
+        for (const auto& e : s.step)
+            eval(*e);
+    }
+    return Flow::Normal;
+}
+
+MelInterpreter::Flow MelInterpreter::execForIn(const ForInStmt& s)
+{
+    MelValue array = eval(*s.array);
+    if (!array.isArray()) fail(*s.array, "for-in needs an array");
+    Variable* v = lookup(s.var);
+    if (!v) v = &declareLocal(s.var, melElementType(array.type()), s);
+    if (melIsArray(v->type)) fail(s, "The loop variable $" + s.var + " must not be an array");
+    const size_t n = array.arraySize();
+    for (size_t k = 0; k < n; ++k) {
+        MelValue element = array.element(k);
+        if (!element.convertTo(v->type, v->value))
+            fail(s, std::string("Cannot convert data of type ") + melTypeName(element.type()) + " to type " +
+                        melTypeName(v->type));
+        Flow f = exec(*s.body);
+        if (f == Flow::Break) break;
+        if (f == Flow::Return) return f;
+        // The body may have declared the loop variable's name anew; look it up again.
+        v = lookup(s.var);
+        if (!v) fail(s, "The loop variable $" + s.var + " went out of scope");
+    }
+    return Flow::Normal;
+}
+
+static bool melEqual(const MelValue& a, const MelValue& b)
+{
+    if (a.type() == MelType::String && b.type() == MelType::String) return a.s() == b.s();
+    if (a.type() == MelType::Vector || b.type() == MelType::Vector) return a.asVector() == b.asVector();
+    if (a.isArray() || b.isArray()) return a == b;
+    return a.asFloat() == b.asFloat();
+}
+
+MelInterpreter::Flow MelInterpreter::execSwitch(const SwitchStmt& s)
+{
+    MelValue value = eval(*s.value);
+    const SwitchStmt::Case* chosen = nullptr;
+    for (const auto& c : s.cases)
+        if (c.value && melEqual(value, eval(*c.value))) {
+            chosen = &c;
+            break;
+        }
+    if (!chosen)
+        for (const auto& c : s.cases)
+            if (!c.value) chosen = &c;
+    if (!chosen) return Flow::Normal;
+    const size_t locals = locals_.size(), scope = scopeBase_;
+    scopeBase_ = locals;
+    struct Restore {
+        MelInterpreter& in;
+        size_t locals, scope;
+        ~Restore()
+        {
+            if (in.locals_.size() > locals) in.locals_.resize(locals);
+            in.scopeBase_ = scope;
+        }
+    } restore{*this, locals, scope};
+    // Cases fall through to the next one until a break.
+    for (size_t k = chosen->first; k < s.body.size(); ++k) {
+        Flow f = exec(*s.body[k]);
+        if (f == Flow::Break) return Flow::Normal;
+        if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+}
+
+// ---------------------------------------------------------------- expressions
+
+MelValue MelInterpreter::eval(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Literal: return static_cast<const LiteralExpr&>(e).value;
+    case ExprKind::Vector: {
+        const auto& v = static_cast<const VectorExpr&>(e);
+        return MelValue(MelVector{eval(*v.x).asFloat(), eval(*v.y).asFloat(), eval(*v.z).asFloat()});
+    }
+    case ExprKind::Array: return evalArray(static_cast<const ArrayExpr&>(e));
+    case ExprKind::Var: {
+        const auto& ve = static_cast<const VarExpr&>(e);
+        Variable* v = lookup(ve.name);
+        if (!v) fail(e, "\"$" + ve.name + "\" is an undeclared variable.");
+        return v->value;
+    }
+    case ExprKind::Index: {
+        const auto& ix = static_cast<const IndexExpr&>(e);
+        const auto& ve = static_cast<const VarExpr&>(*ix.base);
+        Variable* v = lookup(ve.name);
+        if (!v) fail(e, "\"$" + ve.name + "\" is an undeclared variable.");
+        if (!melIsArray(v->type)) fail(e, "$" + ve.name + " is not an array");
+        const int index = eval(*ix.index).asInt();
+        if (index < 0) fail(*ix.index, "Array index " + std::to_string(index) + " is out of range");
+        // Reading past the end gives the element type's default, as MEL does.
+        return v->value.element(static_cast<size_t>(index));
+    }
+    case ExprKind::Component: {
+        const auto& c = static_cast<const ComponentExpr&>(e);
+        MelValue base = eval(*c.base);
+        if (base.type() != MelType::Vector) fail(e, "Only a vector has .x, .y and .z");
+        const MelVector& v = base.vec();
+        return MelValue(c.component == 0 ? v.x : c.component == 1 ? v.y : v.z);
+    }
+    case ExprKind::Unary: {
+        const auto& u = static_cast<const UnaryExpr&>(e);
+        MelValue v = eval(*u.operand);
+        if (u.op == Tok::Not) {
+            if (v.isVoid()) fail(e, "The operand of ! has no value");
+            return MelValue(v.truthy() ? 0 : 1);
+        }
+        switch (v.type()) {
+        case MelType::Int: return MelValue(wrapInt(-static_cast<long long>(v.i())));
+        case MelType::Float: return MelValue(-v.f());
+        case MelType::Vector: return MelValue(MelVector{-v.vec().x, -v.vec().y, -v.vec().z});
+        default: fail(e, std::string("Cannot negate a value of type ") + melTypeName(v.type()));
+        }
+    }
+    case ExprKind::Binary: return evalBinary(static_cast<const BinaryExpr&>(e));
+    case ExprKind::Ternary: {
+        const auto& t = static_cast<const TernaryExpr&>(e);
+        return eval(*t.cond).truthy() ? eval(*t.yes) : eval(*t.no);
+    }
+    case ExprKind::Assign: return evalAssign(static_cast<const AssignExpr&>(e));
+    case ExprKind::IncDec: return evalIncDec(static_cast<const IncDecExpr&>(e));
+    case ExprKind::Cast: {
+        const auto& c = static_cast<const CastExpr&>(e);
+        MelValue v = eval(*c.operand);
+        MelValue out;
+        if (!v.convertTo(c.type, out))
+            fail(e, std::string("Cannot convert data of type ") + melTypeName(v.type()) + " to type " +
+                        melTypeName(c.type));
+        return out;
+    }
+    case ExprKind::Call: return evalCall(static_cast<const CallExpr&>(e));
+    case ExprKind::Backquote: {
+        const auto& b = static_cast<const BackquoteExpr&>(e);
+        MelValue saved = std::move(lastValue_);
+        lastValue_ = MelValue();
+        Flow f = execBlock(b.body);
+        if (f != Flow::Normal) fail(e, "break, continue or return inside back-quotes");
+        MelValue result = std::move(lastValue_);
+        lastValue_ = std::move(saved);
+        return result;
+    }
+    }
+    return MelValue();
+}
+
+MelValue MelInterpreter::evalArray(const ArrayExpr& e)
+{
+    std::vector<MelValue> items;
+    items.reserve(e.items.size());
+    MelType elem = MelType::Int;
+    bool any = false;
+    for (const auto& it : e.items) {
+        MelValue v = eval(*it);
+        if (v.isArray() || v.isVoid()) fail(*it, "An array literal holds only int, float, string or vector values");
+        // The widest element type wins: string over vector over float over int.
+        auto rank = [](MelType t) { return t == MelType::String ? 3 : t == MelType::Vector ? 2 : t == MelType::Float ? 1 : 0; };
+        if (!any || rank(v.type()) > rank(elem)) elem = v.type();
+        any = true;
+        items.push_back(std::move(v));
+    }
+    if (!any) return MelValue(MelValue::StringArray{});
+    MelValue out = MelValue::defaultOf(melArrayOf(elem));
+    for (size_t k = 0; k < items.size(); ++k)
+        out.setElement(k, items[k]);
+    return out;
+}
+
+MelValue MelInterpreter::evalBinary(const BinaryExpr& e)
+{
+    if (e.op == Tok::And) {
+        if (!eval(*e.left).truthy()) return MelValue(0);
+        return MelValue(eval(*e.right).truthy() ? 1 : 0);
+    }
+    if (e.op == Tok::Or) {
+        if (eval(*e.left).truthy()) return MelValue(1);
+        return MelValue(eval(*e.right).truthy() ? 1 : 0);
+    }
+    MelValue a = eval(*e.left);
+    MelValue b = eval(*e.right);
+    if (a.isVoid() || b.isVoid()) fail(e, std::string("The operands of ") + tokName(e.op) + " must have values");
+    const MelType ta = a.type(), tb = b.type();
+
+    switch (e.op) {
+    case Tok::Eq: return MelValue(melEqual(a, b) ? 1 : 0);
+    case Tok::Ne: return MelValue(melEqual(a, b) ? 0 : 1);
+    case Tok::Lt:
+    case Tok::Le:
+    case Tok::Gt:
+    case Tok::Ge: {
+        int cmp;
+        if (ta == MelType::String && tb == MelType::String) {
+            cmp = a.s().compare(b.s());
+        } else {
+            if (a.isArray() || b.isArray()) fail(e, "Arrays cannot be compared");
+            double x = a.asFloat(), y = b.asFloat();
+            cmp = x < y ? -1 : x > y ? 1 : 0;
+            if (std::isnan(x) || std::isnan(y)) return MelValue(0);
+        }
+        bool r = e.op == Tok::Lt ? cmp < 0 : e.op == Tok::Le ? cmp <= 0 : e.op == Tok::Gt ? cmp > 0 : cmp >= 0;
+        return MelValue(r ? 1 : 0);
+    }
+    default: break;
+    }
+
+    if (a.isArray() || b.isArray())
+        fail(e, std::string("Illegal operation ") + tokName(e.op) + " on an array");
+    if (ta == MelType::String || tb == MelType::String) {
+        if (e.op == Tok::Plus) return MelValue(a.asString() + b.asString());
+        fail(e, std::string("Illegal operation ") + tokName(e.op) + " on a string");
+    }
+    if (ta == MelType::Vector || tb == MelType::Vector) {
+        switch (e.op) {
+        case Tok::Plus:
+        case Tok::Minus:
+        case Tok::Caret: return MelValue(vecOp(e.op, a.asVector(), b.asVector()));
+        case Tok::Star:
+            if (ta == MelType::Vector && tb == MelType::Vector) {
+                const MelVector &x = a.vec(), &y = b.vec();
+                return MelValue(x.x * y.x + x.y * y.y + x.z * y.z);
+            } else {
+                const MelVector v = ta == MelType::Vector ? a.vec() : b.vec();
+                const double s = ta == MelType::Vector ? b.asFloat() : a.asFloat();
+                return MelValue(MelVector{v.x * s, v.y * s, v.z * s});
+            }
+        case Tok::Slash:
+            if (tb == MelType::Vector) fail(e, "Cannot divide by a vector");
+            else {
+                const double s = b.asFloat();
+                if (s == 0.0) fail(e, "Division by zero");
+                return MelValue(MelVector{a.vec().x / s, a.vec().y / s, a.vec().z / s});
+            }
+        default: fail(e, std::string("Illegal operation ") + tokName(e.op) + " on a vector");
+        }
+    }
+    if (e.op == Tok::Caret) fail(e, "^ is the cross product of two vectors");
+    if (ta == MelType::Int && tb == MelType::Int) {
+        const long long x = a.i(), y = b.i();
+        switch (e.op) {
+        case Tok::Plus: return MelValue(wrapInt(x + y));
+        case Tok::Minus: return MelValue(wrapInt(x - y));
+        case Tok::Star: return MelValue(wrapInt(x * y));
+        case Tok::Slash:
+            if (y == 0) fail(e, "Division by zero");
+            return MelValue(wrapInt(x / y));
+        case Tok::Percent:
+            if (y == 0) fail(e, "Division by zero");
+            return MelValue(wrapInt(x % y));
+        default: break;
+        }
+    }
+    const double x = a.asFloat(), y = b.asFloat();
+    switch (e.op) {
+    case Tok::Plus: return MelValue(x + y);
+    case Tok::Minus: return MelValue(x - y);
+    case Tok::Star: return MelValue(x * y);
+    case Tok::Slash:
+        if (y == 0.0) fail(e, "Division by zero");
+        return MelValue(x / y);
+    case Tok::Percent:
+        if (y == 0.0) fail(e, "Division by zero");
+        return MelValue(std::fmod(x, y));
+    default: break;
+    }
+    fail(e, std::string("Illegal operation ") + tokName(e.op));
+}
+
+MelValue MelInterpreter::evalAssign(const AssignExpr& e)
+{
+    MelValue value = eval(*e.value);
+    if (e.op != Tok::Assign) {
+        BinaryExpr op; // reuse the binary rules on the current value
+        op.line = e.line;
+        op.column = e.column;
+        op.op = e.op == Tok::PlusAssign ? Tok::Plus : e.op == Tok::MinusAssign ? Tok::Minus : e.op == Tok::StarAssign ? Tok::Star : Tok::Slash;
+        auto lhs = std::make_unique<LiteralExpr>();
+        lhs->value = eval(*e.target);
+        auto rhs = std::make_unique<LiteralExpr>();
+        rhs->value = std::move(value);
+        op.left = std::move(lhs);
+        op.right = std::move(rhs);
+        value = evalBinary(op);
+    }
+    assignTo(*e.target, value);
+    return eval(*e.target);
+}
+
+MelValue MelInterpreter::evalIncDec(const IncDecExpr& e)
+{
+    MelValue before = eval(*e.target);
+    MelValue after;
+    switch (before.type()) {
+    case MelType::Int: after = MelValue(wrapInt(static_cast<long long>(before.i()) + (e.increment ? 1 : -1))); break;
+    case MelType::Float: after = MelValue(before.f() + (e.increment ? 1.0 : -1.0)); break;
+    default: fail(e, std::string("++ and -- need an int or float, not ") + melTypeName(before.type()));
+    }
+    assignTo(*e.target, after);
+    return e.prefix ? after : before;
+}
+
+// ---------------------------------------------------------------- calls
+
+const ProcDef* MelInterpreter::findProc(const std::string& name) const
+{
+    if (scriptProcs_) {
+        auto it = scriptProcs_->find(name);
+        if (it != scriptProcs_->end()) return it->second.get();
+    }
+    auto it = globalProcs_.find(name);
+    return it == globalProcs_.end() ? nullptr : it->second.get();
+}
+
+bool MelInterpreter::procExists(const std::string& name) const
+{
+    return findProc(name) != nullptr || commands_.contains(name) || name == "catch" || name == "catchQuiet" ||
+           (resolver_ && resolver_(name));
+}
+
+MelValue MelInterpreter::evalCatch(const CallExpr& e, bool quiet)
+{
+    if (e.args.size() != 1) fail(e, e.name + " takes one argument");
+    // Everything the failed code pushed is taken back by the frames it unwound through.
+    const size_t locals = locals_.size();
+    const size_t scope = scopeBase_;
+    MelUndoChunk* recorder = recorder_;
+    try {
+        eval(*e.args[0]);
+    } catch (const MelError& err) {
+        locals_.resize(std::min(locals_.size(), locals));
+        scopeBase_ = scope;
+        recorder_ = recorder;
+        if (!quiet) error(place(err));
+        return MelValue(1);
+    }
+    return MelValue(0);
+}
+
+MelValue MelInterpreter::evalCall(const CallExpr& e)
+{
+    if (e.name == "catch" || e.name == "catchQuiet") return evalCatch(e, e.name == "catchQuiet");
+
+    if (const ProcDef* proc = findProc(e.name)) {
+        std::vector<MelValue> args;
+        args.reserve(e.args.size());
+        for (const auto& a : e.args)
+            args.push_back(eval(*a));
+        return callProc(*proc, args, e);
+    }
+    const MelCommand* cmd = resolveCommand(e);
+    if (!cmd) {
+        // As in Maya, an unknown name is looked for as a script of that name on the path.
+        if (!findScript(e.name).empty() && e.name.find('/') == std::string::npos) {
+            try {
+                sourceScript(e.name);
+            } catch (MelError& err) {
+                if (!err.hasPlace()) err.setPlace(e.line, e.column);
+                throw;
+            }
+            if (const ProcDef* proc = findProc(e.name)) {
+                std::vector<MelValue> args;
+                for (const auto& a : e.args)
+                    args.push_back(eval(*a));
+                return callProc(*proc, args, e);
+            }
+        }
+        fail(e, "Cannot find procedure \"" + e.name + "\".");
+    }
+    return callCommand(*cmd, e);
+}
+
+const MelCommand* MelInterpreter::resolveCommand(const CallExpr& e)
+{
+    const uint64_t gen = commands_.generation();
+    if (e.resolved && e.resolvedGeneration == gen) return e.resolved;
+    const MelCommand* found = commands_.find(e.name);
+    if (!found && resolver_) found = resolver_(e.name);
+    e.resolved = found;
+    e.resolvedGeneration = commands_.generation();
+    return found;
+}
+
+MelValue MelInterpreter::callCommand(const MelCommand& cmd, const CallExpr& e)
+{
+    MelArgList evaluated;
+    MelArgList* args;
+    if (e.constantArgs && cmd.outArgs == 0) {
+        args = const_cast<MelArgList*>(&e.constArgs); // handlers without outputs only read
+    } else {
+        evaluated.reserve(e.args.size());
+        for (size_t k = 0; k < e.args.size(); ++k) {
+            MelArg arg;
+            arg.value = eval(*e.args[k]);
+            if (arg.value.isVoid()) fail(*e.args[k], "An argument of " + e.name + " has no value");
+            arg.flag = e.flags[k] ||
+                       (!e.commandSyntax && arg.value.type() == MelType::String && melLooksLikeFlag(arg.value.s()));
+            if (cmd.flattenArrays && arg.value.isArray()) {
+                const size_t n = arg.value.arraySize();
+                for (size_t j = 0; j < n; ++j)
+                    evaluated.push_back(MelArg{arg.value.element(j), false});
+            } else {
+                evaluated.push_back(std::move(arg));
+            }
+        }
+        args = &evaluated;
+    }
+    MelCall call{*this, cmd.name, *args, !e.commandSyntax};
+    MelValue result;
+    try {
+        result = cmd.handler(call);
+    } catch (MelError& err) {
+        if (!err.hasPlace()) err.setPlace(e.line, e.column);
+        throw;
+    } catch (const std::bad_alloc&) {
+        fail(e, e.name + ": out of memory");
+    } catch (const std::exception& ex) {
+        fail(e, e.name + ": " + ex.what());
+    }
+    if (cmd.outArgs) {
+        for (size_t k = 0; k < e.args.size() && k < args->size() && k < 32; ++k)
+            if (cmd.outArgs & (1u << k)) {
+                const Expr& target = *e.args[k];
+                if (target.kind == ExprKind::Var || target.kind == ExprKind::Index)
+                    assignTo(target, (*args)[k].value);
+            }
+    }
+    return result;
+}
+
+MelValue MelInterpreter::callProc(const ProcDef& proc, std::vector<MelValue>& args, const Node& at)
+{
+    if (args.size() != proc.params.size())
+        fail(at, "Wrong number of arguments on call to " + proc.name + ".");
+    if (callDepth_ >= kMaxCallDepth) fail(at, "Procedure calls nested too deeply (in " + proc.name + ")");
+    std::vector<MelValue> converted(args.size());
+    for (size_t k = 0; k < args.size(); ++k)
+        if (!args[k].convertTo(proc.params[k].type, converted[k]))
+            fail(at, "Argument " + std::to_string(k + 1) + " of " + proc.name + ": cannot convert " +
+                         melTypeName(args[k].type()) + " to " + melTypeName(proc.params[k].type));
+
+    Frame frame(*this, true);
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{++callDepth_};
+    frameBase_ = scopeBase_ = locals_.size();
+    inProc_ = true;
+    scriptProcs_ = proc.global ? proc.scriptProcsOwned : proc.scriptProcs.lock();
+    sourceName_ = proc.sourceName;
+    for (size_t k = 0; k < converted.size(); ++k)
+        locals_.push_back(
+            Binding{proc.params[k].name, std::make_shared<Variable>(Variable{proc.params[k].type, std::move(converted[k])})});
+
+    returnValue_ = MelValue();
+    Flow f = execBlock(proc.body.body);
+    if (f == Flow::Break || f == Flow::Continue) fail(proc.body, "break or continue outside of a loop");
+    MelValue rv = std::move(returnValue_);
+    returnValue_ = MelValue();
+    if (proc.returnType == MelType::Void) {
+        if (!rv.isVoid()) fail(at, "Procedure " + proc.name + " has no return type but returns a value");
+        return MelValue();
+    }
+    if (rv.isVoid()) return MelValue::defaultOf(proc.returnType);
+    MelValue out;
+    if (!rv.convertTo(proc.returnType, out))
+        fail(at, "Procedure " + proc.name + " returns " + melTypeName(rv.type()) + " where " +
+                     melTypeName(proc.returnType) + " is declared");
+    return out;
+}
+
+} // namespace kx::mel

@@ -1,0 +1,69 @@
+#pragma once
+// Undo records of MEL commands. A command that changes the scene records how to take the
+// change back and do it again; the records of one top-level execution form a chunk, and
+// the queue undoes and redoes whole chunks. A modifier keeps the chunks of the MEL lines it
+// ran so its own undo can take them back.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kx::mel {
+
+class MelUndoItem {
+public:
+    virtual ~MelUndoItem() = default;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+};
+
+// An undo record made of two functions.
+class MelLambdaUndo : public MelUndoItem {
+public:
+    MelLambdaUndo(std::function<void()> undo, std::function<void()> redo)
+        : undo_(std::move(undo)), redo_(std::move(redo))
+    {
+    }
+    void undo() override { if (undo_) undo_(); }
+    void redo() override { if (redo_) redo_(); }
+
+private:
+    std::function<void()> undo_, redo_;
+};
+
+class MelUndoChunk {
+public:
+    void add(std::unique_ptr<MelUndoItem> item) { items_.push_back(std::move(item)); }
+    bool empty() const { return items_.empty(); }
+    size_t size() const { return items_.size(); }
+    // Undo in reverse order, redo in the original order.
+    void undo();
+    void redo();
+
+private:
+    std::vector<std::unique_ptr<MelUndoItem>> items_;
+};
+
+class MelUndoQueue {
+public:
+    struct Entry {
+        std::string label;
+        std::unique_ptr<MelUndoChunk> chunk;
+    };
+    // A new entry drops what could have been redone.
+    void push(std::string label, std::unique_ptr<MelUndoChunk> chunk);
+    // Return the label of what was undone/redone; false when there is nothing to do.
+    bool undo(std::string* label = nullptr);
+    bool redo(std::string* label = nullptr);
+    void clear();
+    size_t undoCount() const { return done_.size(); }
+    size_t redoCount() const { return undone_.size(); }
+    void setLimit(size_t limit) { limit_ = limit; }
+
+private:
+    std::vector<Entry> done_;
+    std::vector<Entry> undone_;
+    size_t limit_ = 10000;
+};
+
+} // namespace kx::mel

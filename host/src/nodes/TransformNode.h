@@ -1,0 +1,20 @@
+#pragma once
+// The "transform" node: translate, rotate (in its rotate order), scale, shear and pivots compose
+// its local matrix (see MTransformationMatrix for the order of the parts).
+#include "nodes/DagNode.h"
+
+namespace kx {
+namespace nodes {
+
+class TransformNode : public DagNode {
+public:
+    static void* creator() { return new TransformNode(); }
+    static MStatus initialize();
+    MMatrix localMatrix(MDataBlock& block) override;
+
+    static MObject translate, rotate, rotateOrder, scale, shear;
+    static MObject rotatePivot, rotatePivotTranslate, scalePivot, scalePivotTranslate, rotateAxis;
+};
+
+} // namespace nodes
+} // namespace kx

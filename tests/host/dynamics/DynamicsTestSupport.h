@@ -7,6 +7,8 @@
 #include "dg/Messages.h"
 
 #include <maya/MDoubleArray.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MFnTypedAttribute.h>
 #include <maya/MPlug.h>
 #include <maya/MTime.h>
 #include <maya/MVectorArray.h>
@@ -94,6 +96,13 @@ protected:
     {
         graph().setTimeSeconds(f / 24.0);
         graph().evaluateFrame();
+    }
+    // A per-particle attribute, as "addAttr -ln NAME -dt doubleArray" adds it.
+    static void addPerParticle(const MObject& shape, const char* name, MFnData::Type type = MFnData::kDoubleArray)
+    {
+        MFnTypedAttribute fn;
+        MObject a = fn.create(name, name, type);
+        ASSERT_TRUE(MFnDependencyNode(shape).addAttribute(a));
     }
     static const std::string& messages() { return capturedMessages(); }
 };

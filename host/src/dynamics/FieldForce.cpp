@@ -8,38 +8,33 @@ namespace dynamics {
 
 namespace {
 
-// Integer hash of a lattice point and a channel to [-1, 1].
-double latticeValue(int64_t x, int64_t y, int64_t z, uint32_t channel)
+// Hash of a lattice point, before it is split into channels.
+uint64_t latticeHash(int64_t x, int64_t y, int64_t z)
 {
-    uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(channel) * 0x27D4EB2F165667C5ull;
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+           static_cast<uint64_t>(z) * 0x165667B19E3779F9ull;
+}
+
+// Mixes a lattice hash so that each of its three 21-bit fields is an independent value.
+uint64_t mix(uint64_t h)
+{
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
     h *= 0xC4CEB9FE1A85EC53ull;
     h ^= h >> 33;
-    return static_cast<double>(h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+    return h;
+}
+
+// Field k (0..2) of a mixed hash as a value in [-1, 1].
+double fieldValue(uint64_t h, int k)
+{
+    constexpr double scale = 2.0 / 2097151.0;
+    return static_cast<double>(static_cast<int32_t>((h >> (21 * k)) & 0x1FFFFF)) * scale - 1.0;
 }
 
 double fade(double t) { return t * t * t * (t * (t * 6.0 - 15.0) + 10.0); }
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
-
-double valueNoise(const MVector& p, uint32_t channel)
-{
-    const double fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);
-    const auto x = static_cast<int64_t>(fx), y = static_cast<int64_t>(fy), z = static_cast<int64_t>(fz);
-    const double u = fade(p.x - fx), v = fade(p.y - fy), w = fade(p.z - fz);
-    double c[2][2][2];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j)
-            for (int k = 0; k < 2; ++k)
-                c[i][j][k] = latticeValue(x + i, y + j, z + k, channel);
-    const double x00 = lerp(c[0][0][0], c[1][0][0], u), x10 = lerp(c[0][1][0], c[1][1][0], u);
-    const double x01 = lerp(c[0][0][1], c[1][0][1], u), x11 = lerp(c[0][1][1], c[1][1][1], u);
-    return lerp(lerp(x00, x10, v), lerp(x01, x11, v), w);
-}
 
 } // namespace
 
@@ -47,7 +42,25 @@ MVector noiseVector(const MVector& p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
         return MVector();
-    return MVector(valueNoise(p, 1u), valueNoise(p, 2u), valueNoise(p, 3u));
+    // Value noise on the integer lattice, smoothed with a quintic fade; three channels from one
+    // walk over the cell's corners.
+    const double fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);
+    const auto x = static_cast<int64_t>(fx), y = static_cast<int64_t>(fy), z = static_cast<int64_t>(fz);
+    const double u = fade(p.x - fx), v = fade(p.y - fy), w = fade(p.z - fz);
+    double c[3][8];
+    for (int corner = 0; corner < 8; ++corner) {
+        const uint64_t h = mix(latticeHash(x + (corner & 1), y + ((corner >> 1) & 1), z + (corner >> 2)));
+        for (int ch = 0; ch < 3; ++ch)
+            c[ch][corner] = fieldValue(h, ch);
+    }
+    double out[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const double* k = c[ch];
+        const double y0 = lerp(lerp(k[0], k[1], u), lerp(k[2], k[3], u), v);
+        const double y1 = lerp(lerp(k[4], k[5], u), lerp(k[6], k[7], u), v);
+        out[ch] = lerp(y0, y1, w);
+    }
+    return MVector(out[0], out[1], out[2]);
 }
 
 MVector fieldForce(const FieldSettings& f, const MVector& p, const MVector& v, double mass)

@@ -6,7 +6,7 @@
 class ZqSolver
 {
 public:
-    ZqSolver() = default;
+    constexpr ZqSolver() = default;
     ZqSolver(const ZqSolver&) = delete;
     ZqSolver& operator=(const ZqSolver&) = delete;
     virtual ~ZqSolver() = default;

@@ -48,13 +48,7 @@ public:
     }
 
     // Copies every element of any matrix through its accessors.
-    ZqMatrix& assign(const ZqBaseMatrix<F>& other)
-    {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c)
-                m_m[r][c] = other.at(r, c);
-        return *this;
-    }
+    ZqMatrix& assign(const ZqBaseMatrix<F>& other);
 
     // Inverts in place through the cofactors. A matrix whose determinant is below 1e-7 in
     // magnitude is left as it is: callers treat such a frame as its own inverse.
@@ -70,6 +64,15 @@ private:
                    {F(0), F(0), F(1), F(0)},
                    {F(0), F(0), F(0), F(1)}};
 };
+
+template <typename F>
+ZqMatrix<F>& ZqMatrix<F>::assign(const ZqBaseMatrix<F>& other)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            m_m[r][c] = other.at(r, c);
+    return *this;
+}
 
 template <typename F>
 F ZqMatrix<F>::cofactor(int a, int b) const
@@ -134,5 +137,7 @@ ZqMatrix<F> multiply(const ZqMatrix<F>& a, const ZqMatrix<F>& b)
                          l[j * 4 + 3] * r[3 * 4 + k];
     return c;
 }
+
+extern template class ZqMatrix<float>;
 
 }  // namespace Zq

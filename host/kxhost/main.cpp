@@ -1,22 +1,17 @@
 // kxhost: loads plug-ins into the host and runs MEL against them, frame by frame.
-#include <maya/MObject.h>
-#include <maya/MStatus.h>
+#include "mel/MelHost.h"
 
-#include <dlfcn.h>
+#include <maya/MString.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct LoadedPlugin {
-    std::string path;
-    void* handle = nullptr;
-    MStatus (*uninitialize)(MObject) = nullptr;
-};
 
 void usage()
 {
@@ -25,33 +20,11 @@ void usage()
                  "[--frames START END] [--quiet]\n");
 }
 
-bool loadPlugin(const std::string& path, LoadedPlugin& out)
+bool parseNumber(const char* text, double& out)
 {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::fprintf(stderr, "// Error: cannot load plug-in %s: %s\n", path.c_str(), dlerror());
-        return false;
-    }
-    using EntryPoint = MStatus (*)(MObject);
-    auto init = reinterpret_cast<EntryPoint>(dlsym(handle, "initializePlugin"));
-    auto uninit = reinterpret_cast<EntryPoint>(dlsym(handle, "uninitializePlugin"));
-    auto apiVersion = static_cast<const char*>(dlsym(handle, "MApiVersion"));
-    if (!init || !uninit) {
-        std::fprintf(stderr, "// Error: %s is not a plug-in (no initializePlugin/uninitializePlugin)\n", path.c_str());
-        dlclose(handle);
-        return false;
-    }
-    MStatus status = init(MObject());
-    if (!status) {
-        std::fprintf(stderr, "// Error: initializePlugin of %s failed\n", path.c_str());
-        dlclose(handle);
-        return false;
-    }
-    std::printf("// loaded plug-in %s (API %s)\n", path.c_str(), apiVersion ? apiVersion : "unknown");
-    out.path = path;
-    out.handle = handle;
-    out.uninitialize = uninit;
-    return true;
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return *text && *end == '\0';
 }
 
 } // namespace
@@ -59,8 +32,9 @@ bool loadPlugin(const std::string& path, LoadedPlugin& out)
 int main(int argc, char** argv)
 {
     std::vector<std::string> pluginPaths;
-    std::vector<std::string> scripts;
+    std::string script;
     std::vector<std::string> commands;
+    bool frames = false;
     double frameStart = 1.0, frameEnd = 0.0;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {
@@ -68,12 +42,20 @@ int main(int argc, char** argv)
         if (!std::strcmp(a, "--plugin") && i + 1 < argc) {
             pluginPaths.push_back(argv[++i]);
         } else if (!std::strcmp(a, "--script") && i + 1 < argc) {
-            scripts.push_back(argv[++i]);
+            if (!script.empty()) {
+                std::fprintf(stderr, "kxhost: only one --script\n");
+                return 2;
+            }
+            script = argv[++i];
         } else if (!std::strcmp(a, "-c") && i + 1 < argc) {
             commands.push_back(argv[++i]);
         } else if (!std::strcmp(a, "--frames") && i + 2 < argc) {
-            frameStart = std::atof(argv[++i]);
-            frameEnd = std::atof(argv[++i]);
+            if (!parseNumber(argv[i + 1], frameStart) || !parseNumber(argv[i + 2], frameEnd)) {
+                std::fprintf(stderr, "kxhost: --frames needs two numbers\n");
+                return 2;
+            }
+            frames = true;
+            i += 2;
         } else if (!std::strcmp(a, "--quiet")) {
             quiet = true;
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -85,22 +67,56 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    (void)quiet;
-    (void)frameStart;
-    (void)frameEnd;
+
+    kx::mel::MelHost& host = kx::mel::MelHost::instance();
+    if (quiet) {
+        // Quiet keeps what MEL prints and the errors; it drops info and warnings.
+        host.interp().setOutput([](kx::mel::MelMessage kind, const std::string& text) {
+            if (kind == kx::mel::MelMessage::Print) std::fputs(text.c_str(), stdout);
+            else if (kind == kx::mel::MelMessage::Error) std::fprintf(stderr, "// Error: %s\n", text.c_str());
+        });
+    }
 
     int failures = 0;
-    std::vector<LoadedPlugin> loaded;
     for (const auto& path : pluginPaths) {
-        LoadedPlugin p;
-        if (loadPlugin(path, p))
-            loaded.push_back(p);
-        else
+        std::string error;
+        std::string name = host.loadPlugin(path, error);
+        if (name.empty()) {
+            host.interp().error(error);
             ++failures;
+        } else if (!quiet) {
+            host.interp().info("// loaded plug-in " + name + " from " + path);
+        }
     }
-    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
-        it->uninitialize(MObject());
-        dlclose(it->handle);
+    if (failures == 0) {
+        if (!script.empty()) {
+            std::ifstream in(script, std::ios::binary);
+            if (!in) {
+                host.interp().error("cannot read script " + script);
+                ++failures;
+            } else {
+                std::stringstream ss;
+                ss << in.rdbuf();
+                // The script's folder is where its own "source" lines look first.
+                const auto slash = script.find_last_of('/');
+                host.interp().addScriptPath(slash == std::string::npos ? "." : script.substr(0, slash));
+                host.interp().setUndoRecorder(nullptr);
+                kx::mel::MelUndoChunk chunk;
+                host.interp().setUndoRecorder(&chunk);
+                kx::mel::MelRunResult r = host.interp().execute(ss.str(), script);
+                host.interp().setUndoRecorder(nullptr);
+                if (!r.ok) ++failures;
+            }
+        }
+        for (const auto& cmd : commands)
+            if (failures == 0 && !host.run(cmd, true).ok) ++failures;
+        if (failures == 0 && frames) {
+            const double step = host.playback.by > 0.0 ? host.playback.by : 1.0;
+            for (double f = frameStart; f <= frameEnd + 1e-9 && failures == 0; f += step)
+                if (!host.run("currentTime " + kxFormatDouble(f), false).ok) ++failures;
+        }
     }
+    std::fflush(stdout);
+    host.unloadAll();
     return failures ? 1 : 0;
 }

@@ -11,6 +11,19 @@
 using Zq::Bullet::fromBullet;
 using Zq::Bullet::toBullet;
 
+namespace {
+
+bool isIdentity(const Zq::ZqMatrix<float>& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.at(r, c) != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+}  // namespace
+
 ZqBulletActor::~ZqBulletActor()
 {
     // The leaf's own members, if any, are gone by now; release touches only ours.
@@ -29,6 +42,7 @@ void ZqBulletActor::createBody(btCollisionShape* newShape, const Zq::ZqMatrix<fl
     localFrame = frame;
     inverseLocalFrame = frame;
     inverseLocalFrame.invert();
+    localFrameIsIdentity = isIdentity(frame);
 
     // A negative or undefined mass would give Bullet a negative or NaN inverse mass.
     mass = newMass > 0.0f && std::isfinite(newMass) ? newMass : 0.0f;
@@ -46,6 +60,36 @@ void ZqBulletActor::wake()
 {
     if (body && !body->isStaticObject())
         body->activate(true);
+}
+
+void ZqBulletActor::setKinematic()
+{
+    if (!body || mass == 0.0f || body->isKinematicObject())
+        return;
+    // Bullet moves a kinematic body from its motion state and gives it no mass in contacts.
+    body->setMassProps(0.0f, btVector3(0, 0, 0));
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->setActivationState(DISABLE_DEACTIVATION);
+}
+
+void ZqBulletActor::clearKinematic()
+{
+    if (!body || !body->isKinematicObject())
+        return;
+    body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    btVector3 inertia(0, 0, 0);
+    shape->calculateLocalInertia(mass, inertia);
+    body->setMassProps(mass, inertia);
+    body->updateInertiaTensor();
+    body->forceActivationState(ACTIVE_TAG);
+    body->activate(true);
+}
+
+bool ZqBulletActor::isKinematic() const
+{
+    return body && body->isKinematicObject();
 }
 
 void ZqBulletActor::setLinearDamping(float damping)
@@ -225,8 +269,11 @@ Zq::ZqMatrix<float> ZqBulletActor::getGlobalPose() const
 {
     if (!body)
         return Zq::ZqMatrix<float>();
-    btTransform w;
-    body->getMotionState()->getWorldTransform(w);
+    // The motion state holds the pose Bullet hands over after each step; its centre-of-mass
+    // offset is always the identity here, so its graphics transform is that pose.
+    const btTransform& w = static_cast<const btDefaultMotionState*>(body->getMotionState())->m_graphicsWorldTrans;
+    if (localFrameIsIdentity)
+        return fromBullet(w);
     return Zq::multiply(inverseLocalFrame, fromBullet(w));
 }
 

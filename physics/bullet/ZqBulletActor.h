@@ -16,9 +16,12 @@ class ZqBulletActor : public virtual ZqActor
 public:
     ~ZqBulletActor() override;
 
-    void setKinematic() override {}
-    void clearKinematic() override {}
-    bool isKinematic() const override { return false; }
+    // A kinematic body keeps its place against contacts and gravity and goes only where its
+    // pose is set; clearing the flag makes it dynamic again with its mass, awake. A static
+    // collider (mass 0) is immovable either way and is left as it is.
+    void setKinematic() override;
+    void clearKinematic() override;
+    bool isKinematic() const override;
     void setSolverIterations(std::uint32_t) override {}
     void setGroup(std::uint16_t) override {}
     std::uint16_t getGroup() const override { return 0; }
@@ -97,4 +100,6 @@ protected:
     Zq::ZqMatrix<float> localFrame;
     Zq::ZqMatrix<float> inverseLocalFrame;
     float mass = 0.0f;
+    // Most shapes sit at the body's origin: reading their pose needs no product.
+    bool localFrameIsIdentity = true;
 };

@@ -2,6 +2,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+
 ZqBulletHeightFieldActor::~ZqBulletHeightFieldActor()
 {
     // The body and its mesh shape go before the arrays they read.
@@ -29,6 +31,10 @@ bool ZqBulletHeightFieldActor::create(const ZqActorDesc& desc, const ZqHullActor
     vertexCopy.resize(n * 4);
     for (std::uint64_t i = 0; i < n; ++i) {
         const Zq::ZqBasePoint<float>& p = mesh.points.at(i);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z())) {
+            vertexCopy.clear();
+            return false;  // the mesh's bounding-volume tree cannot hold it
+        }
         vertexCopy[i * 4 + 0] = p.x();
         vertexCopy[i * 4 + 1] = p.y();
         vertexCopy[i * 4 + 2] = p.z();

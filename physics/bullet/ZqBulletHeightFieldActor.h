@@ -15,8 +15,8 @@ public:
     ZqBulletHeightFieldActor() = default;
     ~ZqBulletHeightFieldActor() override;
 
-    // Needs at least one triangle and indices inside the model's points; the vertical axis and
-    // the extent are not used.
+    // Needs at least one triangle, indices inside the model's points and finite points; the
+    // vertical axis and the extent are not used.
     bool create(const ZqActorDesc& desc, const ZqHullActorModel& mesh, std::uint16_t verticalAxis,
                 float extent) override;
     bool createFromArrays(const ZqActorDesc&, std::uint32_t, const Zq::Array<Zq::ZqBasePoint<float>>&, std::uint32_t,

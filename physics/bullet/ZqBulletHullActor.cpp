@@ -13,7 +13,7 @@
 namespace {
 
 // The convex hull of the first `count` points, reduced by the shape-hull utility; null when
-// Bullet cannot build it.
+// Bullet cannot build it or a point is not finite.
 btConvexHullShape* hullFromPoints(const Zq::Array<Zq::ZqBasePoint<float>>& points, std::uint64_t count)
 {
     count = std::min<std::uint64_t>(count, points.length());
@@ -23,7 +23,10 @@ btConvexHullShape* hullFromPoints(const Zq::Array<Zq::ZqBasePoint<float>>& point
     cloudPoints.reserve(static_cast<int>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
         const Zq::ZqBasePoint<float>& p = points.at(i);
-        cloudPoints.push_back(btVector3(p.x(), p.y(), p.z()));
+        const btVector3 v(p.x(), p.y(), p.z());
+        if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z()))
+            return nullptr;  // the hull library has no answer for these
+        cloudPoints.push_back(v);
     }
     btConvexPointCloudShape cloud(&cloudPoints[0], cloudPoints.size(), btVector3(1, 1, 1), true);
     btShapeHull reduced(&cloud);

@@ -1,11 +1,14 @@
 #include "physics/bullet/ZqBulletSolver.h"
 
+namespace {
+// Constant-initialised, as is the pointer to it: both are in place before any static
+// initialiser of the library runs, whatever the order of those.
+ZqBulletSolver theSolver;
+}  // namespace
+
 ZqBulletSolver* ZqBulletSolver::instance()
 {
-    static ZqBulletSolver solver;
-    return &solver;
+    return &theSolver;
 }
 
-// Set while the library's static initialisers run, so it is there before the plug-in's entry
-// point is called.
-ZqSolver* bulletSolver = ZqBulletSolver::instance();
+ZqSolver* bulletSolver = &theSolver;

@@ -19,6 +19,6 @@ public:
     void setParameter(int, float) override {}
     float getParameter(int) override { return 0.0f; }
 
-private:
-    ZqBulletSolver() = default;
+    // One instance exists, reached through instance() or bulletSolver.
+    constexpr ZqBulletSolver() = default;
 };

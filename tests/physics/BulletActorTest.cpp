@@ -344,8 +344,6 @@ TEST_F(BulletBox, TorquesIgnoreTheKind)
 
 TEST_F(BulletBox, UnsupportedOperationsAnswerNeutrally)
 {
-    box.setKinematic();
-    EXPECT_FALSE(box.isKinematic());
     box.setGroup(3);
     EXPECT_EQ(box.getGroup(), 0);
     box.setMaxAngularVelocity(4);
@@ -469,6 +467,67 @@ TEST(BulletBodies, ABoxDroppedOnAStaticBoxComesToRestOnIt)
     EXPECT_NEAR(std::fabs(rest.at(1, 1)), 1.0f, 1e-3f);  // lying on a face
     EXPECT_LT(box.getLinearVelocity().length(), 0.01f);
     expectVector(ground.getGlobalPosition(), 0, -0.5f, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace physics_test;
+using Vec = Zq::ZqVector<float>;
+using Mat = Zq::ZqMatrix<float>;
+
+TEST(BulletBodies, KinematicBodyFollowsItsPosesUntilReleased)
+{
+    auto scene = makeScene(-9.8f);
+    ZqBulletBoxActor ground;
+    ZqActorDesc groundDesc;
+    groundDesc.scene = scene.get();
+    groundDesc.isStatic = true;
+    ground.create(groundDesc, Vec(5, 0.5f, 5));
+    ground.setGlobalPose(translation(0, -0.5f, 0));
+
+    ZqBulletBoxActor piece;
+    ZqActorDesc desc;
+    desc.scene = scene.get();
+    desc.density = 1;
+    piece.create(desc, Vec(0.5f, 0.5f, 0.5f));
+    piece.setKinematic();
+    EXPECT_TRUE(piece.isKinematic());
+    EXPECT_FLOAT_EQ(piece.getMass(), 0.125f);
+
+    // A dynamic box dropped on the kinematic one does not push it down.
+    ZqBulletBoxActor weight;
+    weight.create(desc, Vec(0.5f, 0.5f, 0.5f));
+    weight.setGlobalPose(translation(0, 4, 0));
+    for (int frame = 0; frame < 90; ++frame) {
+        piece.moveGlobalPose(translation(0, 2, 0));
+        scene->simulate(1.0f / 30, 8, 1.0f / 60);
+        EXPECT_NEAR(piece.getGlobalPosition().y(), 2.0f, 1e-5f);
+    }
+    EXPECT_NEAR(weight.getGlobalPosition().y(), 3.0f, 0.05f);
+
+    piece.clearKinematic();
+    EXPECT_FALSE(piece.isKinematic());
+    EXPECT_TRUE(piece.rigidBody()->isActive());
+    EXPECT_FLOAT_EQ(1.0f / piece.rigidBody()->getInvMass(), 0.125f);
+    run(*scene, 3);
+    EXPECT_NEAR(piece.getGlobalPosition().y(), 0.5f, 0.05f);
+    EXPECT_NEAR(weight.getGlobalPosition().y(), 1.5f, 0.05f);
+}
+
+TEST(BulletBodies, StaticCollidersIgnoreTheKinematicFlag)
+{
+    auto scene = makeScene();
+    ZqBulletBoxActor ground;
+    ZqActorDesc desc;
+    desc.scene = scene.get();
+    desc.isStatic = true;
+    ground.create(desc, Vec(1, 1, 1));
+    ground.setKinematic();
+    EXPECT_FALSE(ground.isKinematic());
+    ground.clearKinematic();
+    EXPECT_TRUE(ground.rigidBody()->isStaticObject());
 }
 
 }  // namespace

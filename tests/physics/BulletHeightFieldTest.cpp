@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace physics_test;
@@ -103,7 +105,10 @@ TEST(BulletHeightField, RefusesMeshesItCannotRead)
     ZqHullActorModel negative = terrain(plateau());
     negative.triangleIndices.at(0) = -1;
 
-    for (const ZqHullActorModel* model : {&noTriangles, &badIndex, &shortList, &negative}) {
+    ZqHullActorModel notFinite = terrain(plateau());
+    notFinite.points.at(7).y() = std::numeric_limits<float>::quiet_NaN();
+
+    for (const ZqHullActorModel* model : {&noTriangles, &badIndex, &shortList, &negative, &notFinite}) {
         ZqBulletHeightFieldActor ground;
         EXPECT_FALSE(ground.create(desc, *model, 1, -10));
         EXPECT_EQ(ground.rigidBody(), nullptr);

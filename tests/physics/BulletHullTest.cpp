@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace physics_test;
@@ -108,6 +110,12 @@ TEST(BulletHull, PieceWithoutVolumeIsRefusedUnlessItIsMeantToStayPut)
     ZqBulletHullActor still;
     EXPECT_TRUE(still.createPiece(scene.get(), pointsOnly, 0, 0, 0.5f, 0.5f));
     EXPECT_EQ(still.getMass(), 0.0f);
+
+    ZqHullActorModel notFinite = cube(2);
+    notFinite.points.at(3).x() = std::numeric_limits<float>::infinity();
+    ZqBulletHullActor broken;
+    EXPECT_FALSE(broken.createPiece(scene.get(), notFinite, 0, 0, 0.5f, 0.5f));
+    EXPECT_FALSE(broken.createFromPoints(scene.get(), 8, notFinite.points, 1, 0, 0.5f, 0.5f));
 
     ZqBulletHullActor empty;
     EXPECT_FALSE(empty.createPiece(scene.get(), ZqHullActorModel(), 0, 0, 0.5f, 0.5f));

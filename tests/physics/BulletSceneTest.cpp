@@ -23,6 +23,22 @@ TEST(BulletSolver, SingletonIsInPlaceAndHasNoParameters)
         EXPECT_EQ(bulletSolver->getParameter(parameter), 0.0f);
 }
 
+TEST(ZqActorArray, HoldsBodiesWithoutOwningThem)
+{
+    auto scene = makeScene();
+    ZqActorDesc desc;
+    desc.scene = scene.get();
+    ZqBulletBoxActor box;
+    box.create(desc, Zq::ZqVector<float>(1, 1, 1));
+    Zq::ZqArray<ZqActor*> bodies;
+    bodies.setLength(3);
+    EXPECT_EQ(bodies.at(0), nullptr);
+    bodies.at(1) = &box;
+    bodies.clear();
+    EXPECT_NE(box.rigidBody(), nullptr);
+    EXPECT_EQ(scene->objectCount(), 1);
+}
+
 TEST(BulletScene, NewSceneIsReadyWithUpwardGravityUntilSet)
 {
     ZqBulletScene scene(bulletSolver);

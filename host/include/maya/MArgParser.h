@@ -47,7 +47,7 @@ public:
 
 protected:
     struct Use {
-        const MSyntax::Flag* flag;
+        size_t flag; // index into the syntax's flags
         std::vector<MArgList::Arg> values; // converted to the declared types
     };
     const Use* findUse(const char* flag, unsigned int use = 0) const;

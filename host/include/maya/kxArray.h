@@ -28,6 +28,8 @@ public:
     const T* data() const { return first_; }
     const T& operator[](size_t i) const { return first_[i]; }
     operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+    bool operator==(const std::vector<T>& o) const { return count_ == o.size() && std::equal(begin(), end(), o.begin()); }
+    bool operator!=(const std::vector<T>& o) const { return !(*this == o); }
 
 private:
     const T* first_;

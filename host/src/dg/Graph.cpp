@@ -532,8 +532,10 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         reportError(MString("cannot connect ") + src.name() + " to " + dst.name() + ": " + why);
         return MStatus(code);
     };
-    if (!sn || !dn || !sa || !da || !sn->alive || !dn->alive)
+    if (!sn || !dn || !sa || !da)
         return fail(MS::kInvalidParameter, "no such plug");
+    if (!sn->alive || !dn->alive)
+        return fail(MS::kInvalidParameter, "the node is not in the scene");
     if (sn->slotOf(sa) < 0 || dn->slotOf(da) < 0)
         return fail(MS::kInvalidParameter, "the node has no such attribute");
     bool sHolder = sa->array && src.indexCount() > 0 && src.indexAt(src.indexCount() - 1) == MPlug::kNoIndex;

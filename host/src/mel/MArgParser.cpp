@@ -88,15 +88,15 @@ MArgParser::MArgParser(const MSyntax& syntax, const MArgList& args, MStatus* sta
             continue;
         }
         const std::string name = a.text.str();
-        if ((name == "-q" || name == "-query") && syntax.queryEnabled() && !syntax.findFlag(name.c_str())) {
+        if ((name == "-q" || name == "-query") && syntax_.queryEnabled() && !syntax_.findFlag(name.c_str())) {
             query_ = true;
             continue;
         }
-        if ((name == "-e" || name == "-edit") && syntax.editEnabled() && !syntax.findFlag(name.c_str())) {
+        if ((name == "-e" || name == "-edit") && syntax_.editEnabled() && !syntax_.findFlag(name.c_str())) {
             edit_ = true;
             continue;
         }
-        const MSyntax::Flag* flag = syntax.findFlag(name.c_str());
+        const MSyntax::Flag* flag = syntax_.findFlag(name.c_str());
         if (!flag) {
             failWith("Invalid flag: " + name);
             return;
@@ -105,7 +105,7 @@ MArgParser::MArgParser(const MSyntax& syntax, const MArgList& args, MStatus* sta
             failWith("Flag " + name + " can be used only once");
             return;
         }
-        Use use{flag, {}};
+        Use use{static_cast<size_t>(flag - syntax_.flags().data()), {}};
         // In query mode a flag names what to query and takes no arguments.
         const size_t wanted = query_ ? 0 : flag->args.size();
         for (size_t j = 0; j < wanted; ++j) {
@@ -132,8 +132,9 @@ const MArgParser::Use* MArgParser::findUse(const char* flag, unsigned int use) c
 {
     const MSyntax::Flag* f = syntax_.findFlag(flag);
     if (!f) return nullptr;
+    const size_t index = static_cast<size_t>(f - syntax_.flags().data());
     for (const auto& u : used_)
-        if (u.flag->shortName == f->shortName && u.flag->longName == f->longName && use-- == 0) return &u;
+        if (u.flag == index && use-- == 0) return &u;
     return nullptr;
 }
 

@@ -74,7 +74,13 @@ Token MelParser::expect(Tok k, const char* what)
 Token MelParser::peekAfterCurrent()
 {
     auto saved = lexer_.save();
-    Token t = lexer_.next();
+    Token t;
+    try {
+        t = lexer_.next();
+    } catch (const MelError&) {
+        // Not an expression token ("|path", "&"): only a command argument can start so.
+        t.kind = Tok::Word;
+    }
     lexer_.restore(saved);
     return t;
 }

@@ -22,15 +22,15 @@ namespace {
 
 using kx::dg::Graph;
 
-// What a refresh of a visible scene pulls at a new time: particle shapes, every shape's
-// computed outputs and the plug-in locators, in creation order.
+// What a refresh of a visible scene pulls at a new time: the host shapes' own frame hooks
+// (particles, geometry outputs), then the plug-in locators' outputs, which their drawing
+// would read, in creation order.
 void evaluateFrame()
 {
     Graph& g = Graph::instance();
+    g.evaluateFrame();
     for (const MObject& node : g.nodes()) {
-        if (!node.hasFn(MFn::kShape) && !node.hasFn(MFn::kParticle) && !node.hasFn(MFn::kLocator) &&
-            !node.hasFn(MFn::kPluginLocatorNode))
-            continue;
+        if (!node.hasFn(MFn::kPluginLocatorNode)) continue;
         kx::dg::Node* n = kx::dg::nodeOf(node);
         if (!n || !n->alive) continue;
         MFnDependencyNode fn(node);

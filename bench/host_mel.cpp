@@ -1,0 +1,71 @@
+// MEL throughput: "setAttr node.attr 1" statements through MGlobal::executeCommand
+// (parse, or parse-cache hit, then run), one core.
+#include "dg/Graph.h"
+
+#include <maya/MFnDependencyNode.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MGlobal.h>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A node with a dynamic double attribute, created once.
+std::string makeNode()
+{
+    static std::string name;
+    if (!name.empty()) return name;
+    MObject node = kx::dg::Graph::instance().createNode("transform", "benchNode");
+    if (node.isNull()) node = kx::dg::Graph::instance().createNode("time", "benchNode");
+    MFnNumericAttribute na;
+    MObject attr = na.create("benchValue", "bv", MFnNumericData::kDouble, 0.0);
+    MFnDependencyNode(node).addAttribute(attr);
+    name = MFnDependencyNode(node).name().asChar();
+    return name;
+}
+
+void SetAttrSameLine(benchmark::State& state)
+{
+    const MString line = MString(makeNode().c_str()) + ".benchValue 1";
+    const MString cmd = MString("setAttr ") + line;
+    for (auto _ : state) {
+        MStatus st = MGlobal::executeCommand(cmd);
+        benchmark::DoNotOptimize(st);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SetAttrSameLine);
+
+// Keying many values: each line differs, so each is parsed.
+void SetAttrDistinctLines(benchmark::State& state)
+{
+    const std::string node = makeNode();
+    std::vector<MString> lines;
+    for (int k = 0; k < 4096; ++k)
+        lines.push_back(MString(("setAttr " + node + ".benchValue " + std::to_string(k) + ".5").c_str()));
+    size_t k = 0;
+    for (auto _ : state) {
+        MStatus st = MGlobal::executeCommand(lines[k++ & 4095]);
+        benchmark::DoNotOptimize(st);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SetAttrDistinctLines);
+
+void NoiseCommand(benchmark::State& state)
+{
+    double r = 0.0;
+    for (auto _ : state) {
+        MGlobal::executeCommand("noise 0.37", r);
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(NoiseCommand);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,183 @@
+#include "foundation/DebrisPiece.h"
+
+#include "foundation/DebrisData.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+// Euler angles (x, y, z order: x applied first) of the rotation in the upper 3×3 of a
+// row-vector matrix; rows are normalised first so that a scaled matrix gives its rotation.
+void eulerXYZ(const MMatrix& m, double out[3])
+{
+    double r[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const double len = std::sqrt(m(i, 0) * m(i, 0) + m(i, 1) * m(i, 1) + m(i, 2) * m(i, 2));
+        const double inv = len > 0.0 ? 1.0 / len : 0.0;
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = m(i, j) * inv;
+    }
+    const double sy = std::fmax(-1.0, std::fmin(1.0, -r[0][2]));
+    out[1] = std::asin(sy);
+    if (std::fabs(sy) < 1.0 - 1e-12) {
+        out[0] = std::atan2(r[1][2], r[2][2]);
+        out[2] = std::atan2(r[0][1], r[0][0]);
+    } else {
+        // Gimbal lock: only x + z (or x − z) is defined; put it all on x.
+        out[0] = std::atan2(sy * r[1][0], r[1][1]);
+        out[2] = 0.0;
+    }
+}
+
+// The row-vector rotation matrix of Euler angles applied x first, then y, then z.
+MMatrix rotateMatrixXYZ(const MVector& e)
+{
+    const double cx = std::cos(e.x), sx = std::sin(e.x);
+    const double cy = std::cos(e.y), sy = std::sin(e.y);
+    const double cz = std::cos(e.z), sz = std::sin(e.z);
+    MMatrix m;
+    m(0, 0) = cy * cz;
+    m(0, 1) = cy * sz;
+    m(0, 2) = -sy;
+    m(1, 0) = sx * sy * cz - cx * sz;
+    m(1, 1) = sx * sy * sz + cx * cz;
+    m(1, 2) = sx * cy;
+    m(2, 0) = cx * sy * cz + sx * sz;
+    m(2, 1) = cx * sy * sz - sx * cz;
+    m(2, 2) = cx * cy;
+    return m;
+}
+
+}  // namespace
+
+DebrisPiece::DebrisPiece()
+{
+    points.setSizeIncrement(20);
+    polygonCounts.setSizeIncrement(20);
+    polygonConnects.setSizeIncrement(50);
+}
+
+void DebrisPiece::clearState()
+{
+    ready = 0;
+    ageFrames = 0;
+    age = 0.0;
+    bodyCreated = false;
+}
+
+MStatus DebrisPiece::handOff(const DebrisData& record, unsigned int piece, unsigned int firstPoint,
+                             unsigned int firstPolygon, unsigned int firstConnect, int index)
+{
+    // Everything is checked before anything is written, so a refused piece leaves the record
+    // as it was.
+    if (piece >= record.positions.length() || piece >= record.velocities.length() ||
+        piece >= record.spins.length() || piece >= record.standIns.length() ||
+        piece >= record.halfExtents.length() || piece >= record.shapeRotations.length() ||
+        piece >= record.shapeTranslations.length() || 2 * piece + 1 >= record.segmentEnds.length() ||
+        piece >= record.pointCounts.length() || piece >= record.polygonCounts.length())
+        return MS::kFailure;
+    const int vertexCount = record.pointCounts[piece];
+    const int faceCount = record.polygonCounts[piece];
+    if (vertexCount < 0 || faceCount < 0 ||
+        firstPoint + static_cast<unsigned int>(vertexCount) > record.points.length() ||
+        firstPolygon + static_cast<unsigned int>(faceCount) > record.polygonVertexCounts.length())
+        return MS::kFailure;
+    unsigned int connectCount = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        const int n = record.polygonVertexCounts[firstPolygon + static_cast<unsigned int>(f)];
+        if (n < 0)
+            return MS::kFailure;
+        connectCount += static_cast<unsigned int>(n);
+    }
+    if (firstConnect + connectCount > record.polygonConnects.length())
+        return MS::kFailure;
+
+    position = record.positions[piece];
+    linearVelocity = record.velocities[piece];
+    angularVelocity = record.spins[piece];
+    sourceId = record.sourceId;
+    solverDelay = record.solverDelay;
+    density = record.density;
+    bounciness = record.bounciness;
+    dynamicFriction = record.dynamicFriction;
+    staticFriction = record.staticFriction;
+    linearDamping = record.linearDamping;
+    angularDamping = record.angularDamping;
+    standIn = record.standIns[piece];
+    halfExtents = record.halfExtents[piece];
+    segmentEnds[0] = record.segmentEnds[2 * piece];
+    segmentEnds[1] = record.segmentEnds[2 * piece + 1];
+    shapeRotation = record.shapeRotations[piece];
+    shapeTranslation = record.shapeTranslations[piece];
+
+    eulerXYZ(record.sourceMatrix, releaseRotation);
+    orientation = record.sourceMatrix.inverse();
+
+    points.clear();
+    polygonCounts.clear();
+    polygonConnects.clear();
+    pointCount = vertexCount;
+    for (int v = 0; v < vertexCount; ++v)
+        points.append(record.points[firstPoint + static_cast<unsigned int>(v)]);
+    polygonCount = faceCount;
+    for (int f = 0; f < faceCount; ++f)
+        polygonCounts.append(record.polygonVertexCounts[firstPolygon + static_cast<unsigned int>(f)]);
+    for (unsigned int c = 0; c < connectCount; ++c)
+        polygonConnects.append(record.polygonConnects[firstConnect + c]);
+
+    pieceIndex = index;
+    if (solverDelay == 0)
+        ready = 1;
+    return MS::kSuccess;
+}
+
+void DebrisPiece::advance(double frameStep, const MVector& currentPosition,
+                          const MVector& currentRotation, const MVector& currentVelocity,
+                          const MVector& currentAngularVelocity)
+{
+    if (ready > 0)
+        return;
+    age += frameStep;
+    ageFrames = static_cast<std::int32_t>(std::trunc(age));
+    position = currentPosition;
+    rotation = currentRotation;
+    linearVelocity = currentVelocity;
+    angularVelocity = currentAngularVelocity;
+    // A rotation matrix's inverse is its transpose.
+    orientation = rotateMatrixXYZ(rotation).transpose();
+    if (solverDelay < ageFrames)
+        ready = 1;
+}
+
+void DebrisPiecePool::grow(std::int32_t n)
+{
+    if (n <= count())
+        return;
+    records_.reserve(static_cast<std::size_t>(n));
+    while (count() < n)
+        records_.emplace_back(new (std::nothrow) DebrisPiece());
+}
+
+DebrisPiece* DebrisPiecePool::get(std::int32_t i)
+{
+    if (i < 0 || i > std::numeric_limits<std::int32_t>::max() - 50)
+        return nullptr;
+    if (i >= count())
+        grow(i + 50);
+    return records_[static_cast<std::size_t>(i)].get();
+}
+
+void DebrisPiecePool::resetAll()
+{
+    for (auto& record : records_)
+        if (record)
+            record->clearState();
+}
+
+void DebrisPiecePool::destroy()
+{
+    records_.clear();
+    records_.shrink_to_fit();
+}

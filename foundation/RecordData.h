@@ -1,0 +1,49 @@
+#pragma once
+
+#include <maya/MPxData.h>
+#include <maya/MString.h>
+#include <maya/MTypeId.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <iosfwd>
+
+// The state of an effect's record file, from the QuarbDataHandler node to every node that
+// records into the file or plays back from it. A small value record that owns nothing: the
+// stream is the handler's, which alone opens, buffers and closes it; copies share it.
+// Nothing goes into scene files.
+class RecordData : public MPxData
+{
+public:
+    static const MTypeId id;
+    static const char* const typeName;
+
+    // The handler's record states.
+    enum State : std::int16_t { kOff = 0, kRecording = 1, kPlaying = 2, kFinished = 3 };
+
+    RecordData() = default;
+    // Value copies of the fields; the host's bookkeeping of the data object is not copied.
+    RecordData(const RecordData& other);
+    RecordData& operator=(const RecordData& other);
+
+    // The four fields; the stream is shared, not duplicated.
+    void copyFrom(const RecordData& other);
+
+    static void* creator();
+
+    // Nothing is read from or written to scene files.
+    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
+    MStatus readBinary(std::istream& in, unsigned length) override;
+    MStatus writeASCII(std::ostream& out) override;
+    MStatus writeBinary(std::ostream& out) override;
+
+    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
+    void copy(const MPxData& source) override;
+    MTypeId typeId() const override { return id; }
+    MString name() const override;
+
+    std::int16_t state = kOff;
+    std::FILE* stream = nullptr;       // borrowed; consumers never close it
+    std::int32_t fileId = 0;           // low 32 bits of the file header's time stamp
+    bool writeFlag = false;            // write your block now: set for one handler evaluation
+};

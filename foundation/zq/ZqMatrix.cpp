@@ -1,0 +1,5 @@
+#include "foundation/zq/ZqMatrix.h"
+
+namespace Zq {
+template class ZqMatrix<float>;
+}

@@ -1,6 +1,12 @@
 // Geometry kernel speed: surface point+normal evaluation, closest-point queries, mesh creation.
 #include "geom/NurbsSurface.h"
+#include "geom/GeometryData.h"
 #include "geom/PolyMesh.h"
+
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MFnNurbsSurface.h>
+#include <maya/MFnNurbsSurfaceData.h>
 
 #include <benchmark/benchmark.h>
 
@@ -84,5 +90,54 @@ static void BM_MeshCreate(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_MeshCreate)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same through the API, as the plug-in does it: MFnMesh::create into new mesh data.
+static void BM_MFnMeshCreate(benchmark::State& state)
+{
+    const int side = static_cast<int>(std::sqrt(double(state.range(0))));
+    MFloatPointArray points;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            points.append(MFloatPoint(float(i), float(j), 0.0f));
+    MIntArray counts, connects;
+    for (int i = 0; i + 1 < side; ++i)
+        for (int j = 0; j + 1 < side; ++j) {
+            counts.append(4);
+            for (int v : {i * side + j, (i + 1) * side + j, (i + 1) * side + j + 1, i * side + j + 1})
+                connects.append(v);
+        }
+    for (auto _ : state) {
+        MObject data = MFnMeshData().create();
+        MFnMesh fn;
+        fn.create(side * side, int(counts.length()), points, counts, connects, data);
+        benchmark::DoNotOptimize(fn.numEdges());
+    }
+    state.counters["vertices"] = side * side;
+    state.SetItemsProcessed(state.iterations() * side * side);
+}
+BENCHMARK(BM_MFnMeshCreate)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Point and normal through the function set on surface data (the plug-in's hot loop).
+static void BM_MFnSurfacePointAndNormal(benchmark::State& state)
+{
+    MObject data = MFnNurbsSurfaceData().create();
+    MFnNurbsSurface fn;
+    const NurbsSurface s = wavySurface();
+    kx::objectAs<kx::geom::NurbsSurfaceData>(data)->set(s);
+    fn.setObject(data);
+    double u = 0.0, v = 0.0;
+    for (auto _ : state) {
+        u += 0.0137;
+        v += 0.0071;
+        if (u > 1.0) u -= 1.0;
+        if (v > 1.0) v -= 1.0;
+        MPoint p;
+        fn.getPointAtParam(u, v, p, MSpace::kObject);
+        benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(fn.normal(u, v, MSpace::kObject));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MFnSurfacePointAndNormal);
 
 BENCHMARK_MAIN();

@@ -55,6 +55,20 @@ void SetAttrDistinctLines(benchmark::State& state)
 }
 BENCHMARK(SetAttrDistinctLines);
 
+// Every line new (a key value never seen before): parse, run, and the line's own building.
+void SetAttrUncachedLines(benchmark::State& state)
+{
+    const MString prefix = MString(("setAttr " + makeNode() + ".benchValue ").c_str());
+    double v = 0.25;
+    for (auto _ : state) {
+        MStatus st = MGlobal::executeCommand(prefix + v);
+        v += 1.0;
+        benchmark::DoNotOptimize(st);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(SetAttrUncachedLines);
+
 void NoiseCommand(benchmark::State& state)
 {
     double r = 0.0;

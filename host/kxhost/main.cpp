@@ -32,8 +32,12 @@ bool parseNumber(const char* text, double& out)
 int main(int argc, char** argv)
 {
     std::vector<std::string> pluginPaths;
-    std::string script;
-    std::vector<std::string> commands;
+    // Scripts and commands run in the order they are given.
+    struct Step {
+        bool isScript;
+        std::string text;
+    };
+    std::vector<Step> steps;
     bool frames = false;
     double frameStart = 1.0, frameEnd = 0.0;
     bool quiet = false;
@@ -42,13 +46,9 @@ int main(int argc, char** argv)
         if (!std::strcmp(a, "--plugin") && i + 1 < argc) {
             pluginPaths.push_back(argv[++i]);
         } else if (!std::strcmp(a, "--script") && i + 1 < argc) {
-            if (!script.empty()) {
-                std::fprintf(stderr, "kxhost: only one --script\n");
-                return 2;
-            }
-            script = argv[++i];
+            steps.push_back(Step{true, argv[++i]});
         } else if (!std::strcmp(a, "-c") && i + 1 < argc) {
-            commands.push_back(argv[++i]);
+            steps.push_back(Step{false, argv[++i]});
         } else if (!std::strcmp(a, "--frames") && i + 2 < argc) {
             if (!parseNumber(argv[i + 1], frameStart) || !parseNumber(argv[i + 2], frameEnd)) {
                 std::fprintf(stderr, "kxhost: --frames needs two numbers\n");
@@ -89,27 +89,31 @@ int main(int argc, char** argv)
         }
     }
     if (failures == 0) {
-        if (!script.empty()) {
+        for (const Step& step : steps) {
+            if (failures) break;
+            if (!step.isScript) {
+                if (!host.run(step.text, true).ok) ++failures;
+                continue;
+            }
+            const std::string& script = step.text;
             std::ifstream in(script, std::ios::binary);
             if (!in) {
                 host.interp().error("cannot read script " + script);
                 ++failures;
-            } else {
-                std::stringstream ss;
-                ss << in.rdbuf();
-                // The script's folder is where its own "source" lines look first.
-                const auto slash = script.find_last_of('/');
-                host.interp().addScriptPath(slash == std::string::npos ? "." : script.substr(0, slash));
-                host.interp().setUndoRecorder(nullptr);
-                kx::mel::MelUndoChunk chunk;
-                host.interp().setUndoRecorder(&chunk);
-                kx::mel::MelRunResult r = host.interp().execute(ss.str(), script);
-                host.interp().setUndoRecorder(nullptr);
-                if (!r.ok) ++failures;
+                continue;
             }
+            std::stringstream ss;
+            ss << in.rdbuf();
+            // The script's folder is where its own "source" lines look first.
+            const auto slash = script.find_last_of('/');
+            host.interp().addScriptPath(slash == std::string::npos ? "." : script.substr(0, slash));
+            // Each top-level statement of the script becomes an entry of the undo queue.
+            kx::mel::MelUndoChunk unused;
+            host.interp().setUndoRecorder(&unused);
+            kx::mel::MelRunResult r = host.interp().execute(ss.str(), script);
+            host.interp().setUndoRecorder(nullptr);
+            if (!r.ok) ++failures;
         }
-        for (const auto& cmd : commands)
-            if (failures == 0 && !host.run(cmd, true).ok) ++failures;
         if (failures == 0 && frames) {
             const double step = host.playback.by > 0.0 ? host.playback.by : 1.0;
             for (double f = frameStart; f <= frameEnd + 1e-9 && failures == 0; f += step)

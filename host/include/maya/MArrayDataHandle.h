@@ -24,12 +24,13 @@ public:
     MStatus setAllClean();
     MStatus setClean();
 
-    // Host side.
-    explicit MArrayDataHandle(kx::dg::Cell* holder);
+    // Host side. Handles from outputArrayValue do not evaluate their elements when read.
+    explicit MArrayDataHandle(kx::dg::Cell* holder, bool evaluates = true);
 
 private:
     kx::dg::Cell* current() const;
     kx::dg::Cell* holder_ = nullptr;
     unsigned current_ = 0;
     bool atEnd_ = true;
+    bool evaluates_ = true;
 };

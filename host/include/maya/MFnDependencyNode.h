@@ -41,6 +41,7 @@ public:
     MObject attribute(const MString& name, MStatus* status = nullptr) const;
     bool hasAttribute(const MString& name, MStatus* status = nullptr) const;
     MStatus addAttribute(const MObject& attribute, MAttrClass type = kLocalDynamicAttr);
+    MStatus removeAttribute(const MObject& attribute, MAttrClass type = kLocalDynamicAttr);
 
     // Every plug of the node with a connection, in connection order.
     MStatus getConnections(MPlugArray& plugs) const;

@@ -370,7 +370,7 @@ Cell* Graph::cellOf(const MPlug& plug, bool create) const
             auto it = c->elements.find(idx);
             if (it != c->elements.end())
                 c = it->second.get();
-            else if (create || (c->slot >= 0 && n->computed(c->slot))) // outputs compute on demand
+            else if (create)
                 c = const_cast<Graph*>(this)->element(c, idx);
             else
                 return nullptr;
@@ -379,9 +379,57 @@ Cell* Graph::cellOf(const MPlug& plug, bool create) const
     return c;
 }
 
+Cell* Graph::findCell(const MPlug& plug) const
+{
+    Node* n = nodeOf(plug.node());
+    Attribute* a = attributeOf(plug.attribute());
+    if (!n || !a)
+        return nullptr;
+    if (!a->parent && !a->array)
+        return n->directCell(a);
+    std::vector<const Attribute*> chain = a->chain();
+    Cell* c = n->directCell(chain[0]);
+    int k = 0;
+    for (size_t i = 0; c && i < chain.size(); ++i) {
+        if (i > 0) {
+            int ci = chain[i - 1]->childIndex(chain[i]);
+            if (ci < 0 || static_cast<size_t>(ci) >= c->children.size())
+                return nullptr;
+            c = c->children[static_cast<size_t>(ci)].get();
+        }
+        if (chain[i]->array) {
+            unsigned idx = k < plug.indexCount() ? plug.indexAt(k) : MPlug::kNoIndex;
+            ++k;
+            if (idx == MPlug::kNoIndex)
+                return i + 1 == chain.size() ? c : nullptr;
+            auto it = c->elements.find(idx);
+            c = it == c->elements.end() ? nullptr : it->second.get();
+        }
+    }
+    return c;
+}
+
+// Reading an element of a computed array that does not exist yet makes it, so that the
+// node computes it (as a shape computes worldSpace[0] on the first read).
+static MPlug elementAbove(MPlug p)
+{
+    while (p.isChild() && !p.isElement())
+        p = p.parent();
+    return p.isElement() ? p : MPlug();
+}
+
 Cell* Graph::evaluate(const MPlug& plug)
 {
-    if (Cell* c = cellOf(plug, false)) {
+    Cell* c = cellOf(plug, false);
+    if (!c) {
+        MPlug e = elementAbove(plug);
+        Cell* holder = e.isNull() ? nullptr : findCell(e.array());
+        if (holder && holder->node->computed(holder->slot)) {
+            element(holder, e.logicalIndex());
+            c = cellOf(plug, false);
+        }
+    }
+    if (c) {
         pull(c);
         return c;
     }
@@ -430,17 +478,6 @@ Cell* Graph::element(Cell* holder, unsigned index)
     auto cell = holder->node->makeCell(holder->attr, holder, true, index);
     Cell* raw = cell.get();
     holder->elements.emplace(index, std::move(cell));
-    // A new element of a computed output has never been computed: reading it must compute it.
-    if (holder->slot >= 0 && holder->node->computed(holder->slot)) {
-        std::vector<Cell*> todo{raw};
-        while (!todo.empty()) {
-            Cell* c = todo.back();
-            todo.pop_back();
-            c->dirty = true;
-            for (const auto& ch : c->children)
-                todo.push_back(ch.get());
-        }
-    }
     return raw;
 }
 
@@ -554,8 +591,8 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         return fail(MS::kInvalidParameter, "the attribute is not connectable");
     if (!compatible(sa, da))
         return fail(MS::kInvalidParameter, "the attributes carry incompatible values");
-    Cell* sc0 = cellOf(src, false);
-    Cell* dc0 = cellOf(dst, false);
+    Cell* sc0 = findCell(src);
+    Cell* dc0 = findCell(dst);
     if (sn == dn && sc0 && dc0 && (nests(sc0, dc0) || nests(dc0, sc0)))
         return fail(MS::kInvalidParameter, "a plug cannot feed itself");
     if (sn == dn && sa == da && src == dst)
@@ -628,14 +665,27 @@ void Graph::breakConnection(Connection* conn, bool applyDisconnectBehaviour)
 
 MStatus Graph::disconnect(const MPlug& src, const MPlug& dst)
 {
-    Cell* sc = cellOf(src, false);
-    Cell* dc = cellOf(dst, false);
+    Cell* sc = findCell(src);
+    Cell* dc = findCell(dst);
     if (!sc || !dc || !dc->input || dc->input->src != sc) {
         reportError(MString("cannot disconnect ") + src.name() + " from " + dst.name() + ": not connected");
         return MS::kNotFound;
     }
     breakConnection(dc->input, true);
     return MS::kSuccess;
+}
+
+MStatus Graph::removeDynamicAttribute(const MObject& node, const MObject& attribute)
+{
+    Node* n = nodeOf(node);
+    Attribute* a = attributeOf(attribute);
+    Cell* c = n && a && a->dynamic && !a->parent ? n->directCell(a) : nullptr;
+    if (!c) {
+        reportError("cannot remove the attribute: it is not a dynamic attribute of the node");
+        return MS::kInvalidParameter;
+    }
+    breakAll(c, false);
+    return n->removeDynamicAttribute(a);
 }
 
 std::vector<PlugPair> Graph::connections(const MObject& node) const
@@ -933,8 +983,18 @@ void Graph::pull(Cell* c)
     c->evaluating = true;
     for (size_t i = 0; i < c->children.size(); ++i)
         pull(c->children[i].get());
-    for (auto& e : c->elements)
-        pull(e.second.get());
+    if (!c->elements.empty()) {
+        // Evaluating an element may disconnect (and so remove) another: walk by index.
+        std::vector<unsigned> indices;
+        indices.reserve(c->elements.size());
+        for (const auto& e : c->elements)
+            indices.push_back(e.first);
+        for (unsigned i : indices) {
+            auto it = c->elements.find(i);
+            if (it != c->elements.end())
+                pull(it->second.get());
+        }
+    }
     c->evaluating = false;
     c->dirty = false;
 }

@@ -113,6 +113,8 @@ public:
     // writable or src not readable, or when src and dst are the same plug or nest in each other.
     MStatus connect(const MPlug& src, const MPlug& dst, bool force = false);
     MStatus disconnect(const MPlug& src, const MPlug& dst);
+    // Removes a dynamic attribute from a node, breaking its connections first.
+    MStatus removeDynamicAttribute(const MObject& node, const MObject& attribute);
     // Every connection touching a node, in connection order.
     std::vector<PlugPair> connections(const MObject& node) const;
     // Every connection of the scene in connection order.
@@ -137,6 +139,8 @@ public:
     // Cell of a plug brought up to date; a missing element is looked for again after its
     // array is evaluated (computing an array can make it).
     Cell* evaluate(const MPlug& plug);
+    // Cell of a plug for a query (connections, locks, element lists): never adds elements.
+    Cell* findCell(const MPlug& plug) const;
     // Cell of a plug; with create, missing array elements are added.
     Cell* cellOf(const MPlug& plug, bool create) const;
     MPlug plugOf(const Cell* c) const;

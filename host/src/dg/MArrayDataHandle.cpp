@@ -5,7 +5,7 @@
 
 using namespace kx::dg;
 
-MArrayDataHandle::MArrayDataHandle(Cell* holder) : holder_(holder)
+MArrayDataHandle::MArrayDataHandle(Cell* holder, bool evaluates) : holder_(holder), evaluates_(evaluates)
 {
     if (holder_ && !holder_->elements.empty()) {
         current_ = holder_->elements.begin()->first;
@@ -84,7 +84,7 @@ MDataHandle MArrayDataHandle::inputValue(MStatus* status)
     Cell* c = current();
     if (status)
         *status = c ? MS::kSuccess : MS::kFailure;
-    if (c)
+    if (c && evaluates_)
         Graph::instance().pull(c);
     return MDataHandle(c);
 }
@@ -106,7 +106,9 @@ MArrayDataHandle MArrayDataHandle::inputArrayValue(MStatus* status)
 MArrayDataHandle MArrayDataHandle::outputArrayValue(MStatus* status)
 {
     MDataHandle h = outputValue(status);
-    return MArrayDataHandle(h, status);
+    MArrayDataHandle a(h, status);
+    a.evaluates_ = false;
+    return a;
 }
 
 MArrayDataBuilder MArrayDataHandle::builder(MStatus* status)
@@ -121,7 +123,7 @@ MStatus MArrayDataHandle::set(const MArrayDataBuilder& builder)
     // Builders edit the elements in place; setting one back only restarts the walk.
     if (!holder_ || builder.holder() != holder_)
         return MS::kInvalidParameter;
-    *this = MArrayDataHandle(holder_);
+    *this = MArrayDataHandle(holder_, evaluates_);
     return MS::kSuccess;
 }
 

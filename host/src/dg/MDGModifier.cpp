@@ -83,7 +83,7 @@ public:
     {
         if (!connecting)
             return graph().disconnect(src, dst);
-        Cell* c = graph().cellOf(dst, false);
+        Cell* c = graph().findCell(dst);
         hadValue = c && !c->connected() && c->children.empty() && c->elements.empty();
         if (hadValue) {
             for (int i = 0; i < 3; ++i)
@@ -99,7 +99,7 @@ public:
             return;
         }
         graph().disconnect(src, dst);
-        Cell* c = hadValue ? graph().cellOf(dst, false) : nullptr;
+        Cell* c = hadValue ? graph().findCell(dst) : nullptr;
         if (c && !c->input) {
             for (int i = 0; i < 3; ++i)
                 c->n[i] = old[i];
@@ -118,7 +118,7 @@ class AddAttributeOp : public ModifierOp {
 public:
     AddAttributeOp(MObject n, MObject a) : node(std::move(n)), attr(std::move(a)) {}
     MStatus apply() override { return MFnDependencyNode(node).addAttribute(attr); }
-    void revert() override {} // dynamic attributes stay; their values no longer matter
+    void revert() override { graph().removeDynamicAttribute(node, attr); }
     MObject node, attr;
 };
 
@@ -128,7 +128,7 @@ public:
     ValueOp(MPlug p, std::function<MStatus(MPlug&)> s) : plug(std::move(p)), set(std::move(s)) {}
     MStatus apply() override
     {
-        Cell* c = graph().cellOf(plug, false);
+        Cell* c = graph().findCell(plug);
         hadCell = c != nullptr;
         if (c) {
             graph().pull(c);

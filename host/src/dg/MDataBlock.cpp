@@ -70,7 +70,7 @@ static MArrayDataHandle arrayHandle(Cell* c, MStatus* status, bool pull)
     }
     if (c && pull)
         Graph::instance().pull(c);
-    return MArrayDataHandle(c);
+    return MArrayDataHandle(c, pull);
 }
 
 MArrayDataHandle MDataBlock::inputArrayValue(const MObject& attribute, MStatus* status)
@@ -105,7 +105,7 @@ MStatus MDataBlock::setClean(const MPlug& plug)
 {
     if (nodeOf(plug.node()) != node_)
         return MS::kInvalidParameter;
-    if (Cell* c = Graph::instance().cellOf(plug, false))
+    if (Cell* c = Graph::instance().findCell(plug))
         Graph::instance().clean(c);
     return MS::kSuccess;
 }
@@ -118,7 +118,7 @@ bool MDataBlock::isClean(const MObject& attribute, MStatus* status)
 
 bool MDataBlock::isClean(const MPlug& plug, MStatus* status)
 {
-    Cell* c = nodeOf(plug.node()) == node_ ? Graph::instance().cellOf(plug, false) : nullptr;
+    Cell* c = nodeOf(plug.node()) == node_ ? Graph::instance().findCell(plug) : nullptr;
     if (status)
         *status = MS::kSuccess;
     return !c || !c->dirty;

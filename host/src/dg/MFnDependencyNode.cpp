@@ -154,6 +154,11 @@ MStatus MFnDependencyNode::addAttribute(const MObject& attribute, MAttrClass)
     return st;
 }
 
+MStatus MFnDependencyNode::removeAttribute(const MObject& attribute, MAttrClass)
+{
+    return Graph::instance().removeDynamicAttribute(obj_, attribute);
+}
+
 MStatus MFnDependencyNode::getConnections(MPlugArray& plugs) const
 {
     plugs.clear();

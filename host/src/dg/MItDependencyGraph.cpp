@@ -133,7 +133,7 @@ MStatus MItDependencyGraph::build(const MObject& root, const MPlug* rootPlug)
     // Starting cells: the root plug's cells, or every cell of the root node.
     std::vector<const Cell*> start;
     if (rootPlug) {
-        if (const Cell* c = Graph::instance().cellOf(*rootPlug, false))
+        if (const Cell* c = Graph::instance().findCell(*rootPlug))
             collectCells(c, start);
     } else {
         for (const auto& top : rn->topCells())

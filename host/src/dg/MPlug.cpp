@@ -163,21 +163,21 @@ bool MPlug::isChild(MStatus* status) const
 bool MPlug::isConnected(MStatus* status) const
 {
     setStatus(status, isNull() ? MS::kFailure : MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     return c && c->connected();
 }
 
 bool MPlug::isDestination(MStatus* status) const
 {
     setStatus(status, isNull() ? MS::kFailure : MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     return c && c->input;
 }
 
 bool MPlug::isSource(MStatus* status) const
 {
     setStatus(status, isNull() ? MS::kFailure : MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     return c && !c->outputs.empty();
 }
 
@@ -198,7 +198,7 @@ bool MPlug::isDynamic(MStatus* status) const
 bool MPlug::isLocked(MStatus* status) const
 {
     setStatus(status, isNull() ? MS::kFailure : MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     return c && c->locked;
 }
 
@@ -238,7 +238,7 @@ MPlug MPlug::elementByLogicalIndex(unsigned int logicalIndex, MStatus* status) c
 
 MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* status) const
 {
-    const Cell* c = isArray() ? graph().cellOf(*this, false) : nullptr;
+    const Cell* c = isArray() ? graph().findCell(*this) : nullptr;
     if (!c || physicalIndex >= c->elements.size()) {
         setStatus(status, MS::kInvalidParameter);
         return MPlug();
@@ -250,7 +250,7 @@ MPlug MPlug::elementByPhysicalIndex(unsigned int physicalIndex, MStatus* status)
 
 MPlug MPlug::connectionByPhysicalIndex(unsigned int physicalIndex, MStatus* status) const
 {
-    const Cell* c = isArray() ? graph().cellOf(*this, false) : nullptr;
+    const Cell* c = isArray() ? graph().findCell(*this) : nullptr;
     if (c) {
         unsigned k = 0;
         for (const auto& e : c->elements)
@@ -278,7 +278,7 @@ unsigned int MPlug::numElements(MStatus* status) const
         return 0;
     }
     setStatus(status, MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     return c ? static_cast<unsigned>(c->elements.size()) : 0u;
 }
 
@@ -289,7 +289,7 @@ unsigned int MPlug::numConnectedElements(MStatus* status) const
         return 0;
     }
     setStatus(status, MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     unsigned n = 0;
     if (c)
         for (const auto& e : c->elements)
@@ -306,7 +306,7 @@ int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status)
         return 0;
     }
     setStatus(status, MS::kSuccess);
-    if (const Cell* c = graph().cellOf(*this, false))
+    if (const Cell* c = graph().findCell(*this))
         for (const auto& e : c->elements)
             indices.append(static_cast<int>(e.first));
     return static_cast<int>(indices.length());
@@ -334,7 +334,7 @@ unsigned int MPlug::numChildren(MStatus* status) const
 unsigned int MPlug::numConnectedChildren(MStatus* status) const
 {
     setStatus(status, isNull() ? MS::kFailure : MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     unsigned n = 0;
     if (c)
         for (const auto& ch : c->children)
@@ -384,7 +384,7 @@ bool MPlug::connectedTo(MPlugArray& plugs, bool asDst, bool asSrc, MStatus* stat
 {
     plugs.clear();
     setStatus(status, isNull() ? MS::kFailure : MS::kSuccess);
-    const Cell* c = graph().cellOf(*this, false);
+    const Cell* c = graph().findCell(*this);
     if (!c)
         return false;
     if (asDst && c->input)
@@ -433,7 +433,7 @@ MStatus MPlug::writeNumber(double value)
         reportError(MString("cannot set ") + name() + " from a number");
         return MS::kInvalidParameter;
     }
-    Cell* c = graph().cellOf(*this, false);
+    Cell* c = graph().findCell(*this);
     MStatus st = writable(*this, c);
     if (!st)
         return st;
@@ -549,7 +549,7 @@ MStatus MPlug::setValue(const MObject& v)
         reportError(MString("cannot set ") + name() + ": the data object is of the wrong type");
         return MS::kInvalidParameter;
     }
-    Cell* c = graph().cellOf(*this, false);
+    Cell* c = graph().findCell(*this);
     MStatus st = writable(*this, c);
     if (!st)
         return st;

@@ -2,6 +2,8 @@
 
 #include <maya/MPxNode.h>
 
+#include <algorithm>
+
 namespace kx::dg {
 
 bool Cell::isHolder() const
@@ -151,9 +153,43 @@ MStatus Node::addDynamicAttribute(const std::shared_ptr<Attribute>& a)
     return MS::kSuccess;
 }
 
-MStatus Node::removeDynamicAttribute(const Attribute*)
+static bool within(const Attribute* root, const Attribute* a)
 {
-    return MS::kNotImplemented;
+    for (; a; a = a->parent)
+        if (a == root)
+            return true;
+    return false;
+}
+
+void Node::resetSlots(Cell* c)
+{
+    c->slot = slotOf(c->attr);
+    if (!c->isElement && c->slot >= 0)
+        slotCells_[static_cast<size_t>(c->slot)] = c;
+    for (const auto& ch : c->children)
+        resetSlots(ch.get());
+    for (const auto& e : c->elements)
+        resetSlots(e.second.get());
+}
+
+MStatus Node::removeDynamicAttribute(const Attribute* a)
+{
+    auto it = std::find_if(dynamic_.begin(), dynamic_.end(),
+                           [&](const std::shared_ptr<Attribute>& d) { return d.get() == a; });
+    if (it == dynamic_.end())
+        return MS::kInvalidParameter;
+    // The caller has broken the attribute's connections.
+    top_.erase(std::find_if(top_.begin(), top_.end(),
+                            [&](const std::unique_ptr<Cell>& c) { return c->attr == a; }));
+    dynamicFlat_.erase(std::remove_if(dynamicFlat_.begin(), dynamicFlat_.end(),
+                                      [&](const Attribute* x) { return within(a, x); }),
+                       dynamicFlat_.end());
+    std::shared_ptr<Attribute> keep = *it; // the attribute outlives its removal from the node
+    dynamic_.erase(it);
+    slotCells_.assign(static_cast<size_t>(slotCount()), nullptr);
+    for (const auto& c : top_)
+        resetSlots(c.get());
+    return MS::kSuccess;
 }
 
 } // namespace kx::dg

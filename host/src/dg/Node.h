@@ -55,6 +55,7 @@ public:
 
 private:
     void addTop(Attribute* a);
+    void resetSlots(Cell* c);
     void mapSlots(Cell* c);
     std::vector<std::unique_ptr<Cell>> top_;
     std::vector<Cell*> slotCells_;

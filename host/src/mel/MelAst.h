@@ -146,6 +146,7 @@ struct DeclStmt : Stmt {
     struct Item : Node {
         std::string name;
         bool array = false;
+        ExprPtr size; // "int $a[4]": the array starts with that many elements
         ExprPtr init;
     };
     MelType type = MelType::Int; // scalar type; items may make it an array

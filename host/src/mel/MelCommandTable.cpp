@@ -21,6 +21,14 @@ bool MelCommandTable::remove(const std::string& name)
     return true;
 }
 
+void MelCommandTable::replace(MelCommand command)
+{
+    if (command.name.empty() || !command.handler) return;
+    std::string name = command.name;
+    commands_[name] = std::make_unique<MelCommand>(std::move(command));
+    ++generation_;
+}
+
 const MelCommand* MelCommandTable::find(const std::string& name) const
 {
     auto it = commands_.find(name);

@@ -47,6 +47,9 @@ public:
     // Returns false (and changes nothing) when the name is taken.
     bool add(MelCommand command);
     bool remove(const std::string& name);
+    // Puts a handler in place of an existing one (or adds it): a later part of the host
+    // extends one of the basic commands, e.g. createNode -p once there is a DAG.
+    void replace(MelCommand command);
     const MelCommand* find(const std::string& name) const;
     bool contains(const std::string& name) const { return find(name) != nullptr; }
     // Names registered by one owner, in name order.

@@ -47,6 +47,9 @@ bool isFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Modifiers can queue MEL before anything else touched the interpreter.
+const bool runnerInstalled = (kx::dg::setCommandRunner(&runModifierCommand), true);
+
 } // namespace
 
 MelHost& MelHost::instance()

@@ -2,6 +2,7 @@
 
 #include "mel/MelParser.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -183,8 +184,135 @@ MelValue MelInterpreter::runProgram(const std::shared_ptr<Program>& program)
 
 MelValue MelInterpreter::evaluate(const std::string& text, const std::string& sourceName)
 {
+    if (sourceName.empty() && cache_.find(text) == cache_.end()) {
+        const size_t h = std::hash<std::string>()(text) | 1;
+        size_t& slot = seenOnce_[h & (seenOnce_.size() - 1)];
+        if (slot != h) {
+            slot = h;
+            MelValue result;
+            if (runSimpleCommand(text, result)) return result;
+        }
+    }
     auto program = parseCached(text, sourceName);
     return runProgram(program);
+}
+
+bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
+{
+    // The shape: name word word ... [;] where no word needs the full grammar.
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (p < end && space(*p))
+        ++p;
+    const char* nameStart = p;
+    if (p == end || !(std::isalpha(static_cast<unsigned char>(*p)) || *p == '_')) return false;
+    while (p < end && (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_'))
+        ++p;
+    if (p < end && !space(*p) && *p != ';') return false;
+    const std::string name(nameStart, p);
+    static const char* const special[] = {"if", "else", "while", "do", "for", "switch", "case", "default", "break",
+                                          "continue", "return", "proc", "global", "int", "float", "string", "vector",
+                                          "matrix", "catch", "catchQuiet", "true", "false", "on", "off", "yes", "no"};
+    for (const char* k : special)
+        if (name == k) return false;
+    if (findProc(name)) return false;
+    const MelCommand* cmd = commands_.find(name);
+    if ((!cmd || !cmd->owner.empty()) && resolver_) cmd = resolver_(name);
+    if (!cmd || cmd->outArgs) return false;
+
+    simpleArgs_.clear();
+    for (;;) {
+        while (p < end && space(*p))
+            ++p;
+        if (p == end) break;
+        if (*p == ';') {
+            ++p;
+            while (p < end && space(*p))
+                ++p;
+            if (p != end) return false;
+            break;
+        }
+        const char* w = p;
+        while (p < end && !space(*p)) {
+            switch (*p) {
+            case ';':
+            case '"':
+            case '`':
+            case '(':
+            case ')':
+            case '{':
+            case '}':
+            case '$':
+            case '\'':
+                if (*p != ';') return false;
+                break;
+            case '/':
+                if (p + 1 < end && (p[1] == '/' || p[1] == '*')) return false;
+                break;
+            case '<':
+                if (p + 1 < end && p[1] == '<') return false;
+                break;
+            default: break;
+            }
+            if (*p == ';') break;
+            ++p;
+        }
+        MelArg arg;
+        if (melLooksLikeFlag(std::string(w, 2))) {
+            arg.value = MelValue(std::string(w, p));
+            arg.flag = true;
+        } else {
+            Token t = classifyWord(std::string(w, p), 1, static_cast<int>(w - text.c_str()) + 1);
+            if (t.kind == Tok::Int) arg.value = MelValue(t.intValue);
+            else if (t.kind == Tok::Float) arg.value = MelValue(t.floatValue);
+            else arg.value = MelValue(std::move(t.text));
+        }
+        simpleArgs_.push_back(std::move(arg));
+    }
+
+    MelArgList args;
+    args.swap(simpleArgs_); // a nested simple line may reuse the member while this one runs
+    struct GiveBack {
+        MelArgList& member;
+        MelArgList& mine;
+        ~GiveBack()
+        {
+            if (member.capacity() < mine.capacity()) member.swap(mine);
+        }
+    } giveBack{simpleArgs_, args};
+
+    const int column = static_cast<int>(nameStart - text.c_str()) + 1;
+    MelCall call{*this, cmd->name, args, false};
+    std::unique_ptr<MelUndoChunk> chunk;
+    MelUndoChunk* outer = recorder_;
+    if (runDepth_ == 0 && undoQueue_ && recorder_) {
+        chunk = std::make_unique<MelUndoChunk>();
+        recorder_ = chunk.get();
+    }
+    struct Finish {
+        MelInterpreter& in;
+        MelUndoChunk* outer;
+        std::unique_ptr<MelUndoChunk>& chunk;
+        ~Finish()
+        {
+            in.recorder_ = outer;
+            if (chunk && !chunk->empty()) in.undoQueue_->push("line 1", std::move(chunk));
+        }
+    } finish{*this, outer, chunk};
+    try {
+        result = cmd->handler(call);
+    } catch (MelError& err) {
+        if (!err.hasPlace()) err.setPlace(1, column);
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw MelError(name + ": out of memory", 1, column);
+    } catch (const std::exception& ex) {
+        throw MelError(name + ": " + ex.what(), 1, column);
+    } catch (...) {
+        throw MelError(name + ": failed with an unknown exception", 1, column);
+    }
+    return true;
 }
 
 MelRunResult MelInterpreter::execute(const std::string& text, const std::string& sourceName)
@@ -202,6 +330,10 @@ MelRunResult MelInterpreter::execute(const std::string& text, const std::string&
     } catch (const std::exception& ex) {
         r.ok = false;
         r.error = ex.what();
+        error(r.error);
+    } catch (...) {
+        r.ok = false;
+        r.error = "a command failed with an unknown exception";
         error(r.error);
     }
     return r;
@@ -312,6 +444,11 @@ MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
         } else {
             Variable& v = declareLocal(item.name, type, item);
             v.value = hasInit ? std::move(init) : MelValue::defaultOf(type);
+            if (item.size && !hasInit) {
+                const int n = eval(*item.size).asInt();
+                if (n < 0 || n > 10000000) fail(*item.size, "Array size " + std::to_string(n) + " is out of range");
+                if (n > 0) v.value.setElement(static_cast<size_t>(n - 1), MelValue::defaultOf(s.type));
+            }
         }
     }
     return Flow::Normal;
@@ -753,8 +890,9 @@ const ProcDef* MelInterpreter::findProc(const std::string& name) const
 
 bool MelInterpreter::procExists(const std::string& name) const
 {
-    return findProc(name) != nullptr || commands_.contains(name) || name == "catch" || name == "catchQuiet" ||
-           (resolver_ && resolver_(name));
+    const MelCommand* cmd = commands_.find(name);
+    if (cmd && cmd->owner.empty()) return true;
+    return findProc(name) != nullptr || name == "catch" || name == "catchQuiet" || (resolver_ && resolver_(name));
 }
 
 MelValue MelInterpreter::evalCatch(const CallExpr& e, bool quiet)
@@ -814,7 +952,8 @@ const MelCommand* MelInterpreter::resolveCommand(const CallExpr& e)
     const uint64_t gen = commands_.generation();
     if (e.resolved && e.resolvedGeneration == gen) return e.resolved;
     const MelCommand* found = commands_.find(e.name);
-    if (!found && resolver_) found = resolver_(e.name);
+    // A plug-in's command lives only as long as its registration.
+    if ((!found || !found->owner.empty()) && resolver_) found = resolver_(e.name);
     e.resolved = found;
     e.resolvedGeneration = commands_.generation();
     return found;
@@ -855,6 +994,8 @@ MelValue MelInterpreter::callCommand(const MelCommand& cmd, const CallExpr& e)
         fail(e, e.name + ": out of memory");
     } catch (const std::exception& ex) {
         fail(e, e.name + ": " + ex.what());
+    } catch (...) {
+        fail(e, e.name + ": failed with an unknown exception");
     }
     if (cmd.outArgs) {
         for (size_t k = 0; k < e.args.size() && k < args->size() && k < 32; ++k)

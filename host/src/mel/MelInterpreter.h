@@ -108,6 +108,13 @@ private:
     struct Frame; // saved frame state (RAII)
 
     std::shared_ptr<Program> parseCached(const std::string& text, const std::string& sourceName);
+    // Runs a line that is one command with plain words ("setAttr n.tx 1.5") without building
+    // a syntax tree; false when the line is anything more.
+    bool runSimpleCommand(const std::string& text, MelValue& result);
+    MelArgList simpleArgs_; // reused between simple lines
+    // Hashes of simple lines seen once: a line that comes again is parsed and cached, one
+    // that never repeats (a key value) is not worth a cache entry.
+    std::vector<size_t> seenOnce_ = std::vector<size_t>(4096, 0);
     MelValue runProgram(const std::shared_ptr<Program>& program);
 
     Flow exec(const Stmt& s);

@@ -244,7 +244,7 @@ StmtPtr MelParser::parseDeclaration(bool global)
         item.name = var.text;
         if (at(Tok::LBracket)) {
             advance();
-            if (!at(Tok::RBracket)) parseExpression(); // a size hint: MEL arrays grow as needed
+            if (!at(Tok::RBracket)) item.size = parseExpression();
             expect(Tok::RBracket, "]");
             item.array = true;
         }

@@ -117,9 +117,14 @@ MArgList melToArgList(const MelArgList& args)
 const MelCommand* resolvePluginCommand(const std::string& name)
 {
     const kx::dg::CommandEntry* entry = kx::dg::Registry::instance().findCommand(name);
-    if (!entry) return nullptr;
     MelCommandTable& table = melCommands();
-    if (const MelCommand* known = table.find(name)) return known;
+    const MelCommand* known = table.find(name);
+    if (!entry) {
+        // Deregistered (or its plug-in unloaded): the table forgets it too.
+        if (known && !known->owner.empty()) table.remove(name);
+        return nullptr;
+    }
+    if (known) return known;
     MelCommand cmd;
     cmd.name = name;
     cmd.handler = &runPluginCommand;

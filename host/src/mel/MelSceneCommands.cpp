@@ -57,7 +57,11 @@ MelValue createNodeCommand(MelCall& c)
         // Names are single MEL words: anything else could carry MEL into lines built from them.
         if (!Graph::validName(name, true)) throw MelError("createNode: \"" + name + "\" is not a valid node name");
     }
-    if (args.has("-p")) melNodeByName(args.text("-p")); // the parent must exist
+    if (args.has("-p")) {
+        // Parenting needs the DAG layer, which replaces this command with one that parents.
+        melNodeByName(args.text("-p"));
+        throw MelError("createNode: -p needs DAG nodes, which this host does not have");
+    }
     const kx::dg::NodeType* t = kx::dg::Registry::instance().findType(type);
     if (!t) throw MelError("createNode: unknown node type \"" + type + "\"");
     if (t->abstract) throw MelError("createNode: \"" + type + "\" is an abstract type");

@@ -2,6 +2,7 @@
 // file tests, plug-ins, noise, undo and redo.
 #include "dg/Graph.h"
 #include "dg/Registry.h"
+#include "geom/ObjExport.h"
 #include "mel/MelCommandArgs.h"
 #include "mel/MelHost.h"
 #include "mel/MelNoise.h"
@@ -11,6 +12,7 @@
 #include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
+#include <maya/MSelectionList.h>
 #include <maya/MTime.h>
 
 #include <sys/stat.h>
@@ -192,6 +194,28 @@ std::string shortSceneName(const std::string& path)
     return name;
 }
 
+// file -force -type "OBJexport" -exportSelected PATH: the selected meshes (and those below the
+// selected transforms) as Wavefront OBJ.
+std::string exportSelected(const MelCommandArgs& args)
+{
+    if (args.objectCount() != 1) throw MelError("file -exportSelected: name the file to write");
+    const std::string type = args.has("-typ") ? args.text("-typ") : std::string("OBJexport");
+    if (type != "OBJexport") throw MelError("file -exportSelected: unknown file type \"" + type + "\"");
+    const std::string path = args.object(0);
+    struct stat st;
+    if (!args.has("-f") && ::stat(path.c_str(), &st) == 0)
+        throw MelError("file -exportSelected: " + path + " exists (use -force to replace it)");
+    MSelectionList sel;
+    MGlobal::getActiveSelectionList(sel);
+    std::vector<MObject> nodes;
+    for (const auto& item : sel.items()) nodes.push_back(item.node);
+    const std::vector<MDagPath> meshes = kx::geom::meshShapesIn(nodes);
+    if (meshes.empty()) throw MelError("file -exportSelected: no mesh is selected");
+    std::string why;
+    if (!kx::geom::writeObj(meshes, path, &why)) throw MelError("file -exportSelected: " + why);
+    return path;
+}
+
 MelValue fileCommand(MelCall& c)
 {
     MSyntax syntax;
@@ -201,6 +225,8 @@ MelValue fileCommand(MelCall& c)
     syntax.addFlag("-new", "-newFile");
     syntax.addFlag("-f", "-force");
     syntax.addFlag("-rn", "-rename", MSyntax::kString);
+    syntax.addFlag("-typ", "-type", MSyntax::kString);
+    syntax.addFlag("-es", "-exportSelected");
     syntax.enableQuery();
     syntax.setObjectType(MSyntax::kStringObjects, 0, 1);
     MelCommandArgs args(c, syntax);
@@ -222,7 +248,8 @@ MelValue fileCommand(MelCall& c)
         host.sceneName = args.text("-rn");
         return MelValue(host.sceneName);
     }
-    throw MelError("file: use -q -sceneName, -new or -rename");
+    if (args.has("-es")) return MelValue(exportSelected(args));
+    throw MelError("file: use -q -sceneName, -new, -rename or -exportSelected");
 }
 
 MelValue filetestCommand(MelCall& c)

@@ -8,6 +8,7 @@
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnUnitAttribute.h>
+#include <maya/MPlug.h>
 #include <maya/MTransformationMatrix.h>
 
 namespace kx {
@@ -84,28 +85,109 @@ MStatus TransformNode::initialize()
     return MS::kSuccess;
 }
 
+namespace {
+
+struct Channels {
+    MVector t, r, s, sh, rp, rpt, sp, spt, ra;
+    int order = 0;
+};
+
+MTransformationMatrix compose(const Channels& c)
+{
+    MTransformationMatrix tm;
+    const double sv[3] = {c.s.x, c.s.y, c.s.z}, shv[3] = {c.sh.x, c.sh.y, c.sh.z}, rv[3] = {c.r.x, c.r.y, c.r.z};
+    tm.setScalePivot(MPoint(c.sp), MSpace::kTransform, false);
+    tm.setScalePivotTranslation(c.spt, MSpace::kTransform);
+    tm.setScale(sv, MSpace::kTransform);
+    tm.setShear(shv, MSpace::kTransform);
+    tm.setRotatePivot(MPoint(c.rp), MSpace::kTransform, false);
+    tm.setRotatePivotTranslation(c.rpt, MSpace::kTransform);
+    tm.setRotateOrientation(MEulerRotation(c.ra).asQuaternion());
+    const auto ro = c.order >= 0 && c.order < 6 ? MTransformationMatrix::RotationOrder(c.order + 1)
+                                                : MTransformationMatrix::kXYZ;
+    tm.setRotation(rv, ro);
+    tm.setTranslation(c.t, MSpace::kTransform);
+    return tm;
+}
+
+MVector plugVector(const MObject& node, const MObject& attr)
+{
+    MPlug p(node, attr);
+    double v[3] = {0, 0, 0};
+    for (unsigned i = 0; i < 3; ++i)
+        p.child(i).getValue(v[i]);
+    return MVector(v[0], v[1], v[2]);
+}
+
+MStatus setPlugVector(const MObject& node, const MObject& attr, const MVector& v)
+{
+    MPlug p(node, attr);
+    MStatus st;
+    for (unsigned i = 0; i < 3 && st; ++i)
+        st = p.child(i).setValue(v[i]);
+    return st;
+}
+
+} // namespace
+
 MMatrix TransformNode::localMatrix(MDataBlock& block)
 {
     auto vec = [&](const MObject& a) { return block.inputValue(a).asVector(); };
-    const MVector t = vec(translate), r = vec(rotate), s = vec(scale), sh = vec(shear);
-    const MVector rp = vec(rotatePivot), rpt = vec(rotatePivotTranslate), sp = vec(scalePivot),
-                  spt = vec(scalePivotTranslate), ra = vec(rotateAxis);
-    const int order = block.inputValue(rotateOrder).asShort();
+    Channels c;
+    c.t = vec(translate);
+    c.r = vec(rotate);
+    c.s = vec(scale);
+    c.sh = vec(shear);
+    c.rp = vec(rotatePivot);
+    c.rpt = vec(rotatePivotTranslate);
+    c.sp = vec(scalePivot);
+    c.spt = vec(scalePivotTranslate);
+    c.ra = vec(rotateAxis);
+    c.order = block.inputValue(rotateOrder).asShort();
+    return compose(c).asMatrix();
+}
 
-    MTransformationMatrix tm;
-    const double sv[3] = {s.x, s.y, s.z}, shv[3] = {sh.x, sh.y, sh.z}, rv[3] = {r.x, r.y, r.z};
-    tm.setScalePivot(MPoint(sp), MSpace::kTransform, false);
-    tm.setScalePivotTranslation(spt, MSpace::kTransform);
-    tm.setScale(sv, MSpace::kTransform);
-    tm.setShear(shv, MSpace::kTransform);
-    tm.setRotatePivot(MPoint(rp), MSpace::kTransform, false);
-    tm.setRotatePivotTranslation(rpt, MSpace::kTransform);
-    tm.setRotateOrientation(MEulerRotation(ra).asQuaternion());
-    const auto ro = order >= 0 && order < 6 ? MTransformationMatrix::RotationOrder(order + 1)
-                                            : MTransformationMatrix::kXYZ;
-    tm.setRotation(rv, ro);
-    tm.setTranslation(t, MSpace::kTransform);
-    return tm.asMatrix();
+MTransformationMatrix TransformNode::transformationOf(const MObject& node)
+{
+    Channels c;
+    c.t = plugVector(node, translate);
+    c.r = plugVector(node, rotate);
+    c.s = plugVector(node, scale);
+    c.sh = plugVector(node, shear);
+    c.rp = plugVector(node, rotatePivot);
+    c.rpt = plugVector(node, rotatePivotTranslate);
+    c.sp = plugVector(node, scalePivot);
+    c.spt = plugVector(node, scalePivotTranslate);
+    c.ra = plugVector(node, rotateAxis);
+    MPlug(node, rotateOrder).getValue(c.order);
+    return compose(c);
+}
+
+MStatus TransformNode::setTransformation(const MObject& node, const MTransformationMatrix& tm)
+{
+    double r[3], s[3], sh[3];
+    MTransformationMatrix::RotationOrder order;
+    tm.getRotation(r, order);
+    tm.getScale(s, MSpace::kTransform);
+    tm.getShear(sh, MSpace::kTransform);
+    MStatus st = setPlugVector(node, translate, tm.getTranslation(MSpace::kTransform));
+    if (st)
+        st = setPlugVector(node, rotate, MVector(r[0], r[1], r[2]));
+    if (st)
+        st = MPlug(node, rotateOrder).setValue(int(order) - 1);
+    if (st)
+        st = setPlugVector(node, scale, MVector(s[0], s[1], s[2]));
+    if (st)
+        st = setPlugVector(node, shear, MVector(sh[0], sh[1], sh[2]));
+    if (st)
+        st = setPlugVector(node, rotatePivot, MVector(tm.rotatePivot(MSpace::kTransform)));
+    if (st)
+        st = setPlugVector(node, rotatePivotTranslate, tm.rotatePivotTranslation(MSpace::kTransform));
+    if (st)
+        st = setPlugVector(node, scalePivot, MVector(tm.scalePivot(MSpace::kTransform)));
+    if (st)
+        st = setPlugVector(node, scalePivotTranslate, tm.scalePivotTranslation(MSpace::kTransform));
+    return st;
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // its local matrix (see MTransformationMatrix for the order of the parts).
 #include "nodes/DagNode.h"
 
+#include <maya/MTransformationMatrix.h>
+
 namespace kx {
 namespace nodes {
 
@@ -11,6 +13,10 @@ public:
     static void* creator() { return new TransformNode(); }
     static MStatus initialize();
     MMatrix localMatrix(MDataBlock& block) override;
+
+    // The node's channels as a transformation (pulling connected inputs), and back.
+    static MTransformationMatrix transformationOf(const MObject& node);
+    static MStatus setTransformation(const MObject& node, const MTransformationMatrix& tm);
 
     static MObject translate, rotate, rotateOrder, scale, shear;
     static MObject rotatePivot, rotatePivotTranslate, scalePivot, scalePivotTranslate, rotateAxis;

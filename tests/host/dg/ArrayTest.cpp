@@ -46,6 +46,19 @@ TEST_F(Arrays, BuilderElementsKeepTheirLogicalIndices)
     EXPECT_EQ(values.elementByLogicalIndex(12).name(), MString(node.name() + ".values[12]"));
 }
 
+TEST_F(Arrays, QueriesDoNotMakeElementsButReadsOfOutputsDo)
+{
+    MPlug values = node.findPlug("values");
+    EXPECT_FALSE(values.elementByLogicalIndex(3).isConnected());
+    MPlugArray none;
+    EXPECT_FALSE(values.elementByLogicalIndex(4).connectedTo(none, true, true));
+    EXPECT_EQ(values.numElements(), 0u) << "asking about an element does not make it";
+    // Reading one computes it: the node is asked for that element.
+    EXPECT_DOUBLE_EQ(values.elementByLogicalIndex(3).asDouble(), 0.0);
+    EXPECT_EQ(existing(values), (std::vector<int>{3}));
+    EXPECT_EQ(static_cast<ArrayNode*>(node.userNode())->computes, 1);
+}
+
 TEST_F(Arrays, OutputArrayHandleListsConnectedAndBuiltElements)
 {
     MFnDependencyNode reader(Graph::instance().createNode("AddNode"));

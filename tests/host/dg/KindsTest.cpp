@@ -5,6 +5,7 @@
 #include "dg/Messages.h"
 #include "dg/Registry.h"
 
+#include <maya/MDGModifier.h>
 #include <maya/MDoubleArray.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnDependencyNode.h>
@@ -167,6 +168,21 @@ TEST_F(Kinds, DynamicAttributesBelongToOneNode)
     MFnDoubleArrayData back(a.findPlug("event").asMObject());
     ASSERT_EQ(back.length(), 2u);
     EXPECT_DOUBLE_EQ(back.array()[1], 2.5);
+
+    // Added through a modifier, a second attribute goes away again on undo; the first and
+    // the static attributes keep working.
+    MDGModifier mod;
+    MObject second = MFnTypedAttribute().create("justCreated", "jc", MFnData::kDoubleArray);
+    mod.addAttribute(a.object(), second);
+    ASSERT_TRUE(mod.doIt());
+    EXPECT_TRUE(a.hasAttribute("justCreated"));
+    mod.undoIt();
+    EXPECT_FALSE(a.hasAttribute("justCreated"));
+    ASSERT_TRUE(a.removeAttribute(attr));
+    EXPECT_FALSE(a.hasAttribute("event"));
+    a.findPlug("input").setValue(4.0);
+    EXPECT_DOUBLE_EQ(a.findPlug("output").asDouble(), 5.0);
+    EXPECT_FALSE(a.removeAttribute(AddNode::input)) << "static attributes stay";
 }
 
 int g_newScenes = 0;

@@ -211,3 +211,14 @@ TEST_F(MelCommands, ModifierUndoTakesBackItsMelLines)
     EXPECT_EQ(ok("getAttr a.input"), "4");
     EXPECT_EQ(ok("getAttr -l b.input"), "1");
 }
+
+TEST_F(MelCommands, DeregisteredCommandIsGone)
+{
+    auto& reg = kx::dg::Registry::instance();
+    ASSERT_TRUE(reg.registerCommand("kxTemp", &KxIntCmd::creator, nullptr, "kxTests"));
+    EXPECT_EQ(ok("kxTemp 2"), "20");
+    ASSERT_TRUE(reg.deregisterCommand("kxTemp"));
+    EXPECT_EQ(ok("exists kxTemp"), "0");
+    fails("kxTemp 2", "Cannot find procedure \"kxTemp\"");
+    fails("int $r = kxTemp(2)", "Cannot find procedure \"kxTemp\"");
+}

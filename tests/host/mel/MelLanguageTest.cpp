@@ -53,6 +53,7 @@ const Case kCases[] = {
     {"array_grows_on_assign", "string $a[]; $a[3] = \"x\"; size($a) + \":\" + $a[0] + $a[3]", "4:x", nullptr},
     {"array_read_past_end", "int $a[] = {1}; $a[5]", "0", nullptr},
     {"implicit_array", "$q[1] = 2.5; size($q) + $q[1]", "4.5", nullptr},
+    {"sized_array", "float $f[3]; size($f) + $f[2]", "3", nullptr},
     {"clear_array", "int $a[] = {1, 2}; clear($a); size($a)", "0", nullptr},
     {"array_of_vectors", "vector $v[] = {<<1,2,3>>}; $v[0]", "1 2 3", nullptr},
     {"mixed_literal_widens", "string $s[] = {1, \"b\", 2.5}; $s[2]", "2.5", nullptr},
@@ -329,3 +330,27 @@ TEST(MelInterpreter, ForInOverCommandResult)
 }
 
 } // namespace
+
+TEST(MelInterpreterFaults, HandlerExceptionsBecomeMelErrors)
+{
+    CapturedMel m;
+    MelCommand cmd;
+    cmd.name = "kxThrows";
+    cmd.handler = [](MelCall& c) -> MelValue {
+        if (c.args.empty()) throw 42;
+        throw std::runtime_error("broken");
+    };
+    melCommands().add(cmd);
+    MelRunResult a = m.run("kxThrows");
+    MelRunResult b = m.run("int $x = 1;\n  kxThrows(1);");
+    MelRunResult c = m.run("catch(kxThrows())");
+    melCommands().remove("kxThrows");
+    EXPECT_FALSE(a.ok);
+    EXPECT_NE(a.error.find("unknown exception"), std::string::npos);
+    EXPECT_FALSE(b.ok);
+    EXPECT_EQ(b.line, 2);
+    EXPECT_EQ(b.column, 3);
+    EXPECT_NE(b.error.find("broken"), std::string::npos);
+    ASSERT_TRUE(c.ok);
+    EXPECT_EQ(c.value.asInt(), 1);
+}

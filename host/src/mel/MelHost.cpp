@@ -60,6 +60,8 @@ MelHost& MelHost::instance()
 
 MelHost::MelHost() : workspaceRoot(currentDirectory())
 {
+    // The graph is made first so it is destroyed last: undo records here hold its nodes.
+    kx::dg::Graph::instance();
     interp_.setUndoQueue(&undo_);
     interp_.setResolver(&resolvePluginCommand);
     kx::dg::setCommandRunner(&runModifierCommand);

@@ -284,9 +284,13 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
 
     const int column = static_cast<int>(nameStart - text.c_str()) + 1;
     MelCall call{*this, cmd->name, args, false};
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depth{++runDepth_};
     std::unique_ptr<MelUndoChunk> chunk;
     MelUndoChunk* outer = recorder_;
-    if (runDepth_ == 0 && undoQueue_ && recorder_) {
+    if (runDepth_ == 1 && undoQueue_ && recorder_) {
         chunk = std::make_unique<MelUndoChunk>();
         recorder_ = chunk.get();
     }

@@ -79,6 +79,15 @@ public:
     }
 };
 
+// Runs undoable MEL of its own: that MEL's undo belongs to this command's undo entry.
+class KxNestedCmd : public MPxCommand {
+public:
+    static void* creator() { return new KxNestedCmd; }
+    MStatus doIt(const MArgList&) override { return MGlobal::executeCommand("setAttr a.input 5", false, true); }
+    MStatus undoIt() override { ++seen.undos; return MS::kSuccess; }
+    bool isUndoable() const override { return true; }
+};
+
 class MelCommands : public MelScene {
 protected:
     static void SetUpTestSuite()
@@ -87,6 +96,7 @@ protected:
         auto& reg = kx::dg::Registry::instance();
         if (!reg.findCommand("kxHook")) reg.registerCommand("kxHook", &KxHookCmd::creator, &hookSyntax, "kxTests");
         if (!reg.findCommand("kxInt")) reg.registerCommand("kxInt", &KxIntCmd::creator, nullptr, "kxTests");
+        if (!reg.findCommand("kxNested")) reg.registerCommand("kxNested", &KxNestedCmd::creator, nullptr, "kxTests");
     }
     void SetUp() override
     {
@@ -221,4 +231,17 @@ TEST_F(MelCommands, DeregisteredCommandIsGone)
     EXPECT_EQ(ok("exists kxTemp"), "0");
     fails("kxTemp 2", "Cannot find procedure \"kxTemp\"");
     fails("int $r = kxTemp(2)", "Cannot find procedure \"kxTemp\"");
+}
+
+TEST_F(MelCommands, NestedUndoableMelIsUndoneWithTheCommand)
+{
+    ok("createNode kxDoubler -n a");
+    ok("setAttr a.input 1");
+    ok("kxNested");
+    EXPECT_EQ(ok("getAttr a.input"), "5");
+    const size_t entries = host().undoQueue().undoCount();
+    ok("undo");
+    EXPECT_EQ(seen.undos, 1);
+    EXPECT_EQ(ok("getAttr a.input"), "1");
+    EXPECT_EQ(host().undoQueue().undoCount(), entries - 1);
 }

@@ -1,5 +1,7 @@
 #include "dynamics/ParticleShape.h"
 
+#include "dynamics/EmitterLink.h"
+
 #include "dag/Hierarchy.h"
 #include "dg/ArrayData.h"
 #include "dg/Graph.h"
@@ -327,7 +329,6 @@ void ParticleShape::syncChannels()
         else
             ch.doubles = *doubles;
         ch.setLength(count);
-        published_[a->longName] = c->data;
     }
     ParticleChannel& event = state_.channels["event"];
     event.isVector = false;
@@ -399,90 +400,37 @@ void ParticleShape::reset(MDataBlock& block, double time)
 
 void ParticleShape::pullEmitters(double time, double dt, bool append)
 {
-    dg::Node* n = hostNode();
-    Cell* holder = n->directCell(dg::attributeOf(newParticles));
+    Cell* holder = hostNode()->directCell(dg::attributeOf(newParticles));
     if (!holder)
         return;
     Graph& g = Graph::instance();
     const int limit = MPlug(thisMObject(), maxCount).asInt();
-    const double inherit = MPlug(thisMObject(), inheritFactor).asDouble();
+    EmitterRequest request;
+    request.currentTime = time;
+    request.startTime = startTime_;
+    request.deltaTime = dt;
+    request.isFull = room(limit) == 0;
+    request.inheritFactor = MPlug(thisMObject(), inheritFactor).asDouble();
     std::vector<std::pair<unsigned, Cell*>> elements;
     for (auto& e : holder->elements)
         elements.emplace_back(e.first, e.second.get());
     for (auto& [index, cell] : elements) {
         if (cell->input) {
-            // Tell the emitter about this shape before asking it for particles.
-            const MPlug source = g.plugOf(cell->input->src);
-            const MObject emitter = source.node();
-            if (emitter.hasFn(MFn::kEmitter) || emitter.hasFn(MFn::kPluginEmitterNode)) {
-                const unsigned k = source.isElement() ? source.logicalIndex() : 0u;
-                MFnDependencyNode fn(emitter);
-                auto set = [&](const char* attrName, auto value, bool element) {
-                    MPlug p = fn.findPlug(attrName, true);
-                    if (p.isNull())
-                        return;
-                    if (element)
-                        p = p.elementByLogicalIndex(k);
-                    if (!p.isDestination())
-                        p.setValue(value);
-                };
-                const bool full = limit >= 0 && state_.count() >= static_cast<unsigned>(limit);
-                set("currentTime", MTime(time, MTime::kSeconds), false);
-                set("startTime", MTime(startTime_, MTime::kSeconds), true);
-                set("deltaTime", MTime(dt, MTime::kSeconds), true);
-                set("seed", MPlug(thisMObject(), seed).elementByLogicalIndex(index).asInt(), true);
-                set("isFull", full, true);
-                set("inheritFactor", inherit, true);
-            }
+            request.seed = MPlug(thisMObject(), seed).elementByLogicalIndex(index).asInt();
+            tellEmitter(g.plugOf(cell->input->src), request);
         }
         g.pull(cell);
-        if (!append)
+        const auto* data = kx::objectAs<dg::ArrayAttrsData>(cell->data);
+        if (!append || !data)
             continue;
-        auto* data = kx::objectAs<dg::ArrayAttrsData>(cell->data);
-        if (!data || data->entries.empty())
-            continue;
-        const MString from = g.plugOf(cell).name();
-        const dg::ArrayAttrsData::Entry* pos = data->find("position");
-        if (!pos || pos->kind != dg::ArrayAttrsData::kVector) {
-            warn(from + ": the emitted data has no \"position\" vector array: nothing added");
-            continue;
-        }
         ParticleBatch batch;
-        batch.positions = pos->vectors;
-        const unsigned count = batch.positions.length();
-        bool consistent = true;
-        for (const auto& [entryName, entry] : data->entries) {
-            if (entryName == "position")
-                continue;
-            ParticleChannel ch;
-            unsigned length = 0;
-            switch (entry.kind) {
-            case dg::ArrayAttrsData::kVector:
-                ch.isVector = true;
-                ch.vectors = entry.vectors;
-                length = ch.vectors.length();
-                break;
-            case dg::ArrayAttrsData::kDouble:
-                ch.doubles = entry.doubles;
-                length = ch.doubles.length();
-                break;
-            case dg::ArrayAttrsData::kInt:
-                for (unsigned i = 0; i < entry.ints.length(); ++i)
-                    ch.doubles.append(entry.ints[i]);
-                length = ch.doubles.length();
-                break;
-            default: continue;
-            }
-            if (length != count) {
-                warn(from + ": \"" + entryName.c_str() + "\" holds " + double(length) + " values for " +
-                     double(count) + " particles: nothing added from this emitter");
-                consistent = false;
-                break;
-            }
-            batch.arrays.emplace_back(entryName, std::move(ch));
+        MString problem;
+        if (!particlesFrom(*data, batch, problem)) {
+            warn(g.plugOf(cell).name() + ": " + problem + ": nothing added from this emitter");
+            continue;
         }
-        if (consistent)
-            state_.append(batch, room(limit));
+        state_.append(batch, room(limit));
+        request.isFull = room(limit) == 0;
     }
 }
 
@@ -658,8 +606,18 @@ void ParticleShape::publishChannels()
         Cell* c = n->directCell(a);
         if (!c || c->input) // a driven attribute is read, never written
             continue;
-        c->data = channel.isVector ? dataObject(channel.vectors) : dataObject(channel.doubles);
-        published_[channelName] = c->data;
+        // The object on the plug is refilled in place: a node that read it before this step
+        // (a solver binding "event" ahead of fieldData) sees this step's values.
+        MObject& held = published_[channelName];
+        auto* vectors = kx::objectAs<dg::VectorArrayData>(held);
+        auto* doubles = kx::objectAs<dg::DoubleArrayData>(held);
+        if (c->data.get() == held.get() && channel.isVector && vectors)
+            vectors->array = channel.vectors;
+        else if (c->data.get() == held.get() && !channel.isVector && doubles)
+            doubles->array = channel.doubles;
+        else
+            held = channel.isVector ? dataObject(channel.vectors) : dataObject(channel.doubles);
+        c->data = held;
         c->dirty = false;
         g.touch(c);
     }

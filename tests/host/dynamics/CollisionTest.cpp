@@ -52,7 +52,11 @@ TEST_F(Collision, ParticleDroppedOnAMeshPlaneBouncesOnce)
     const std::string ground = meshPlane(0.0);
     collideWith(ground + ".worldMesh[0]", 0.5, 0.25);
     frame(1);
+    MObject heldEvents; // as a solver holds it when it reads "event" before the shape steps
+    plug("particleShape1.event").getValue(heldEvents);
     frame(2);
+    ASSERT_NE(kx::objectAs<kx::dg::DoubleArrayData>(heldEvents), nullptr);
+    EXPECT_EQ(kx::objectAs<kx::dg::DoubleArrayData>(heldEvents)->array, dbls({1.0, 0.0})) << "refilled in place";
     MVectorArray p = vectors("particleShape1.position");
     MVectorArray v = vectors("particleShape1.velocity");
     ASSERT_EQ(p.length(), 2u);

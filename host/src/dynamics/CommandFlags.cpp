@@ -1,7 +1,9 @@
 #include "dynamics/CommandFlags.h"
 
 #include "dg/Graph.h"
+#include "mel/MelInterpreter.h"
 #include "mel/MelNames.h"
+#include "mel/MelUndo.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MPlug.h>
@@ -65,6 +67,66 @@ ParsedFlags parseFlags(mel::MelCall& call, const std::vector<FlagSpec>& specs)
         parsed.uses.push_back(std::move(use));
     }
     return parsed;
+}
+
+MObject SceneEdit::made(const MObject& node)
+{
+    nodes_.push_back(node);
+    return node;
+}
+
+void SceneEdit::connect(const std::string& command, const MPlug& src, const MPlug& dst)
+{
+    if (!dg::Graph::instance().connect(src, dst))
+        throw mel::MelError(command + ": cannot connect " + src.name().asChar() + " to " + dst.name().asChar());
+    links_.emplace_back(src, dst);
+}
+
+void SceneEdit::set(const MPlug& plug, double value)
+{
+    values_.push_back({plug, plug.asDouble(), value});
+    MPlug(plug).setValue(value);
+}
+
+namespace {
+
+void takeBack(const std::vector<MObject>& nodes, const std::vector<std::pair<MPlug, MPlug>>& links,
+              const std::vector<SceneEditValue>& values)
+{
+    dg::Graph& g = dg::Graph::instance();
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        MPlug(it->plug).setValue(it->before);
+    for (auto it = links.rbegin(); it != links.rend(); ++it)
+        g.disconnect(it->first, it->second);
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        g.deleteNode(*it, false);
+}
+
+} // namespace
+
+void SceneEdit::rollback()
+{
+    takeBack(nodes_, links_, values_);
+    nodes_.clear();
+    links_.clear();
+    values_.clear();
+}
+
+void SceneEdit::commit(mel::MelCall& call)
+{
+    if (!call.interp.recordingUndo() || (nodes_.empty() && links_.empty() && values_.empty()))
+        return;
+    auto undo = [nodes = nodes_, links = links_, values = values_] { takeBack(nodes, links, values); };
+    auto redo = [nodes = nodes_, links = links_, values = values_] {
+        dg::Graph& g = dg::Graph::instance();
+        for (const MObject& n : nodes)
+            g.restoreNode(n);
+        for (const auto& l : links)
+            g.connect(l.first, l.second);
+        for (const auto& v : values)
+            MPlug(v.plug).setValue(v.after);
+    };
+    call.interp.recordUndo(std::make_unique<mel::MelLambdaUndo>(undo, redo));
 }
 
 MObject nodeNamed(const std::string& command, const std::string& name)

@@ -6,6 +6,7 @@
 #include "mel/MelError.h"
 
 #include <maya/MObject.h>
+#include <maya/MPlug.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +38,29 @@ struct ParsedFlags {
 
 // Throws MelError ("<command>: ...") on an unknown flag or missing values.
 ParsedFlags parseFlags(mel::MelCall& call, const std::vector<FlagSpec>& specs);
+
+struct SceneEditValue {
+    MPlug plug;
+    double before, after;
+};
+
+// What a command changes in the scene, so that "undo" takes it back: nodes it made,
+// connections it made and values it set.
+class SceneEdit {
+public:
+    MObject made(const MObject& node);
+    void connect(const std::string& command, const MPlug& src, const MPlug& dst);
+    void set(const MPlug& plug, double value);
+    // Hands the record to the interpreter's undo queue (when it records).
+    void commit(mel::MelCall& call);
+    // Takes everything back at once (a command that fails half way leaves nothing behind).
+    void rollback();
+
+private:
+    std::vector<MObject> nodes_;
+    std::vector<std::pair<MPlug, MPlug>> links_;
+    std::vector<SceneEditValue> values_;
+};
 
 // The node a name or path names; throws MelError naming the command when there is none.
 MObject nodeNamed(const std::string& command, const std::string& name);

@@ -27,12 +27,6 @@ MPlug plugOf(const MObject& node, const std::string& attr)
     return MFnDependencyNode(node).findPlug(MString(attr.c_str()), true);
 }
 
-void connectOrThrow(const std::string& command, const MPlug& src, const MPlug& dst)
-{
-    if (!graph().connect(src, dst))
-        throw MelError(command + ": cannot connect " + src.name().asChar() + " to " + dst.name().asChar());
-}
-
 // Whether src already feeds some element of dst's array on the other node.
 bool feeds(const MPlug& src, const MObject& dstNode, const MObject& dstAttr)
 {
@@ -108,8 +102,12 @@ MelValue particleCommand(MelCall& c)
     const MObject transform = dag::createDagNode("particle", MString(shapeName.c_str()), MObject(), &st, &shape);
     if (!st || transform.isNull())
         throw MelError("particle: cannot create a particle shape");
+    SceneEdit edit;
+    edit.made(transform);
+    edit.made(shape);
     graph().renameNode(transform, MString(base.c_str()));
-    graph().connect(plugOf(graph().timeNode(), "outTime"), plugOf(shape, "currentTime"));
+    edit.connect("particle", plugOf(graph().timeNode(), "outTime"), plugOf(shape, "currentTime"));
+    edit.commit(c);
     plugOf(shape, "position0")
         .setValue(MObject(std::shared_ptr<kx::Object>(std::make_shared<dg::VectorArrayData>(points))));
     return MelValue(MelValue::StringArray{nodeName(transform), nodeName(shape)});
@@ -189,48 +187,56 @@ MelValue collisionCommand(MelCall& c)
     const ParsedFlags flags = parseFlags(c, {{"-r", "-resilience", 1}, {"-f", "-friction", 1}});
     if (flags.objects.empty())
         throw MelError("collision: name the mesh or NURBS surface objects");
+    const FlagUse* r = flags.last("-r");
+    const FlagUse* f = flags.last("-f");
+    const double resilience = r ? r->number(0, "collision") : 0.0;
+    const double friction = f ? f->number(0, "collision") : 0.0;
+    std::vector<MPlug> geometries;
+    for (const std::string& object : flags.objects)
+        geometries.push_back(worldGeometry("collision", object));
     MelValue::StringArray result;
-    for (const std::string& object : flags.objects) {
-        const MPlug geometry = worldGeometry("collision", object);
+    SceneEdit edit;
+    for (const MPlug& geometry : geometries) {
         MObject gc = connectorOf(geometry);
         if (gc.isNull()) {
-            gc = graph().createNode("geoConnector");
-            connectOrThrow("collision", geometry, plugOf(gc, "localGeometry"));
+            gc = edit.made(graph().createNode("geoConnector"));
+            edit.connect("collision", geometry, plugOf(gc, "localGeometry"));
         }
-        if (const FlagUse* r = flags.last("-r"))
-            plugOf(gc, "resilience").setValue(r->number(0, "collision"));
-        if (const FlagUse* f = flags.last("-f"))
-            plugOf(gc, "friction").setValue(f->number(0, "collision"));
+        if (r)
+            edit.set(plugOf(gc, "resilience"), resilience);
+        if (f)
+            edit.set(plugOf(gc, "friction"), friction);
         result.push_back(nodeName(gc));
     }
+    edit.commit(c);
     return MelValue(result);
 }
 
-void connectField(const MObject& field, ParticleShape* p)
+void connectField(SceneEdit& edit, const MObject& field, ParticleShape* p)
 {
     const MObject shape = p->thisMObject();
     if (feeds(plugOf(shape, "fieldData"), field, plugOf(field, "inputData").attribute()))
         return;
     const unsigned k = firstFreeIndex(field, "inputData");
     const unsigned j = firstFreeIndex(shape, "inputForce");
-    connectOrThrow("connectDynamic", plugOf(shape, "fieldData"), plugOf(field, "inputData").elementByLogicalIndex(k));
-    connectOrThrow("connectDynamic", plugOf(field, "outputForce").elementByLogicalIndex(k),
+    edit.connect("connectDynamic", plugOf(shape, "fieldData"), plugOf(field, "inputData").elementByLogicalIndex(k));
+    edit.connect("connectDynamic", plugOf(field, "outputForce").elementByLogicalIndex(k),
                    plugOf(shape, "inputForce").elementByLogicalIndex(j));
 }
 
-void connectEmitter(const MObject& emitter, ParticleShape* p)
+void connectEmitter(SceneEdit& edit, const MObject& emitter, ParticleShape* p)
 {
     const MObject shape = p->thisMObject();
     const unsigned k = firstFreeIndex(emitter, "output");
     const unsigned j = firstFreeIndex(shape, "newParticles");
-    connectOrThrow("connectDynamic", plugOf(emitter, "output").elementByLogicalIndex(k),
+    edit.connect("connectDynamic", plugOf(emitter, "output").elementByLogicalIndex(k),
                    plugOf(shape, "newParticles").elementByLogicalIndex(j));
     const MPlug time = plugOf(emitter, "currentTime");
     if (!time.isNull() && !time.isDestination())
-        graph().connect(plugOf(graph().timeNode(), "outTime"), time);
+        edit.connect("connectDynamic", plugOf(graph().timeNode(), "outTime"), time);
 }
 
-void connectCollider(const std::string& object, ParticleShape* p)
+void connectCollider(SceneEdit& edit, const std::string& object, ParticleShape* p)
 {
     const MObject gc = connectorOf(worldGeometry("connectDynamic", object));
     if (gc.isNull())
@@ -239,9 +245,9 @@ void connectCollider(const std::string& object, ParticleShape* p)
     if (feeds(plugOf(gc, "sweptGeometry"), shape, plugOf(shape, "collisionGeometry").attribute()))
         return;
     const unsigned j = firstFreeIndex(shape, "collisionGeometry");
-    connectOrThrow("connectDynamic", plugOf(gc, "sweptGeometry"), plugOf(shape, "collisionGeometry").elementByLogicalIndex(j));
-    connectOrThrow("connectDynamic", plugOf(gc, "resilience"), plugOf(shape, "collisionResilience").elementByLogicalIndex(j));
-    connectOrThrow("connectDynamic", plugOf(gc, "friction"), plugOf(shape, "collisionFriction").elementByLogicalIndex(j));
+    edit.connect("connectDynamic", plugOf(gc, "sweptGeometry"), plugOf(shape, "collisionGeometry").elementByLogicalIndex(j));
+    edit.connect("connectDynamic", plugOf(gc, "resilience"), plugOf(shape, "collisionResilience").elementByLogicalIndex(j));
+    edit.connect("connectDynamic", plugOf(gc, "friction"), plugOf(shape, "collisionFriction").elementByLogicalIndex(j));
 }
 
 // connectDynamic [-f field]... [-em emitter]... [-c collisionObject]... particleObjects...
@@ -264,16 +270,23 @@ MelValue connectDynamicCommand(MelCall& c)
         if (use.flag == "-c" && connectorOf(worldGeometry("connectDynamic", use.text(0))).isNull())
             throw MelError("connectDynamic: \"" + use.text(0) + "\" is not a collision object (see the collision command)");
     }
-    for (ParticleShape* p : shapes) {
-        for (const FlagUse& use : flags.uses) {
-            if (use.flag == "-f")
-                connectField(nodeNamed("connectDynamic", use.text(0)), p);
-            else if (use.flag == "-em")
-                connectEmitter(nodeNamed("connectDynamic", use.text(0)), p);
-            else
-                connectCollider(use.text(0), p);
+    SceneEdit edit;
+    try {
+        for (ParticleShape* p : shapes) {
+            for (const FlagUse& use : flags.uses) {
+                if (use.flag == "-f")
+                    connectField(edit, nodeNamed("connectDynamic", use.text(0)), p);
+                else if (use.flag == "-em")
+                    connectEmitter(edit, nodeNamed("connectDynamic", use.text(0)), p);
+                else
+                    connectCollider(edit, use.text(0), p);
+            }
         }
+    } catch (...) {
+        edit.rollback();
+        throw;
     }
+    edit.commit(c);
     return MelValue();
 }
 
@@ -287,9 +300,9 @@ const mel::MelCommandRegistration registrations[] = {
 } // namespace
 
 // Used by the field commands to hook new fields to the objects they name.
-void connectFieldTo(const MObject& field, const std::string& particleObject)
+void connectFieldTo(SceneEdit& edit, const MObject& field, const std::string& particleObject)
 {
-    connectField(field, particleNamed("connectDynamic", particleObject));
+    connectField(edit, field, particleNamed("connectDynamic", particleObject));
 }
 
 } // namespace dynamics

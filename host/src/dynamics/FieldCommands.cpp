@@ -12,7 +12,7 @@
 namespace kx {
 namespace dynamics {
 
-void connectFieldTo(const MObject& field, const std::string& particleObject);
+void connectFieldTo(SceneEdit& edit, const MObject& field, const std::string& particleObject);
 
 namespace {
 
@@ -45,12 +45,15 @@ MelValue makeField(MelCall& c, const char* type, std::vector<Extra> extras)
             for (size_t k = 0; k < use.values.size(); ++k)
                 use.number(k, command);
     for (const std::string& o : flags.objects)
-        nodeNamed(command, o);
+        if (!nodeNamed(command, o).hasFn(MFn::kParticle) && !nodeNamed(command, o).hasFn(MFn::kTransform))
+            throw MelError(command + ": \"" + o + "\" is not a particle object");
 
     MStatus st;
     const MObject field = dg::Graph::instance().createNode(type, MString(name.c_str()), &st);
     if (!st || field.isNull())
         throw MelError(command + ": cannot create a " + type);
+    SceneEdit edit;
+    edit.made(field);
     MFnDependencyNode fn(field);
     auto set = [&](const char* attr, double v) { fn.findPlug(attr, true).setValue(v); };
     const struct {
@@ -74,8 +77,14 @@ MelValue makeField(MelCall& c, const char* type, std::vector<Extra> extras)
         set("translateY", u->number(1, command));
         set("translateZ", u->number(2, command));
     }
-    for (const std::string& o : flags.objects)
-        connectFieldTo(field, o);
+    try {
+        for (const std::string& o : flags.objects)
+            connectFieldTo(edit, field, o);
+    } catch (...) {
+        edit.rollback();
+        throw;
+    }
+    edit.commit(c);
     return MelValue(MelValue::StringArray{nodeName(field)});
 }
 

@@ -6,6 +6,7 @@
 #include "geom/GeometryData.h"
 #include "geom/Primitives.h"
 #include "host/mel/MelTestSupport.h"
+#include "mel/MelHost.h"
 #include "nodes/GeometryShape.h"
 
 #include <maya/MFnFluid.h>
@@ -176,6 +177,37 @@ TEST_F(MelDynamics, FluidGridsTakeWhatIsWritten)
     fails("getFluidAttr -at density -zi 2 smokeShape");
     fails("setFluidAttr -at density -fv 1 time1");
     EXPECT_EQ(floats("getFluidAttr -at density -xi 3 -yi 2 -zi 1 smokeShape"), (std::vector<double>{0.75}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DynamicsTest, DynamicsCommandsUndoAndRedo)
+{
+    auto& host = kx::mel::MelHost::instance();
+    auto run = [&](const std::string& text) {
+        auto r = host.run(text, true);
+        EXPECT_TRUE(r.ok) << text << ": " << r.error;
+    };
+    run("particle -p 0 0 0 -n drops");
+    run("gravity -n pull drops");
+    run("undo");
+    EXPECT_TRUE(graph().findNode("pull").isNull());
+    EXPECT_FALSE(plug("dropsShape.inputForce[0]").isConnected());
+    run("redo");
+    EXPECT_FALSE(graph().findNode("pull").isNull());
+    EXPECT_TRUE(plug("dropsShape.inputForce[0]").isConnected());
+    EXPECT_TRUE(plug("dropsShape.fieldData").isConnected());
+    run("undo; undo");
+    EXPECT_TRUE(graph().findNode("dropsShape").isNull());
+    EXPECT_TRUE(graph().findNode("drops").isNull());
+
+    // A command that fails half way leaves nothing behind.
+    run("particle -n drops; createNode transform -n box");
+    EXPECT_FALSE(host.run("gravity -n pull2 drops box", true).ok);
+    EXPECT_TRUE(graph().findNode("pull2").isNull());
+    EXPECT_FALSE(plug("dropsShape.inputForce[0]").isConnected());
 }
 
 } // namespace

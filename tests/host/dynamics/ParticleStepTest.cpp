@@ -137,6 +137,13 @@ TEST_F(ParticleStep, BadMassAndForceLengthsWarnWithoutHarm)
     ASSERT_EQ(p.length(), 2u);
     EXPECT_EQ(p[0], MVector(0, 0, 0));
     EXPECT_EQ(p[1], MVector(0, 0, 0));
+
+    // A per-particle attribute given the wrong number of values is fitted to the particles.
+    addPerParticle(graph().findNode("particleShape1"), "debrisType");
+    setDoubles("particleShape1.debrisType", dbls({4, 5, 6}));
+    frame(3);
+    EXPECT_NE(messages().find("\"debrisType\" holds 3 values for 2 particles"), std::string::npos) << messages();
+    EXPECT_EQ(doubles("particleShape1.debrisType"), dbls({4, 5}));
 }
 
 } // namespace

@@ -47,6 +47,16 @@ bool AnimCurve::find(double x, size_t& index) const
     return true;
 }
 
+// The slope of the line to the neighbour on the side the tangent faces; an end key with
+// nothing on that side uses the other side.
+double AnimCurve::linearSlope(size_t i, bool left) const
+{
+    const bool hasPrev = i > 0, hasNext = i + 1 < keys_.size();
+    if (left)
+        return hasPrev ? chord(keys_[i - 1], keys_[i]) : chord(keys_[i], keys_[i + 1]);
+    return hasNext ? chord(keys_[i], keys_[i + 1]) : chord(keys_[i - 1], keys_[i]);
+}
+
 double AnimCurve::slope(size_t i, Tangent t, bool left) const
 {
     const size_t n = keys_.size();
@@ -59,14 +69,11 @@ double AnimCurve::slope(size_t i, Tangent t, bool left) const
     case Tangent::StepNext:
         return 0.0;
     case Tangent::Linear:
-        // The side the tangent faces; an end key with nothing there uses the other side.
-        if (left)
-            return hasPrev ? chord(keys_[i - 1], keys_[i]) : chord(keys_[i], keys_[i + 1]);
-        return hasNext ? chord(keys_[i], keys_[i + 1]) : chord(keys_[i - 1], keys_[i]);
+        return linearSlope(i, left);
     case Tangent::Global:
     case Tangent::Clamped:
-        if ((hasPrev && keys_[i - 1].y == keys_[i].y) || (hasNext && keys_[i + 1].y == keys_[i].y))
-            return 0.0;
+        if ((hasPrev && same(keys_[i - 1].y, keys_[i].y)) || (hasNext && same(keys_[i + 1].y, keys_[i].y)))
+            return linearSlope(i, left);
         break;
     default:
         break;

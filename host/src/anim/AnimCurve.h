@@ -7,7 +7,7 @@
 //     with linear tangents at both ends is the straight line between its keys).
 //   - Smooth (spline): the slope from the previous key to the next one; an end key takes the
 //     slope towards its only neighbour, so two smooth keys are joined by a straight line.
-//   - Clamped (also the global default): smooth, but flat at a key whose value equals a
+//   - Clamped (also the global default): smooth, but linear at a key whose value equals a
 //     neighbour's, so that the curve does not overshoot a hold.
 //   - Flat: slope 0. Step: the left key's value holds until the next key; StepNext: the next
 //     key's value holds from the left key on.
@@ -50,6 +50,7 @@ private:
     double outSlope(size_t i) const;
     double inSlope(size_t i) const;
     double slope(size_t i, Tangent t, bool left) const;
+    double linearSlope(size_t i, bool left) const;
     static bool same(double a, double b);
 
     std::vector<Key> keys_;

@@ -40,6 +40,9 @@ private:
 
 MObject MDagModifier::createNode(const MString& type, const MObject& parent, MStatus* status)
 {
+    const kx::dg::NodeType* t = kx::dg::Registry::instance().findType(type.asChar());
+    if (t && !t->hasFn(MFn::kDagNode))
+        return MDGModifier::createNode(type, status);
     MObject shape;
     MObject made = kx::dag::createDagNode(type, MString(), parent, status, &shape);
     if (made.isNull())
@@ -70,4 +73,28 @@ MStatus MDagModifier::reparentNode(const MObject& node, const MObject& newParent
         return MS::kInvalidParameter;
     queue(std::make_unique<ReparentOp>(node, newParent));
     return MS::kSuccess;
+}
+
+MStatus MDagModifier::deleteNode(const MObject& node)
+{
+    if (!Hierarchy::isDagNode(node))
+        return MDGModifier::deleteNode(node);
+    // Children before their parents, so that undo brings parents back first.
+    std::vector<MObject> order;
+    std::vector<MObject> todo{node};
+    while (!todo.empty()) {
+        MObject n = todo.back();
+        todo.pop_back();
+        order.push_back(n);
+        for (const MObject& c : Hierarchy::instance().children(n))
+            if (Hierarchy::instance().parents(c).size() == 1) // instanced elsewhere: keep
+                todo.push_back(c);
+    }
+    MStatus result;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        MStatus st = MDGModifier::deleteNode(*it);
+        if (!st)
+            result = st;
+    }
+    return result;
 }

@@ -1,17 +1,16 @@
 #include <maya/MImage.h>
 
+#include "dg/Messages.h"
 #include "image/ImageFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <new>
 
 namespace {
 
 void reportError(const char* what, const MString& path, const std::string& reason)
 {
-    std::fprintf(stderr, "// Error: %s \"%s\": %s\n", what, path.asChar(), reason.c_str());
-    std::fflush(stderr);
+    kx::dg::reportError(MString(what) + " \"" + path + "\": " + reason.c_str());
 }
 
 } // namespace

@@ -36,12 +36,6 @@ bool isTerminator(Tok k) { return k == Tok::Semicolon || k == Tok::RBrace || k =
 
 } // namespace
 
-bool melLooksLikeFlag(const std::string& text)
-{
-    return text.size() >= 2 && text[0] == '-' &&
-           ((text[1] >= 'a' && text[1] <= 'z') || (text[1] >= 'A' && text[1] <= 'Z') || text[1] == '_');
-}
-
 MelParser::MelParser(std::string_view source, std::string sourceName)
     : lexer_(source), sourceName_(std::move(sourceName))
 {
@@ -113,7 +107,14 @@ std::shared_ptr<Program> MelParser::parseProgram()
     advance();
     while (!at(Tok::End)) {
         if (at(Tok::RBrace)) fail("Syntax error: unexpected }");
+        const size_t begin = curStart_.pos;
         program_->statements.push_back(parseStatement(true));
+        std::string_view text = lexer_.source().substr(begin, curStart_.pos - begin);
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r' || text.back() == ';'))
+            text.remove_suffix(1);
+        program_->statementTexts.emplace_back(text);
     }
     return std::move(program_);
 }

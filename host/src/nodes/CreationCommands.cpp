@@ -10,7 +10,6 @@
 #include "mel/MelNames.h"
 #include "mel/MelUndo.h"
 #include "nodes/GeometryShape.h"
-#include "nodes/HistoryNodes.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
@@ -36,7 +35,7 @@ struct Made {
 
 // Transform + shape named "<base>#"/"<base>Shape#" (or after -n), optional history node feeding it.
 Made makeShape(MelCall& c, const char* shapeType, const std::string& name, const char* base,
-               const char* historyType, const MObject& historyOut, const MObject& geometry)
+               const char* historyType, const char* historyOut, const MObject& geometry)
 {
     Graph& g = Graph::instance();
     Made m;
@@ -57,7 +56,7 @@ Made makeShape(MelCall& c, const char* shapeType, const std::string& name, const
     const GeometryShape::Attrs attrs = GeometryShape::attrsOf(m.shape);
     if (historyType) {
         m.history = g.createNode(historyType, MString(), &st);
-        g.connect(MPlug(m.history, historyOut), MPlug(m.shape, attrs.input));
+        g.connect(MFnDependencyNode(m.history).findPlug(historyOut), MPlug(m.shape, attrs.input));
     } else {
         GeometryShape::setGeometry(m.shape, geometry);
     }
@@ -135,7 +134,7 @@ MelValue nurbsPlaneCommand(MelCall& c)
     if (!ch)
         objectAs<geom::NurbsSurfaceData>(data)->set(geom::makeNurbsPlane(w, lr, d, pu, pv, ax, p));
     Made m = makeShape(c, "nurbsSurface", a.text("-n"), "nurbsPlane", ch ? "makeNurbPlane" : nullptr,
-                       HistoryOutputs::makeNurbPlaneOutput(), data);
+                       "outputSurface", data);
     if (ch) {
         set(m.history, "width", w);
         set(m.history, "lengthRatio", lr);
@@ -172,7 +171,7 @@ MelValue circleCommand(MelCall& c)
     if (!ch)
         objectAs<geom::NurbsCurveData>(data)->set(geom::makeCircle(center, normal, sweep, r, d, sections));
     Made m = makeShape(c, "nurbsCurve", a.text("-n"), "nurbsCircle", ch ? "makeNurbCircle" : nullptr,
-                       HistoryOutputs::makeNurbCircleOutput(), data);
+                       "outputCurve", data);
     if (ch) {
         set3(m.history, "center", center);
         set3(m.history, "normal", normal);
@@ -228,7 +227,7 @@ MelValue curveCommand(MelCall& c)
         throw MelError("curve: " + why);
     MObject data = geom::NurbsCurveData::create();
     objectAs<geom::NurbsCurveData>(data)->set(std::move(curve));
-    Made m = makeShape(c, "nurbsCurve", a.text("-n"), "curve", nullptr, MObject(), data);
+    Made m = makeShape(c, "nurbsCurve", a.text("-n"), "curve", nullptr, nullptr, data);
     return MelValue(mel::melNodeName(m.transform));
 }
 
@@ -255,7 +254,7 @@ MelValue polyPlaneCommand(MelCall& c)
         objectAs<geom::MeshData>(data)->set(std::move(mesh));
     }
     Made m = makeShape(c, "mesh", a.text("-n"), "pPlane", ch ? "polyPlane" : nullptr,
-                       HistoryOutputs::polyPlaneOutput(), data);
+                       "output", data);
     if (ch) {
         set(m.history, "width", w);
         set(m.history, "height", h);
@@ -290,7 +289,7 @@ MelValue polyCubeCommand(MelCall& c)
         geom::makePolyCube(w, h, d, sx, sy, sz, &mesh);
         objectAs<geom::MeshData>(data)->set(std::move(mesh));
     }
-    Made m = makeShape(c, "mesh", a.text("-n"), "pCube", ch ? "polyCube" : nullptr, HistoryOutputs::polyCubeOutput(),
+    Made m = makeShape(c, "mesh", a.text("-n"), "pCube", ch ? "polyCube" : nullptr, "output",
                        data);
     if (ch) {
         set(m.history, "width", w);

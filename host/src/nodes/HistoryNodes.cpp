@@ -1,5 +1,7 @@
-#include "nodes/HistoryNodes.h"
-
+// The construction-history nodes of the creation commands. Each turns its settings into geometry
+// on its output, which feeds the shape the command made: makeNurbPlane.outputSurface ->
+// nurbsSurface.create, makeNurbCircle.outputCurve -> nurbsCurve.create, polyPlane.output and
+// polyCube.output -> mesh.inMesh.
 #include "dg/Registry.h"
 #include "geom/GeometryData.h"
 #include "geom/Primitives.h"
@@ -205,11 +207,6 @@ dg::NodeTypeRegistrar polyCubeType({"polyCube", 0x58504342, &PolyCube::creator, 
                                     MFn::kPolyCube, MPxNode::kDependNode});
 
 } // namespace
-
-MObject HistoryOutputs::makeNurbPlaneOutput() { return MakeNurbPlane::outputSurface; }
-MObject HistoryOutputs::makeNurbCircleOutput() { return MakeNurbCircle::outputCurve; }
-MObject HistoryOutputs::polyPlaneOutput() { return PolyPlane::out; }
-MObject HistoryOutputs::polyCubeOutput() { return PolyCube::out; }
 
 } // namespace nodes
 } // namespace kx

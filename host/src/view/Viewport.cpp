@@ -1,12 +1,12 @@
 #include "view/Viewport.h"
 
+#include "dg/Messages.h"
 #include "image/ImageFile.h"
 
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace kx::view {
 
@@ -283,8 +283,7 @@ bool writeSnapshot(const std::string& path)
     std::string error = "no view is open";
     if (viewport && viewport->writeSnapshot(path, &error))
         return true;
-    std::fprintf(stderr, "// Error: cannot write snapshot \"%s\": %s\n", path.c_str(), error.c_str());
-    std::fflush(stderr);
+    kx::dg::reportError(MString("cannot write snapshot \"") + path.c_str() + "\": " + error.c_str());
     return false;
 }
 

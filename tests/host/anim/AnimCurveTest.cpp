@@ -53,6 +53,8 @@ TEST(AnimCurve, ValuesAtKeysBetweenKeysAndOutside)
         {"smooth overshoots a hold", Tangent::Smooth, {{0, 0}, {1, 1}, {2, 1}, {3, 0}}, 1.5, 1.125},
         {"clamped keeps a hold", Tangent::Clamped, {{0, 0}, {1, 1}, {2, 1}, {3, 0}}, 1.5, 1.0},
         {"global is clamped", Tangent::Global, {{0, 0}, {1, 1}, {2, 1}, {3, 0}}, 1.5, 1.0},
+        // ... and its held key keeps a linear tangent towards the other side.
+        {"clamped before a hold", Tangent::Clamped, {{0, 0}, {1, 1}, {2, 1}, {3, 0}}, 0.5, 0.5},
         {"one key everywhere", Tangent::Smooth, {{4, 7}}, -100.0, 7.0},
     };
     for (const Case& c : cases) {

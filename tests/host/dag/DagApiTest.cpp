@@ -72,6 +72,18 @@ TEST_F(DagApi, ModifierBuildsPathsAndUndoes)
     ASSERT_TRUE(move.undoIt());
     EXPECT_EQ(MFnDagNode(piece).fullPathName(), MString("|group1|piece"));
 
+    // Deleting a transform takes its children along; undo brings them back under it.
+    MDagModifier del;
+    ASSERT_TRUE(del.deleteNode(group));
+    ASSERT_TRUE(del.doIt());
+    EXPECT_TRUE(kx::dg::Graph::instance().findNode("pieceShape").isNull());
+    ASSERT_TRUE(del.undoIt());
+    EXPECT_EQ(MFnDagNode(shape).fullPathName(), MString("|group1|piece|pieceShape"));
+
+    // Dependency nodes come out of a DAG modifier too.
+    MObject curve = mod.createNode("makeNurbCircle");
+    EXPECT_TRUE(curve.hasFn(MFn::kMakeNurbCircle));
+
     // Undoing the creation removes the nodes.
     ASSERT_TRUE(mod.undoIt());
     EXPECT_TRUE(kx::dg::Graph::instance().findNode("piece").isNull());

@@ -89,3 +89,21 @@ TEST_F(DagTest, ChildrenKeepParentingOrderAndRefuseCycles)
     EXPECT_EQ(top[1], c);
     EXPECT_TRUE(h.isWorld(h.parents(c).front()));
 }
+
+TEST_F(DagTest, ShapesCarryInstanceGroupsAndDisplayFlags)
+{
+    MObject shape = Graph::instance().createNode("mesh", "groupedShape");
+    MFnDependencyNode fn(shape);
+    MStatus st;
+    MPlug gid = fn.findPlug("instObjGroups[0].objectGroups[2].objectGroupId", &st);
+    ASSERT_TRUE(st);
+    ASSERT_TRUE(gid.setValue(7));
+    int value = 0;
+    fn.findPlug("iog[0].og[2].gid").getValue(value);
+    EXPECT_EQ(value, 7);
+    bool io = true;
+    fn.findPlug("intermediateObject").getValue(io);
+    EXPECT_FALSE(io);
+    EXPECT_FALSE(fn.findPlug("drawOverride.overrideEnabled", &st).isNull());
+    EXPECT_TRUE(st);
+}

@@ -5,6 +5,7 @@
 #include "dg/Graph.h"
 #include "geom/GeometryData.h"
 #include "geom/Primitives.h"
+#include "mel/MelHost.h"
 #include "nodes/GeometryShape.h"
 
 #include <maya/MPlug.h>
@@ -76,6 +77,20 @@ void BM_ParticleStepTwoFieldsOneMesh(benchmark::State& state)
         benchmark::Counter(static_cast<double>(particles) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParticleStepTwoFieldsOneMesh)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// What the fluid particle node runs per particle: one setFluidAttr line, parsed and run.
+void BM_SetFluidAttrLine(benchmark::State& state)
+{
+    graph().newScene();
+    MObject shape;
+    kx::dag::createDagNode("fluidShape", "smokeShape", MObject(), nullptr, &shape);
+    auto& host = kx::mel::MelHost::instance();
+    const std::string line = "setFluidAttr -at \"density\" -ad -fv 0.01 -xi 5 -yi 3 -zi 7 smokeShape";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(host.run(line, false).ok);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SetFluidAttrLine);
 
 } // namespace
 

@@ -396,6 +396,18 @@ void ParticleShape::reset(MDataBlock& block, double time)
     colliders_.clear();
     // Emitters see the emission start (current time equal to their start time) and add nothing.
     pullEmitters(time, 0.0, false);
+    // Whatever computes our input forces (fields, solvers) starts over with us, from the
+    // state we start from; nothing moves at the start, so the forces themselves go unused.
+    publishFieldData(block, 0.0);
+    publishChannels();
+    Cell* forces = hostNode()->directCell(dg::attributeOf(inputForce));
+    if (forces) {
+        std::vector<Cell*> elements;
+        for (auto& e : forces->elements)
+            elements.push_back(e.second.get());
+        for (Cell* cell : elements)
+            bringUpToDate(cell);
+    }
 }
 
 void ParticleShape::pullEmitters(double time, double dt, bool append)
@@ -451,8 +463,10 @@ void ParticleShape::step(MDataBlock& block, double time, double dt)
         state_.append(b, room(limit));
     queued_.clear();
 
-    // Fields read the state the step starts from, new particles included.
+    // Fields and solvers read the state the step starts from, new particles included, with
+    // per-particle values of the same length.
     publishFieldData(block, dt);
+    publishChannels();
     const unsigned n = state_.count();
     std::vector<MVector> forces(n);
     sumForces(forces, before);

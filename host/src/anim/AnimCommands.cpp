@@ -190,6 +190,8 @@ MelValue setKeyframeCommand(MelCall& c)
         MObject curveNode;
         AnimCurveNode* curve = curveFeeding(plug, &curveNode);
         const bool made = !curve;
+        // Without -v the key holds what the plug has now, read before a new curve drives it.
+        const double current = args.has("-v") ? 0.0 : plug.asDouble();
         if (made) {
             if (plug.isConnected() && !curveNode.isNull())
                 throw MelError(c.name + ": \"" + plugName + "\" is driven by something other than a curve");
@@ -201,8 +203,7 @@ MelValue setKeyframeCommand(MelCall& c)
                 throw MelError(c.name + ": \"" + plugName + "\" cannot be keyed");
             Graph::instance().renameNode(curveNode, MString(curveName(plug).c_str()));
         }
-        // Without -v the key holds what the plug has now (read before the curve drives it).
-        const double value = args.has("-v") ? args.number("-v") * outputScale(curve->kind()) : plug.asDouble();
+        const double value = args.has("-v") ? args.number("-v") * outputScale(curve->kind()) : current;
         const bool undoable = c.interp.recordingUndo() && !made;
         std::vector<KeyEdit> edits;
         for (double x : seconds) {
@@ -233,7 +234,8 @@ MelValue setKeyframeCommand(MelCall& c)
 MelValue keyframeCommand(MelCall& c)
 {
     MSyntax syntax;
-    syntax.enableQuery();
+    // -q is a plain flag here: in query mode the parser would not give -at its attribute.
+    syntax.addFlag("-q", "-query");
     syntax.addFlag("-at", "-attribute", MSyntax::kString);
     syntax.makeFlagMultiUse("-at");
     syntax.addFlag("-kc", "-keyframeCount");
@@ -241,7 +243,7 @@ MelValue keyframeCommand(MelCall& c)
     syntax.addFlag("-vc", "-valueChange");
     syntax.setObjectType(MSyntax::kStringObjects, 0);
     mel::MelCommandArgs args(c, syntax);
-    if (!args.isQuery())
+    if (!args.has("-q"))
         throw MelError(c.name + ": only -q (with -kc, -tc or -vc) is supported");
     const int asked = int(args.has("-kc")) + int(args.has("-tc")) + int(args.has("-vc"));
     if (asked != 1)

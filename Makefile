@@ -18,7 +18,8 @@ build: configure
 
 demo: build
 	@mkdir -p out
-	$(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/demo.mel | tee out/demo.log
+	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/demo.mel | tee out/demo.log
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -6,9 +6,9 @@
 class OPENMAYA_EXPORT MDagModifier : public MDGModifier {
 public:
     MDagModifier() = default;
-    using MDGModifier::createNode;
-    MObject createNode(const MString& type, const MObject& parent, MStatus* status = nullptr);
-    MObject createNode(const MTypeId& typeId, const MObject& parent, MStatus* status = nullptr);
+    // Types that are not DAG nodes are created as MDGModifier would.
+    MObject createNode(const MString& type, const MObject& parent = MObject::kNullObj, MStatus* status = nullptr);
+    MObject createNode(const MTypeId& typeId, const MObject& parent = MObject::kNullObj, MStatus* status = nullptr);
     // A null or world parent moves the node to the top level.
     MStatus reparentNode(const MObject& node, const MObject& newParent = MObject::kNullObj);
     // Deletes a node; a DAG node takes everything below it along (deepest first).

@@ -40,6 +40,9 @@ private:
 
 MObject MDagModifier::createNode(const MString& type, const MObject& parent, MStatus* status)
 {
+    const kx::dg::NodeType* t = kx::dg::Registry::instance().findType(type.asChar());
+    if (t && !t->hasFn(MFn::kDagNode))
+        return MDGModifier::createNode(type, status);
     MObject shape;
     MObject made = kx::dag::createDagNode(type, MString(), parent, status, &shape);
     if (made.isNull())

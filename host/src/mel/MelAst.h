@@ -241,6 +241,7 @@ struct ProcDef : Node {
 struct Program {
     std::string sourceName;
     std::vector<StmtPtr> statements;
+    std::vector<std::string> statementTexts; // the text of each top-level statement (undo labels)
     std::shared_ptr<ProcTable> localProcs = std::make_shared<ProcTable>();
     std::vector<std::shared_ptr<ProcDef>> globalProcs;
 };

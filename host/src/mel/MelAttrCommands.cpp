@@ -43,7 +43,7 @@ MPlug plugByName(const std::string& path)
 {
     if (path.find('.') == std::string::npos) throw MelError("No attribute given in \"" + path + "\"");
     MStatus st;
-    MPlug p = Graph::instance().findPlug(MString(melNodePart(path)), &st);
+    MPlug p = Graph::instance().findPlug(path.find('|') == std::string::npos ? MString(path) : MString(melNodePart(path)), &st);
     if (!st || p.isNull()) {
         const std::string node = melNodePart(path).substr(0, melNodePart(path).find('.'));
         if (Graph::instance().findNode(MString(node)).isNull()) throw MelError("No object matches name: " + path);

@@ -158,7 +158,9 @@ MelValue MelInterpreter::runProgram(const std::shared_ptr<Program>& program)
         ~Depth() { --d; }
     } depth{++runDepth_};
     const bool chunked = runDepth_ == 1 && undoQueue_ && recorder_;
-    for (const auto& stmt : program->statements) {
+    for (size_t index = 0; index < program->statements.size(); ++index) {
+        const auto& stmt = program->statements[index];
+        const std::string& label = program->statementTexts[index];
         Flow f;
         if (chunked) {
             auto chunk = std::make_unique<MelUndoChunk>();
@@ -168,11 +170,11 @@ MelValue MelInterpreter::runProgram(const std::shared_ptr<Program>& program)
                 f = exec(*stmt);
             } catch (...) {
                 recorder_ = outer;
-                if (!chunk->empty()) undoQueue_->push("line " + std::to_string(stmt->line), std::move(chunk));
+                if (!chunk->empty()) undoQueue_->push(label, std::move(chunk));
                 throw;
             }
             recorder_ = outer;
-            if (!chunk->empty()) undoQueue_->push("line " + std::to_string(stmt->line), std::move(chunk));
+            if (!chunk->empty()) undoQueue_->push(label, std::move(chunk));
         } else {
             f = exec(*stmt);
         }
@@ -211,15 +213,19 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
         ++p;
     if (p < end && !space(*p) && *p != ';') return false;
     const std::string name(nameStart, p);
-    static const char* const special[] = {"if", "else", "while", "do", "for", "switch", "case", "default", "break",
-                                          "continue", "return", "proc", "global", "int", "float", "string", "vector",
-                                          "matrix", "catch", "catchQuiet", "true", "false", "on", "off", "yes", "no"};
-    for (const char* k : special)
-        if (name == k) return false;
-    if (findProc(name)) return false;
+    // Keywords and special forms are never in the command table; a name found there is a
+    // plain command unless a procedure of that name hides it.
     const MelCommand* cmd = commands_.find(name);
-    if ((!cmd || !cmd->owner.empty()) && resolver_) cmd = resolver_(name);
-    if (!cmd || cmd->outArgs) return false;
+    if (!cmd || !cmd->owner.empty()) {
+        static const char* const special[] = {"if", "else", "while", "do", "for", "switch", "case", "default",
+                                              "break", "continue", "return", "proc", "global", "int", "float",
+                                              "string", "vector", "matrix", "catch", "catchQuiet", "true", "false",
+                                              "on", "off", "yes", "no"};
+        for (const char* k : special)
+            if (name == k) return false;
+        if (resolver_) cmd = resolver_(name);
+    }
+    if (!cmd || cmd->outArgs || findProc(name)) return false;
 
     simpleArgs_.clear();
     for (;;) {
@@ -298,12 +304,19 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
         MelInterpreter& in;
         MelUndoChunk* outer;
         std::unique_ptr<MelUndoChunk>& chunk;
+        const std::string& text;
         ~Finish()
         {
             in.recorder_ = outer;
-            if (chunk && !chunk->empty()) in.undoQueue_->push("line 1", std::move(chunk));
+            if (chunk && !chunk->empty()) {
+                std::string label = text;
+                while (!label.empty() && (label.back() == ' ' || label.back() == ';' || label.back() == '\n'))
+                    label.pop_back();
+                const size_t first = label.find_first_not_of(" \t\n\r");
+                in.undoQueue_->push(first == std::string::npos ? label : label.substr(first), std::move(chunk));
+            }
         }
-    } finish{*this, outer, chunk};
+    } finish{*this, outer, chunk, text};
     try {
         result = cmd->handler(call);
     } catch (MelError& err) {

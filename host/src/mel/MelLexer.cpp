@@ -202,7 +202,8 @@ Token classifyWord(std::string word, int line, int col)
     t.line = line;
     t.column = col;
     const char* p = word.c_str();
-    if (*p) {
+    const bool numeric = isDigit(p[0]) || p[0] == '.' || p[0] == '-' || p[0] == '+';
+    if (numeric) {
         char* end = nullptr;
         errno = 0;
         const bool hex = (p[0] == '0' || ((p[0] == '-' || p[0] == '+') && p[1] == '0')) &&

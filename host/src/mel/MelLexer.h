@@ -57,6 +57,7 @@ public:
         int column;
     };
     State save() const { return {pos_, line_, col_}; }
+    std::string_view source() const { return src_; }
     void restore(const State& s)
     {
         pos_ = s.pos;

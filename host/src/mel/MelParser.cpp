@@ -113,7 +113,14 @@ std::shared_ptr<Program> MelParser::parseProgram()
     advance();
     while (!at(Tok::End)) {
         if (at(Tok::RBrace)) fail("Syntax error: unexpected }");
+        const size_t begin = curStart_.pos;
         program_->statements.push_back(parseStatement(true));
+        std::string_view text = lexer_.source().substr(begin, curStart_.pos - begin);
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t' || text.front() == '\r'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\t' || text.back() == '\r' || text.back() == ';'))
+            text.remove_suffix(1);
+        program_->statementTexts.emplace_back(text);
     }
     return std::move(program_);
 }

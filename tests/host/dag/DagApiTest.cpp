@@ -80,6 +80,10 @@ TEST_F(DagApi, ModifierBuildsPathsAndUndoes)
     ASSERT_TRUE(del.undoIt());
     EXPECT_EQ(MFnDagNode(shape).fullPathName(), MString("|group1|piece|pieceShape"));
 
+    // Dependency nodes come out of a DAG modifier too.
+    MObject curve = mod.createNode("makeNurbCircle");
+    EXPECT_TRUE(curve.hasFn(MFn::kMakeNurbCircle));
+
     // Undoing the creation removes the nodes.
     ASSERT_TRUE(mod.undoIt());
     EXPECT_TRUE(kx::dg::Graph::instance().findNode("piece").isNull());

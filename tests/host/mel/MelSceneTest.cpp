@@ -199,6 +199,7 @@ TEST_F(MelScene, UndoAndRedoPerStatement)
     ok("createNode kxDoubler -n u");
     ok("setAttr u.input 1; setAttr u.input 2");
     ok("undo");
+    EXPECT_NE(infos.find("Undo: setAttr u.input 2"), std::string::npos) << infos;
     EXPECT_EQ(ok("getAttr u.input"), "1");
     ok("redo");
     EXPECT_EQ(ok("getAttr u.input"), "2");

@@ -36,12 +36,6 @@ bool isTerminator(Tok k) { return k == Tok::Semicolon || k == Tok::RBrace || k =
 
 } // namespace
 
-bool melLooksLikeFlag(const std::string& text)
-{
-    return text.size() >= 2 && text[0] == '-' &&
-           ((text[1] >= 'a' && text[1] <= 'z') || (text[1] >= 'A' && text[1] <= 'Z') || text[1] == '_');
-}
-
 MelParser::MelParser(std::string_view source, std::string sourceName)
     : lexer_(source), sourceName_(std::move(sourceName))
 {

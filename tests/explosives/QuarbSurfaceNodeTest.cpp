@@ -84,6 +84,24 @@ TEST_F(QuarbSurfaceNode, TwoExplosivesOnOneSurfaceAdd)
     EXPECT_NEAR((deformed[24] - source[24]).length(), 3.0, 1e-6);
 }
 
+TEST_F(QuarbSurfaceNode, WithoutASourceOrBeyondTheFourTargetsNothingIsWritten)
+{
+    ok("createNode QuarbSurface -n quarb1");
+    ok("connectAttr time1.outTime quarb1.InTime");
+    connectTarget(0);
+    ok("currentTime 5");
+    EXPECT_TRUE(value("quarb1.Target[0]").isNull());
+    EXPECT_EQ(plug("quarb1.MaxDeform").asDouble(), 0.0);
+
+    ok("nurbsPlane -n ctl -ch 0");
+    ok("connectAttr ctlShape.worldSpace[0] quarb1.Source");
+    ok("nurbsPlane -n extra -ch 0");
+    ok("connectAttr quarb1.Target[4] extraShape.create");
+    ok("currentTime 1");
+    EXPECT_FALSE(value("quarb1.Target[0]").isNull());
+    EXPECT_TRUE(value("quarb1.Target[4]").isNull());
+}
+
 class DeformImages : public ExplosiveScene {
 protected:
     void SetUp() override

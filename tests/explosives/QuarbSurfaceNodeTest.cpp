@@ -56,6 +56,8 @@ TEST_F(QuarbSurfaceNode, ABlockedExplosiveLeavesTheTargetsOnTheSource)
 {
     buildScene();
     connectTarget(0);
+    // Moved away from the origin, the targets still come back in the source's own space.
+    ok("setAttr ctl.tx 3");
     ok("setAttr explosive1.BlockFlag 1");
     ok("currentTime 13");
     EXPECT_TRUE(same(cvs("deformedShape.worldSpace[0]"), cvs("ctlShape.worldSpace[0]")));

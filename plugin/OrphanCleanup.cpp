@@ -1,5 +1,6 @@
 #include "plugin/OrphanCleanup.h"
 
+#include "explosives/ZqExplosiveNode.h"
 #include "foundation/PluginBusy.h"
 
 #include <maya/MDGModifier.h>
@@ -15,7 +16,9 @@
 // Explosive (QuarbMatrix unconnected). A node type joins with its row when it lands.
 const std::vector<OrphanPass>& orphanPasses()
 {
-    static const std::vector<OrphanPass> passes = {};
+    static const std::vector<OrphanPass> passes = {
+        {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
+    };
     return passes;
 }
 

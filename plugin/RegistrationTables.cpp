@@ -1,5 +1,9 @@
 #include "plugin/RegistrationTables.h"
 
+#include "explosives/ZqDeformDataModifier.h"
+#include "explosives/ZqExplosiveLocator.h"
+#include "explosives/ZqExplosiveNode.h"
+#include "explosives/ZqQuarbSurface.h"
 #include "foundation/BakeData.h"
 #include "foundation/DebrisData.h"
 #include "foundation/DebrisSolverData.h"
@@ -43,7 +47,16 @@ const std::vector<CommandEntry>& commandTable()
 // The others are dependency nodes.
 const std::vector<NodeEntry>& nodeTable()
 {
-    static const std::vector<NodeEntry> table = {};
+    static const std::vector<NodeEntry> table = {
+        {ZqExplosiveNode::typeName, ZqExplosiveNode::id, MPxNode::kDependNode, &ZqExplosiveNode::creator,
+         &ZqExplosiveNode::initialize, 8},
+        {ZqQuarbSurface::typeName, ZqQuarbSurface::id, MPxNode::kDependNode, &ZqQuarbSurface::creator,
+         &ZqQuarbSurface::initialize, 10},
+        {ZqExplosiveLocator::typeName, ZqExplosiveLocator::id, MPxNode::kLocatorNode, &ZqExplosiveLocator::creator,
+         &ZqExplosiveLocator::initialize, 9},
+        {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
+         &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
+    };
     return table;
 }
 

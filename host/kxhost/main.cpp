@@ -1,5 +1,7 @@
 // kxhost: loads plug-ins into the host and runs MEL against them, frame by frame.
+#include "dg/Graph.h"
 #include "mel/MelHost.h"
+#include "view/FrameDrawer.h"
 
 #include <maya/MString.h>
 
@@ -17,7 +19,7 @@ void usage()
 {
     std::fprintf(stderr,
                  "usage: kxhost [--plugin PATH]... [--script FILE.mel] [-c \"MEL\"]... "
-                 "[--frames START END] [--quiet]\n");
+                 "[--frames START END] [--snapshot DIR] [--quiet]\n");
 }
 
 bool parseNumber(const char* text, double& out)
@@ -41,6 +43,7 @@ int main(int argc, char** argv)
     bool frames = false;
     double frameStart = 1.0, frameEnd = 0.0;
     bool quiet = false;
+    std::string snapshotDir;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "--plugin") && i + 1 < argc) {
@@ -56,6 +59,8 @@ int main(int argc, char** argv)
             }
             frames = true;
             i += 2;
+        } else if (!std::strcmp(a, "--snapshot") && i + 1 < argc) {
+            snapshotDir = argv[++i];
         } else if (!std::strcmp(a, "--quiet")) {
             quiet = true;
         } else if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
@@ -75,6 +80,15 @@ int main(int argc, char** argv)
             if (kind == kx::mel::MelMessage::Print) std::fputs(text.c_str(), stdout);
             else if (kind == kx::mel::MelMessage::Error) std::fprintf(stderr, "// Error: %s\n", text.c_str());
         });
+    }
+
+    if (!snapshotDir.empty()) {
+        // Every evaluated frame from here on is drawn and written to the folder.
+        std::string error;
+        if (!kx::view::startSnapshots(snapshotDir, error)) {
+            std::fprintf(stderr, "kxhost: --snapshot: %s\n", error.c_str());
+            return 2;
+        }
     }
 
     int failures = 0;
@@ -119,6 +133,9 @@ int main(int argc, char** argv)
             for (double f = frameStart; f <= frameEnd + 1e-9 && failures == 0; f += step)
                 if (!host.run("currentTime " + kxFormatDouble(f), false).ok) ++failures;
         }
+        // Without frames to step, the snapshot is of the scene as the scripts left it.
+        if (failures == 0 && !frames && !snapshotDir.empty())
+            kx::dg::Graph::instance().evaluateFrame();
     }
     std::fflush(stdout);
     host.unloadAll();

@@ -1,10 +1,14 @@
 #include "physics/bullet/ZqBulletScene.h"
 
+#include "physics/bullet/GLDrawSink.h"
+
 #include <btBulletDynamicsCommon.h>
 
 ZqBulletScene::ZqBulletScene(ZqSolver* solver) : ZqScene(solver)
 {
     engineType = kBullet;
+    // The debug view goes to OpenGL: the solver draws it between beginGL and endGL.
+    m_debugDrawer.setSink(&GLDrawSink::instance());
     initialize();
 }
 

@@ -9,6 +9,7 @@
 #include <maya/MStringArray.h>
 #include <maya/MVectorArray.h>
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ public:
     std::vector<MObject> components;
 };
 
-// Named per-particle arrays, in the order they were made.
+// Named per-particle arrays, in the order they were made. Arrays stay where they are when more
+// are added: emitters fill arrays through references taken while creating the next one.
 class ArrayAttrsData : public Data {
 public:
     enum Kind { kNone, kVector, kDouble, kInt, kString };
@@ -53,7 +55,7 @@ public:
     MFnData::Type dataType() const override { return MFnData::kDynArrayAttrs; }
     Entry* find(const std::string& name);
     Entry& get(const std::string& name, Kind kind);
-    std::vector<std::pair<std::string, Entry>> entries;
+    std::deque<std::pair<std::string, Entry>> entries;
 };
 
 // A component (vertex, edge or face indices) of one kind.

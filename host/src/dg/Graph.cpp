@@ -27,15 +27,39 @@ CommandRunner commandRunner()
     return g_runner;
 }
 
+namespace {
+Graph* theGraph = nullptr;
+
+std::vector<std::pair<std::string, std::string>>& defaultNodeList()
+{
+    static std::vector<std::pair<std::string, std::string>> list;
+    return list;
+}
+} // namespace
+
 Graph& Graph::instance()
 {
     // Built on first use and never destroyed: plug-ins may unload after static destruction.
-    static Graph* g = nullptr;
-    if (!g) {
-        g = new Graph();
-        g->timeNode_ = g->createNode("time", "time1");
+    if (!theGraph) {
+        theGraph = new Graph();
+        theGraph->timeNode_ = theGraph->createNode("time", "time1");
+        theGraph->defaultNodes_.push_back(theGraph->timeNode_);
+        for (const auto& d : defaultNodeList())
+            theGraph->defaultNodes_.push_back(theGraph->createNode(MString(d.first.c_str()), MString(d.second.c_str())));
     }
-    return *g;
+    return *theGraph;
+}
+
+void Graph::addDefaultNode(const char* typeName, const char* name)
+{
+    defaultNodeList().emplace_back(typeName, name);
+    if (theGraph)
+        theGraph->defaultNodes_.push_back(theGraph->createNode(MString(typeName), MString(name)));
+}
+
+bool Graph::isDefaultNode(const MObject& node) const
+{
+    return std::find(defaultNodes_.begin(), defaultNodes_.end(), node) != defaultNodes_.end();
 }
 
 Graph::Graph() = default;
@@ -234,7 +258,7 @@ MStatus Graph::deleteNodes(const std::vector<MObject>& objs, bool raiseCondition
             reportError("cannot delete: no such node");
             return MS::kInvalidParameter;
         }
-        if (o == timeNode_) {
+        if (isDefaultNode(o)) {
             reportError(MString("cannot delete the default node ") + n->name.c_str());
             return MS::kFailure;
         }
@@ -291,7 +315,7 @@ void Graph::newScene()
 {
     std::vector<MObject> doomed;
     for (const auto& e : nodes_)
-        if (MObject(e.second) != timeNode_)
+        if (!isDefaultNode(MObject(e.second)))
             doomed.push_back(MObject(e.second));
     for (const MObject& o : doomed)
         if (Node* n = nodeOf(o); n && n->alive)
@@ -319,15 +343,32 @@ void Graph::setTimeAndEvaluate(double seconds)
     evaluateFrame();
 }
 
+namespace {
+FrameVisitor*& frameVisitor()
+{
+    static FrameVisitor* visitor = nullptr;
+    return visitor;
+}
+} // namespace
+
+void Graph::setFrameVisitor(FrameVisitor* visitor) { frameVisitor() = visitor; }
+
 void Graph::evaluateFrame()
 {
+    FrameVisitor* visitor = frameVisitor();
+    if (visitor)
+        visitor->beginFrame();
     // Walk by serial so that nodes made or deleted by an evaluation do not upset the walk.
     for (MObject o = nodeAfter(0); !o.isNull();) {
         Node* n = nodeOf(o);
         if (n->alive && n->type->evaluateFrame)
             n->type->evaluateFrame(o);
+        if (n->alive && visitor)
+            visitor->visit(o);
         o = nodeAfter(n->serial);
     }
+    if (visitor)
+        visitor->endFrame();
 }
 
 double Graph::timeSeconds() const
@@ -525,8 +566,12 @@ static bool nests(const Cell* a, const Cell* b)
 // Whether values of one attribute can flow into the other.
 static bool compatible(const Attribute* s, const Attribute* d)
 {
-    if (s->kind == AttrKind::Message || d->kind == AttrKind::Message)
-        return s->kind == AttrKind::Message && d->kind == AttrKind::Message;
+    // A message destination only records the link, whatever feeds it (a DAG instance's
+    // instObjGroups into a set's dagSetMembers); a message source feeds only messages.
+    if (d->kind == AttrKind::Message)
+        return true;
+    if (s->kind == AttrKind::Message)
+        return false;
     bool sCompound = !s->children.empty(), dCompound = !d->children.empty();
     if (sCompound || dCompound) {
         if (sCompound != dCompound || s->children.size() != d->children.size())

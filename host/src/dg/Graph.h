@@ -64,6 +64,17 @@ struct PlugPair {
 // of a transform's children, which no connection links.
 using DirtyHook = void (*)(Cell* cell);
 
+// What a redraw does with the scene beyond the node types' own frame hooks: the view layer
+// installs one that pulls and draws shapes and locators. beginFrame and endFrame bracket one
+// evaluated frame; visit comes for every live node in creation order, after its type's hook.
+class FrameVisitor {
+public:
+    virtual ~FrameVisitor() = default;
+    virtual void beginFrame() {}
+    virtual void visit(const MObject& node) = 0;
+    virtual void endFrame() {}
+};
+
 class Graph {
 public:
     static Graph& instance();
@@ -101,6 +112,10 @@ public:
     void newScene();
     MString uniqueName(const MString& wanted, MStatus* status = nullptr) const;
     static bool validName(const std::string& name, bool allowHash = false);
+    // Nodes every scene has besides time1 (the initial shading groups): made with the graph (or
+    // at once when it exists), kept by newScene, never deleted. Call from static initialisers.
+    static void addDefaultNode(const char* typeName, const char* name);
+    bool isDefaultNode(const MObject& node) const;
 
     // ---------------------------------------------------------------- plugs
     // Plug from "node.attr", "node.attr[3]", "node.compound[0].child", long or short names.
@@ -129,6 +144,8 @@ public:
     // creation order (what a redraw of the scene pulls).
     void setTimeAndEvaluate(double seconds);
     void evaluateFrame();
+    // Safe to call before the graph exists (from static initialisers).
+    static void setFrameVisitor(FrameVisitor* visitor);
 
     // ---------------------------------------------------------------- evaluation (internal)
     void pull(Cell* c);
@@ -173,6 +190,7 @@ private:
     unsigned long long nextNodeSerial_ = 1;
     unsigned long long nextConnSerial_ = 1;
     MObject timeNode_;
+    std::vector<MObject> defaultNodes_; // time1 first
     Node* computing_ = nullptr;
     DirtyHook dirtyHook_ = nullptr;
 };

@@ -24,32 +24,9 @@ namespace {
 
 using kx::dg::Graph;
 
-// What a refresh of a visible scene pulls at a new time: the host shapes' own frame hooks
-// (particles, geometry outputs), then the plug-in locators' outputs, which their drawing
-// would read, in creation order.
-void evaluateFrame()
-{
-    Graph& g = Graph::instance();
-    g.evaluateFrame();
-    for (const MObject& node : g.nodes()) {
-        if (!node.hasFn(MFn::kPluginLocatorNode)) continue;
-        kx::dg::Node* n = kx::dg::nodeOf(node);
-        if (!n || !n->alive) continue;
-        MFnDependencyNode fn(node);
-        for (int s = 0; s < n->slotCount(); ++s) {
-            kx::dg::Attribute* attr = n->attrAt(s);
-            if (!attr || attr->parent || !n->computed(s) || !attr->readable) continue;
-            MPlug p = fn.findPlug(MString(attr->longName));
-            if (p.isNull()) continue;
-            if (attr->array) {
-                for (unsigned k = 0; k < p.numElements(); ++k)
-                    g.evaluate(p.elementByPhysicalIndex(k));
-            } else {
-                g.evaluate(p);
-            }
-        }
-    }
-}
+// What a refresh of a visible scene pulls at a new time: particle shapes, geometry outputs and
+// plug-in locators, which draw when the view is open (see Graph::evaluateFrame).
+void evaluateFrame() { Graph::instance().evaluateFrame(); }
 
 MelValue currentTimeCommand(MelCall& c)
 {

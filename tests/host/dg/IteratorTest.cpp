@@ -54,7 +54,7 @@ TEST_F(Iterators, NodesComeInCreationOrderAndFilterByKind)
     std::vector<std::string> names;
     for (MItDependencyNodes it; !it.isDone(); it.next())
         names.push_back(MFnDependencyNode(it.item()).name().asChar());
-    EXPECT_EQ(names, (std::vector<std::string>{"time1", "a", "b", "c", "d", "e"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"time1", "initialShadingGroup", "initialParticleSE", "a", "b", "c", "d", "e"}));
 
     names.clear();
     for (MItDependencyNodes it(MFn::kPluginDependNode); !it.isDone(); it.next()) {

@@ -198,7 +198,8 @@ TEST_F(Kinds, NewSceneKeepsTimeAndRaisesAfterNew)
     int before = g_newScenes;
     Graph::instance().newScene();
     EXPECT_EQ(g_newScenes, before + 1);
-    EXPECT_EQ(Graph::instance().nodes().size(), 1u);
+    // What stays is the default nodes: time1 and the two initial shading groups.
+    EXPECT_EQ(Graph::instance().nodes().size(), 3u);
     EXPECT_FALSE(Graph::instance().findNode("time1").isNull());
     MMessage::removeCallback(id);
 }

@@ -49,22 +49,22 @@ TEST_F(Modifier, UndoRevertsCreationConnectionAndDeletionInReverseOrder)
     MFnDependencyNode fn(made);
     fn.setName("made");
     fn.findPlug("input").setValue(3.0);
-    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "old", "feeder", "made"}));
+    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "initialShadingGroup", "initialParticleSE", "old", "feeder", "made"}));
 
     mod.connect(fn.findPlug("output"), feeder.findPlug("input"));
     mod.deleteNode(old.object());
     ASSERT_TRUE(mod.doIt());
-    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "feeder", "made"}));
+    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "initialShadingGroup", "initialParticleSE", "feeder", "made"}));
     EXPECT_DOUBLE_EQ(feeder.findPlug("output").asDouble(), 5.0);
 
     ASSERT_TRUE(mod.undoIt());
-    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "old", "feeder"}));
+    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "initialShadingGroup", "initialParticleSE", "old", "feeder"}));
     EXPECT_FALSE(feeder.findPlug("input").isConnected());
     EXPECT_TRUE(old.findPlug("input").isConnected()) << "the deleted node's connection is back";
     EXPECT_DOUBLE_EQ(old.findPlug("output").asDouble(), 3.0);
 
     ASSERT_TRUE(mod.doIt()); // redo
-    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "feeder", "made"}));
+    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"time1", "initialShadingGroup", "initialParticleSE", "feeder", "made"}));
     EXPECT_DOUBLE_EQ(fn.findPlug("input").asDouble(), 3.0) << "the same node comes back with its values";
 }
 

@@ -150,8 +150,8 @@ TEST_F(MelScene, DagLinesRunOnTheirPathsAndUndoWithTheModifier)
     ok("createNode mesh -n piece1Shape -p piece1");
     ok("createNode transform -n glue1 -p layer");
     ok("setAttr glue1.translate 1 0 0");
-    ok("createNode kxDoubler -n G1");
-    ok("addAttr -ln groupId -at long G1");
+    ok("createNode groupId -n G1");
+    ok("createNode shadingEngine -n SG");
     ok("createNode transform -n orig -p layer");
 
     MDagModifier mod;
@@ -163,6 +163,8 @@ TEST_F(MelScene, DagLinesRunOnTheirPathsAndUndoWithTheModifier)
     mod.commandToExecute("makeIdentity -apply true -scale true |layer|wall");
     mod.commandToExecute("parent |layer|piece1 |layer|glue1");
     mod.commandToExecute("connectAttr G1.groupId |layer|glue1|piece1|piece1Shape.instObjGroups[0].objectGroups[3].objectGroupId");
+    mod.commandToExecute("connectAttr |layer|glue1|piece1|piece1Shape.instObjGroups[0].objectGroups[3] SG.dagSetMembers[0]");
+    mod.commandToExecute("connectAttr G1.message SG.groupNodes[0]");
     ASSERT_TRUE(mod.doIt());
     EXPECT_EQ(ok("getAttr -l orig.translate"), "1");
     EXPECT_EQ(ok("getAttr -l orig.sz"), "1");
@@ -174,12 +176,23 @@ TEST_F(MelScene, DagLinesRunOnTheirPathsAndUndoWithTheModifier)
     EXPECT_EQ(list("xform -q -ws -t piece1"), (Names{"0", "0", "0"})); // kept its place
     EXPECT_EQ(list("listConnections -p true G1.groupId"),
               (Names{"piece1Shape.instObjGroups[0].objectGroups[3].objectGroupId"}));
+    EXPECT_EQ(list("listConnections -s true -d false SG"), (Names{"piece1Shape", "G1"}));
     ASSERT_TRUE(mod.undoIt());
     EXPECT_EQ(ok("getAttr -l orig.translate"), "0");
     EXPECT_EQ(ok("getAttr piece1.visibility"), "1");
     EXPECT_EQ(list("getAttr wall.scale"), (Names{"2", "1", "3"}));
     EXPECT_EQ(list("ls -l piece1"), (Names{"|layer|piece1"}));
     EXPECT_EQ(list("listConnections G1.groupId"), Names{});
+    EXPECT_EQ(list("listConnections -s true -d false SG"), Names{});
+
+    // Per-particle attributes, by the shape's name and then by its full path.
+    ok("createNode transform -n debris");
+    ok("createNode particle -n debrisShape -p debris");
+    ASSERT_TRUE(MGlobal::executeCommand("addAttr -ln event -dt doubleArray debrisShape", true, false));
+    for (const char* attr : {"debrisType", "justCreated", "rigidID"})
+        ASSERT_TRUE(MGlobal::executeCommand(MString("addAttr -ln ") + attr + " -dt doubleArray |debris|debrisShape",
+                                            true, false));
+    EXPECT_EQ(ok("getAttr -type |debris|debrisShape.rigidID"), "doubleArray");
 
     // Run at once: the profile group, its curves and the recoil curve, by the names they return.
     ASSERT_TRUE(MGlobal::executeCommand("group -em -name Profiles", true, false));

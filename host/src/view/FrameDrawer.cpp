@@ -33,7 +33,7 @@ using nodes::GeometryShape;
 
 static_assert(sizeof(geom::FVec3) == 3 * sizeof(float), "mesh points are drawn as packed floats");
 
-constexpr float kMeshColour[3] = {0.6f, 0.6f, 0.6f};
+constexpr float kMeshColour[3] = {0.8f, 0.8f, 0.8f};
 
 // A DAG node shows when it and every ancestor on its first path are visible, and it is not an
 // intermediate object.

@@ -87,6 +87,7 @@ public:
     ~FrameDrawer() override { Graph::setFrameVisitor(nullptr); }
 
     std::string snapshotFolder;
+    int failures = 0;
 
     void beginFrame() override
     {
@@ -114,7 +115,8 @@ public:
             return;
         const double frame = Graph::instance().timeSeconds() * dg::uiFramesPerSecond();
         const std::filesystem::path path = std::filesystem::path(snapshotFolder) / snapshotFileName(frame);
-        writeSnapshot(path.string());
+        if (!writeSnapshot(path.string()))
+            ++failures;
         viewport_ = nullptr;
     }
 
@@ -194,9 +196,12 @@ bool startSnapshots(const std::string& folder, std::string& error)
     if (!Viewport::open(Viewport::kDefaultWidth, Viewport::kDefaultHeight, &error))
         return false;
     drawer().snapshotFolder = folder;
+    drawer().failures = 0;
     return true;
 }
 
 void stopSnapshots() { drawer().snapshotFolder.clear(); }
+
+int snapshotFailures() { return drawer().failures; }
 
 } // namespace kx::view

@@ -2,6 +2,9 @@
 
 #include "foundation/RangeSort.h"
 
+#include <maya/MSelectionList.h>
+#include <maya/MTime.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -82,13 +85,60 @@ void RampCurve::buildSlopes()
     }
 }
 
+void RampCurve::setFromAnimCurve(const MString& name)
+{
+    isSet_ = false;
+    MSelectionList list;
+    lookupStatus_ = list.add(name, false);
+    MObject node;
+    list.getDependNode(0, node);
+    status = curveFn_.setObject(node);
+    if (status)
+        isSet_ = true;
+    if (isSet_ && curveFn_.numKeys() == 0)
+        ensureKey();
+    rampMode_ = false;
+}
+
+// The key goes onto the user's curve node itself, so that the curve has a
+// value to give.
+void RampCurve::ensureKey()
+{
+    const MFnAnimCurve::TangentType smooth = MFnAnimCurve::kTangentSmooth;
+    switch (curveFn_.animCurveType()) {
+    case MFnAnimCurve::kAnimCurveUU:
+        curveFn_.addKey(0.0, 0.0, smooth, smooth, nullptr);
+        break;
+    case MFnAnimCurve::kAnimCurveTU:
+        curveFn_.addKey(MTime(0.0, MTime::kFilm), 0.0, smooth, smooth, nullptr);
+        break;
+    default:
+        break;
+    }
+}
+
 double RampCurve::evaluate(double x) const
 {
-    // Only the ramp mode exists so far; a profile from an animation curve will
-    // be evaluated here too once it can be bound.
-    if (!isSet_ || !rampMode_)
+    if (!isSet_)
         return 0.0;
+    if (!rampMode_)
+        return evaluateCurve(x);
     return evaluateRamp(static_cast<float>(x / scale_));
+}
+
+double RampCurve::evaluateCurve(double x) const
+{
+    double value = 0.0;
+    switch (curveFn_.animCurveType()) {
+    case MFnAnimCurve::kAnimCurveUU:
+        curveFn_.evaluate(x, value);
+        return value;
+    case MFnAnimCurve::kAnimCurveTU:
+        curveFn_.evaluate(MTime(x, MTime::kFilm), value);
+        return value;
+    default:
+        return 0.0;
+    }
 }
 
 double RampCurve::evaluateRamp(float x) const

@@ -1,6 +1,7 @@
 #include "dynamics/ParticleShape.h"
 
 #include "dynamics/EmitterLink.h"
+#include "dynamics/GraphInput.h"
 
 #include "dag/Hierarchy.h"
 #include "dg/ArrayData.h"
@@ -59,60 +60,6 @@ MObject numberAttr(const char* longName, const char* shortName, MFnNumericData::
 {
     MFnNumericAttribute fn;
     return fn.create(longName, shortName, type, value);
-}
-
-template <class T>
-MObject dataObject(const T& array)
-{
-    using Data = dg::ArrayData<T, std::is_same<T, MVectorArray>::value ? MFn::kVectorArrayData : MFn::kDoubleArrayData,
-                               std::is_same<T, MVectorArray>::value ? MFnData::kVectorArray : MFnData::kDoubleArray>;
-    return MObject(std::shared_ptr<kx::Object>(std::make_shared<Data>(array)));
-}
-
-const MVectorArray* vectorsIn(const MObject& data)
-{
-    const auto* d = kx::objectAs<dg::VectorArrayData>(data);
-    return d ? &d->array : nullptr;
-}
-
-const MDoubleArray* doublesIn(const MObject& data)
-{
-    const auto* d = kx::objectAs<dg::DoubleArrayData>(data);
-    return d ? &d->array : nullptr;
-}
-
-// The value an input cell holds now, brought up to date. A source whose node is in the middle
-// of its own compute (a solver that asked for our fieldData) hands over what it holds without
-// being computed again.
-bool nodeBusy(const Cell* c)
-{
-    if (c->evaluating)
-        return true;
-    for (const auto& ch : c->children)
-        if (nodeBusy(ch.get()))
-            return true;
-    for (const auto& e : c->elements)
-        if (nodeBusy(e.second.get()))
-            return true;
-    return false;
-}
-
-bool nodeComputing(const dg::Node* n)
-{
-    for (const auto& top : n->topCells())
-        if (nodeBusy(top.get()))
-            return true;
-    return false;
-}
-
-void bringUpToDate(Cell* c)
-{
-    Graph& g = Graph::instance();
-    if (c->input && nodeComputing(c->input->src->node)) {
-        g.copyValue(c->input->src, c);
-        return;
-    }
-    g.pull(c);
 }
 
 const std::vector<MObject>& outputs()
@@ -292,51 +239,6 @@ MStatus ParticleShape::compute(const MPlug& plug, MDataBlock& block)
     return MS::kSuccess;
 }
 
-void ParticleShape::syncChannels()
-{
-    const dg::Node* n = hostNode();
-    const unsigned count = state_.count();
-    std::set<std::string> present{"event"};
-    for (const auto& shared : n->dynamicAttributes()) {
-        const dg::Attribute* a = shared.get();
-        if (a->parent || a->array || a->kind != dg::AttrKind::Typed ||
-            (a->dataType != MFnData::kDoubleArray && a->dataType != MFnData::kVectorArray))
-            continue;
-        const bool isVector = a->dataType == MFnData::kVectorArray;
-        present.insert(a->longName);
-        ParticleChannel& ch = state_.channels[a->longName];
-        if (ch.isVector != isVector || ch.length() != count) {
-            ch.isVector = isVector;
-            ch.setLength(count);
-        }
-        Cell* c = n->directCell(a);
-        if (!c)
-            continue;
-        bringUpToDate(c);
-        // Values someone else wrote (setAttr, a connection) replace ours.
-        if (c->data.isNull() || c->data.get() == published_[a->longName].get())
-            continue;
-        const MVectorArray* vectors = isVector ? vectorsIn(c->data) : nullptr;
-        const MDoubleArray* doubles = isVector ? nullptr : doublesIn(c->data);
-        const unsigned given = vectors ? vectors->length() : doubles ? doubles->length() : 0;
-        if (!vectors && !doubles)
-            continue;
-        if (given != count)
-            warn(MString("\"") + a->longName.c_str() + "\" holds " + MString() + double(given) + " values for " +
-                 double(count) + " particles: missing values are 0, extra values are dropped");
-        if (vectors)
-            ch.vectors = *vectors;
-        else
-            ch.doubles = *doubles;
-        ch.setLength(count);
-    }
-    ParticleChannel& event = state_.channels["event"];
-    event.isVector = false;
-    event.setLength(count);
-    for (auto it = state_.channels.begin(); it != state_.channels.end();)
-        it = present.count(it->first) ? std::next(it) : state_.channels.erase(it);
-}
-
 void ParticleShape::reset(MDataBlock& block, double time)
 {
     // What "emit" asked for during an earlier run is gone with it; requests made at this time
@@ -344,7 +246,7 @@ void ParticleShape::reset(MDataBlock& block, double time)
     queued_.erase(std::remove_if(queued_.begin(), queued_.end(),
                                  [time](const ParticleBatch& b) { return std::abs(b.time - time) > kTimeEpsilon; }),
                   queued_.end());
-    syncChannels();
+    attributes_.sync(*hostNode(), state_, [this](const MString& m) { warn(m); });
     std::map<std::string, ParticleChannel> before = state_.channels;
     state_.clear();
 
@@ -396,6 +298,18 @@ void ParticleShape::reset(MDataBlock& block, double time)
     colliders_.clear();
     // Emitters see the emission start (current time equal to their start time) and add nothing.
     pullEmitters(time, 0.0, false);
+    // Whatever computes our input forces (fields, solvers) starts over with us, from the
+    // state we start from; nothing moves at the start, so the forces themselves go unused.
+    publishFieldData(block, 0.0);
+    attributes_.publish(*hostNode(), state_);
+    Cell* forces = hostNode()->directCell(dg::attributeOf(inputForce));
+    if (forces) {
+        std::vector<Cell*> elements;
+        for (auto& e : forces->elements)
+            elements.push_back(e.second.get());
+        for (Cell* cell : elements)
+            bringUpToDate(cell);
+    }
 }
 
 void ParticleShape::pullEmitters(double time, double dt, bool append)
@@ -443,7 +357,7 @@ unsigned ParticleShape::room(int limit) const
 
 void ParticleShape::step(MDataBlock& block, double time, double dt)
 {
-    syncChannels();
+    attributes_.sync(*hostNode(), state_, [this](const MString& m) { warn(m); });
     const unsigned before = state_.count();
     const int limit = block.inputValue(maxCount).asInt();
     pullEmitters(time, dt, true);
@@ -451,8 +365,10 @@ void ParticleShape::step(MDataBlock& block, double time, double dt)
         state_.append(b, room(limit));
     queued_.clear();
 
-    // Fields read the state the step starts from, new particles included.
+    // Fields and solvers read the state the step starts from, new particles included, with
+    // per-particle values of the same length.
     publishFieldData(block, dt);
+    attributes_.publish(*hostNode(), state_);
     const unsigned n = state_.count();
     std::vector<MVector> forces(n);
     sumForces(forces, before);
@@ -479,9 +395,9 @@ void ParticleShape::step(MDataBlock& block, double time, double dt)
 
 void ParticleShape::publishFieldData(MDataBlock& block, double dt)
 {
-    block.outputValue(fieldDataPosition).set(dataObject(state_.position));
-    block.outputValue(fieldDataVelocity).set(dataObject(state_.velocity));
-    block.outputValue(fieldDataMass).set(dataObject(state_.mass));
+    block.outputValue(fieldDataPosition).set(arrayObject(state_.position));
+    block.outputValue(fieldDataVelocity).set(arrayObject(state_.velocity));
+    block.outputValue(fieldDataMass).set(arrayObject(state_.mass));
     block.outputValue(fieldDataDeltaTime).set(MTime(dt, MTime::kSeconds));
 }
 
@@ -560,14 +476,14 @@ void ParticleShape::collide(const MVectorArray& from)
 
 void ParticleShape::publish(MDataBlock& block, double dt)
 {
-    const MObject pos = dataObject(state_.position);
-    const MObject vel = dataObject(state_.velocity);
-    const MObject mas = dataObject(state_.mass);
+    const MObject pos = arrayObject(state_.position);
+    const MObject vel = arrayObject(state_.velocity);
+    const MObject mas = arrayObject(state_.mass);
     block.outputValue(position).set(pos);
     block.outputValue(velocity).set(vel);
     block.outputValue(mass).set(mas);
-    block.outputValue(particleId).set(dataObject(state_.particleId));
-    block.outputValue(age).set(dataObject(state_.age));
+    block.outputValue(particleId).set(arrayObject(state_.particleId));
+    block.outputValue(age).set(arrayObject(state_.age));
     block.outputValue(count).set(static_cast<int>(state_.count()));
 
     const MMatrix m = worldMatrixOf(thisMObject());
@@ -581,8 +497,8 @@ void ParticleShape::publish(MDataBlock& block, double dt)
             wp[i] = MVector(p.x, p.y, p.z);
             wv[i] = wv[i] * m;
         }
-        block.outputValue(worldPosition).set(dataObject(wp));
-        block.outputValue(worldVelocity).set(dataObject(wv));
+        block.outputValue(worldPosition).set(arrayObject(wp));
+        block.outputValue(worldVelocity).set(arrayObject(wv));
     }
     block.outputValue(fieldDataPosition).set(pos);
     block.outputValue(fieldDataVelocity).set(vel);
@@ -592,35 +508,7 @@ void ParticleShape::publish(MDataBlock& block, double dt)
         block.setClean(out);
     for (const MObject& child : {fieldDataPosition, fieldDataVelocity, fieldDataMass, fieldDataDeltaTime})
         block.setClean(child);
-    publishChannels();
-}
-
-void ParticleShape::publishChannels()
-{
-    dg::Node* n = hostNode();
-    Graph& g = Graph::instance();
-    for (const auto& [channelName, channel] : state_.channels) {
-        const dg::Attribute* a = n->findAttribute(channelName);
-        if (!a || !a->dynamic || a->longName != channelName)
-            continue;
-        Cell* c = n->directCell(a);
-        if (!c || c->input) // a driven attribute is read, never written
-            continue;
-        // The object on the plug is refilled in place: a node that read it before this step
-        // (a solver binding "event" ahead of fieldData) sees this step's values.
-        MObject& held = published_[channelName];
-        auto* vectors = kx::objectAs<dg::VectorArrayData>(held);
-        auto* doubles = kx::objectAs<dg::DoubleArrayData>(held);
-        if (c->data.get() == held.get() && channel.isVector && vectors)
-            vectors->array = channel.vectors;
-        else if (c->data.get() == held.get() && !channel.isVector && doubles)
-            doubles->array = channel.doubles;
-        else
-            held = channel.isVector ? dataObject(channel.vectors) : dataObject(channel.doubles);
-        c->data = held;
-        c->dirty = false;
-        g.touch(c);
-    }
+    attributes_.publish(*hostNode(), state_);
 }
 
 namespace {

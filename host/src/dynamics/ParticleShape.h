@@ -13,6 +13,7 @@
 // doubleArray / vectorArray) grow with the particles.
 #include "dynamics/Collider.h"
 #include "dynamics/ParticleState.h"
+#include "dynamics/PerParticleAttributes.h"
 #include "nodes/DagNode.h"
 
 #include <map>
@@ -50,21 +51,19 @@ public:
 private:
     void reset(MDataBlock& block, double time);
     void step(MDataBlock& block, double time, double dt);
-    void syncChannels();
     void pullEmitters(double time, double dt, bool append);
     void publishFieldData(MDataBlock& block, double dt);
     void sumForces(std::vector<MVector>& forces, unsigned countBefore);
     bool updateColliders();
     void collide(const MVectorArray& from);
     void publish(MDataBlock& block, double dt);
-    void publishChannels();
     unsigned room(int limit) const;
     void warn(const MString& message) const;
 
     ParticleState state_;
     std::vector<ParticleBatch> queued_;
     std::map<unsigned, Collider> colliders_;
-    std::map<std::string, MObject> published_; // channel data last written to each attribute
+    PerParticleAttributes attributes_;
     double lastTime_ = 0.0;
     double startTime_ = 0.0;
     bool evaluated_ = false;

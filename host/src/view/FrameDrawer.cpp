@@ -6,6 +6,7 @@
 #include "dg/Node.h"
 #include "dg/Units.h"
 #include "geom/GeometryData.h"
+#include "geom/Tessellator.h"
 #include "nodes/DagNode.h"
 #include "nodes/GeometryShape.h"
 #include "view/Viewport.h"
@@ -102,6 +103,8 @@ public:
             const MObject data = GeometryShape::outputData(node);
             if (viewport_ && node.hasFn(MFn::kMesh) && isShown(node))
                 drawMesh(node, data);
+            else if (viewport_ && node.hasFn(MFn::kNurbsSurface) && isShown(node))
+                drawSurface(node, data);
         } else if (node.hasFn(MFn::kPluginLocatorNode)) {
             pullOutputs(node);
             if (viewport_ && isShown(node))
@@ -133,6 +136,23 @@ private:
         loadWorldMatrix(*viewport_, node);
         viewport_->drawMesh(reinterpret_cast<const float*>(m.points().data()), m.numVertices(), triangles_.data(),
                             int(triangles_.size() / 3), kMeshColour);
+    }
+
+    // A NURBS surface is drawn as its standard-fit tessellation.
+    void drawSurface(const MObject& node, const MObject& data)
+    {
+        const auto* surface = kx::objectAs<geom::NurbsSurfaceData>(data);
+        if (!surface || !surface->get().isValid())
+            return;
+        geom::PolyMesh mesh;
+        if (!geom::tessellate(surface->get(), geom::TessellationOptions(), &mesh))
+            return;
+        triangles_.clear();
+        for (int f = 0; f < mesh.numPolygons(); ++f)
+            mesh.triangulate(f, &triangles_);
+        loadWorldMatrix(*viewport_, node);
+        viewport_->drawMesh(reinterpret_cast<const float*>(mesh.points().data()), mesh.numVertices(),
+                            triangles_.data(), int(triangles_.size() / 3), kMeshColour);
     }
 
     void drawLocator(const MObject& node)

@@ -1,0 +1,80 @@
+#include "explosives/RampAttribute.h"
+
+#include <maya/MDataHandle.h>
+#include <maya/MFnCompoundAttribute.h>
+#include <maya/MFnEnumAttribute.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MString.h>
+
+namespace {
+
+bool failed(const MStatus& status, const char* owner, const MString& longName)
+{
+    if (status)
+        return false;
+    status.perror(MString(owner) + " data attribute (" + longName + ")");
+    return true;
+}
+
+} // namespace
+
+MStatus RampAttribute::create(const Names& names, const char* owner, const char* interpOwner)
+{
+    MStatus st;
+    const MString base(names.name);
+    MFnNumericAttribute numeric;
+
+    const MString positionName = base + "_Position";
+    position = numeric.create(positionName, names.positionShort, MFnNumericData::kFloat, 0.0, &st);
+    if (failed(st, owner, positionName))
+        return st;
+    numeric.setKeyable(true);
+
+    const MString valueName = base + "_FloatValue";
+    value = numeric.create(valueName, names.valueShort, MFnNumericData::kFloat, 0.0, &st);
+    if (failed(st, owner, valueName))
+        return st;
+    numeric.setKeyable(true);
+
+    const MString interpName = base + "_interp";
+    MFnEnumAttribute enumeration;
+    interp = enumeration.create(interpName, names.interpShort, 0, &st);
+    if (failed(st, interpOwner, interpName))
+        return st;
+    enumeration.addField("None", 0);
+    enumeration.addField("Linear", 1);
+    enumeration.addField("Spline", 2);
+    enumeration.addField("Smooth", 3);
+
+    MFnCompoundAttribute compound;
+    ramp = compound.create(base, names.shortName, &st);
+    if (failed(st, owner, base))
+        return st;
+    compound.addChild(position);
+    compound.addChild(value);
+    compound.addChild(interp);
+    compound.setArray(true);
+
+    const MString biasName = base + "InputBias";
+    inputBias = numeric.create(biasName, names.biasShort, MFnNumericData::kFloat, 0.0, &st);
+    if (failed(st, owner, biasName))
+        return st;
+    numeric.setSoftMin(-1.0);
+    numeric.setSoftMax(1.0);
+    numeric.setKeyable(true);
+    return MS::kSuccess;
+}
+
+void RampAttribute::read(MArrayDataHandle elements, MFloatArray& positions, MFloatArray& values,
+                         MIntArray& interpolations) const
+{
+    positions.clear();
+    values.clear();
+    interpolations.clear();
+    for (unsigned i = 0; i < elements.elementCount(); ++i, elements.next()) {
+        MDataHandle key = elements.inputValue();
+        positions.append(key.child(position).asFloat());
+        values.append(key.child(value).asFloat());
+        interpolations.append(key.child(interp).asShort());
+    }
+}

@@ -1,0 +1,36 @@
+#include "explosives/SurfaceReader.h"
+
+SurfaceReader::SurfaceReader(const MDataHandle& handle)
+    : QuarbObject(handle, 0)
+{
+    read(handle);
+}
+
+MStatus SurfaceReader::read(const MDataHandle& handle)
+{
+    dataHandle = handle;
+    object = dataHandle.asNurbsSurface();
+    status = surfaceFn.setObject(object);
+    checkStatus("d)Error createing surface function set: ");
+    geometryMatrix = dataHandle.geometryTransformMatrix();
+    return MS::kSuccess;
+}
+
+MStatus SurfaceReader::getCVs(MPointArray& cvs, MSpace::Space space) const
+{
+    if (!status) {
+        cvs.clear();
+        return MS::kFailure;
+    }
+    return surfaceFn.getCVs(cvs, space);
+}
+
+int SurfaceReader::cvsInU() const
+{
+    return status ? surfaceFn.numCVsInU() : 0;
+}
+
+int SurfaceReader::cvsInV() const
+{
+    return status ? surfaceFn.numCVsInV() : 0;
+}

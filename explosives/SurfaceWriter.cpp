@@ -1,0 +1,46 @@
+#include "explosives/SurfaceWriter.h"
+
+#include <maya/MFnNurbsSurface.h>
+#include <maya/MFnNurbsSurfaceData.h>
+
+#include <algorithm>
+
+SurfaceWriter::SurfaceWriter(const MDataHandle& handle)
+    : QuarbObject(handle, 1)
+{
+    setHandle(handle);
+}
+
+MStatus SurfaceWriter::setHandle(const MDataHandle& handle)
+{
+    dataHandle = handle;
+    return MS::kSuccess;
+}
+
+MStatus SurfaceWriter::copyStructure(const SurfaceReader& reader)
+{
+    cvCount = reader.cvsInU() * reader.cvsInV();
+    reader.getCVs(cvs, MSpace::kObject);
+    return MS::kSuccess;
+}
+
+MStatus SurfaceWriter::transformPoints(const MMatrix& matrix)
+{
+    const unsigned n = std::min(static_cast<unsigned>(cvCount), cvs.length());
+    for (unsigned i = 0; i < n; ++i)
+        cvs[i] *= matrix;
+    return MS::kSuccess;
+}
+
+MObject SurfaceWriter::create(const MObject& sourceData)
+{
+    MFnNurbsSurfaceData dataFn;
+    object = dataFn.create();
+    MFnNurbsSurface surfaceFn;
+    surfaceFn.copy(sourceData, object, &status);
+    if (checkStatus("Error in creating surface: "))
+        return MObject();
+    surfaceFn.setCVs(cvs, MSpace::kObject);
+    dataHandle.set(object);
+    return object;
+}

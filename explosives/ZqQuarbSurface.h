@@ -1,0 +1,78 @@
+#pragma once
+// "QuarbSurface": explosives acting on a NURBS control surface. Source is the control surface,
+// Clip the explosives (one ExplosiveData per element), InTime the scene time; Target[0..3]
+// receive the deform, pressure, secondary and cracks copies of the surface. On request the node
+// samples how far the deform target lies from the source and writes that grid as an image per
+// frame, publishing the grid's size, steps and largest sample on DeformInfo.
+#include "explosives/ExplosionEvaluator.h"
+#include "explosives/SurfaceDeformer.h"
+#include "explosives/SurfaceReader.h"
+#include "explosives/SurfaceWriter.h"
+
+#include <maya/MDataBlock.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MPxNode.h>
+#include <maya/MTime.h>
+#include <maya/MTypeId.h>
+
+class ZqQuarbSurface : public MPxNode {
+public:
+    static const MTypeId id;
+    static const char* const typeName;
+
+    ZqQuarbSurface();
+    ~ZqQuarbSurface() override;
+
+    static void* creator();
+    static MStatus initialize();
+    MStatus compute(const MPlug& plug, MDataBlock& block) override;
+
+    // Rebuilds the reader and the writers from the current connections; fails without Source.
+    MStatus resetSurfaces(MDataBlock& block);
+    // Rereads Source and rebinds the writers made at the last reset.
+    MStatus refreshSurfaces(MDataBlock& block);
+    // Loads the evaluator from one Clip element; fails when the element holds no usable data.
+    MStatus readExplosive(const MDataHandle& handle);
+    MStatus applyExplosives(MDataBlock& block);
+    // Samples the deformation and publishes it on DeformInfo and MaxDeform; writes the image
+    // when asked to.
+    void writeDeformData(MDataBlock& block, const MObject& sourceData, const MObject& deformData, bool writeImage);
+
+    static MObject Source;
+    static MObject Target;
+    static MObject InTime;
+    static MObject PreserveDeformFlag;
+    static MObject PreservePressureFlag;
+    static MObject PreserveCracksFlag;
+    static MObject PreserveSecondaryFlag;
+    static MObject Clip;
+    static MObject DeformDataFlag;
+    static MObject DeformDataPath;
+    static MObject SampleDataSizeU;
+    static MObject SampleDataSizeV;
+    static MObject DeformInfo;
+    static MObject SampleSizeU;
+    static MObject SampleSizeV;
+    static MObject SampleStepU;
+    static MObject SampleStepV;
+    static MObject SampleMax;
+    static MObject SampleDataPtr;
+    static MObject MaxDeform;
+
+    MStatus status;
+    bool firstEvaluation = true;
+    MTime currentTime;
+    MFnDependencyNode nodeFn;
+    bool hasSource = false;
+    bool targetActive[SurfaceDeformer::kTargetCount] = {false, false, false, false};
+    SurfaceReader* sourceReader = nullptr;
+    SurfaceWriter* targetWriters[SurfaceDeformer::kTargetCount] = {nullptr, nullptr, nullptr, nullptr};
+    ExplosionEvaluator evaluator;
+    SurfaceDeformer* deformer = nullptr;
+    MObject sourceSurface;
+    MObject deformSurface;
+
+private:
+    void deleteSurfaces();
+    void bindDeformer();
+};

@@ -1,0 +1,3 @@
+#include "foundation/PluginBusy.h"
+
+bool pluginBusy = false;

@@ -1,0 +1,228 @@
+#include "foundation/Surface.h"
+
+#include <maya/MFnNurbsSurfaceData.h>
+
+#include <cstdio>
+
+Surface::Surface(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, skipInputFlag)
+{
+    readFromHandle(handle);
+    kind = kSurfaceKind;
+}
+
+MStatus Surface::readFromHandle(MDataHandle handle)
+{
+    dataHandle = handle;
+    if (skipInput)
+        return MS::kSuccess;
+    object = dataHandle.asNurbsSurface();
+    status = nurbsSurfaceFn.setObject(object);
+    checkStatus("A)Error createing surface function set: " + status.errorString());
+    geometryMatrix = dataHandle.geometryTransformMatrix();
+    numPoints = nurbsSurfaceFn.numCVsInU() * nurbsSurfaceFn.numCVsInV();
+    status = nurbsSurfaceFn.getCVs(points, MSpace::kWorld);
+    return MS::kSuccess;
+}
+
+MStatus Surface::readFromPath(MDagPath path)
+{
+    dagPath = path;
+    if (skipInput)
+        return MS::kSuccess;
+    object = dagPath.node();
+    status = nurbsSurfaceFn.setObject(dagPath);
+    checkStatus("B)Error createing surface function set: ");
+    std::printf("%s\n", nurbsSurfaceFn.name().asChar());
+    numPoints = nurbsSurfaceFn.numCVsInU() * nurbsSurfaceFn.numCVsInV();
+    return MS::kSuccess;
+}
+
+MStatus Surface::copyFrom(ZqModel& sourceModel)
+{
+    Surface& source = static_cast<Surface&>(sourceModel);
+    source.getPoints(points, MSpace::kObject);
+    numPoints = source.pointCount();
+    source.getKnotsInU(knotsU);
+    source.getKnotsInV(knotsV);
+    degreeU = source.nurbsSurfaceFn.degreeU();
+    degreeV = source.nurbsSurfaceFn.degreeV();
+    formU = source.nurbsSurfaceFn.formInU();
+    formV = source.nurbsSurfaceFn.formInV();
+    return MS::kSuccess;
+}
+
+void Surface::getKnotsInU(MDoubleArray& out)
+{
+    status = nurbsSurfaceFn.getKnotsInU(out);
+}
+
+void Surface::getKnotsInV(MDoubleArray& out)
+{
+    status = nurbsSurfaceFn.getKnotsInV(out);
+}
+
+namespace {
+
+// Rescales a knot vector onto [0, 1]. A vector without a span has nothing to rescale.
+void normalize(MDoubleArray& knots)
+{
+    const unsigned n = knots.length();
+    if (n == 0)
+        return;
+    const double first = knots[0];
+    const double range = knots[n - 1] - first;
+    if (range == 0.0)
+        return;
+    for (unsigned i = 0; i < n; ++i)
+        knots[i] = (knots[i] - first) / range;
+}
+
+void uniformKnots(MDoubleArray& knots, int spans, int degree, double a, double b)
+{
+    knots.clear();
+    for (int k = 0; k < degree; ++k)
+        knots.append(a);
+    for (int k = 1; k < spans; ++k)
+        knots.append(a + k * (b - a) / spans);
+    for (int k = 0; k < degree; ++k)
+        knots.append(b);
+}
+
+} // namespace
+
+void Surface::normalizeKnots()
+{
+    normalize(knotsU);
+    normalize(knotsV);
+}
+
+void Surface::buildUniformKnots(double a, double b)
+{
+    const int spansU = numPoints - degreeU;
+    const int spansV = numPoints - degreeV;
+    knotCountU = spansU + 2 * degreeU - 1;
+    knotCountV = spansV + 2 * degreeV - 1;
+    uniformKnots(knotsU, spansU, degreeU, a, b);
+    uniformKnots(knotsV, spansV, degreeV, a, b);
+}
+
+MObject Surface::createOutput()
+{
+    MFnNurbsSurfaceData dataFn;
+    MObject data = dataFn.create(&status);
+    if (checkStatus("Error creating new nurbs surface data block "))
+        return MObject::kNullObj;
+    nurbsSurfaceFn.create(points, knotsU, knotsV, static_cast<unsigned>(degreeU), static_cast<unsigned>(degreeV),
+                          static_cast<MFnNurbsSurface::Form>(formU), static_cast<MFnNurbsSurface::Form>(formV), false,
+                          data, &status);
+    if (checkStatus("Error in creating surface: "))
+        return MObject::kNullObj;
+    dataHandle.set(data);
+    return data;
+}
+
+MPoint Surface::pointAtParam(double u, double v, double offset, MSpace::Space space)
+{
+    const MVector n = nurbsSurfaceFn.normal(u, v, space);
+    MPoint p;
+    if (!nurbsSurfaceFn.getPointAtParam(u, v, p, space))
+        p = MPoint(0.0, 0.0, 0.0, 1.0);
+    return MPoint(p.x + offset * n.x, p.y + offset * n.y, p.z + offset * n.z, 1.0);
+}
+
+int Surface::spanInU(double u)
+{
+    const int count = nurbsSurfaceFn.numKnotsInU();
+    int i = nurbsSurfaceFn.degreeU();
+    while (i < count && nurbsSurfaceFn.knotInU(static_cast<unsigned>(i)) < u)
+        ++i;
+    return i - 1;
+}
+
+int Surface::spanInV(double v)
+{
+    const int count = nurbsSurfaceFn.numKnotsInV();
+    int j = nurbsSurfaceFn.degreeV();
+    while (j < count && nurbsSurfaceFn.knotInV(static_cast<unsigned>(j)) < v)
+        ++j;
+    return j - 1;
+}
+
+MPoint Surface::closestPoint(MPoint query, MSpace::Space space, int* cvIndex, int* spanU, int* spanV, double* u,
+                             double* v)
+{
+    double pu = 0.0, pv = 0.0;
+    const MPoint closest = nurbsSurfaceFn.closestPoint(query, &pu, &pv, false, 0.1, space, &status);
+    const int su = spanInU(pu);
+    const int sv = spanInV(pv);
+    if (u)
+        *u = pu;
+    if (v)
+        *v = pv;
+    if (spanU)
+        *spanU = su;
+    if (spanV)
+        *spanV = sv;
+    if (cvIndex)
+        *cvIndex = su * nurbsSurfaceFn.numCVsInV() + sv;
+    return closest;
+}
+
+MPoint Surface::closestParam(MPoint query, MSpace::Space space, double* u, double* v)
+{
+    double pu = 0.0, pv = 0.0;
+    const MPoint closest = nurbsSurfaceFn.closestPoint(query, &pu, &pv, false, 0.001, space, &status);
+    if (u)
+        *u = pu;
+    if (v)
+        *v = pv;
+    return closest;
+}
+
+int Surface::spanIndexAt(double u, double v)
+{
+    return spanInU(u) * nurbsSurfaceFn.numCVsInV() + spanInV(v);
+}
+
+MVector Surface::normalAt(double u, double v, MSpace::Space space)
+{
+    return nurbsSurfaceFn.normal(u, v, space, &status);
+}
+
+MVector Surface::normalAtPoint(int index, MSpace::Space space)
+{
+    if (index < 0 || static_cast<unsigned>(index) >= points.length())
+        return MVector(0.0, 0.0, 0.0);
+    double u = 0.0, v = 0.0;
+    nurbsSurfaceFn.closestPoint(points[static_cast<unsigned>(index)], &u, &v, false, 0.1, space, &status);
+    return nurbsSurfaceFn.normal(u, v, space, &status);
+}
+
+MStatus Surface::tangentsAt(double u, double v, MSpace::Space space, MVector& uTangent, MVector& vTangent)
+{
+    const MStatus st = nurbsSurfaceFn.getTangents(u, v, uTangent, vTangent, space);
+    if (!st)
+        std::printf("GetTangent ---------------------- Fail \n");
+    return st;
+}
+
+MPoint Surface::pointAt(int index)
+{
+    const int perRow = nurbsSurfaceFn.numCVsInV();
+    MPoint p;
+    if (perRow <= 0 || index < 0)
+        return p;
+    nurbsSurfaceFn.getCV(static_cast<unsigned>(index / perRow), static_cast<unsigned>(index % perRow), p,
+                         MSpace::kWorld);
+    return p;
+}
+
+void Surface::getPoints(MPointArray& array, MSpace::Space space)
+{
+    nurbsSurfaceFn.getCVs(array, space);
+}
+
+bool Surface::isInsideTrim(double u, double v)
+{
+    return nurbsSurfaceFn.isPointInTrimmedRegion(u, v);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The model over one Maya NURBS surface: how the effect engines look at the control surface and
+// its deformed targets, frame by frame. Parameters are the surface's own, in its knot domain; only
+// normalizeKnots rescales the stored knot vectors used to create an output surface. CV (iu, iv)
+// has index iu * numCVsInV + iv.
+#include "foundation/ZqModel.h"
+
+#include <maya/MDoubleArray.h>
+#include <maya/MFnNurbsSurface.h>
+
+class Surface : public ZqModel {
+public:
+    static const short kSurfaceKind = 7;
+
+    Surface(const MDataHandle& handle, int skipInput);
+    ~Surface() override = default;
+
+    MObject createOutput() override;
+    MStatus copyFrom(ZqModel& source) override;
+    // Binds the surface, takes its geometry transform and its CVs in world space.
+    MStatus readFromHandle(MDataHandle handle) override;
+    // Binds the surface and counts its CVs; reads neither the points nor the transform.
+    MStatus readFromPath(MDagPath path) override;
+    void normalizeKnots() override;
+    // Clamped uniform knots in both directions, taking numPoints as each direction's CV count.
+    void buildUniformKnots(double start, double end) override;
+    // The surface point at (u, v) moved offset along the normal there.
+    MPoint pointAtParam(double u, double v, double offset, MSpace::Space space) override;
+    // The closest surface point (tolerance 0.1, trims honoured), its parameters, the spans that
+    // hold them and the CV index of the span corner.
+    MPoint closestPoint(MPoint query, MSpace::Space space, int* cvIndex, int* spanU, int* spanV, double* u,
+                        double* v) override;
+    // The precise variant: tolerance 0.001, parameters only.
+    MPoint closestParam(MPoint query, MSpace::Space space, double* u, double* v) override;
+    int spanIndexAt(double u, double v) override;
+    MVector normalAt(double u, double v, MSpace::Space space) override;
+    MVector normalAtPoint(int index, MSpace::Space space) override;
+    MStatus tangentsAt(double u, double v, MSpace::Space space, MVector& uTangent, MVector& vTangent) override;
+    MPoint pointAt(int index) override;
+    void getPoints(MPointArray& array, MSpace::Space space) override;
+    bool isInsideTrim(double u, double v) override;
+
+    void getKnotsInU(MDoubleArray& out);
+    void getKnotsInV(MDoubleArray& out);
+
+    MFnNurbsSurface nurbsSurfaceFn;
+    MDoubleArray knotsU;
+    MDoubleArray knotsV;
+    int knotCountU = 0;
+    int knotCountV = 0;
+    int degreeU = 0;
+    int degreeV = 0;
+    int formU = 0;
+    int formV = 0;
+
+private:
+    // Index of the knot at which the span holding the parameter starts.
+    int spanInU(double u);
+    int spanInV(double v);
+};

@@ -1,0 +1,182 @@
+#include "plugin/OrphanCleanup.h"
+
+#include "explosives/ZqExplosiveNode.h"
+#include "foundation/PluginBusy.h"
+
+#include <maya/MDGModifier.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+#include <maya/MItDependencyNodes.h>
+#include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
+#include <maya/MStringArray.h>
+
+// Pass order: ZqRigidBody (GeometryMatrix unconnected), GlueSolver (no InDetailInfo element
+// connected), DebrisSolver (BakeInfo unconnected), Slab and Sweep (BakeInfo or TargetCG[0] lost),
+// Explosive (QuarbMatrix unconnected). A node type joins with its row when it lands.
+const std::vector<OrphanPass>& orphanPasses()
+{
+    static const std::vector<OrphanPass> passes = {
+        {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
+    };
+    return passes;
+}
+
+// ZqRigidBody's GeometryShape links join here when the node lands.
+const std::vector<GeometryLinkPass>& geometryLinkPasses()
+{
+    static const std::vector<GeometryLinkPass> passes = {};
+    return passes;
+}
+
+namespace {
+
+bool exists(const MObject* attribute)
+{
+    return attribute && !attribute->isNull();
+}
+
+void collectNodesOfType(MTypeId typeId, std::vector<MObject>& nodes)
+{
+    nodes.clear();
+    for (MItDependencyNodes it(MFn::kInvalid); !it.isDone(); it.next()) {
+        MObject node = it.item();
+        if (MFnDependencyNode(node).typeId() == typeId)
+            nodes.push_back(node);
+    }
+}
+
+void runDeletionPass(const OrphanPass& pass, std::vector<MObject>& scratch)
+{
+    MStringArray doomed;
+    collectNodesOfType(pass.typeId, scratch);
+    for (const MObject& node : scratch) {
+        if (!isOrphaned(node, pass))
+            continue;
+        const MString name = MFnDependencyNode(node).name();
+        if (!isPlainNodeName(name)) {
+            MGlobal::displayWarning("kolvex: left node with an unexpected name in place: " + name);
+            continue;
+        }
+        doomed.append(name);
+    }
+    // A failed delete leaves that node in place; the others still go.
+    for (unsigned i = 0; i < doomed.length(); ++i)
+        MGlobal::executeCommand("delete " + doomed[i], true, false);
+}
+
+// Reads the "intermediateObject" flag of the shape that feeds the plug into hidden; a shape
+// without a readable flag leaves hidden as it was.
+void readFeedingShapeHidden(const MPlug& plug, bool& hidden)
+{
+    MPlugArray sources;
+    plug.connectedTo(sources, true, false);
+    if (sources.length() == 0)
+        return;
+    MStatus status;
+    MPlug flag = MFnDependencyNode(sources[0].node()).findPlug("intermediateObject", &status);
+    bool value = false;
+    if (status && flag.getValue(value))
+        hidden = value;
+}
+
+void queueDisconnectFromSource(const MPlug& plug, MDGModifier& modifier)
+{
+    MPlugArray sources;
+    if (plug.connectedTo(sources, true, false) && sources.length() > 0)
+        modifier.disconnect(sources[0], plug);
+}
+
+void queueStaleLinkCuts(const GeometryLinkPass& pass, MDGModifier& modifier, std::vector<MObject>& scratch)
+{
+    if (!exists(pass.shapes) || !exists(pass.shapeMessage) || !exists(pass.shapeMatrix))
+        return;
+    collectNodesOfType(pass.typeId, scratch);
+    for (const MObject& node : scratch) {
+        MPlug shapes(node, *pass.shapes);
+        // Walking the existing elements also reaches links at sparse logical indices.
+        const unsigned count = shapes.numElements();
+        for (unsigned i = 0; i < count; ++i) {
+            MPlug element = shapes.elementByPhysicalIndex(i);
+            MPlug message = element.child(*pass.shapeMessage);
+            MPlug matrix = element.child(*pass.shapeMatrix);
+            const bool messageFed = message.isConnected();
+            const bool matrixFed = matrix.isConnected();
+            bool hidden = false;
+            if (messageFed)
+                readFeedingShapeHidden(message, hidden);
+            if (matrixFed) {
+                bool matrixHidden = hidden;
+                readFeedingShapeHidden(matrix, matrixHidden);
+                hidden = matrixHidden || hidden;
+            }
+            if (messageFed && matrixFed && !hidden)
+                continue;
+            queueDisconnectFromSource(message, modifier);
+            queueDisconnectFromSource(matrix, modifier);
+        }
+    }
+}
+
+} // namespace
+
+bool isOrphaned(const MObject& node, const OrphanPass& pass)
+{
+    if (!exists(pass.attribute))
+        return false;
+    MPlug plug(node, *pass.attribute);
+    switch (pass.rule) {
+    case OrphanRule::InputUnconnected:
+        return !plug.isConnected();
+    case OrphanRule::NoConnectedElement:
+        return plug.numConnectedElements() == 0;
+    case OrphanRule::OutputOrFirstTargetLost:
+        if (!plug.isConnected())
+            return true;
+        if (!exists(pass.targets))
+            return false;
+        return !MPlug(node, *pass.targets).elementByLogicalIndex(0).isConnected();
+    }
+    return false;
+}
+
+bool isPlainNodeName(const MString& name)
+{
+    const char* s = name.asChar();
+    bool partStart = true;
+    if (!*s)
+        return false;
+    for (; *s; ++s) {
+        const char c = *s;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        const bool digit = c >= '0' && c <= '9';
+        if (c == ':') {
+            if (partStart)
+                return false;
+            partStart = true;
+        } else if (letter || (digit && !partStart)) {
+            partStart = false;
+        } else {
+            return false;
+        }
+    }
+    return !partStart;
+}
+
+void cleanOrphanNodes(const std::vector<OrphanPass>& passes, const std::vector<GeometryLinkPass>& linkPasses)
+{
+    PluginBusyScope busy;
+    std::vector<MObject> scratch;
+    for (const OrphanPass& pass : passes)
+        runDeletionPass(pass, scratch);
+    // Not kept for undo, like the deletions above.
+    MDGModifier modifier;
+    for (const GeometryLinkPass& pass : linkPasses)
+        queueStaleLinkCuts(pass, modifier, scratch);
+    modifier.doIt();
+}
+
+void cleanOrphanNodes()
+{
+    cleanOrphanNodes(orphanPasses(), geometryLinkPasses());
+}

@@ -1,0 +1,84 @@
+#include "plugin/RegistrationTables.h"
+
+#include "explosives/ZqDeformDataModifier.h"
+#include "explosives/ZqExplosiveLocator.h"
+#include "explosives/ZqExplosiveNode.h"
+#include "explosives/ZqQuarbSurface.h"
+#include "foundation/BakeData.h"
+#include "foundation/DebrisData.h"
+#include "foundation/DebrisSolverData.h"
+#include "foundation/RecordData.h"
+#include "foundation/ZqConstraintData.h"
+#include "foundation/ZqExplosiveData.h"
+#include "foundation/ZqRigidBodyData.h"
+
+#include <algorithm>
+
+// Every node initializer creates typed attributes of these types, so they come first.
+const std::vector<DataTypeEntry>& dataTypeTable()
+{
+    static const std::vector<DataTypeEntry> table = {
+        {DebrisData::typeName, DebrisData::id, &DebrisData::creator},
+        {BakeData::typeName, BakeData::id, &BakeData::creator},
+        {RecordData::typeName, RecordData::id, &RecordData::creator},
+        {DebrisSolverData::typeName, DebrisSolverData::id, &DebrisSolverData::creator},
+        {ZqRigidBodyData::typeName, ZqRigidBodyData::id, &ZqRigidBodyData::creator},
+        {ZqConstraintData::typeName, ZqConstraintData::id, &ZqConstraintData::creator},
+        {ZqExplosiveData::typeName, ZqExplosiveData::id, &ZqExplosiveData::creator},
+    };
+    return table;
+}
+
+// Registration order, with the unload rank each row carries:
+//   mchook 4, fluidhook 3, ParticleDyn 1, quarbshader 2, explosivehook 5, quarbhook 6,
+//   damagehook 7, rbhook 8, rbmerge 9.
+// mchook, fluidhook, quarbshader and rbmerge take no syntax creator.
+const std::vector<CommandEntry>& commandTable()
+{
+    static const std::vector<CommandEntry> table = {};
+    return table;
+}
+
+// Registration order, with the kind and unload rank each row carries:
+//   DebrisEmit (emitter) 1, DamageEmit (emitter) 2, DamageObject 3, FluidParticle 4, Slab 5,
+//   QuarbDataHandler 6, MasterControl 7, Explosive 8, QuarbSurface 10, DebrisSolver 11,
+//   ZqSolver (locator) 12, ExplosiveLocator (locator) 9, DeformDataRamp 13, ZqRigidBody 14,
+//   ZqRigidBodyLocator (locator) 15, ZqField 16, Sweep 17, GlueObject 18, GlueSolver 19.
+// The others are dependency nodes.
+const std::vector<NodeEntry>& nodeTable()
+{
+    static const std::vector<NodeEntry> table = {
+        {ZqExplosiveNode::typeName, ZqExplosiveNode::id, MPxNode::kDependNode, &ZqExplosiveNode::creator,
+         &ZqExplosiveNode::initialize, 8},
+        {ZqQuarbSurface::typeName, ZqQuarbSurface::id, MPxNode::kDependNode, &ZqQuarbSurface::creator,
+         &ZqQuarbSurface::initialize, 10},
+        {ZqExplosiveLocator::typeName, ZqExplosiveLocator::id, MPxNode::kLocatorNode, &ZqExplosiveLocator::creator,
+         &ZqExplosiveLocator::initialize, 9},
+        {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
+         &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
+    };
+    return table;
+}
+
+namespace {
+
+template <typename Entry>
+std::vector<Entry> byUnloadRank(const std::vector<Entry>& table)
+{
+    std::vector<Entry> sorted = table;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Entry& a, const Entry& b) { return a.unloadRank < b.unloadRank; });
+    return sorted;
+}
+
+} // namespace
+
+std::vector<CommandEntry> commandsInUnloadOrder()
+{
+    return byUnloadRank(commandTable());
+}
+
+std::vector<NodeEntry> nodesInUnloadOrder()
+{
+    return byUnloadRank(nodeTable());
+}

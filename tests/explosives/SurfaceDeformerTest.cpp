@@ -1,0 +1,216 @@
+// The deformer over a grid of control vertices, without a graph: how shots and explosives
+// combine, which targets they reach, preserved displacements and the bends.
+#include "ExplosiveFixtures.h"
+
+#include "explosives/SurfaceDeformer.h"
+
+#include <gtest/gtest.h>
+
+using kxtest::flatExplosive;
+using kxtest::seconds;
+
+namespace {
+
+const double kEps = 1e-9;
+
+// CVs (u, v) at x = u, z = v on the plane y = 0.
+class DeformerGrid : public ::testing::Test {
+protected:
+    void reset(int nu = 4, int nv = 5)
+    {
+        MPointArray cvs;
+        for (int u = 0; u < nu; ++u)
+            for (int v = 0; v < nv; ++v)
+                cvs.append(MPoint(u, 0, v));
+        deformer.resetPoints(cvs, nu, nv);
+    }
+    void apply(const ZqExplosiveData& d, double time = 1.0)
+    {
+        ExplosionEvaluator& e = evaluators[used++ % 4];
+        ASSERT_TRUE(e.load(d, seconds(time)));
+        deformer.applyExplosive(seconds(time), &e);
+    }
+    MVector offset(int target, int u, int v, int nv = 5)
+    {
+        return deformer.offsets[target][static_cast<unsigned>(u * nv + v)];
+    }
+
+    SurfaceDeformer deformer;
+    ExplosionEvaluator evaluators[4];
+    int used = 0;
+};
+
+TEST_F(DeformerGrid, TwoExplosivesAddUpEvenWithMaximum)
+{
+    reset();
+    ZqExplosiveData d = flatExplosive(1.0, 100.0, MVector(0, -1, 0));
+    d.shotOption = 1;
+    apply(d);
+    apply(d);
+    // (0, 0, 0) lies straight above the centre: 1 from each explosive.
+    EXPECT_NEAR(offset(0, 0, 0).y, 2.0, kEps);
+    EXPECT_NEAR(offset(0, 0, 0).length(), 2.0, kEps);
+}
+
+TEST_F(DeformerGrid, ShotsOfOneExplosiveAddOrKeepTheLongest)
+{
+    ZqExplosiveData d = flatExplosive(1.0, 100.0);
+    d.useVertFlag = true;
+    d.points.append(MPoint(0, -1, 0));
+    d.points.append(MPoint(0, -1, 0));
+    d.points.append(MPoint(0, -2, 0));
+    d.pushFlag = true; // pressure = size - distance: the nearer point pushes harder
+    d.size = 3.0;
+    reset();
+    apply(d);
+    EXPECT_NEAR(offset(0, 0, 0).y, 2.0 + 2.0 + 1.0, kEps);
+    d.shotOption = 1;
+    reset();
+    apply(d);
+    EXPECT_NEAR(offset(0, 0, 0).y, 2.0, kEps);
+}
+
+TEST_F(DeformerGrid, ACvAtTheOriginPointNeverMoves)
+{
+    reset();
+    ZqExplosiveData d = flatExplosive(5.0, 100.0, MVector(1, 0, 1));
+    apply(d);
+    EXPECT_EQ(offset(0, 1, 1), MVector::zero);
+    EXPECT_NEAR(offset(0, 2, 1).x, 5.0, kEps);
+}
+
+TEST_F(DeformerGrid, EachFlagReachesItsOwnTarget)
+{
+    ZqExplosiveData d = flatExplosive(1.0, 100.0, MVector(0, -1, 0));
+    d.deformFlag = false;
+    d.pressureFlag = true;
+    reset();
+    apply(d);
+    EXPECT_EQ(offset(0, 0, 0), MVector::zero);
+    EXPECT_NEAR(offset(1, 0, 0).y, 1.0, kEps);
+    EXPECT_EQ(offset(2, 0, 0), MVector::zero);
+    EXPECT_EQ(offset(3, 0, 0), MVector::zero);
+}
+
+TEST_F(DeformerGrid, ABlockedExplosiveAppliesNoShot)
+{
+    ZqExplosiveData d = flatExplosive(1.0, 100.0, MVector(0, -1, 0));
+    d.blockFlag = true;
+    d.pressureFlag = d.secondaryFlag = d.cracksFlag = true;
+    reset();
+    apply(d);
+    for (int t = 0; t < 4; ++t)
+        for (unsigned j = 0; j < 20; ++j)
+            EXPECT_EQ(deformer.offsets[t][j], MVector::zero);
+}
+
+TEST_F(DeformerGrid, PreserveKeepsTheLongestDisplacementUntilTheNextReset)
+{
+    const ZqExplosiveData frame10 = flatExplosive(2.0, 100.0, MVector(0, -1, 0));
+    const ZqExplosiveData frame11 = flatExplosive(1.0, 100.0, MVector(0, 0, -1));
+    for (bool preserve : {true, false}) {
+        SCOPED_TRACE(preserve ? "preserved" : "not preserved");
+        deformer = SurfaceDeformer();
+        deformer.preserveFlags[0] = preserve;
+        reset();
+        apply(frame10);
+        deformer.writeTargets();
+        reset();
+        apply(frame11);
+        deformer.writeTargets();
+        const MVector kept = offset(0, 0, 0);
+        if (preserve)
+            EXPECT_TRUE(kept.isEquivalent(MVector(0, 2, 0), kEps)) << kept.x << " " << kept.y << " " << kept.z;
+        else
+            EXPECT_TRUE(kept.isEquivalent(MVector(0, 0, 1), kEps));
+    }
+    // A node reset clears what was kept.
+    deformer.preserveFlags[0] = true;
+    reset();
+    apply(frame10);
+    deformer.writeTargets();
+    deformer.needsReset = true;
+    reset();
+    apply(frame11);
+    deformer.writeTargets();
+    EXPECT_TRUE(offset(0, 0, 0).isEquivalent(MVector(0, 0, 1), kEps));
+}
+
+TEST_F(DeformerGrid, ANewCvCountClearsThePreservedDisplacements)
+{
+    deformer.preserveFlags[1] = true;
+    ZqExplosiveData d = flatExplosive(2.0, 100.0, MVector(0, -1, 0));
+    d.pressureFlag = true;
+    reset();
+    apply(d);
+    deformer.writeTargets();
+    reset(5, 5);
+    ASSERT_EQ(deformer.preservedOffsets[1].length(), 25u);
+    for (unsigned j = 0; j < 25; ++j)
+        EXPECT_EQ(deformer.preservedOffsets[1][j], MVector::zero);
+}
+
+// Explosive below the middle of the surface pushing every CV up: each bend option keeps the
+// roots of its lines in place and moves the rest.
+TEST_F(DeformerGrid, BendOptionsRootTheirLinesOnTheRightEdge)
+{
+    struct Case {
+        int option;
+        int lines;    // lines in the bend
+        bool rootAtU; // roots lie on a u edge (else a v edge)
+        int rootIndex;
+    } cases[] = {{1, 5, true, 0}, {2, 5, true, 3}, {3, 4, false, 0}, {4, 4, false, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        ZqExplosiveData d = flatExplosive(1.0, 100.0, MVector(1.5, -3, 2));
+        d.bendOption = static_cast<short>(c.option);
+        d.pressureFlag = true;
+        reset();
+        apply(d);
+        int moved = 0;
+        for (int u = 0; u < 4; ++u) {
+            for (int v = 0; v < 5; ++v) {
+                const bool root = c.rootAtU ? u == c.rootIndex : v == c.rootIndex;
+                if (root)
+                    EXPECT_EQ(offset(0, u, v), MVector::zero) << u << "," << v;
+                else if (offset(0, u, v).length() > 1e-6)
+                    ++moved;
+                // The pressure target gets the plain push, never the bend.
+                EXPECT_NEAR(offset(1, u, v).length(), 1.0, kEps);
+            }
+        }
+        // The CV next to the root stays too; every CV further out swings.
+        EXPECT_EQ(moved, 20 - 2 * c.lines);
+    }
+}
+
+TEST_F(DeformerGrid, ABendWithoutPushLeavesTheSurfaceInPlace)
+{
+    ZqExplosiveData d = flatExplosive(0.0, 100.0, MVector(1.5, -3, 2));
+    d.bendOption = 3;
+    reset();
+    apply(d);
+    for (unsigned j = 0; j < 20; ++j)
+        EXPECT_TRUE(deformer.offsets[0][j].isEquivalent(MVector::zero, kEps));
+}
+
+TEST(DeformImage, GreyIsClampedAndBlackWithoutAScale)
+{
+    EXPECT_EQ(SurfaceDeformer::greyLevel(3.0, 0.0), 0);
+    EXPECT_EQ(SurfaceDeformer::greyLevel(1.0, 2.0), 127);
+    EXPECT_EQ(SurfaceDeformer::greyLevel(2.0, 2.0), 255);
+    // Beyond the previous run's largest sample the pixel stays white instead of wrapping.
+    EXPECT_EQ(SurfaceDeformer::greyLevel(2.01, 2.0), 255);
+    EXPECT_EQ(SurfaceDeformer::greyLevel(100.0, 2.0), 255);
+}
+
+TEST(DeformImage, FileNamesDropTheSceneExtensionWhateverTheirLength)
+{
+    EXPECT_EQ(SurfaceDeformer::deformImagePath("/tmp/img", "street.final.mb", "quarb1", 12),
+              "/tmp/img/street.final_quarb1.12.tiff");
+    EXPECT_EQ(SurfaceDeformer::deformImagePath("/tmp/img", "", "quarb1", -3), "/tmp/img/_quarb1.-3.tiff");
+    const std::string longDirectory(400, 'd');
+    EXPECT_EQ(SurfaceDeformer::deformImagePath(longDirectory, "s.mb", "n", 7).size(), 400u + 11u);
+}
+
+} // namespace

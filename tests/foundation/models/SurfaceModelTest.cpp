@@ -1,0 +1,211 @@
+// The surface model over host surfaces: reading, CV order, span search, points, normals and
+// closest points, knots and output creation.
+#include "ModelProbe.h"
+
+#include "foundation/Surface.h"
+
+#include <maya/MFnNurbsSurface.h>
+#include <maya/MFnNurbsSurfaceData.h>
+
+#include <cstdio>
+
+namespace {
+
+MDoubleArray knots(std::initializer_list<double> values)
+{
+    MDoubleArray a;
+    for (double v : values)
+        a.append(v);
+    return a;
+}
+
+// A bicubic surface bent in z, so that normals and closest points are not trivial.
+MObject bentSurface(int cvsU, int cvsV, const MDoubleArray& ku, const MDoubleArray& kv)
+{
+    MPointArray cvs;
+    for (int i = 0; i < cvsU; ++i)
+        for (int j = 0; j < cvsV; ++j)
+            cvs.append(MPoint(i, j, 0.1 * i * i - 0.05 * j * j));
+    MObject data = MFnNurbsSurfaceData().create();
+    MFnNurbsSurface fn;
+    MStatus st;
+    fn.create(cvs, ku, kv, 3, 3, MFnNurbsSurface::kOpen, MFnNurbsSurface::kOpen, false, data, &st);
+    EXPECT_TRUE(st);
+    return data;
+}
+
+class SurfaceModel : public ModelScene {
+protected:
+    void feed(const MObject& data) { ASSERT_TRUE(plug(KxModelProbe::inSurface).setValue(data)); }
+};
+
+TEST_F(SurfaceModel, ReadsCvsInMayaOrderWithKindSeven)
+{
+    feed(bentSurface(4, 6, knots({0, 0, 0, 1, 1, 1}), knots({0, 0, 0, 1, 2, 3, 3, 3})));
+    inCompute([](MDataBlock& block) {
+        Surface s(block.inputValue(KxModelProbe::inSurface), 0);
+        EXPECT_EQ(s.kind, 7);
+        EXPECT_EQ(s.numPoints, 24);
+        EXPECT_EQ(s.pointCount(), 24);
+        ASSERT_EQ(s.points.length(), 24u);
+        // Index 7 is CV (1, 1): u index times the CVs in v, plus the v index.
+        EXPECT_EQ(s.pointAt(7), MPoint(1, 1, 0.1 - 0.05));
+        EXPECT_EQ(s.points[7], s.pointAt(7));
+        MPointArray all;
+        s.getPoints(all, MSpace::kObject);
+        EXPECT_EQ(all[7], s.pointAt(7));
+        EXPECT_TRUE(s.geometryMatrix.isEquivalent(MMatrix::identity));
+    });
+}
+
+struct SpanCase {
+    double u, v;
+    int spanU, spanV;
+};
+
+TEST_F(SurfaceModel, SpanSearchFindsTheKnotThatStartsTheSpan)
+{
+    // Six CVs in u over knots 0 0 0 1 2 3 3 3, four in v over 0 0 0 1 1 1.
+    feed(bentSurface(6, 4, knots({0, 0, 0, 1, 2, 3, 3, 3}), knots({0, 0, 0, 1, 1, 1})));
+    const SpanCase cases[] = {
+        {1.5, 0.5, 3, 2}, // knot 1 starts the span holding 1.5
+        {0.2, 0.5, 2, 2},
+        {1.0, 0.5, 2, 2}, // on an interior knot: the span that ends there
+        {3.0, 1.0, 4, 2}, // the far corner
+    };
+    inCompute([&](MDataBlock& block) {
+        Surface s(block.inputValue(KxModelProbe::inSurface), 0);
+        for (const SpanCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "u " << c.u << " v " << c.v);
+            EXPECT_EQ(s.spanIndexAt(c.u, c.v), c.spanU * 4 + c.spanV);
+        }
+        // The closest-point query reports the same spans for points near the surface.
+        for (const SpanCase& c : {cases[0], cases[1]}) {
+            const MPoint near = s.pointAtParam(c.u, c.v, 0.05, MSpace::kObject);
+            int cv = -1, su = -1, sv = -1;
+            double u = -1, v = -1;
+            s.closestPoint(near, MSpace::kObject, &cv, &su, &sv, &u, &v);
+            EXPECT_NEAR(u, c.u, 0.1);
+            EXPECT_NEAR(v, c.v, 0.1);
+            EXPECT_EQ(su, c.spanU);
+            EXPECT_EQ(sv, c.spanV);
+            EXPECT_EQ(cv, c.spanU * 4 + c.spanV);
+        }
+    });
+}
+
+TEST_F(SurfaceModel, PointsNormalsAndClosestParameters)
+{
+    feed(bentSurface(6, 4, knots({0, 0, 0, 1, 2, 3, 3, 3}), knots({0, 0, 0, 1, 1, 1})));
+    inCompute([](MDataBlock& block) {
+        Surface s(block.inputValue(KxModelProbe::inSurface), 0);
+        MFnNurbsSurface fn(block.inputValue(KxModelProbe::inSurface).asNurbsSurface());
+        const double u = 1.3, v = 0.4;
+        MPoint onSurface;
+        fn.getPointAtParam(u, v, onSurface, MSpace::kObject);
+        const MVector n = s.normalAt(u, v, MSpace::kObject);
+        EXPECT_NEAR(n.length(), 1.0, 1e-9);
+        EXPECT_TRUE(s.pointAtParam(u, v, 0.0, MSpace::kObject).isEquivalent(onSurface, 1e-12));
+        const MPoint lifted = s.pointAtParam(u, v, 0.25, MSpace::kObject);
+        EXPECT_TRUE(lifted.isEquivalent(onSurface + 0.25 * n, 1e-12));
+        EXPECT_EQ(lifted.w, 1.0);
+
+        // The precise query recovers the parameters of a point lifted off the surface.
+        double cu = 0, cv = 0;
+        const MPoint closest = s.closestParam(lifted, MSpace::kObject, &cu, &cv);
+        EXPECT_NEAR(cu, u, 1e-3);
+        EXPECT_NEAR(cv, v, 1e-3);
+        EXPECT_LT(closest.distanceTo(onSurface), 1e-3);
+
+        // The normal at a CV is the normal at the surface point closest to it.
+        const int cvIndex = 9; // CV (2, 1)
+        double pu = 0, pv = 0;
+        fn.closestPoint(s.points[cvIndex], &pu, &pv, false, 0.1, MSpace::kObject);
+        EXPECT_TRUE(s.normalAtPoint(cvIndex, MSpace::kObject).isEquivalent(fn.normal(pu, pv), 1e-9));
+
+        MVector du, dv;
+        EXPECT_TRUE(s.tangentsAt(u, v, MSpace::kObject, du, dv));
+        EXPECT_NEAR(du * n, 0.0, 1e-9);
+        EXPECT_TRUE(s.isInsideTrim(u, v));
+    });
+}
+
+TEST_F(SurfaceModel, WorldSpaceComesFromTheShapesTransform)
+{
+    ok("nurbsPlane -w 2 -d 3 -u 2 -v 2 -ax 0 1 0 -n plate");
+    ok("setAttr plate.translateY 5");
+    ok("connectAttr plateShape.worldSpace[0] probe.inSurface");
+    inCompute([](MDataBlock& block) {
+        Surface s(block.inputValue(KxModelProbe::inSurface), 0);
+        ASSERT_GT(s.numPoints, 0);
+        for (unsigned i = 0; i < s.points.length(); ++i)
+            EXPECT_NEAR(s.points[i].y, 5.0, 1e-9);
+        EXPECT_NEAR(s.geometryMatrix(3, 1), 5.0, 1e-12);
+    });
+}
+
+TEST_F(SurfaceModel, CopiedAndRescaledSurfaceIsCreatedOnTheOutput)
+{
+    feed(bentSurface(6, 4, knots({0, 0, 0, 1, 2, 3, 3, 3}), knots({0, 0, 0, 1, 1, 1})));
+    inCompute([](MDataBlock& block) {
+        Surface source(block.inputValue(KxModelProbe::inSurface), 0);
+        Surface out(block.outputValue(KxModelProbe::outSurface), 1);
+        EXPECT_EQ(out.numPoints, 0); // an output model reads nothing
+        ASSERT_TRUE(out.copyFrom(source));
+        EXPECT_EQ(out.numPoints, 24);
+        EXPECT_EQ(out.degreeU, 3);
+        EXPECT_EQ(out.formU, MFnNurbsSurface::kOpen);
+        out.normalizeKnots();
+        const double expected[] = {0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1};
+        ASSERT_EQ(out.knotsU.length(), 8u);
+        for (unsigned i = 0; i < 8; ++i)
+            EXPECT_NEAR(out.knotsU[i], expected[i], 1e-15);
+        EXPECT_EQ(out.knotsV[3], 1.0);
+        EXPECT_FALSE(out.createOutput().isNull());
+    });
+    MObject created;
+    ASSERT_TRUE(plug(KxModelProbe::outSurface).getValue(created));
+    MFnNurbsSurface fn(created);
+    EXPECT_EQ(fn.numCVsInU(), 6);
+    EXPECT_EQ(fn.numCVsInV(), 4);
+    EXPECT_EQ(fn.knotInU(3), 1.0 / 3);
+}
+
+TEST_F(SurfaceModel, UniformKnotsTakeThePointCountInEachDirection)
+{
+    inCompute([](MDataBlock& block) {
+        Surface s(block.outputValue(KxModelProbe::outSurface), 1);
+        s.numPoints = 5;
+        s.degreeU = 3;
+        s.degreeV = 1;
+        s.buildUniformKnots(0.0, 1.0);
+        EXPECT_EQ(s.knotCountU, 7);
+        EXPECT_EQ(s.knotCountV, 5);
+        const double u[] = {0, 0, 0, 0.5, 1, 1, 1};
+        const double v[] = {0, 0.25, 0.5, 0.75, 1};
+        ASSERT_EQ(s.knotsU.length(), 7u);
+        ASSERT_EQ(s.knotsV.length(), 5u);
+        for (unsigned i = 0; i < 7; ++i)
+            EXPECT_DOUBLE_EQ(s.knotsU[i], u[i]);
+        for (unsigned i = 0; i < 5; ++i)
+            EXPECT_DOUBLE_EQ(s.knotsV[i], v[i]);
+    });
+}
+
+TEST_F(SurfaceModel, ReadingFromAPathNamesTheSurfaceOnce)
+{
+    ok("nurbsPlane -w 2 -n plate");
+    MDagPath path;
+    ASSERT_TRUE(MDagPath::getAPathTo(kx::dg::Graph::instance().findNode("plateShape"), path));
+    inCompute([&](MDataBlock& block) {
+        Surface s(block.outputValue(KxModelProbe::outSurface), 0);
+        testing::internal::CaptureStdout();
+        s.readFromPath(path);
+        std::fflush(stdout);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "plateShape\n");
+        EXPECT_GT(s.numPoints, 0);
+        EXPECT_EQ(s.points.length(), 0u); // a path read counts the CVs but keeps no points
+    });
+}
+
+} // namespace

@@ -235,6 +235,12 @@ MStatus ZqQuarbSurface::initialize()
 MStatus ZqQuarbSurface::compute(const MPlug& plug, MDataBlock& block)
 {
     nodeFn.setObject(thisMObject());
+    // The function set refers to this node: let go of it when the compute ends, or the node and
+    // its function set keep each other alive after the node leaves the scene.
+    struct Release {
+        MFnDependencyNode& fn;
+        ~Release() { fn.setObject(MObject::kNullObj); }
+    } release{nodeFn};
     currentTime = block.inputValue(InTime).asTime();
     const bool deformDataFlag = block.inputValue(DeformDataFlag).asBool();
     sourceSurface = MObject::kNullObj;

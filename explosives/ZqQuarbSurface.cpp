@@ -234,7 +234,6 @@ MStatus ZqQuarbSurface::initialize()
 
 MStatus ZqQuarbSurface::compute(const MPlug& plug, MDataBlock& block)
 {
-    nodeFn.setObject(thisMObject());
     currentTime = block.inputValue(InTime).asTime();
     const bool deformDataFlag = block.inputValue(DeformDataFlag).asBool();
     sourceSurface = MObject::kNullObj;
@@ -383,7 +382,7 @@ void ZqQuarbSurface::writeDeformData(MDataBlock& block, const MObject& sourceDat
     if (writeImage) {
         // Frames are named by their whole number, truncated toward zero (12.5 is frame 12).
         const int frame = static_cast<int>(std::trunc(currentTime.value()));
-        deformer->writeDeformImage(frame, nodeFn.name(), block.inputValue(DeformDataPath).asString());
+        deformer->writeDeformImage(frame, name(), block.inputValue(DeformDataPath).asString());
     }
 
     MDataHandle info = block.outputValue(DeformInfo);

@@ -10,7 +10,6 @@
 #include "explosives/SurfaceWriter.h"
 
 #include <maya/MDataBlock.h>
-#include <maya/MFnDependencyNode.h>
 #include <maya/MPxNode.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>
@@ -62,7 +61,6 @@ public:
     MStatus status;
     bool firstEvaluation = true;
     MTime currentTime;
-    MFnDependencyNode nodeFn;
     bool hasSource = false;
     bool targetActive[SurfaceDeformer::kTargetCount] = {false, false, false, false};
     SurfaceReader* sourceReader = nullptr;

@@ -136,6 +136,9 @@ int main(int argc, char** argv)
         // Without frames to step, the snapshot is of the scene as the scripts left it.
         if (failures == 0 && !frames && !snapshotDir.empty())
             kx::dg::Graph::instance().evaluateFrame();
+        // A frame that could not be written is a failed run, not a quiet gap in the pictures.
+        if (!snapshotDir.empty() && kx::view::snapshotFailures() > 0)
+            ++failures;
     }
     std::fflush(stdout);
     host.unloadAll();

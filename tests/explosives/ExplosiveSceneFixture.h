@@ -28,6 +28,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        // Node types in use cannot be taken back: empty the scene first.
+        host().run("file -f -new", false);
         uninitializePlugin(kx::dg::Registry::pluginObject("kolvex"));
         kx::dg::Registry::instance().forgetPlugin("kolvex");
     }

@@ -34,7 +34,7 @@ using nodes::GeometryShape;
 
 static_assert(sizeof(geom::FVec3) == 3 * sizeof(float), "mesh points are drawn as packed floats");
 
-constexpr float kMeshColour[3] = {0.6f, 0.6f, 0.6f};
+constexpr float kMeshColour[3] = {0.8f, 0.8f, 0.8f};
 
 // A DAG node shows when it and every ancestor on its first path are visible, and it is not an
 // intermediate object.
@@ -88,6 +88,7 @@ public:
     ~FrameDrawer() override { Graph::setFrameVisitor(nullptr); }
 
     std::string snapshotFolder;
+    int failures = 0;
 
     void beginFrame() override
     {
@@ -117,7 +118,8 @@ public:
             return;
         const double frame = Graph::instance().timeSeconds() * dg::uiFramesPerSecond();
         const std::filesystem::path path = std::filesystem::path(snapshotFolder) / snapshotFileName(frame);
-        writeSnapshot(path.string());
+        if (!writeSnapshot(path.string()))
+            ++failures;
         viewport_ = nullptr;
     }
 
@@ -214,9 +216,12 @@ bool startSnapshots(const std::string& folder, std::string& error)
     if (!Viewport::open(Viewport::kDefaultWidth, Viewport::kDefaultHeight, &error))
         return false;
     drawer().snapshotFolder = folder;
+    drawer().failures = 0;
     return true;
 }
 
 void stopSnapshots() { drawer().snapshotFolder.clear(); }
+
+int snapshotFailures() { return drawer().failures; }
 
 } // namespace kx::view

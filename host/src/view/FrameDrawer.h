@@ -12,6 +12,8 @@ namespace kx::view {
 // "frame.NNNN.png". False, with a reason, when the folder or the view cannot be had.
 bool startSnapshots(const std::string& folder, std::string& error);
 void stopSnapshots();
+// Snapshots that could not be written since startSnapshots (each reported as an error).
+int snapshotFailures();
 
 // The file a frame's snapshot goes to: "frame.0012.png", or "frame.0012.5.png" between frames.
 std::string snapshotFileName(double frame);

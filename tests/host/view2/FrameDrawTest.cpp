@@ -239,3 +239,19 @@ TEST_F(KxhostSnapshot, AFolderThatCannotBeMadeIsRefused)
     EXPECT_EQ(kxhost("-c \"polyPlane\" --snapshot " + (dir_.parent_path() / "plainfile").string()), 2);
     EXPECT_EQ(kxhost("-c \"polyPlane\" --snapshot " + (dir_.parent_path() / "plainfile" / "sub").string()), 2);
 }
+
+TEST(Snapshots, AFrameThatCannotBeWrittenIsCounted)
+{
+    const fs::path dir = fs::path(KX_BINARY_DIR) / "test_output" / "vanishing";
+    fs::remove_all(dir);
+    std::string error;
+    ASSERT_TRUE(kx::view::startSnapshots(dir.string(), error)) << error;
+    EXPECT_EQ(kx::view::snapshotFailures(), 0);
+    ASSERT_TRUE(run("currentTime 4"));
+    EXPECT_TRUE(fs::exists(dir / "frame.0004.png"));
+    fs::remove_all(dir);
+    ASSERT_TRUE(run("currentTime 5"));
+    EXPECT_EQ(kx::view::snapshotFailures(), 1);
+    kx::view::stopSnapshots();
+    Viewport::close();
+}

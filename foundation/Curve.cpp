@@ -11,8 +11,7 @@ Curve::Curve(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, ski
 
 MStatus Curve::readFromHandle(MDataHandle handle)
 {
-    dataHandle = handle;
-    if (skipInput)
+    if (!keepHandle(handle))
         return MS::kSuccess;
     object = dataHandle.asNurbsCurve();
     status = nurbsCurveFn.setObject(object);
@@ -24,10 +23,8 @@ MStatus Curve::readFromHandle(MDataHandle handle)
 
 MStatus Curve::readFromPath(MDagPath path)
 {
-    dagPath = path;
-    if (skipInput)
+    if (!keepPath(path))
         return MS::kSuccess;
-    object = dagPath.node();
     status = nurbsCurveFn.setObject(dagPath);
     numPoints = nurbsCurveFn.numCVs();
     return MS::kSuccess;

@@ -12,8 +12,7 @@ Surface::Surface(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle,
 
 MStatus Surface::readFromHandle(MDataHandle handle)
 {
-    dataHandle = handle;
-    if (skipInput)
+    if (!keepHandle(handle))
         return MS::kSuccess;
     object = dataHandle.asNurbsSurface();
     status = nurbsSurfaceFn.setObject(object);
@@ -26,10 +25,8 @@ MStatus Surface::readFromHandle(MDataHandle handle)
 
 MStatus Surface::readFromPath(MDagPath path)
 {
-    dagPath = path;
-    if (skipInput)
+    if (!keepPath(path))
         return MS::kSuccess;
-    object = dagPath.node();
     status = nurbsSurfaceFn.setObject(dagPath);
     checkStatus("B)Error createing surface function set: ");
     std::printf("%s\n", nurbsSurfaceFn.name().asChar());

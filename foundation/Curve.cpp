@@ -1,5 +1,7 @@
 #include "foundation/Curve.h"
 
+#include "foundation/UniformKnots.h"
+
 #include <maya/MFnNurbsCurveData.h>
 
 Curve::Curve(int skipInputFlag) : ZqModel(MDataHandle(), skipInputFlag) {}
@@ -50,13 +52,7 @@ void Curve::buildUniformKnots(double a, double b)
         --degree;
     }
     knotCount = spans + 2 * degree - 1;
-    knots.clear();
-    for (int k = 0; k < degree; ++k)
-        knots.append(a);
-    for (int k = 1; k < spans; ++k)
-        knots.append(a + k * (b - a) / spans);
-    for (int k = 0; k < degree; ++k)
-        knots.append(b);
+    uniformKnots(knots, spans, degree, a, b);
 }
 
 MObject Curve::createOutput()

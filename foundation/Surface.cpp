@@ -1,5 +1,7 @@
 #include "foundation/Surface.h"
 
+#include "foundation/UniformKnots.h"
+
 #include <maya/MFnNurbsSurfaceData.h>
 
 #include <cstdio>
@@ -72,17 +74,6 @@ void normalize(MDoubleArray& knots)
         return;
     for (unsigned i = 0; i < n; ++i)
         knots[i] = (knots[i] - first) / range;
-}
-
-void uniformKnots(MDoubleArray& knots, int spans, int degree, double a, double b)
-{
-    knots.clear();
-    for (int k = 0; k < degree; ++k)
-        knots.append(a);
-    for (int k = 1; k < spans; ++k)
-        knots.append(a + k * (b - a) / spans);
-    for (int k = 0; k < degree; ++k)
-        knots.append(b);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "explosives/ZqDeformDataModifier.h"
 
+#include "foundation/AttributeError.h"
+
 #include <maya/MDoubleArray.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnNumericAttribute.h>
@@ -34,20 +36,8 @@ void* ZqDeformDataModifier::creator()
 
 namespace {
 
+const char* const kClass = "ZqDeformDataModifier";
 const char* const kOwner = "ERROR creating ZqDeformDataModifier";
-
-bool failed(const MStatus& status, const MString& text)
-{
-    if (status)
-        return false;
-    status.perror(text);
-    return true;
-}
-
-MString attributeMessage(const char* name)
-{
-    return MString(kOwner) + " data attribute (" + name + ")";
-}
 
 // The six children of Input and of Output, in order; the first five hidden.
 MStatus createGrid(const char* prefix, const char* shortPrefix, MObject* children[6])
@@ -66,13 +56,13 @@ MStatus createGrid(const char* prefix, const char* shortPrefix, MObject* childre
         if (i < 5) {
             MFnNumericAttribute numeric;
             *children[i] = numeric.create(longName, shortName, types[i], defaults[i], &st);
-            if (failed(st, attributeMessage(longName.asChar())))
+            if (failed(st, attributeError(kClass, longName.asChar())))
                 return st;
             numeric.setHidden(true);
         } else {
             MFnTypedAttribute typed;
             *children[i] = typed.create(longName, shortName, MFnData::kDoubleArray, MObject::kNullObj, &st);
-            if (failed(st, attributeMessage(longName.asChar())))
+            if (failed(st, attributeError(kClass, longName.asChar())))
                 return st;
         }
     }
@@ -94,7 +84,7 @@ MStatus ZqDeformDataModifier::initialize()
         return st;
     MFnCompoundAttribute compound;
     Input = compound.create("Input", "in", &st);
-    if (failed(st, attributeMessage("Input")))
+    if (failed(st, attributeError(kClass, "Input")))
         return st;
     for (MObject* child : inputs)
         compound.addChild(*child);
@@ -105,7 +95,7 @@ MStatus ZqDeformDataModifier::initialize()
     if (!st)
         return st;
     Output = compound.create("Output", "out", &st);
-    if (failed(st, attributeMessage("Output")))
+    if (failed(st, attributeError(kClass, "Output")))
         return st;
     for (MObject* child : outputs)
         compound.addChild(*child);

@@ -1,5 +1,7 @@
 #include "explosives/ZqExplosiveNode.h"
 
+#include "foundation/AttributeError.h"
+
 #include <maya/MArrayDataHandle.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnEnumAttribute.h>
@@ -67,20 +69,8 @@ void* ZqExplosiveNode::creator()
 
 namespace {
 
+const char* const kClass = "ZqExplosiveNode";
 const char* const kOwner = "ERROR creating ZqExplosiveNode";
-
-bool failed(const MStatus& status, const MString& text)
-{
-    if (status)
-        return false;
-    status.perror(text);
-    return true;
-}
-
-MString attributeMessage(const char* name)
-{
-    return MString(kOwner) + " data attribute (" + name + ")";
-}
 
 // A numeric attribute; the message names it by messageName.
 MObject createNumber(const char* longName, const char* shortName, MFnNumericData::Type type, double value,
@@ -100,7 +90,7 @@ MObject createSoftNumber(const char* longName, const char* shortName, MFnNumeric
 {
     MFnNumericAttribute fn;
     MObject attribute = fn.create(longName, shortName, type, value, &status);
-    if (failed(status, attributeMessage(longName)))
+    if (failed(status, attributeError(kClass, longName)))
         return attribute;
     fn.setSoftMin(softMin);
     fn.setSoftMax(softMax);
@@ -145,12 +135,12 @@ MStatus ZqExplosiveNode::initialize()
     MStatus st;
     const MFnNumericData::Type boolean = MFnNumericData::kBoolean;
 
-    BlockFlag = createNumber("BlockFlag", "bkf", boolean, 0, false, st, attributeMessage("blockFlag"));
+    BlockFlag = createNumber("BlockFlag", "bkf", boolean, 0, false, st, attributeError(kClass, "blockFlag"));
     if (!st) return st;
-    ShockWaveFlag = createNumber("ShockWaveFlag", "swf", boolean, 1, false, st, attributeMessage("ShockWaveFlag"));
+    ShockWaveFlag = createNumber("ShockWaveFlag", "swf", boolean, 1, false, st, attributeError(kClass, "ShockWaveFlag"));
     if (!st) return st;
     ShockOriginFlag =
-        createNumber("ShockOriginFlag", "sof", boolean, 0, false, st, attributeMessage("ShockOriginFlag"));
+        createNumber("ShockOriginFlag", "sof", boolean, 0, false, st, attributeError(kClass, "ShockOriginFlag"));
     if (!st) return st;
 
     MFnEnumAttribute enumeration;
@@ -163,20 +153,20 @@ MStatus ZqExplosiveNode::initialize()
     enumeration.addField("Bend Positive V", 3);
     enumeration.addField("Bend Negative V", 4);
 
-    PushFlag = createNumber("PushFlag", "psf", boolean, 0, false, st, attributeMessage("PushFlag"));
+    PushFlag = createNumber("PushFlag", "psf", boolean, 0, false, st, attributeError(kClass, "PushFlag"));
     if (!st) return st;
-    DeformFlag = createNumber("DeformFlag", "dfg", boolean, 1, false, st, attributeMessage("TargetFlag"));
+    DeformFlag = createNumber("DeformFlag", "dfg", boolean, 1, false, st, attributeError(kClass, "TargetFlag"));
     if (!st) return st;
-    PressureFlag = createNumber("PressureFlag", "pfg", boolean, 0, false, st, attributeMessage("pressureFlag"));
+    PressureFlag = createNumber("PressureFlag", "pfg", boolean, 0, false, st, attributeError(kClass, "pressureFlag"));
     if (!st) return st;
-    SecondaryFlag = createNumber("SecondaryFlag", "sfg", boolean, 0, false, st, attributeMessage("secondaryFlag"));
+    SecondaryFlag = createNumber("SecondaryFlag", "sfg", boolean, 0, false, st, attributeError(kClass, "secondaryFlag"));
     if (!st) return st;
-    CracksFlag = createNumber("CracksFlag", "cfg", boolean, 0, false, st, attributeMessage("cracksFlag"));
+    CracksFlag = createNumber("CracksFlag", "cfg", boolean, 0, false, st, attributeError(kClass, "cracksFlag"));
     if (!st) return st;
 
     MFnGenericAttribute generic;
     QuarbGeometry = generic.create("QuarbGeometry", "geo", &st);
-    if (failed(st, attributeMessage("QuarbGeometry")))
+    if (failed(st, attributeError(kClass, "QuarbGeometry")))
         return st;
     generic.addAccept(MFnData::kNurbsSurface);
     generic.addAccept(MFnData::kMesh);
@@ -185,13 +175,13 @@ MStatus ZqExplosiveNode::initialize()
 
     MFnTypedAttribute typed;
     QuarbVectors = typed.create("QuarbVectors", "vecs", MFnData::kVectorArray, MObject::kNullObj, &st);
-    if (failed(st, attributeMessage("QuarbVectors")))
+    if (failed(st, attributeError(kClass, "QuarbVectors")))
         return st;
     createInput(typed, QuarbVectors);
 
     MFnMatrixAttribute matrix;
     QuarbMatrix = matrix.create("QuarbMatrix", "mtx", MFnMatrixAttribute::kDouble, &st);
-    if (failed(st, attributeMessage("QuarbMatrix")))
+    if (failed(st, attributeError(kClass, "QuarbMatrix")))
         return st;
     createInput(matrix, QuarbMatrix);
 
@@ -206,11 +196,11 @@ MStatus ZqExplosiveNode::initialize()
                           "ERROR creating ZqExplosive");
     if (!st) return st;
     UseQuarbWaveGraphFlag =
-        createNumber("UseQuarbWaveGraphFlag", "ubsg", boolean, 0, false, st, attributeMessage("UseQuarbWaveGraph"));
+        createNumber("UseQuarbWaveGraphFlag", "ubsg", boolean, 0, false, st, attributeError(kClass, "UseQuarbWaveGraph"));
     if (!st) return st;
     MFnMessageAttribute message;
     QuarbWaveGraph = message.create("QuarbWaveGraph", "bsg", &st);
-    if (failed(st, attributeMessage("QuarbWaveGraph")))
+    if (failed(st, attributeError(kClass, "QuarbWaveGraph")))
         return st;
     message.setStorable(false);
     QuarbWaveLength = createSoftNumber("QuarbWaveLength", "bswl", MFnNumericData::kDouble, 50.0, 1.0, 300.0, st);
@@ -248,34 +238,34 @@ MStatus ZqExplosiveNode::initialize()
     RoundsPerMinute = createSoftNumber("RoundsPerMinute", "rpm", MFnNumericData::kInt, 0.0, 0.0, 1000.0, st);
     if (!st) return st;
     ShotOption = enumeration.create("ShotOption", "sop", 0, &st);
-    if (failed(st, attributeMessage("ShotOption")))
+    if (failed(st, attributeError(kClass, "ShotOption")))
         return st;
     enumeration.addField("Additive", 0);
     enumeration.addField("Maximum", 1);
 
     MFnUnitAttribute unit;
     Start = unit.create("Start", "str", MTime(1.0, MTime::kFilm), &st);
-    if (failed(st, attributeMessage("Start")))
+    if (failed(st, attributeError(kClass, "Start")))
         return st;
     unit.setSoftMin(0.0);
     unit.setSoftMax(100.0);
     unit.setKeyable(true);
 
-    UseVertFlag = createNumber("UseVertFlag", "uvf", boolean, 0, true, st, attributeMessage("UseVertFlag"));
+    UseVertFlag = createNumber("UseVertFlag", "uvf", boolean, 0, true, st, attributeError(kClass, "UseVertFlag"));
     if (!st) return st;
-    UseOriginFlag = createNumber("UseOriginFlag", "uof", boolean, 0, true, st, attributeMessage("UseOriginFlag"));
+    UseOriginFlag = createNumber("UseOriginFlag", "uof", boolean, 0, true, st, attributeError(kClass, "UseOriginFlag"));
     if (!st) return st;
-    Origin = createNumber("Origin", "org", MFnNumericData::k3Double, 0.0, true, st, attributeMessage("Origin"));
+    Origin = createNumber("Origin", "org", MFnNumericData::k3Double, 0.0, true, st, attributeError(kClass, "Origin"));
     if (!st) return st;
     OriginMatrix = matrix.create("OriginMatrix", "omx", MFnMatrixAttribute::kDouble, &st);
-    if (failed(st, attributeMessage("OriginMatrix")))
+    if (failed(st, attributeError(kClass, "OriginMatrix")))
         return st;
     createInput(matrix, OriginMatrix);
-    Center = createNumber("Center", "ctr", MFnNumericData::k3Double, 0.0, true, st, attributeMessage("Center"));
+    Center = createNumber("Center", "ctr", MFnNumericData::k3Double, 0.0, true, st, attributeError(kClass, "Center"));
     if (!st) return st;
 
     Clip = typed.create("Clip", "clp", ZqExplosiveData::id, MObject::kNullObj, &st);
-    if (failed(st, attributeMessage("Clip")))
+    if (failed(st, attributeError(kClass, "Clip")))
         return st;
     typed.setWritable(false);
 

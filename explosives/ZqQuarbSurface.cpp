@@ -1,5 +1,6 @@
 #include "explosives/ZqQuarbSurface.h"
 
+#include "foundation/AttributeError.h"
 #include "foundation/ZqExplosiveData.h"
 
 #include <maya/MArrayDataBuilder.h>
@@ -56,14 +57,7 @@ void* ZqQuarbSurface::creator()
 
 namespace {
 
-// Reports a failed step of initialize; true when the caller must stop.
-bool failed(const MStatus& status, const char* text)
-{
-    if (status)
-        return false;
-    status.perror(text);
-    return true;
-}
+const char* const kClass = "ZqQuarbSurface";
 
 MObject createFlag(const char* longName, const char* shortName, MStatus& status)
 {
@@ -89,12 +83,12 @@ MStatus ZqQuarbSurface::initialize()
     MFnNumericAttribute numeric;
 
     Source = typed.create("Source", "src", MFnData::kNurbsSurface, MObject::kNullObj, &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SourceCG)"))
+    if (failed(st, attributeError(kClass, "SourceCG")))
         return st;
     typed.setStorable(false);
 
     Target = typed.create("Target", "trg", MFnData::kNurbsSurface, MObject::kNullObj, &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (TargetCG)"))
+    if (failed(st, attributeError(kClass, "TargetCG")))
         return st;
     typed.setArray(true);
     typed.setUsesArrayDataBuilder(true);
@@ -103,31 +97,31 @@ MStatus ZqQuarbSurface::initialize()
 
     MFnUnitAttribute unit;
     InTime = unit.create("InTime", "tim", MFnUnitAttribute::kTime, 0.0, &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (inputTime)"))
+    if (failed(st, attributeError(kClass, "inputTime")))
         return st;
 
     PreserveDeformFlag = createFlag("PreserveDeformFlag", "prdf", st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (PreserveDeformFlag)"))
+    if (failed(st, attributeError(kClass, "PreserveDeformFlag")))
         return st;
     PreservePressureFlag = createFlag("PreservePressureFlag", "prpf", st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (PreservePressureFlag)"))
+    if (failed(st, attributeError(kClass, "PreservePressureFlag")))
         return st;
     PreserveCracksFlag = createFlag("PreserveCracksFlag", "prcf", st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (PreserveCracksFlag)"))
+    if (failed(st, attributeError(kClass, "PreserveCracksFlag")))
         return st;
     PreserveSecondaryFlag = createFlag("PreserveSecondaryFlag", "prsf", st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (PreserveSecondaryFlag)"))
+    if (failed(st, attributeError(kClass, "PreserveSecondaryFlag")))
         return st;
 
     Clip = typed.create("Clip", "clp", ZqExplosiveData::id, MObject::kNullObj, &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (Clip)"))
+    if (failed(st, attributeError(kClass, "Clip")))
         return st;
     typed.setArray(true);
     typed.setStorable(false);
     typed.setDisconnectBehavior(MFnAttribute::kDelete);
 
     DeformDataFlag = createFlag("DeformDataFlag", "ddf", st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (DeformDataFlag)"))
+    if (failed(st, attributeError(kClass, "DeformDataFlag")))
         return st;
 
     DeformDataPath = typed.create("DeformDataPath", "ddp", MFnData::kString, MObject::kNullObj, &st);
@@ -135,40 +129,40 @@ MStatus ZqQuarbSurface::initialize()
         return st;
 
     SampleDataSizeU = numeric.create("SampleDataSizeU", "sdsu", MFnNumericData::kInt, 100, &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleDataSizeU)"))
+    if (failed(st, attributeError(kClass, "SampleDataSizeU")))
         return st;
     numeric.setMin(1);
     numeric.setSoftMax(250);
     SampleDataSizeV = numeric.create("SampleDataSizeV", "sdsv", MFnNumericData::kInt, 100, &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleDataSizeV)"))
+    if (failed(st, attributeError(kClass, "SampleDataSizeV")))
         return st;
     numeric.setMin(1);
     numeric.setSoftMax(250);
 
     SampleSizeU = createHiddenNumber("SampleSizeU", "ssu", MFnNumericData::kInt, 100, st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleSizeU)"))
+    if (failed(st, attributeError(kClass, "SampleSizeU")))
         return st;
     SampleSizeV = createHiddenNumber("SampleSizeV", "ssv", MFnNumericData::kInt, 100, st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleSizeU)"))
+    if (failed(st, attributeError(kClass, "SampleSizeU")))
         return st;
     SampleStepU = createHiddenNumber("SampleStepU", "stu", MFnNumericData::kFloat, 0.0, st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleStepU)"))
+    if (failed(st, attributeError(kClass, "SampleStepU")))
         return st;
     SampleStepV = createHiddenNumber("SampleStepV", "stv", MFnNumericData::kFloat, 0.0, st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleStepV)"))
+    if (failed(st, attributeError(kClass, "SampleStepV")))
         return st;
     SampleMax = createHiddenNumber("SampleMax", "smax", MFnNumericData::kDouble, 0.0, st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleMax)"))
+    if (failed(st, attributeError(kClass, "SampleMax")))
         return st;
     SampleDataPtr = createHiddenNumber("SampleDataPtr", "sdp", MFnNumericData::kInt, 0, st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (SampleDataPtr)"))
+    if (failed(st, attributeError(kClass, "SampleDataPtr")))
         return st;
     numeric.setObject(SampleDataPtr);
     numeric.setReadable(false);
 
     MFnCompoundAttribute compound;
     DeformInfo = compound.create("DeformInfo", "dfi", &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (DeformInfo)"))
+    if (failed(st, attributeError(kClass, "DeformInfo")))
         return st;
     compound.addChild(SampleSizeU);
     compound.addChild(SampleSizeV);
@@ -179,7 +173,7 @@ MStatus ZqQuarbSurface::initialize()
     compound.setWritable(false);
 
     MaxDeform = numeric.create("MaxDeform", "mxd", MFnNumericData::kDouble, 0.0, &st);
-    if (failed(st, "ERROR creating ZqQuarbSurface data attribute (MaxDeform)"))
+    if (failed(st, attributeError(kClass, "MaxDeform")))
         return st;
     numeric.setWritable(false);
 

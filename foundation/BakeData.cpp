@@ -1,7 +1,5 @@
 #include "foundation/BakeData.h"
 
-#include "foundation/DataFormat.h"
-
 #include <maya/MArgList.h>
 
 #include <new>
@@ -137,27 +135,6 @@ void* BakeData::creator()
 MStatus BakeData::readASCII(const MArgList& args, unsigned&)
 {
     return args.length() > 0 ? MS::kSuccess : MS::kFailure;
-}
-
-MStatus BakeData::readBinary(std::istream&, unsigned)
-{
-    return MS::kSuccess;
-}
-
-MStatus BakeData::writeASCII(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-MStatus BakeData::writeBinary(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-void BakeData::copy(const MPxData& source)
-{
-    if (isDataFormat(source, id))
-        copyFrom(static_cast<const BakeData&>(source));
 }
 
 MString BakeData::name() const

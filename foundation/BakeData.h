@@ -1,12 +1,13 @@
 #pragma once
 
+#include "foundation/ScenelessData.h"
+
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
 #include <maya/MStatus.h>
-#include <maya/MPxData.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 #include <maya/MVectorArray.h>
@@ -23,7 +24,7 @@
 //    Slab's or Sweep's output mesh, read by the damage nodes.
 // Engines keep one by value as a staging record and publish copies; nothing goes into scene
 // files, since the nodes compute it again after a load.
-class BakeData : public MPxData
+class BakeData : public ScenelessData<BakeData>
 {
 public:
     static const MTypeId id;
@@ -46,13 +47,7 @@ public:
     // Nothing is read from or written to scene files. readASCII fails on an empty argument
     // list and otherwise succeeds without reading.
     MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
-    MStatus readBinary(std::istream& in, unsigned length) override;
-    MStatus writeASCII(std::ostream& out) override;
-    MStatus writeBinary(std::ostream& out) override;
 
-    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
-    void copy(const MPxData& source) override;
-    MTypeId typeId() const override { return id; }
     MString name() const override;
 
     // Read by the damage nodes as two one-byte switches; no producer sets them.

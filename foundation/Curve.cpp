@@ -1,5 +1,7 @@
 #include "foundation/Curve.h"
 
+#include "foundation/UniformKnots.h"
+
 #include <maya/MFnNurbsCurveData.h>
 
 Curve::Curve(int skipInputFlag) : ZqModel(MDataHandle(), skipInputFlag) {}
@@ -11,8 +13,7 @@ Curve::Curve(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, ski
 
 MStatus Curve::readFromHandle(MDataHandle handle)
 {
-    dataHandle = handle;
-    if (skipInput)
+    if (!keepHandle(handle))
         return MS::kSuccess;
     object = dataHandle.asNurbsCurve();
     status = nurbsCurveFn.setObject(object);
@@ -24,10 +25,8 @@ MStatus Curve::readFromHandle(MDataHandle handle)
 
 MStatus Curve::readFromPath(MDagPath path)
 {
-    dagPath = path;
-    if (skipInput)
+    if (!keepPath(path))
         return MS::kSuccess;
-    object = dagPath.node();
     status = nurbsCurveFn.setObject(dagPath);
     numPoints = nurbsCurveFn.numCVs();
     return MS::kSuccess;
@@ -53,13 +52,7 @@ void Curve::buildUniformKnots(double a, double b)
         --degree;
     }
     knotCount = spans + 2 * degree - 1;
-    knots.clear();
-    for (int k = 0; k < degree; ++k)
-        knots.append(a);
-    for (int k = 1; k < spans; ++k)
-        knots.append(a + k * (b - a) / spans);
-    for (int k = 0; k < degree; ++k)
-        knots.append(b);
+    uniformKnots(knots, spans, degree, a, b);
 }
 
 MObject Curve::createOutput()

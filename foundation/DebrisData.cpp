@@ -1,7 +1,5 @@
 #include "foundation/DebrisData.h"
 
-#include "foundation/DataFormat.h"
-
 #include <new>
 
 const MTypeId DebrisData::id(0x107380);
@@ -141,32 +139,6 @@ void DebrisData::copyFrom(const DebrisData& other)
 void* DebrisData::creator()
 {
     return new (std::nothrow) DebrisData();
-}
-
-MStatus DebrisData::readASCII(const MArgList&, unsigned&)
-{
-    return MS::kSuccess;
-}
-
-MStatus DebrisData::readBinary(std::istream&, unsigned)
-{
-    return MS::kSuccess;
-}
-
-MStatus DebrisData::writeASCII(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-MStatus DebrisData::writeBinary(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-void DebrisData::copy(const MPxData& source)
-{
-    if (isDataFormat(source, id))
-        copyFrom(static_cast<const DebrisData&>(source));
 }
 
 MString DebrisData::name() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ScenelessData.h"
+
 #include <maya/MFloatArray.h>
 #include <maya/MFloatVector.h>
 #include <maya/MFloatVectorArray.h>
@@ -7,7 +9,6 @@
 #include <maya/MMatrix.h>
 #include <maya/MPointArray.h>
 #include <maya/MStatus.h>
-#include <maya/MPxData.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
@@ -22,7 +23,7 @@
 // lists are the pieces' lists one after another, with vertex and UV indices local to their
 // piece. Producers clear their staging record at each step, append what they release and
 // publish a copy. Nothing goes into scene files.
-class DebrisData : public MPxData
+class DebrisData : public ScenelessData<DebrisData>
 {
 public:
     static const MTypeId id;
@@ -62,15 +63,6 @@ public:
 
     static void* creator();
 
-    // Nothing is read from or written to scene files.
-    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
-    MStatus readBinary(std::istream& in, unsigned length) override;
-    MStatus writeASCII(std::ostream& out) override;
-    MStatus writeBinary(std::ostream& out) override;
-
-    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
-    void copy(const MPxData& source) override;
-    MTypeId typeId() const override { return id; }
     MString name() const override;
 
     std::int32_t pieceCount = 0;

@@ -1,7 +1,5 @@
 #include "foundation/DebrisSolverData.h"
 
-#include "foundation/DataFormat.h"
-
 #include <new>
 
 const MTypeId DebrisSolverData::id(0x10738A);
@@ -45,32 +43,6 @@ DebrisSolverData& DebrisSolverData::operator=(const DebrisSolverData& other)
 void* DebrisSolverData::creator()
 {
     return new (std::nothrow) DebrisSolverData();
-}
-
-MStatus DebrisSolverData::readASCII(const MArgList&, unsigned&)
-{
-    return MS::kSuccess;
-}
-
-MStatus DebrisSolverData::readBinary(std::istream&, unsigned)
-{
-    return MS::kSuccess;
-}
-
-MStatus DebrisSolverData::writeASCII(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-MStatus DebrisSolverData::writeBinary(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-void DebrisSolverData::copy(const MPxData& source)
-{
-    if (isDataFormat(source, id))
-        copyFrom(static_cast<const DebrisSolverData&>(source));
 }
 
 MString DebrisSolverData::name() const

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "foundation/ScenelessData.h"
+
 #include "foundation/DebrisPiece.h"
 
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MStatus.h>
-#include <maya/MPxData.h>
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
@@ -21,7 +22,7 @@
 // Every copy shares the same pool, which the DebrisSolver node alone owns. The record holds it
 // through a weak handle: a copy left on a connection after the DebrisSolver is gone finds the
 // pool expired instead of pointing at freed records.
-class DebrisSolverData : public MPxData
+class DebrisSolverData : public ScenelessData<DebrisSolverData>
 {
 public:
     static const MTypeId id;
@@ -40,15 +41,6 @@ public:
 
     static void* creator();
 
-    // Nothing is read from or written to scene files.
-    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
-    MStatus readBinary(std::istream& in, unsigned length) override;
-    MStatus writeASCII(std::ostream& out) override;
-    MStatus writeBinary(std::ostream& out) override;
-
-    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
-    void copy(const MPxData& source) override;
-    MTypeId typeId() const override { return id; }
     MString name() const override;
 
     // The pool while its owner lives, else null. Hold the result only for the current

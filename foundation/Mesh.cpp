@@ -17,8 +17,7 @@ Mesh::Mesh(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, skipI
 
 MStatus Mesh::readFromHandle(MDataHandle handle)
 {
-    dataHandle = handle;
-    if (skipInput)
+    if (!keepHandle(handle))
         return MS::kSuccess;
     object = dataHandle.asMesh();
     status = meshFn.setObject(object);
@@ -31,10 +30,8 @@ MStatus Mesh::readFromHandle(MDataHandle handle)
 
 MStatus Mesh::readFromPath(MDagPath path)
 {
-    dagPath = path;
-    if (skipInput)
+    if (!keepPath(path))
         return MS::kSuccess;
-    object = dagPath.node();
     status = meshFn.setObject(dagPath);
     checkStatus("Error createing mesh function set: ");
     numPoints = meshFn.numVertices();

@@ -9,3 +9,18 @@ bool QuarbObject::checkStatus(MString message)
     status.perror(message);
     return true;
 }
+
+bool QuarbObject::keepHandle(const MDataHandle& handle)
+{
+    dataHandle = handle;
+    return !skipInput;
+}
+
+bool QuarbObject::keepPath(const MDagPath& path)
+{
+    dagPath = path;
+    if (skipInput)
+        return false;
+    object = dagPath.node();
+    return true;
+}

@@ -18,6 +18,12 @@ public:
     // returns true; returns false (printing nothing) on success.
     bool checkStatus(MString message);
 
+    // The start every read operation shares: keeps where the geometry comes from and answers
+    // whether to read it (never when skipInput is set). Reading from a path binds `object` to
+    // the path's node.
+    bool keepHandle(const MDataHandle& handle);
+    bool keepPath(const MDagPath& path);
+
     short kind = 0; // 7 for surfaces; 0 unless the class sets one
     MStatus status;
     MObject object;

@@ -1,7 +1,5 @@
 #include "foundation/RecordData.h"
 
-#include "foundation/DataFormat.h"
-
 #include <new>
 
 const MTypeId RecordData::id(0x107387);
@@ -29,32 +27,6 @@ RecordData& RecordData::operator=(const RecordData& other)
 void* RecordData::creator()
 {
     return new (std::nothrow) RecordData();
-}
-
-MStatus RecordData::readASCII(const MArgList&, unsigned&)
-{
-    return MS::kSuccess;
-}
-
-MStatus RecordData::readBinary(std::istream&, unsigned)
-{
-    return MS::kSuccess;
-}
-
-MStatus RecordData::writeASCII(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-MStatus RecordData::writeBinary(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-void RecordData::copy(const MPxData& source)
-{
-    if (isDataFormat(source, id))
-        copyFrom(static_cast<const RecordData&>(source));
 }
 
 MString RecordData::name() const

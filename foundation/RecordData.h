@@ -1,6 +1,7 @@
 #pragma once
 
-#include <maya/MPxData.h>
+#include "foundation/ScenelessData.h"
+
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
@@ -12,7 +13,7 @@
 // records into the file or plays back from it. A small value record that owns nothing: the
 // stream is the handler's, which alone opens, buffers and closes it; copies share it.
 // Nothing goes into scene files.
-class RecordData : public MPxData
+class RecordData : public ScenelessData<RecordData>
 {
 public:
     static const MTypeId id;
@@ -31,15 +32,6 @@ public:
 
     static void* creator();
 
-    // Nothing is read from or written to scene files.
-    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
-    MStatus readBinary(std::istream& in, unsigned length) override;
-    MStatus writeASCII(std::ostream& out) override;
-    MStatus writeBinary(std::ostream& out) override;
-
-    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
-    void copy(const MPxData& source) override;
-    MTypeId typeId() const override { return id; }
     MString name() const override;
 
     std::int16_t state = kOff;

@@ -1,5 +1,7 @@
 #include "foundation/Surface.h"
 
+#include "foundation/UniformKnots.h"
+
 #include <maya/MFnNurbsSurfaceData.h>
 
 #include <cstdio>
@@ -12,8 +14,7 @@ Surface::Surface(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle,
 
 MStatus Surface::readFromHandle(MDataHandle handle)
 {
-    dataHandle = handle;
-    if (skipInput)
+    if (!keepHandle(handle))
         return MS::kSuccess;
     object = dataHandle.asNurbsSurface();
     status = nurbsSurfaceFn.setObject(object);
@@ -26,10 +27,8 @@ MStatus Surface::readFromHandle(MDataHandle handle)
 
 MStatus Surface::readFromPath(MDagPath path)
 {
-    dagPath = path;
-    if (skipInput)
+    if (!keepPath(path))
         return MS::kSuccess;
-    object = dagPath.node();
     status = nurbsSurfaceFn.setObject(dagPath);
     checkStatus("B)Error createing surface function set: ");
     std::printf("%s\n", nurbsSurfaceFn.name().asChar());
@@ -75,17 +74,6 @@ void normalize(MDoubleArray& knots)
         return;
     for (unsigned i = 0; i < n; ++i)
         knots[i] = (knots[i] - first) / range;
-}
-
-void uniformKnots(MDoubleArray& knots, int spans, int degree, double a, double b)
-{
-    knots.clear();
-    for (int k = 0; k < degree; ++k)
-        knots.append(a);
-    for (int k = 1; k < spans; ++k)
-        knots.append(a + k * (b - a) / spans);
-    for (int k = 0; k < degree; ++k)
-        knots.append(b);
 }
 
 } // namespace

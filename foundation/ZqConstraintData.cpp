@@ -1,7 +1,5 @@
 #include "foundation/ZqConstraintData.h"
 
-#include "foundation/DataFormat.h"
-
 #include <new>
 
 const MTypeId ZqConstraintData::id(0x10738E);
@@ -50,32 +48,6 @@ ZqConstraintData& ZqConstraintData::operator=(const ZqConstraintData& other)
 void* ZqConstraintData::creator()
 {
     return new (std::nothrow) ZqConstraintData();
-}
-
-MStatus ZqConstraintData::readASCII(const MArgList&, unsigned&)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqConstraintData::readBinary(std::istream&, unsigned)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqConstraintData::writeASCII(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqConstraintData::writeBinary(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-void ZqConstraintData::copy(const MPxData& source)
-{
-    if (isDataFormat(source, id))
-        copyFrom(static_cast<const ZqConstraintData&>(source));
 }
 
 MString ZqConstraintData::name() const

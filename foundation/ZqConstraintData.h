@@ -1,10 +1,11 @@
 #pragma once
 
+#include "foundation/ScenelessData.h"
+
 #include <maya/MFloatPointArray.h>
 #include <maya/MFloatVectorArray.h>
 #include <maya/MMatrix.h>
 #include <maya/MString.h>
-#include <maya/MPxData.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
@@ -38,7 +39,7 @@ struct ZqJointSettings
 // One joint between two bodies of the rigid-body solver, read at the solver's reset. No node
 // of the system produces it; the type exists so that the solver's input can be connected.
 // Nothing goes into scene files.
-class ZqConstraintData : public MPxData
+class ZqConstraintData : public ScenelessData<ZqConstraintData>
 {
 public:
     static const MTypeId id;
@@ -55,15 +56,6 @@ public:
 
     static void* creator();
 
-    // Nothing is read from or written to scene files.
-    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
-    MStatus readBinary(std::istream& in, unsigned length) override;
-    MStatus writeASCII(std::ostream& out) override;
-    MStatus writeBinary(std::ostream& out) override;
-
-    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
-    void copy(const MPxData& source) override;
-    MTypeId typeId() const override { return id; }
     MString name() const override;
 
     bool active = false;               // the solver uses only active records

@@ -1,7 +1,5 @@
 #include "foundation/ZqExplosiveData.h"
 
-#include "foundation/DataFormat.h"
-
 #include <new>
 
 const MTypeId ZqExplosiveData::id(0x10738F);
@@ -77,32 +75,6 @@ ZqExplosiveData& ZqExplosiveData::operator=(const ZqExplosiveData& other)
 void* ZqExplosiveData::creator()
 {
     return new (std::nothrow) ZqExplosiveData();
-}
-
-MStatus ZqExplosiveData::readASCII(const MArgList&, unsigned&)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqExplosiveData::readBinary(std::istream&, unsigned)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqExplosiveData::writeASCII(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqExplosiveData::writeBinary(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-void ZqExplosiveData::copy(const MPxData& source)
-{
-    if (isDataFormat(source, id))
-        copyFrom(static_cast<const ZqExplosiveData&>(source));
 }
 
 MString ZqExplosiveData::name() const

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "foundation/ScenelessData.h"
+
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MPointArray.h>
 #include <maya/MString.h>
 #include <maya/MTime.h>
-#include <maya/MPxData.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
@@ -17,7 +18,7 @@
 // consumer's business. Each ramp is three parallel lists (positions, values, interpolations)
 // with a bias; the consumer refuses an object with an empty ramp. Nothing goes into scene
 // files: the node computes a fresh object when its output is next pulled.
-class ZqExplosiveData : public MPxData
+class ZqExplosiveData : public ScenelessData<ZqExplosiveData>
 {
 public:
     static const MTypeId id;
@@ -34,15 +35,6 @@ public:
 
     static void* creator();
 
-    // Nothing is read from or written to scene files.
-    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
-    MStatus readBinary(std::istream& in, unsigned length) override;
-    MStatus writeASCII(std::ostream& out) override;
-    MStatus writeBinary(std::ostream& out) override;
-
-    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
-    void copy(const MPxData& source) override;
-    MTypeId typeId() const override { return id; }
     MString name() const override;
 
     MPointArray points;                // explosion points, world space

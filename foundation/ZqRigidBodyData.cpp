@@ -1,7 +1,5 @@
 #include "foundation/ZqRigidBodyData.h"
 
-#include "foundation/DataFormat.h"
-
 #include <new>
 
 const MTypeId ZqRigidBodyData::id(0x10738D);
@@ -141,32 +139,6 @@ ZqRigidBodyData& ZqRigidBodyData::operator=(const ZqRigidBodyData& other)
 void* ZqRigidBodyData::creator()
 {
     return new (std::nothrow) ZqRigidBodyData();
-}
-
-MStatus ZqRigidBodyData::readASCII(const MArgList&, unsigned&)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqRigidBodyData::readBinary(std::istream&, unsigned)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqRigidBodyData::writeASCII(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-MStatus ZqRigidBodyData::writeBinary(std::ostream&)
-{
-    return MS::kSuccess;
-}
-
-void ZqRigidBodyData::copy(const MPxData& source)
-{
-    if (isDataFormat(source, id))
-        copyFrom(static_cast<const ZqRigidBodyData&>(source));
 }
 
 MString ZqRigidBodyData::name() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ScenelessData.h"
+
 #include "foundation/zq/ZqHullActorModel.h"
 
 #include <maya/MFloatMatrix.h>
@@ -10,7 +12,6 @@
 #include <maya/MPoint.h>
 #include <maya/MPointArray.h>
 #include <maya/MString.h>
-#include <maya/MPxData.h>
 #include <maya/MTypeId.h>
 #include <maya/MVector.h>
 
@@ -22,7 +23,7 @@
 // simulated pose and motion. The ZqRigidBody node fills one from its attributes, the
 // GlueSolver adds a glued piece's geometry and frames, and the solver writes the pose into its
 // copy. Nothing goes into scene files.
-class ZqRigidBodyData : public MPxData
+class ZqRigidBodyData : public ScenelessData<ZqRigidBodyData>
 {
 public:
     static const MTypeId id;
@@ -51,15 +52,6 @@ public:
 
     static void* creator();
 
-    // Nothing is read from or written to scene files.
-    MStatus readASCII(const MArgList& args, unsigned& lastParsedElement) override;
-    MStatus readBinary(std::istream& in, unsigned length) override;
-    MStatus writeASCII(std::ostream& out) override;
-    MStatus writeBinary(std::ostream& out) override;
-
-    // Another data type is refused with "wrong data format!" and leaves this object unchanged.
-    void copy(const MPxData& source) override;
-    MTypeId typeId() const override { return id; }
     MString name() const override;
 
     MString geometryName;              // the geometry node the record was made from

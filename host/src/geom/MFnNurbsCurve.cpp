@@ -3,10 +3,12 @@
 #include "dg/Messages.h"
 #include "geom/GeometryBinding.h"
 #include "geom/GeometryPlacement.h"
+#include "geom/GeometryFnSet.h"
 
 #include <cmath>
 
 using kx::geom::Binding;
+using kx::geom::setStatus;
 using kx::geom::NurbsCurve;
 using kx::geom::NurbsCurveData;
 using kx::geom::Vec3;
@@ -15,41 +17,19 @@ namespace {
 
 using CurveBinding = Binding<NurbsCurveData>;
 
-void setStatus(MStatus* status, bool ok, MStatus::MStatusCode failure = MS::kInvalidParameter)
-{
-    if (status)
-        *status = ok ? MS::kSuccess : failure;
-}
-
 } // namespace
 
-#define KX_CURVE(b)                                                                                   \
-    CurveBinding b(obj_, hasPath_ ? &path_ : nullptr, false);                                         \
-    if (!b || !b.data()->get().isValid())                                                             \
-        return MS::kInvalidParameter;                                                                 \
-    const NurbsCurve& c = b.data()->get();
-
-#define KX_CURVE_VALUE(expr)                                                                          \
-    CurveBinding b(obj_, hasPath_ ? &path_ : nullptr, false);                                         \
-    const bool ok = b && b.data()->get().isValid();                                                   \
-    setStatus(status, ok);                                                                            \
-    if (!ok)                                                                                          \
-        return {};                                                                                    \
-    const NurbsCurve& c = b.data()->get();                                                            \
-    return (expr);
+#define KX_CURVE(b) KX_READ_GEOMETRY(CurveBinding, b, c)
+#define KX_CURVE_VALUE(expr) KX_GEOMETRY_VALUE(CurveBinding, c, expr)
 
 MFnNurbsCurve::MFnNurbsCurve(const MObject& object, MStatus* status)
 {
-    MStatus st = setObject(object);
-    if (status)
-        *status = st;
+    kx::geom::bindOnConstruction(*this, object, status);
 }
 
 MFnNurbsCurve::MFnNurbsCurve(const MDagPath& path, MStatus* status)
 {
-    MStatus st = setObject(path);
-    if (status)
-        *status = st;
+    kx::geom::bindOnConstruction(*this, path, status);
 }
 
 bool MFnNurbsCurve::accepts(const MObject& object) const
@@ -66,10 +46,7 @@ MStatus MFnNurbsCurve::setObject(const MObject& object)
 
 MStatus MFnNurbsCurve::setObject(const MDagPath& path)
 {
-    MDagPath p = path;
-    if (!p.node().hasFn(MFn::kNurbsCurve))
-        p.extendToShape();
-    return MFnDagNode::setObject(p);
+    return MFnDagNode::setObject(kx::geom::shapeOf(path, MFn::kNurbsCurve));
 }
 
 MObject MFnNurbsCurve::create(const MPointArray& cvs, const MDoubleArray& knots, unsigned int degree, Form form, bool,

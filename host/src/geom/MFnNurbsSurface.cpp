@@ -5,11 +5,13 @@
 #include "dg/Messages.h"
 #include "geom/GeometryBinding.h"
 #include "geom/GeometryPlacement.h"
+#include "geom/GeometryFnSet.h"
 #include "geom/Tessellator.h"
 
 #include <cmath>
 
 using kx::geom::Binding;
+using kx::geom::setStatus;
 using kx::geom::NurbsSurface;
 using kx::geom::NurbsSurfaceData;
 using kx::geom::Vec3;
@@ -18,43 +20,21 @@ namespace {
 
 using SurfaceBinding = Binding<NurbsSurfaceData>;
 
-void setStatus(MStatus* status, bool ok, MStatus::MStatusCode failure = MS::kInvalidParameter)
-{
-    if (status)
-        *status = ok ? MS::kSuccess : failure;
-}
-
 std::vector<double> knotsOf(const MDoubleArray& a) { return a.vec(); }
 
 } // namespace
 
-#define KX_SURFACE(b)                                                                                 \
-    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);                                       \
-    if (!b || !b.data()->get().isValid())                                                             \
-        return MS::kInvalidParameter;                                                                 \
-    const NurbsSurface& s = b.data()->get();
-
-#define KX_SURFACE_VALUE(expr)                                                                        \
-    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);                                       \
-    const bool ok = b && b.data()->get().isValid();                                                   \
-    setStatus(status, ok);                                                                            \
-    if (!ok)                                                                                          \
-        return {};                                                                                    \
-    const NurbsSurface& s = b.data()->get();                                                          \
-    return (expr);
+#define KX_SURFACE(b) KX_READ_GEOMETRY(SurfaceBinding, b, s)
+#define KX_SURFACE_VALUE(expr) KX_GEOMETRY_VALUE(SurfaceBinding, s, expr)
 
 MFnNurbsSurface::MFnNurbsSurface(const MObject& object, MStatus* status)
 {
-    MStatus st = setObject(object);
-    if (status)
-        *status = st;
+    kx::geom::bindOnConstruction(*this, object, status);
 }
 
 MFnNurbsSurface::MFnNurbsSurface(const MDagPath& path, MStatus* status)
 {
-    MStatus st = setObject(path);
-    if (status)
-        *status = st;
+    kx::geom::bindOnConstruction(*this, path, status);
 }
 
 bool MFnNurbsSurface::accepts(const MObject& object) const
@@ -71,10 +51,7 @@ MStatus MFnNurbsSurface::setObject(const MObject& object)
 
 MStatus MFnNurbsSurface::setObject(const MDagPath& path)
 {
-    MDagPath p = path;
-    if (!p.node().hasFn(MFn::kNurbsSurface))
-        p.extendToShape();
-    return MFnDagNode::setObject(p);
+    return MFnDagNode::setObject(kx::geom::shapeOf(path, MFn::kNurbsSurface));
 }
 
 MObject MFnNurbsSurface::create(const MPointArray& cvs, const MDoubleArray& uKnots, const MDoubleArray& vKnots,

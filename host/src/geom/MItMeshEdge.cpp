@@ -17,13 +17,14 @@ void setStatus(MStatus* status, bool ok, MStatus::MStatusCode failure = MS::kFai
 
 } // namespace
 
-MItMeshEdge::MItMeshEdge(const MObject& polyObject, MStatus* status) : s_(new MeshIterState(polyObject, nullptr))
+MItMeshEdge::MItMeshEdge(const MObject& polyObject, MStatus* status)
+    : s_(new MeshIterState(polyObject, nullptr, &PolyMesh::numEdges))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);
 }
 
 MItMeshEdge::MItMeshEdge(const MDagPath& polyObject, MObject, MStatus* status)
-    : s_(new MeshIterState(MObject(), &polyObject))
+    : s_(new MeshIterState(MObject(), &polyObject, &PolyMesh::numEdges))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);
 }
@@ -33,7 +34,7 @@ MItMeshEdge::~MItMeshEdge() = default;
 bool MItMeshEdge::isDone(MStatus* status) const
 {
     setStatus(status, true);
-    return !s_->ok() || s_->index >= s_->mesh().numEdges();
+    return s_->isDone();
 }
 
 MStatus MItMeshEdge::next()
@@ -51,7 +52,7 @@ MStatus MItMeshEdge::reset()
 int MItMeshEdge::count(MStatus* status) const
 {
     setStatus(status, s_->ok());
-    return s_->ok() ? s_->mesh().numEdges() : 0;
+    return s_->count();
 }
 
 int MItMeshEdge::index(MStatus* status) const
@@ -69,11 +70,7 @@ int MItMeshEdge::index(int vertexId, MStatus* status) const
 
 MStatus MItMeshEdge::setIndex(int index, int& prevIndex)
 {
-    if (!s_->ok() || index < 0 || index >= s_->mesh().numEdges())
-        return MS::kInvalidParameter;
-    prevIndex = s_->index;
-    s_->index = index;
-    return MS::kSuccess;
+    return s_->setIndex(index, prevIndex);
 }
 
 MPoint MItMeshEdge::point(int vertexId, MSpace::Space space, MStatus* status) const

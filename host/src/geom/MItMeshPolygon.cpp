@@ -26,13 +26,13 @@ std::string uvSetName(const MString* s) { return s ? std::string(s->asChar()) : 
     const int f = s_->index;
 
 MItMeshPolygon::MItMeshPolygon(const MObject& polyObject, MStatus* status)
-    : s_(new MeshIterState(polyObject, nullptr))
+    : s_(new MeshIterState(polyObject, nullptr, &PolyMesh::numPolygons))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);
 }
 
 MItMeshPolygon::MItMeshPolygon(const MDagPath& polyObject, MObject, MStatus* status)
-    : s_(new MeshIterState(MObject(), &polyObject))
+    : s_(new MeshIterState(MObject(), &polyObject, &PolyMesh::numPolygons))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);
 }
@@ -42,7 +42,7 @@ MItMeshPolygon::~MItMeshPolygon() = default;
 bool MItMeshPolygon::isDone(MStatus* status) const
 {
     setStatus(status, true);
-    return !s_->ok() || s_->index >= s_->mesh().numPolygons();
+    return s_->isDone();
 }
 
 MStatus MItMeshPolygon::next()
@@ -60,7 +60,7 @@ MStatus MItMeshPolygon::reset()
 unsigned int MItMeshPolygon::count(MStatus* status) const
 {
     setStatus(status, s_->ok());
-    return s_->ok() ? static_cast<unsigned>(s_->mesh().numPolygons()) : 0u;
+    return static_cast<unsigned>(s_->count());
 }
 
 unsigned int MItMeshPolygon::index(MStatus* status) const
@@ -71,11 +71,7 @@ unsigned int MItMeshPolygon::index(MStatus* status) const
 
 MStatus MItMeshPolygon::setIndex(int index, int& prevIndex)
 {
-    if (!s_->ok() || index < 0 || index >= s_->mesh().numPolygons())
-        return MS::kInvalidParameter;
-    prevIndex = s_->index;
-    s_->index = index;
-    return MS::kSuccess;
+    return s_->setIndex(index, prevIndex);
 }
 
 unsigned int MItMeshPolygon::polygonVertexCount(MStatus* status) const

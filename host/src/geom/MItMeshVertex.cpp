@@ -21,13 +21,13 @@ std::string uvSetName(const MString* s) { return s ? std::string(s->asChar()) : 
 } // namespace
 
 MItMeshVertex::MItMeshVertex(const MObject& polyObject, MStatus* status)
-    : s_(new MeshIterState(polyObject, nullptr))
+    : s_(new MeshIterState(polyObject, nullptr, &PolyMesh::numVertices))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);
 }
 
 MItMeshVertex::MItMeshVertex(const MDagPath& polyObject, MObject, MStatus* status)
-    : s_(new MeshIterState(MObject(), &polyObject))
+    : s_(new MeshIterState(MObject(), &polyObject, &PolyMesh::numVertices))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);
 }
@@ -37,7 +37,7 @@ MItMeshVertex::~MItMeshVertex() = default;
 bool MItMeshVertex::isDone(MStatus* status) const
 {
     setStatus(status, true);
-    return !s_->ok() || s_->index >= s_->mesh().numVertices();
+    return s_->isDone();
 }
 
 MStatus MItMeshVertex::next()
@@ -55,7 +55,7 @@ MStatus MItMeshVertex::reset()
 int MItMeshVertex::count(MStatus* status) const
 {
     setStatus(status, s_->ok());
-    return s_->ok() ? s_->mesh().numVertices() : 0;
+    return s_->count();
 }
 
 int MItMeshVertex::index(MStatus* status) const
@@ -66,11 +66,7 @@ int MItMeshVertex::index(MStatus* status) const
 
 MStatus MItMeshVertex::setIndex(int index, int& prevIndex)
 {
-    if (!s_->ok() || index < 0 || index >= s_->mesh().numVertices())
-        return MS::kInvalidParameter;
-    prevIndex = s_->index;
-    s_->index = index;
-    return MS::kSuccess;
+    return s_->setIndex(index, prevIndex);
 }
 
 MPoint MItMeshVertex::position(MSpace::Space space, MStatus* status) const

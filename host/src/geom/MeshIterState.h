@@ -1,6 +1,7 @@
 #pragma once
 // Shared state of the mesh iterators: the mesh they walk, its transform and the current index.
 #include "geom/GeometryBinding.h"
+#include "geom/GeometryFnSet.h"
 
 #include <maya/MDagPath.h>
 
@@ -9,12 +10,13 @@ namespace geom {
 
 class MeshIterState {
 public:
-    MeshIterState(const MObject& obj, const MDagPath* path)
+    // The mesh's number of the elements an iterator walks; it bounds the index.
+    using ElementCount = int (PolyMesh::*)() const;
+
+    MeshIterState(const MObject& obj, const MDagPath* path, ElementCount count) : count_(count)
     {
         if (path) {
-            path_ = *path;
-            if (!path_.node().hasFn(MFn::kMesh))
-                path_.extendToShape();
+            path_ = shapeOf(*path, MFn::kMesh);
             obj_ = path_.node();
             hasPath_ = true;
         } else {
@@ -31,6 +33,18 @@ public:
     const PolyMesh& mesh() const { return objectAs<MeshData>(holder_)->get(); }
     const MMatrix& world() const { return world_; }
     MMatrix spaceMatrix(MSpace::Space s) const { return s == MSpace::kWorld ? world_ : MMatrix(); }
+
+    // The walk itself, the same for every element kind; an unbound iterator has nothing to walk.
+    int count() const { return ok_ ? (mesh().*count_)() : 0; }
+    bool isDone() const { return !ok_ || index >= count(); }
+    MStatus setIndex(int i, int& prevIndex)
+    {
+        if (!ok_ || i < 0 || i >= count())
+            return MS::kInvalidParameter;
+        prevIndex = index;
+        index = i;
+        return MS::kSuccess;
+    }
 
     // Edits go to the mesh the iterator was made on.
     template <class Edit>
@@ -52,6 +66,7 @@ private:
     bool hasPath_ = false;
     bool ok_ = false;
     MMatrix world_;
+    ElementCount count_;
 };
 
 } // namespace geom

@@ -36,7 +36,7 @@ public:
 
     // Host side. A node passed here is referred to, anything else is shared.
     explicit MObject(std::shared_ptr<kx::Object> object);
-    MObject(const std::weak_ptr<kx::Object>& node, kx::Object* raw) : w_(node), node_(raw) {}
+    MObject(std::weak_ptr<kx::Object> node, kx::Object* raw) : w_(std::move(node)), node_(raw) {}
     // Shares the object (a node only while it exists).
     std::shared_ptr<kx::Object> object() const { return p_ ? p_ : w_.lock(); }
     kx::Object* get() const { return p_ ? p_.get() : (node_ && !w_.expired() ? node_ : nullptr); }

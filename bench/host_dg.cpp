@@ -60,9 +60,10 @@ struct Chain {
             MObject node = g.createNode("BenchStep");
             if (!prev.isNull())
                 g.connect(MPlug(prev, Step::output), MPlug(node, Step::input));
+            else // the scene's default nodes come first, so nodes() cannot tell the head
+                first = MPlug(node, Step::input);
             prev = node;
         }
-        first = MPlug(g.nodes()[1], Step::input);
         last = MPlug(prev, Step::output);
     }
     MPlug first, last;

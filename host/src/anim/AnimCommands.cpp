@@ -221,7 +221,7 @@ MelValue setKeyframeCommand(MelCall& c)
             // Undone, the new curve goes away with its keys and its connection.
             c.interp.recordUndo(std::make_unique<mel::MelLambdaUndo>(
                 [curveNode] { Graph::instance().deleteNode(curveNode, false); },
-                [curveNode] { Graph::instance().restoreNode(curveNode); }));
+                [curveNode, owner = curveNode.object()] { Graph::instance().restoreNode(curveNode); }));
         } else if (undoable) {
             c.interp.recordUndo(std::make_unique<mel::MelLambdaUndo>(
                 [curveNode, edits] { undoEdits(curveNode, edits); },

@@ -172,7 +172,7 @@ MelValue groupCommand(MelCall& c)
     if (c.interp.recordingUndo())
         c.interp.recordUndo(std::make_unique<mel::MelLambdaUndo>(
             [group] { dg::Graph::instance().deleteNode(group); },
-            [group] { dg::Graph::instance().restoreNode(group); }));
+            [group, owner = group.object()] { dg::Graph::instance().restoreNode(group); }));
     if (!members.empty())
         reparentAll(c, members, group, false);
     MSelectionList sel;

@@ -241,8 +241,8 @@ void Graph::detach(Node* n)
         breakConnection(k, true);
     names_.erase(n->name);
     nameReleased(n->name);
-    nodes_.erase(n->serial);
     n->alive = false;
+    nodes_.erase(n->serial); // destroys the node unless an undo record holds it
 }
 
 MStatus Graph::deleteNode(const MObject& obj, bool raiseCondition)
@@ -267,12 +267,21 @@ MStatus Graph::deleteNodes(const std::vector<MObject>& objs, bool raiseCondition
         kx::dg::raiseCondition("delete", true);
     for (const MObject& o : objs) {
         Node* n = nodeOf(o);
-        if (n->alive) // a callback may have deleted it already
+        if (n && n->alive) // a callback may have deleted it already
             detach(n);
     }
     if (raiseCondition)
         kx::dg::raiseCondition("delete", false);
     return MS::kSuccess;
+}
+
+std::vector<std::shared_ptr<Object>> Graph::hold(const std::vector<MObject>& nodes)
+{
+    std::vector<std::shared_ptr<Object>> owners;
+    owners.reserve(nodes.size());
+    for (const MObject& n : nodes)
+        owners.push_back(n.object());
+    return owners;
 }
 
 MStatus Graph::restoreNode(const MObject& obj)

@@ -91,7 +91,8 @@ public:
     // Renames a node; fails (with a message) on an invalid name. The name may end in "#".
     MStatus renameNode(const MObject& node, const MString& newName);
     // Removes a node from the scene: breaks its connections and drops its name. The node
-    // object lives on while anything (an undo record, an MObject) holds it. Raises the
+    // object lives on while an owner from hold() (an undo record) keeps it; handles to it
+    // read as null once it is gone. Raises the
     // "delete" condition (true before, false after).
     // raiseCondition false skips the condition (undoing a creation is not a deletion).
     MStatus deleteNode(const MObject& node, bool raiseCondition = true);
@@ -100,6 +101,9 @@ public:
     // Puts a removed node back (undo of a deletion), at its place in creation order and under
     // its old name when that is free.
     MStatus restoreNode(const MObject& node);
+    // A node handle does not keep its node: whatever may restore a deleted node (an undo
+    // record) holds these owners.
+    static std::vector<std::shared_ptr<Object>> hold(const std::vector<MObject>& nodes);
     // Every node of the scene, in creation order.
     std::vector<MObject> nodes() const;
     // First node of the scene after the one with the given serial (0: the first node); null

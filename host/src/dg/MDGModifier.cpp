@@ -26,14 +26,19 @@ public:
     MStatus apply() override
     {
         Node* n = nodeOf(node);
-        return n && !n->alive ? graph().restoreNode(node) : MStatus(MS::kSuccess);
+        MStatus st = n && !n->alive ? graph().restoreNode(node) : MStatus(MS::kSuccess);
+        owner.reset();
+        return st;
     }
     void revert() override
     {
-        if (Node* n = nodeOf(node); n && n->alive)
+        if (Node* n = nodeOf(node); n && n->alive) {
+            owner = node.object(); // so that redo can bring it back
             graph().deleteNode(node, false);
+        }
     }
     MObject node;
+    std::shared_ptr<kx::Object> owner;
 };
 
 class DeleteOp : public ModifierOp {
@@ -45,16 +50,23 @@ public:
         if (!n || !n->alive)
             return MS::kInvalidParameter;
         links = graph().connections(node);
-        return graph().deleteNode(node);
+        owner = node.object(); // so that undo can bring it back
+        MStatus st = graph().deleteNode(node);
+        if (!st)
+            owner.reset();
+        return st;
     }
     void revert() override
     {
-        if (!graph().restoreNode(node))
+        MStatus st = graph().restoreNode(node);
+        owner.reset();
+        if (!st)
             return;
         for (const PlugPair& p : links)
             graph().connect(p.src, p.dst, true);
     }
     MObject node;
+    std::shared_ptr<kx::Object> owner;
     std::vector<PlugPair> links;
 };
 

@@ -19,11 +19,11 @@ public:
     // True when the object is of the given kind or one of its base kinds.
     virtual bool hasFn(MFn::Type type) const { return type == MFn::kBase || type == apiType(); }
 
-    MObject asMObject() { return MObject(shared_from_this()); }
-    MObject asMObjectConst() const
+    MObject asMObject()
     {
-        return MObject(std::const_pointer_cast<Object>(shared_from_this()));
+        return objectKind == Kind::Node ? MObject(weak_from_this(), this) : MObject(shared_from_this());
     }
+    MObject asMObjectConst() const { return const_cast<Object*>(this)->asMObject(); }
 };
 
 // Downcast of an MObject's object; null when it is null or of another class.

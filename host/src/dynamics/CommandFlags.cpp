@@ -117,7 +117,7 @@ void SceneEdit::commit(mel::MelCall& call)
     if (!call.interp.recordingUndo() || (nodes_.empty() && links_.empty() && values_.empty()))
         return;
     auto undo = [nodes = nodes_, links = links_, values = values_] { takeBack(nodes, links, values); };
-    auto redo = [nodes = nodes_, links = links_, values = values_] {
+    auto redo = [nodes = nodes_, owners = dg::Graph::hold(nodes_), links = links_, values = values_] {
         dg::Graph& g = dg::Graph::instance();
         for (const MObject& n : nodes)
             g.restoreNode(n);

@@ -36,7 +36,7 @@ MObject createDagNodeForMel(MelInterpreter& interp, const std::string& type, con
         std::vector<MObject> all{node};
         if (made != node) all.push_back(made);
         interp.recordUndo(std::make_unique<MelLambdaUndo>([all] { Graph::instance().deleteNodes(all, false); },
-                                                          [all] {
+                                                          [all, owners = Graph::hold(all)] {
                                                               for (auto it = all.rbegin(); it != all.rend(); ++it)
                                                                   Graph::instance().restoreNode(*it);
                                                           }));

@@ -71,7 +71,7 @@ MelValue createNodeCommand(MelCall& c)
         if (!st || node.isNull()) throw MelError("createNode: cannot create a node of type \"" + type + "\"");
         if (c.interp.recordingUndo())
             c.interp.recordUndo(std::make_unique<MelLambdaUndo>([node] { Graph::instance().deleteNode(node, false); },
-                                                                [node] { Graph::instance().restoreNode(node); }));
+                                                                [node, owner = node.object()] { Graph::instance().restoreNode(node); }));
     }
     if (!args.has("-ss")) {
         MSelectionList before = activeSelection();
@@ -88,10 +88,12 @@ void deleteWithUndo(MelInterpreter& interp, const std::vector<MObject>& nodes)
 {
     struct Deleted {
         std::vector<MObject> nodes;
+        std::vector<std::shared_ptr<kx::Object>> owners; // the handles do not keep the nodes
         std::vector<std::pair<MPlug, MPlug>> links;
     };
     auto d = std::make_shared<Deleted>();
     d->nodes = nodes;
+    d->owners = Graph::hold(nodes);
     for (const MObject& n : nodes)
         for (const auto& pp : Graph::instance().connections(n)) {
             bool dup = false;

@@ -66,7 +66,7 @@ Made makeShape(MelCall& c, const char* shapeType, const std::string& name, const
             nodes.push_back(m.history);
         c.interp.recordUndo(std::make_unique<mel::MelLambdaUndo>(
             [nodes] { Graph::instance().deleteNodes(nodes); },
-            [nodes] {
+            [nodes, owners = Graph::hold(nodes)] {
                 for (const MObject& n : nodes)
                     Graph::instance().restoreNode(n);
             }));

@@ -174,7 +174,7 @@ MelValue setsCommand(MelCall& c)
         throw MelError(c.name + ": cannot make the shading group");
     if (c.interp.recordingUndo())
         c.interp.recordUndo(std::make_unique<mel::MelLambdaUndo>([sg] { Graph::instance().deleteNode(sg, false); },
-                                                                 [sg] { Graph::instance().restoreNode(sg); }));
+                                                                 [sg, owner = sg.object()] { Graph::instance().restoreNode(sg); }));
     if (!args.has("-em"))
         addMembers(c, sg, shapes);
     return MFnDependencyNode(sg).name().str();

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "foundation/RandomStream.h"
+
 using namespace slabtest;
 
 namespace {
@@ -278,4 +280,82 @@ TEST(SlabLabelling, LargeImageBuildsWithoutDeepRecursion)
     // The outlines are far longer than a thousand grid vertices and still close.
     const MIntArray& ids = rig.piece(1).outlineGridIds;
     EXPECT_GT(ids.length(), 1000u);
+}
+
+namespace {
+
+// The fill as a plain recursive walk, to check that the engine's stack visits cells in the
+// same order (which decides what a joining fill takes).
+struct ReferenceFill {
+    int w, h;
+    std::vector<float> values;
+    std::vector<int> bricks, labels;
+    float threshold = 0.5f;
+    bool takes(int c, int brick, bool join) const { return values[c] >= threshold || (join && bricks[c] == brick); }
+    void fill(int x, int y, int label, int brick, bool join)
+    {
+        for (;;) {
+            const int n[3][2] = {{x, y - 1}, {x, y + 1}, {x - 1, y}};
+            const bool ok[3] = {y > 0, y < h - 1, x > 0};
+            for (int k = 0; k < 3; ++k) {
+                if (!ok[k])
+                    continue;
+                const int c = n[k][0] + n[k][1] * w;
+                if (labels[c] != 0)
+                    continue;
+                if (takes(c, brick, join)) {
+                    labels[c] = label;
+                    fill(n[k][0], n[k][1], label, bricks[c], join);
+                } else {
+                    labels[c] = -label;
+                }
+            }
+            if (x >= w - 1 || labels[x + 1 + y * w] != 0)
+                return;
+            const int r = x + 1 + y * w;
+            if (!takes(r, brick, join)) {
+                labels[r] = -label;
+                return;
+            }
+            labels[r] = label;
+            ++x;
+            brick = bricks[r];
+        }
+    }
+};
+
+} // namespace
+
+TEST(SlabLabelling, FillsVisitCellsInTheRecursiveOrder)
+{
+    RandomStream random;
+    random.seed(5);
+    for (int round = 0; round < 20; ++round) {
+        const bool join = round % 2 == 1;
+        SCOPED_TRACE(testing::Message() << "round " << round << (join ? " join" : ""));
+        ReferenceFill ref{14, 11, {}, {}, {}};
+        Rig rig;
+        rig.layLabels(ref.w, ref.h, std::vector<int>(static_cast<size_t>(ref.w * ref.h), 0), false);
+        Rock& r = *rig.rock;
+        r.fractureThreshold = 0.5f;
+        r.cellValues.clear();
+        r.brickIds.clear();
+        for (int c = 0; c < ref.w * ref.h; ++c) {
+            ref.values.push_back(random.next());
+            ref.bricks.push_back(1 + static_cast<int>(random.next() * 6));
+            r.cellValues.append(ref.values.back());
+            r.brickIds.append(ref.bricks.back());
+        }
+        ref.labels.assign(static_cast<size_t>(ref.w * ref.h), 0);
+        const int sx = round % ref.w, sy = (round * 3) % ref.h, start = sx + sy * ref.w;
+        ref.labels[static_cast<size_t>(start)] = 1;
+        r.cellLabels[static_cast<unsigned>(start)] = 1;
+        ref.fill(sx, sy, 1, ref.bricks[static_cast<size_t>(start)], join);
+        if (join)
+            r.floodFillJoin(sx, sy, 1, ref.bricks[static_cast<size_t>(start)]);
+        else
+            r.floodFill(sx, sy, 1);
+        for (int c = 0; c < ref.w * ref.h; ++c)
+            ASSERT_EQ(r.cellLabels[static_cast<unsigned>(c)], ref.labels[static_cast<size_t>(c)]) << "cell " << c;
+    }
 }

@@ -23,6 +23,8 @@ demo: build
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/explosion.mel --frames 1 48 \
 	  --snapshot out/explosion | tee out/explosion.log
+	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/slab.mel --snapshot out/slab | tee out/slab.log
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

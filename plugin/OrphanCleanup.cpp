@@ -1,6 +1,7 @@
 #include "plugin/OrphanCleanup.h"
 
 #include "explosives/ZqExplosiveNode.h"
+#include "slab/RockNode.h"
 #include "foundation/PluginBusy.h"
 
 #include <maya/MDGModifier.h>
@@ -17,6 +18,7 @@
 const std::vector<OrphanPass>& orphanPasses()
 {
     static const std::vector<OrphanPass> passes = {
+        {RockNode::id, OrphanRule::OutputOrFirstTargetLost, &RockNode::BakeInfo, &RockNode::TargetCG},
         {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
     };
     return passes;

@@ -11,6 +11,7 @@
 #include "foundation/ZqConstraintData.h"
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
+#include "slab/RockNode.h"
 
 #include <algorithm>
 
@@ -48,6 +49,7 @@ const std::vector<CommandEntry>& commandTable()
 const std::vector<NodeEntry>& nodeTable()
 {
     static const std::vector<NodeEntry> table = {
+        {RockNode::typeName, RockNode::id, MPxNode::kDependNode, &RockNode::creator, &RockNode::initialize, 5},
         {ZqExplosiveNode::typeName, ZqExplosiveNode::id, MPxNode::kDependNode, &ZqExplosiveNode::creator,
          &ZqExplosiveNode::initialize, 8},
         {ZqQuarbSurface::typeName, ZqQuarbSurface::id, MPxNode::kDependNode, &ZqQuarbSurface::creator,

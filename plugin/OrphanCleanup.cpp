@@ -1,5 +1,7 @@
 #include "plugin/OrphanCleanup.h"
 
+#include "debris/ZqDebrisNode.h"
+#include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqExplosiveNode.h"
 #include "foundation/PluginBusy.h"
 
@@ -17,6 +19,8 @@
 const std::vector<OrphanPass>& orphanPasses()
 {
     static const std::vector<OrphanPass> passes = {
+        {ZqGlueSolverNode::id, OrphanRule::NoConnectedElement, &ZqGlueSolverNode::InDetailInfo, nullptr},
+        {ZqDebrisNode::id, OrphanRule::InputUnconnected, &ZqDebrisNode::BakeInfo, nullptr},
         {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
     };
     return passes;

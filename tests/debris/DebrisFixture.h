@@ -54,7 +54,11 @@ public:
         // Stands for a DebrisEmit reading the solver's bake.
         bakeIn = typed.create("BakeIn", "bki", BakeData::id, MObject::kNullObj);
         typed.setStorable(false);
-        for (const MObject& a : {time, debris, body, bakeIn})
+        // Stands for the rigid-body solver reading a GlueSolver's pieces.
+        bodyIn = typed.create("BodyIn", "bdi", ZqRigidBodyData::id, MObject::kNullObj);
+        typed.setStorable(false);
+        typed.setArray(true);
+        for (const MObject& a : {time, debris, body, bakeIn, bodyIn})
             addAttribute(a);
         attributeAffects(time, debris);
         attributeAffects(time, body);
@@ -84,7 +88,7 @@ public:
         block.setClean(plug);
         return MS::kSuccess;
     }
-    static MObject time, debris, body, bakeIn;
+    static MObject time, debris, body, bakeIn, bodyIn;
     std::map<double, DebrisData> script;
     ZqRigidBodyData bodyData;
     bool hasBody = true;
@@ -284,4 +288,4 @@ protected:
     std::string errors;
 };
 
-inline MObject TestSource::time, TestSource::debris, TestSource::body, TestSource::bakeIn;
+inline MObject TestSource::time, TestSource::debris, TestSource::body, TestSource::bakeIn, TestSource::bodyIn;

@@ -32,10 +32,16 @@ MString upstreamPath(const MPlug& plug)
 MObject publishForces(MDataBlock& block, const MObject& attribute, const MVectorArray& forces, int particleCount,
                       MFnVectorArrayData& forceData)
 {
-    MVectorArray out(forces);
-    while (particleCount > 0 && out.length() < static_cast<unsigned>(particleCount))
-        out.append(MVector(0.0, 0.0, 0.0));
-    MObject data = forceData.create(out);
+    MObject data;
+    if (particleCount <= 0 || forces.length() >= static_cast<unsigned>(particleCount)) {
+        data = forceData.create(forces);
+    } else {
+        MVectorArray out(forces);
+        out.setLength(static_cast<unsigned>(particleCount));
+        for (unsigned i = forces.length(); i < out.length(); ++i)
+            out[i] = MVector(0.0, 0.0, 0.0);
+        data = forceData.create(out);
+    }
     block.outputValue(attribute).set(data);
     block.setClean(attribute);
     return data;

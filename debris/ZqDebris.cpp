@@ -46,6 +46,7 @@ MStatus ZqDebris::reset()
     for (MVectorArray* a : {&spins, &lastPositions, &lastDirections, &lastRotations, &rotationSteps, &positionSteps,
                             &axes, &releaseRotations})
         a->clear();
+    releaseInverses.clear();
     pieceTypes.clear();
     eventsSeen.clear();
     launchSpeeds.clear();
@@ -60,6 +61,7 @@ MStatus ZqDebris::readDebris(const DebrisData* record, MTime now)
     if (!record)
         return MS::kSuccess;
     const MVector releaseRotation = eulerOf(record->sourceMatrix);
+    const MMatrix releaseInverse = rotationMatrix(releaseRotation).inverse();
     DebrisRecordCursor at;
     unsigned end = 0; // rod cursor into the end lists
     const unsigned pieces = record->pieceCount > 0 ? static_cast<unsigned>(record->pieceCount) : 0u;
@@ -84,6 +86,7 @@ MStatus ZqDebris::readDebris(const DebrisData* record, MTime now)
         launchSpeeds.append(static_cast<float>(record->velocities[k].length()));
         axes.append(record->axes[k]);
         releaseRotations.append(releaseRotation);
+        releaseInverses.push_back(releaseInverse);
 
         const int debrisType = record->debrisTypes[k];
         if (type == 1) {
@@ -214,14 +217,16 @@ MStatus ZqDebris::followRod(int piece, int firstParticle)
     if (!particles || firstParticle < 0 || static_cast<unsigned>(firstParticle) + 1 >= particles->particleCount())
         return MS::kSuccess;
     const unsigned a = static_cast<unsigned>(piece);
-    const MMatrix release = rotationMatrix(releaseRotations[a]);
-    const MMatrix releaseInverse = release.inverse();
+    const MMatrix& releaseInverse = releaseInverses[a];
     const MVector cur = vectorOf(bake.rotations[a]);
     const MVector p0 = particles->copyDataVectorAt(firstParticle);
     const MVector p1 = particles->copyDataVectorAt(firstParticle + 1);
     const MVector centre = (p0 + p1) * 0.5;
     const MVector dir = p1 - p0;
-    const MQuaternion turn(lastDirections[a] * releaseInverse, dir * releaseInverse, 1.0);
+    // Most pieces are released from an unturned surface: the frame change is then nothing.
+    const bool unturned = releaseInverse == MMatrix::identity;
+    const MQuaternion turn(unturned ? lastDirections[a] : lastDirections[a] * releaseInverse,
+                           unturned ? dir : dir * releaseInverse, 1.0);
     const MEulerRotation current(cur, MEulerRotation::kXYZ);
     MEulerRotation r = current * turn;
     if (cur.x != 0.0 || cur.y != 0.0 || cur.z != 0.0)

@@ -17,7 +17,10 @@
 #include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MTime.h>
+#include <maya/MMatrix.h>
 #include <maya/MVectorArray.h>
+
+#include <vector>
 
 class DebrisData;
 class DebrisPiecePool;
@@ -72,6 +75,9 @@ public:
     MFloatArray launchSpeeds;
     MVectorArray axes;
     MVectorArray releaseRotations;
+    // Per piece: the inverse of the rotation matrix of its release rotation, which never
+    // changes, kept so that following a rod does not rebuild it every frame.
+    std::vector<MMatrix> releaseInverses;
 
 private:
     void appendToBake(const DebrisData& record, unsigned k, MTime now, const DebrisRecordCursor& at);

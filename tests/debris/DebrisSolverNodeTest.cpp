@@ -218,6 +218,24 @@ TEST_F(DebrisSolverNode, PublishedBakeIsOneObjectRefilledToMatchTheEngine)
     EXPECT_EQ(published->pieceCount, 0);
 }
 
+TEST_F(DebrisSolverNode, ParticlesThatDieLeaveItsPiecesAndSpringsWithoutParticles)
+{
+    build();
+    ok("setAttr debrisShape.lifespanMode 1");
+    ok("setAttr debrisShape.lifespan 0.1");
+    source->script[2] = record({rod({0, 0, 0}, {1, 0, 0})});
+    source->script[5] = record({rod({0, 5, 0}, {1, 5, 0}), rod({0, 9, 0}, {1, 9, 0})});
+    for (int f = 1; f <= 10; ++f)
+        frame(f);
+    // Every particle lives three steps: the first rod's died before the others arrived. The
+    // solver's numbering outlived them, and it reads no particle that is not there.
+    EXPECT_EQ(plug("debrisShape.count").asInt(), 0);
+    EXPECT_EQ(engine().particleCount, 6);
+    EXPECT_EQ(bake()->pieceCount, 3);
+    EXPECT_EQ(vectors("solver1.OutParticleForce").length(), 6u);
+    EXPECT_TRUE(errors.empty()) << errors;
+}
+
 TEST_F(DebrisSolverNode, SolverLeftWithoutItsBakeReaderIsDeletedWithIt)
 {
     build();

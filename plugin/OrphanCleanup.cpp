@@ -1,5 +1,7 @@
 #include "plugin/OrphanCleanup.h"
 
+#include "debris/ZqDebrisNode.h"
+#include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqExplosiveNode.h"
 #include "slab/RockNode.h"
 #include "foundation/PluginBusy.h"
@@ -18,6 +20,8 @@
 const std::vector<OrphanPass>& orphanPasses()
 {
     static const std::vector<OrphanPass> passes = {
+        {ZqGlueSolverNode::id, OrphanRule::NoConnectedElement, &ZqGlueSolverNode::InDetailInfo, nullptr},
+        {ZqDebrisNode::id, OrphanRule::InputUnconnected, &ZqDebrisNode::BakeInfo, nullptr},
         {RockNode::id, OrphanRule::OutputOrFirstTargetLost, &RockNode::BakeInfo, &RockNode::TargetCG},
         {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
     };

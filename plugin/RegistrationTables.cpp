@@ -1,5 +1,7 @@
 #include "plugin/RegistrationTables.h"
 
+#include "debris/ZqDebrisNode.h"
+#include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqDeformDataModifier.h"
 #include "explosives/ZqExplosiveLocator.h"
 #include "explosives/ZqExplosiveNode.h"
@@ -58,6 +60,10 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqExplosiveLocator::initialize, 9},
         {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
+        {ZqDebrisNode::typeName, ZqDebrisNode::id, MPxNode::kDependNode, &ZqDebrisNode::creator,
+         &ZqDebrisNode::initialize, 11},
+        {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,
+         &ZqGlueSolverNode::initialize, 19},
     };
     return table;
 }

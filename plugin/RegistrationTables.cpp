@@ -11,6 +11,8 @@
 #include "foundation/ZqConstraintData.h"
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
+#include "record/DebrisEmit.h"
+#include "record/RecordNode.h"
 
 #include <algorithm>
 
@@ -56,6 +58,8 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqExplosiveLocator::initialize, 9},
         {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
+        {RecordNode::typeName, RecordNode::id, MPxNode::kDependNode, &RecordNode::creator, &RecordNode::initialize, 6},
+        {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
     };
     return table;
 }

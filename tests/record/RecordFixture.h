@@ -176,6 +176,7 @@ protected:
         plug(path).getValue(v);
         return v;
     }
+public:
     static std::vector<char> bytes(const std::filesystem::path& file)
     {
         std::ifstream in(file, std::ios::binary);
@@ -189,6 +190,7 @@ protected:
             std::memcpy(&v, data.data() + offset, sizeof(T));
         return v;
     }
+protected:
     // A handler writing into the scratch folder as <name>.qrb.
     void handler(const std::string& name, const std::string& file)
     {

@@ -163,7 +163,10 @@ MStatus RecordNode::compute(const MPlug& plug, MDataBlock& block)
     }
 
     publishRecordInfo(block);
+    // Both outputs are answered by this one evaluation: a consumer that pulls them one after
+    // the other must not run the state machine twice (and lose the write flag to it).
     block.setClean(plug);
+    block.setClean(RecordInfo);
     block.outputArrayValue(RecordIndex).setAllClean();
     block.setClean(RecordIndex);
     return MS::kSuccess;

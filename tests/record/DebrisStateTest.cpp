@@ -391,3 +391,42 @@ TEST_F(DamagedBlock, AFrameThatCannotHoldItsPiecesIsNotLoaded)
 }
 
 } // namespace
+
+namespace {
+
+// The seed inputs of the record-file fuzz target: whole record files as the nodes write them,
+// with fixed stamps so that they come out the same at every run.
+TEST(RecordFuzzCorpus, SeedFilesAreWrittenAsTheNodesWriteThem)
+{
+    const std::filesystem::path corpus = std::filesystem::path(KX_SOURCE_DIR) / "fuzz" / "corpus" / "record_fuzz";
+    if (!std::filesystem::is_directory(corpus))
+        GTEST_SKIP() << "no corpus folder";
+    auto save = [&](const char* name, std::FILE* f) {
+        std::vector<char> d(static_cast<std::size_t>(RecordFile::fileSize(f)));
+        std::fseek(f, 0, SEEK_SET);
+        ASSERT_EQ(std::fread(d.data(), 1, d.size(), f), d.size());
+        std::ofstream(corpus / name, std::ios::binary).write(d.data(), static_cast<std::streamsize>(d.size()));
+    };
+    {
+        File f = recordFile(1700000000);
+        TwoLayerState s;
+        record(s, f.get(), 3, 1700000000);
+        save("three_pieces_three_frames.qrb", f.get());
+    }
+    {
+        File f = recordFile(1700000001);
+        TwoLayerState s;
+        int slot = 528;
+        ASSERT_TRUE(s.writeBlock(f.get(), slot, 536, "emit"));
+        save("empty_block.qrb", f.get());
+    }
+    {
+        File f(std::tmpfile());
+        std::vector<std::int64_t> fields;
+        MIntArray none;
+        RecordHeader::write(f.get(), 1700000002, none, fields);
+        save("header_only.qrb", f.get());
+    }
+}
+
+} // namespace

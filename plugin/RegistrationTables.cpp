@@ -14,6 +14,8 @@
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
 #include "slab/RockNode.h"
+#include "record/DebrisEmit.h"
+#include "record/RecordNode.h"
 
 #include <algorithm>
 
@@ -64,6 +66,8 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqDebrisNode::initialize, 11},
         {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,
          &ZqGlueSolverNode::initialize, 19},
+        {RecordNode::typeName, RecordNode::id, MPxNode::kDependNode, &RecordNode::creator, &RecordNode::initialize, 6},
+        {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
     };
     return table;
 }

@@ -214,7 +214,8 @@ MStatus ZqRigidSolver::initialize()
     static const char* const translateNames[3][2] = {{"InTranslateX", "itx"}, {"InTranslateY", "ity"},
                                                      {"InTranslateZ", "itz"}};
     MObject translateChildren[3];
-    InTranslate = vectorInput("InTranslate", "it", translateNames, translateChildren,
+    // "it" is every DAG node's inheritsTransform, so the array takes "itl".
+    InTranslate = vectorInput("InTranslate", "itl", translateNames, translateChildren,
                               [](const char* l, const char* s, MStatus& status) {
                                   MFnNumericAttribute fn;
                                   return fn.create(l, s, MFnNumericData::kDouble, 0.0, &status);

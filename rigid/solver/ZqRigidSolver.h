@@ -46,7 +46,7 @@ public:
     MBoundingBox boundingBox() const override;
 
     // What tests and the bench look at between evaluations.
-    const ZqScene* scene() const { return scene_.get(); }
+    ZqScene* scene() const { return scene_.get(); }
     std::int16_t engine() const { return engine_; }
     double solverScale() const { return units.scale; }
     bool resetPending() const { return resetPending_; }

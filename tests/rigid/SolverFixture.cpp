@@ -1,8 +1,0 @@
-#include "SolverFixture.h"
-
-MObject KxRigidSource::time;
-MObject KxRigidSource::body;
-MObject KxRigidSource::debris;
-MObject KxRigidSource::constraint;
-MObject KxRigidSource::inBody;
-MObject KxRigidSource::inDebris;

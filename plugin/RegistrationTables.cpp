@@ -16,6 +16,7 @@
 #include "slab/RockNode.h"
 #include "record/DebrisEmit.h"
 #include "record/RecordNode.h"
+#include "rigid/solver/ZqRigidSolver.h"
 
 #include <algorithm>
 
@@ -68,6 +69,8 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqGlueSolverNode::initialize, 19},
         {RecordNode::typeName, RecordNode::id, MPxNode::kDependNode, &RecordNode::creator, &RecordNode::initialize, 6},
         {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
+        {ZqRigidSolver::typeName, ZqRigidSolver::id, MPxNode::kLocatorNode, &ZqRigidSolver::creator,
+         &ZqRigidSolver::initialize, 12},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "explosives/ZqExplosiveNode.h"
 #include "foundation/PluginBusy.h"
+#include "sweep/ZqSweepNode.h"
 
 #include <maya/MDGModifier.h>
 #include <maya/MFnDependencyNode.h>
@@ -17,6 +18,7 @@
 const std::vector<OrphanPass>& orphanPasses()
 {
     static const std::vector<OrphanPass> passes = {
+        {ZqSweepNode::id, OrphanRule::OutputOrFirstTargetLost, &ZqSweepNode::BakeInfo, &ZqSweepNode::TargetCG},
         {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
     };
     return passes;

@@ -11,6 +11,7 @@
 #include "foundation/ZqConstraintData.h"
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
+#include "sweep/ZqSweepNode.h"
 
 #include <algorithm>
 
@@ -56,6 +57,8 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqExplosiveLocator::initialize, 9},
         {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
+        {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
+         &ZqSweepNode::initialize, 17},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "explosives/ZqExplosiveNode.h"
 #include "slab/RockNode.h"
 #include "foundation/PluginBusy.h"
+#include "sweep/ZqSweepNode.h"
 
 #include <maya/MDGModifier.h>
 #include <maya/MFnDependencyNode.h>
@@ -23,6 +24,7 @@ const std::vector<OrphanPass>& orphanPasses()
         {ZqGlueSolverNode::id, OrphanRule::NoConnectedElement, &ZqGlueSolverNode::InDetailInfo, nullptr},
         {ZqDebrisNode::id, OrphanRule::InputUnconnected, &ZqDebrisNode::BakeInfo, nullptr},
         {RockNode::id, OrphanRule::OutputOrFirstTargetLost, &RockNode::BakeInfo, &RockNode::TargetCG},
+        {ZqSweepNode::id, OrphanRule::OutputOrFirstTargetLost, &ZqSweepNode::BakeInfo, &ZqSweepNode::TargetCG},
         {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
     };
     return passes;

@@ -17,6 +17,7 @@
 #include "record/DebrisEmit.h"
 #include "record/RecordNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
+#include "sweep/ZqSweepNode.h"
 
 #include <algorithm>
 
@@ -71,6 +72,8 @@ const std::vector<NodeEntry>& nodeTable()
         {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
         {ZqRigidSolver::typeName, ZqRigidSolver::id, MPxNode::kLocatorNode, &ZqRigidSolver::creator,
          &ZqRigidSolver::initialize, 12},
+        {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
+         &ZqSweepNode::initialize, 17},
     };
     return table;
 }

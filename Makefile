@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build demo test bench clean
+.PHONY: deps configure build demo test bench fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -31,6 +31,9 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
+
+fuzz: deps
+	@bash tools/fuzz.sh
 
 clean:
 	rm -rf $(BUILD) out

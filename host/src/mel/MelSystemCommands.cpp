@@ -15,6 +15,7 @@
 #include <maya/MSelectionList.h>
 #include <maya/MTime.h>
 
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +40,8 @@ MelValue currentTimeCommand(MelCall& c)
     if (args.isQuery()) return MelValue(MTime(g.timeSeconds(), MTime::kSeconds).as(MTime::uiUnit()));
     if (args.objectCount() != 1) throw MelError("currentTime: give a time or -q");
     double t;
-    if (!args.getCommandArgument(0, t)) throw MelError("currentTime: \"" + args.object(0) + "\" is not a time");
+    if (!args.getCommandArgument(0, t) || !std::isfinite(t))
+        throw MelError("currentTime: \"" + args.object(0) + "\" is not a time");
     const double before = g.timeSeconds();
     g.setTimeSeconds(MTime(t, MTime::uiUnit()).as(MTime::kSeconds));
     if (!args.has("-u") || args.boolean("-u")) evaluateFrame();

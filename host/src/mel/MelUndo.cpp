@@ -18,7 +18,8 @@ void MelUndoQueue::push(std::string label, std::unique_ptr<MelUndoChunk> chunk)
 {
     undone_.clear();
     done_.push_back(Entry{std::move(label), std::move(chunk)});
-    if (done_.size() > limit_) done_.erase(done_.begin());
+    while (done_.size() > limit_)
+        done_.pop_front();
 }
 
 bool MelUndoQueue::undo(std::string* label)

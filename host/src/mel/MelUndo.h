@@ -3,6 +3,7 @@
 // change back and do it again; the records of one top-level execution form a chunk, and
 // the queue undoes and redoes whole chunks. A modifier keeps the chunks of the MEL lines it
 // ran so its own undo can take them back.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,7 +62,8 @@ public:
     void setLimit(size_t limit) { limit_ = limit; }
 
 private:
-    std::vector<Entry> done_;
+    // Full queues drop their oldest entry for every new one: a deque does that in constant time.
+    std::deque<Entry> done_;
     std::vector<Entry> undone_;
     size_t limit_ = 10000;
 };

@@ -27,7 +27,7 @@ public:
     static const int kTargetCount = 4;
     // Samples along one direction of the grid at most: the grid is sampled and written as an
     // image on every evaluation.
-    static const int kMaxSampleSize = 4096;
+    static constexpr int kMaxSampleSize = 4096;
 
     SurfaceDeformer();
     ~SurfaceDeformer() = default;

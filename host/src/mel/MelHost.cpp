@@ -81,7 +81,11 @@ MelHost::MelHost() : workspaceRoot(currentDirectory())
 MelRunResult MelHost::run(const std::string& text, bool undoable)
 {
     MelUndoChunk scratch;
-    MelUndoChunk* old = interp_.setUndoRecorder(undoable ? &scratch : nullptr);
+    // What MEL that records nothing causes while it runs (a callback of a command run with
+    // undo off, or of an undo or redo being replayed) records nothing either: an entry of its
+    // own on the queue would take back half of one change.
+    const bool insideUnrecorded = interp_.running() && !interp_.recordingUndo();
+    MelUndoChunk* old = interp_.setUndoRecorder(undoable && !insideUnrecorded ? &scratch : nullptr);
     MelRunResult r = interp_.execute(text);
     interp_.setUndoRecorder(old);
     // A nested run (a command's own MEL) has no queue chunking: keep its records with the
@@ -90,7 +94,8 @@ MelRunResult MelHost::run(const std::string& text, bool undoable)
         if (old) {
             auto moved = std::make_unique<MelUndoChunk>(std::move(scratch));
             std::shared_ptr<MelUndoChunk> shared(std::move(moved));
-            old->add(std::make_unique<MelLambdaUndo>([shared] { shared->undo(); }, [shared] { shared->redo(); }));
+            old->add(std::make_unique<MelCheckedUndo>([shared] { return shared->undo(); },
+                                                      [shared] { return shared->redo(); }));
         } else {
             undo_.push(text, std::make_unique<MelUndoChunk>(std::move(scratch)));
         }

@@ -78,6 +78,8 @@ public:
         if (recorder_) recorder_->add(std::move(item));
     }
     bool recordingUndo() const { return recorder_ != nullptr; }
+    // Whether MEL is running in this interpreter (a command, a script or a callback it caused).
+    bool running() const { return runDepth_ > 0; }
 
     // When set, each top-level statement of an outermost run that records undo becomes one
     // entry of this queue (the way each command typed in a script editor can be undone).

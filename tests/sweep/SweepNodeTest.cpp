@@ -103,19 +103,52 @@ TEST_F(SweepScene, BlockedAndFrozenFramesDoNotDeliverPiecesAgain)
 
 TEST_F(SweepScene, ChangedCurveFreezesTheOutputsUntilTheNextStart)
 {
+    struct Case {
+        const char* plugName;
+        const char* mel;
+        int samples; // after the next start
+    };
+    const Case cases[] = {
+        {"InCurve", "curve -d 1 -n other -p 0.1 0.5 0 -p 0.2 0.5 0 -p 0.4 0.5 0 -p 0.6 0.5 0 -p 0.8 0.5 0 "
+                    "-p 0.9 0.5 0", 6},                                                        // a CV more
+        {"InCurve", "curve -d 3 -n other -p 0.1 0.5 0 -p 0.3 0.5 0 -p 0.5 0.5 0 -p 0.7 0.5 0 -p 0.9 0.5 0", 3},
+        {"InProfile", "curve -d 1 -n other -p -1 -1 0 -p 1 -1 0 -p 0 1 0 -p -1 -1 0", 5},     // a CV less
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mel);
+        ok("file -f -new");
+        buildScene();
+        frame(1);
+        frame(2);
+        const MObject shown = value("sweep1.OutCurve");
+        ok(c.mel);
+        ok(std::string("connectAttr -f otherShape.worldSpace[0] sweep1.") + c.plugName);
+        frame(3);
+        frame(4);
+        EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 2.0);
+        EXPECT_EQ(value("sweep1.OutCurve"), shown);
+        frame(1);
+        EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 1.0);
+        EXPECT_EQ(engine().sampleCount, c.samples);
+        EXPECT_EQ(curvePoints(value("sweep1.OutCurve")).length(), static_cast<unsigned>(c.samples));
+    }
+}
+
+TEST_F(SweepScene, EndTiltSwitchedOnAfterTheStartSaysWhenItsTextureFollows)
+{
     buildScene();
     frame(1);
-    frame(2);
-    const MObject shown = value("sweep1.OutCurve");
-    buildRail("railSix", 6);
-    ok("connectAttr -f railSixShape.worldSpace[0] sweep1.InCurve");
-    frame(3);
-    frame(4);
-    EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 2.0);
-    EXPECT_EQ(value("sweep1.OutCurve"), shown);
-    frame(1);
-    EXPECT_EQ(engine().sampleCount, 6);
-    EXPECT_EQ(curvePoints(value("sweep1.OutCurve")).length(), 6u);
+    ok("setAttr sweep1.RotEndFlag 1");
+    std::string said = stderrOf([&] {
+        frame(2);
+        frame(3);
+    });
+    EXPECT_EQ(said, "Sweep sweep1: RotEndFlag tilts the ends now; their texture follows at the next start frame\n");
+    said = stderrOf([&] {
+        frame(1);
+        frame(2);
+    });
+    EXPECT_EQ(said, "");
 }
 
 TEST_F(SweepScene, DebrisDelayHoldsBreaksBetweenMultiples)

@@ -10,15 +10,6 @@
 
 namespace {
 
-// The Euler angles (radians, XYZ) of a rotation.
-MVector eulerOf(const MMatrix& rotation)
-{
-    double r[3] = {0.0, 0.0, 0.0};
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-    MTransformationMatrix(rotation).getRotation(r, order);
-    return MVector(r[0], r[1], r[2]);
-}
-
 // The turn from a toward b by `factor` of the angle between them, as a rotation matrix.
 MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
 {
@@ -34,6 +25,14 @@ void knotDomain(const Curve& curve, double& a, double& b)
 }
 
 } // namespace
+
+MVector ZqRail::eulerOf(const MMatrix& rotation)
+{
+    double r[3] = {0.0, 0.0, 0.0};
+    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+    MTransformationMatrix(rotation).getRotation(r, order);
+    return MVector(r[0], r[1], r[2]);
+}
 
 ZqRail::ZqRail()
 {

@@ -182,6 +182,10 @@ public:
     RandomStream random;
     RandomStream crackRandom;
 
+protected:
+    // The Euler angles (radians, XYZ) of a rotation matrix.
+    static MVector eulerOf(const MMatrix& rotation);
+
 private:
     // The surface that the edit points' travel is measured on.
     ZqModel* tensileTarget() const;

@@ -26,14 +26,6 @@ MMatrix eulerMatrix(const MVector& r)
     return eulerMatrix(r.x, r.y, r.z);
 }
 
-MVector eulerOf(const MMatrix& rotation)
-{
-    double r[3] = {0.0, 0.0, 0.0};
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-    MTransformationMatrix(rotation).getRotation(r, order);
-    return MVector(r[0], r[1], r[2]);
-}
-
 // A one-face mesh over the points, in `mesh`, and its triangles as point indices.
 void triangulateOutline(const MPointArray& points, MObject& mesh, int& triangleCount, MIntArray& triangles)
 {

@@ -3,6 +3,7 @@
 #include "sweep/SweepMesh.h"
 
 #include <maya/MFnMesh.h>
+#include <maya/MEulerRotation.h>
 #include <maya/MQuaternion.h>
 #include <maya/MTransformationMatrix.h>
 
@@ -28,10 +29,9 @@ void knotDomain(const Curve& curve, double& a, double& b)
 
 MVector ZqRail::eulerOf(const MMatrix& rotation)
 {
-    double r[3] = {0.0, 0.0, 0.0};
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-    MTransformationMatrix(rotation).getRotation(r, order);
-    return MVector(r[0], r[1], r[2]);
+    // A pure rotation: its XYZ angles without taking a whole transformation apart.
+    const MEulerRotation e = MEulerRotation::decompose(rotation, MEulerRotation::kXYZ);
+    return MVector(e.x, e.y, e.z);
 }
 
 MMatrix ZqRail::turnAbout(const MPoint& pivot, const MMatrix& R)

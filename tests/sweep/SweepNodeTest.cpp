@@ -311,11 +311,60 @@ TEST_F(SweepScene, BakeInfoCarriesTheCountsAndValidFlag)
     EXPECT_FALSE(bake->hasSlabMesh);
 }
 
-TEST_F(SweepScene, DeletingTheDeformTargetRemovesTheSweep)
+TEST_F(SweepScene, CleanUpRemovesASweepThatLostItsDeformTargetOrItsReader)
+{
+    for (const char* doomed : {"deformed", "damage1"}) {
+        SCOPED_TRACE(doomed);
+        ok("file -f -new");
+        buildScene();
+        frame(1);
+        ok("createNode transform -n bystander");
+        ok("delete bystander");
+        EXPECT_EQ(ok("objExists sweep1"), "1");
+        ok(std::string("delete ") + doomed);
+        EXPECT_EQ(ok("objExists sweep1"), "0");
+    }
+}
+
+TEST_F(SweepScene, LengthsAreReadInTheUiUnit)
 {
     buildScene();
+    ok("setAttr sweep1.Tensile 1.5");
+    ok("setAttr sweep1.SecDebrisWidth 0.25");
+    ok("currentUnit -l m");
     frame(1);
-    ok("createNode mesh -n damageMesh");
-    ok("delete deformed");
-    EXPECT_EQ(ok("objExists sweep1"), "0");
+    EXPECT_NEAR(engine().Tensile, 150.0, 1e-9);
+    EXPECT_NEAR(engine().SecDebrisWidth, 25.0, 1e-9);
+    EXPECT_NEAR(engine().BendMagnitude, 0.2, 1e-12); // not a length
+    ok("currentUnit -l cm");
+}
+
+TEST_F(SweepScene, RecoilGraphNameIsKeptUntilARebuildFindsAnother)
+{
+    buildScene();
+    ok("createNode animCurveTU -n recoilCurve");
+    ok("connectAttr recoilCurve.message sweep1.RecoilGraph");
+    ok("setAttr sweep1.UseRecoilGraphFlag 1");
+    frame(1);
+    EXPECT_TRUE(engine().UseRecoilGraphFlag);
+    EXPECT_TRUE(engine().recoilRamp.isSet());
+    EXPECT_FALSE(engine().recoilRamp.rampMode());
+    // Disconnected, the name stays: the graph is still used, at the start too.
+    ok("disconnectAttr recoilCurve.message sweep1.RecoilGraph");
+    frame(2);
+    frame(1);
+    EXPECT_TRUE(engine().UseRecoilGraphFlag);
+    EXPECT_TRUE(engine().recoilRamp.isSet());
+    // A name that no longer names a curve leaves the ramp unset: the recoil value is 0.
+    ok("delete recoilCurve");
+    frame(2);
+    EXPECT_FALSE(engine().recoilRamp.isSet());
+    EXPECT_EQ(engine().recoilRamp.evaluate(3.0), 0.0);
+
+    // A node that never had a graph treats the flag as off and reads its fader.
+    ok("createNode Sweep -n sweep2");
+    ok("setAttr sweep2.UseRecoilGraphFlag 1");
+    stderrOf([&] { pull("sweep2"); });
+    EXPECT_FALSE(engine("sweep2").UseRecoilGraphFlag);
+    EXPECT_TRUE(engine("sweep2").recoilRamp.rampMode());
 }

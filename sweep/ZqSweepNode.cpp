@@ -10,7 +10,6 @@
 #include <maya/MMatrix.h>
 #include <maya/MPlugArray.h>
 
-#include <cmath>
 #include <cstdio>
 
 const MTypeId ZqSweepNode::id(0x1073BC);

@@ -420,18 +420,32 @@ MStatus DebrisState::readFrame(std::FILE* file, int frameIndex)
     if (!file || frameIndex < 0 || static_cast<std::uint32_t>(frameIndex) >= frameCount ||
         static_cast<std::size_t>(frameIndex) >= frameTable.size())
         return MS::kFailure;
-    RecordFile::Reader in(file, fileBytes_);
+    const std::int64_t offset = frameTable[static_cast<std::size_t>(frameIndex)];
     std::int32_t n = 0;
-    char* buffer = nullptr;
-    if (in.seek(frameTable[static_cast<std::size_t>(frameIndex)]) && in.readInt32(n) && in.fits(n, 28) &&
-        (buffer = scratchFor(28LL * n)) != nullptr && in.read(buffer, 28LL * n)) {
-        const unsigned count = static_cast<unsigned>(n);
-        const float(*vectors)[3] = reinterpret_cast<const float(*)[3]>(buffer);
-        positions = MFloatVectorArray(vectors, count);
-        rotations = MFloatVectorArray(vectors + count, count);
-        pieceStates = MIntArray(reinterpret_cast<const int*>(buffer + 24LL * n), count);
-        loadedFrame = frameIndex;
-        return MS::kSuccess;
+    RecordFile::Span count = {&n, 4};
+    if (offset >= 0 && offset + 4 <= fileBytes_ && RecordFile::readScattered(file, offset, &count, 1) && n >= 0 &&
+        28LL * n <= fileBytes_ - offset - 4) {
+        // Playback reads a frame per evaluation: the three sections go straight into the arrays,
+        // which hold float vectors as three packed floats, in one scattered read.
+        static_assert(sizeof(MFloatVector) == 3 * sizeof(float), "float vectors are three packed floats");
+        const unsigned entries = static_cast<unsigned>(n);
+        for (MFloatVectorArray* a : {&positions, &rotations})
+            if (a->length() != entries)
+                a->setLength(entries);
+        if (pieceStates.length() != entries)
+            pieceStates.setLength(entries);
+        const RecordFile::Span sections[3] = {{entries ? &positions[0] : nullptr, 12 * std::size_t(entries)},
+                                              {entries ? &rotations[0] : nullptr, 12 * std::size_t(entries)},
+                                              {entries ? &pieceStates[0] : nullptr, 4 * std::size_t(entries)}};
+        if (RecordFile::readScattered(file, offset + 4, sections, 3)) {
+            loadedFrame = frameIndex;
+            return MS::kSuccess;
+        }
+        // The file was long enough but the read failed part-way: no frame is loaded.
+        positions.clear();
+        rotations.clear();
+        pieceStates.clear();
+        loadedFrame = kNoFrame;
     }
     say("ERROR: debris frame " + std::to_string(frameIndex) + " of the record file is damaged \n");
     return MS::kFailure;

@@ -167,6 +167,39 @@ TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
     EXPECT_EQ(points("emit.RefMesh[1]").length(), 4u);
 }
 
+TEST_F(DebrisEmitNode, PlaybackNeitherWritesNorMixesWithLivePieces)
+{
+    buildScene();
+    recordInto("modes");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 3; ++t) {
+        lift(0, float(t));
+        ok("currentTime " + std::to_string(t));
+    }
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 4");
+    ok("currentTime 5");
+    const std::vector<char> before = bytes(scratch / "modes.qrb");
+
+    // The write flag while playing: the file is open for reading and nothing is written.
+    ok("setAttr qdh.RecordFlag 4");
+    ok("currentTime 2");
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 3");
+    EXPECT_NEAR(centre("emit.OutMesh[0]").y, 3.0, 1e-5) << "still playing the recording";
+    EXPECT_EQ(bytes(scratch / "modes.qrb"), before);
+
+    // Back to live: the block's pieces give way to the source's, which has two now.
+    bake().clear();
+    appendCube(bake(), 0, 0, MFloatVector(0, 20, 0));
+    appendCube(bake(), 1, 0, MFloatVector(0, 30, 0));
+    ok("setAttr qdh.RecordFlag 0");
+    ok("currentTime 6");
+    EXPECT_EQ(MFnMesh(value("emit.OutMesh[0]")).numVertices(), 16);
+    EXPECT_NEAR(centre("emit.OutMesh[0]").y, 25.0, 1e-5);
+}
+
 TEST_F(DebrisEmitNode, TheBlockOfAnotherFileIsRefusedAtEveryEvaluation)
 {
     buildScene();

@@ -116,11 +116,20 @@ struct Rig {
     // Moves every CV of the deform target by `offset`.
     void moveDeform(const MVector& offset)
     {
-        MFnNurbsSurface fn(deformData);
+        moveDeform([&](const MPoint&) { return offset; });
+    }
+    // Moves every CV of the deform target by an offset that depends on where it is.
+    void moveDeform(const std::function<MVector(const MPoint&)>& offset)
+    {
+        moveSurface(deformData, offset);
+    }
+    static void moveSurface(const MObject& data, const std::function<MVector(const MPoint&)>& offset)
+    {
+        MFnNurbsSurface fn(data);
         MPointArray cvs;
         fn.getCVs(cvs);
         for (unsigned i = 0; i < cvs.length(); ++i)
-            cvs[i] += offset;
+            cvs[i] += offset(cvs[i]);
         fn.setCVs(cvs);
     }
 

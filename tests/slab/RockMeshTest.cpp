@@ -100,21 +100,27 @@ TEST(SlabRockMesh, ReleasedPieceIsOutputOnceWithHiddenFlagsThenRemoved)
 
 TEST(SlabRockMesh, SharedKeysWeldOnlyPointsOfTheSameKind)
 {
-    RockMesh mesh{MDataHandle()};
-    mesh.allocatePieces(2);
-    squarePiece(mesh.piece(1), 0, true);
-    squarePiece(mesh.piece(2), 0, true);
-    // Piece 2's corner 3 is unshared: it gets its own output points.
-    mesh.piece(2).sharedKeys[3] = -1;
-    mesh.sharedVertexTable.reset(new IntHashTable(30, 16));
-    mesh.assembleSharedOutput(0, 1, 0, 1, 0, 0, 1, 1);
-    // Piece 1: 9 points; upper and lower and the side point each keep their own vertex although
-    // they carry the same raw key. Piece 2 welds onto all but its unshared corner.
-    EXPECT_EQ(mesh.numPoints, 10);
-    EXPECT_EQ(mesh.polygonConnects[8], 0);
-    EXPECT_EQ(mesh.polygonConnects[11], 9);
-    EXPECT_EQ(mesh.restPoints().length(), 10u);
-    EXPECT_EQ(mesh.faceIds().length(), 4u);
+    // Small keys and keys too wide for a key-addressed table take different paths; both weld alike.
+    for (int base : {0, 9000000}) {
+        SCOPED_TRACE(testing::Message() << "keys from " << base);
+        RockMesh mesh{MDataHandle()};
+        mesh.allocatePieces(2);
+        squarePiece(mesh.piece(1), base, true);
+        squarePiece(mesh.piece(2), base, true);
+        // Piece 2's corner 3 is unshared: it gets its own output points.
+        mesh.piece(2).sharedKeys[3] = -1;
+        mesh.sharedVertexTable.reset(new IntHashTable(30, 16));
+        for (int frame = 0; frame < 2; ++frame) {
+            mesh.assembleSharedOutput(0, 1, 0, 1, 0, 0, 1, 1);
+            // Piece 1: 9 points; upper, lower and the side point each keep their own vertex
+            // although they carry the same raw key. Piece 2 welds onto all but its unshared corner.
+            EXPECT_EQ(mesh.numPoints, 10);
+            EXPECT_EQ(mesh.polygonConnects[8], 0);
+            EXPECT_EQ(mesh.polygonConnects[11], 9);
+            EXPECT_EQ(mesh.restPoints().length(), 10u);
+            EXPECT_EQ(mesh.faceIds().length(), 4u);
+        }
+    }
 }
 
 TEST(SlabRockMesh, BorderFacesRespectPeriodicDirections)

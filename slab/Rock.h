@@ -255,6 +255,9 @@ private:
     // Topography helpers: the ramp profile added to the chosen arrays; a height rule over one
     // layer's points; the control surface of a controlled blend (null when not connected).
     void addTopoRamp(int bit, TopoLayer& layer, bool toBefore, bool toAfter);
+    template <typename Range, typename Position, typename Store>
+    bool sampleTopoPoints(const MString& mapNode, double gamma, double threshold, Range range, Position position,
+                          Store store);
     template <typename Rule>
     void applyTopoHeights(short layerIndex, TopoLayer& layer, bool needsControl, Rule rule);
     void updateLayerHeights(short layerIndex, TopoLayer& layer, bool side);

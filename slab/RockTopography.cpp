@@ -84,38 +84,62 @@ void Rock::readTopoFile(short& option, const MString& file, const MString& mapNo
     }
     if (option != 1 && option != 2)
         return;
+    const auto caps = [](const RockPiece& p, unsigned& first, unsigned& last) {
+        first = 0;
+        last = static_cast<unsigned>(p.upperCount);
+    };
+    const auto onSource = [this](const RockPiece& p, unsigned j) {
+        MPoint wp;
+        sourceFn.getPointAtParam(p.uArray[j], p.vArray[j], wp, MSpace::kWorld);
+        return wp;
+    };
+    const auto store = [&](RockPiece& p, unsigned j, float value) {
+        (before ? p.topoBefore : p.topoAfter)[upper ? j : j + static_cast<unsigned>(p.upperCount)] = value;
+    };
+    if (!sampleTopoPoints(mapNode, gamma, threshold, caps, onSource, store))
+        option = 0;
+}
+
+// Samples the map once over the chosen points of every live piece, in piece and point order,
+// and stores each sample's value; says so and stores nothing when the map cannot be sampled.
+template <typename Range, typename Position, typename Store>
+bool Rock::sampleTopoPoints(const MString& mapNode, double gamma, double threshold, Range range, Position position,
+                            Store store)
+{
     MFloatArray us, vs;
     MFloatPointArray points;
+    unsigned first = 0, last = 0;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = rockMesh->piece(i);
         if (!p.live())
             continue;
-        for (unsigned j = 0; j < static_cast<unsigned>(p.upperCount); ++j) {
-            us.append(p.uArray[j]);
-            vs.append(p.vArray[j]);
-            MPoint wp;
-            sourceFn.getPointAtParam(p.uArray[j], p.vArray[j], wp, MSpace::kWorld);
-            points.append(MFloatPoint(static_cast<float>(wp.x), static_cast<float>(wp.y), static_cast<float>(wp.z)));
+        range(p, first, last);
+        for (unsigned n = first; n < last; ++n) {
+            us.append(p.uArray[n]);
+            vs.append(p.vArray[n]);
+            const MPoint q = position(p, n);
+            points.append(MFloatPoint(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)));
         }
     }
+    if (us.length() == 0)
+        return true;
     MFloatVectorArray colours;
     if (!sampleMap(mapNode, us, vs, points, colours)) {
         std::printf("Error sampling Topo Map \n");
-        option = 0;
-        return;
+        return false;
     }
     unsigned s = 0;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = rockMesh->piece(i);
         if (!p.live())
             continue;
-        MFloatArray& values = before ? p.topoBefore : p.topoAfter;
-        for (unsigned j = 0; j < static_cast<unsigned>(p.upperCount); ++j, ++s) {
+        range(p, first, last);
+        for (unsigned n = first; n < last; ++n, ++s) {
             const MFloatVector& c = colours[s];
-            values[upper ? j : j + static_cast<unsigned>(p.upperCount)] =
-                topoValue((c.x + c.y + c.z) / 3.0, gamma, threshold);
+            store(p, n, topoValue((c.x + c.y + c.z) / 3.0, gamma, threshold));
         }
     }
+    return true;
 }
 
 void Rock::readTopoMap(short& option, const MString& mapNode, double gamma, double threshold, bool before,
@@ -123,40 +147,18 @@ void Rock::readTopoMap(short& option, const MString& mapNode, double gamma, doub
 {
     if (option != 1 && option != 2)
         return;
-    MFloatArray us, vs;
-    MFloatPointArray points;
-    for (int i = 1; i <= pieceCount; ++i) {
-        RockPiece& p = rockMesh->piece(i);
-        if (!p.live())
-            continue;
-        for (unsigned n = static_cast<unsigned>(p.capPointCount); n < p.pointCount; ++n) {
-            us.append(p.uArray[n]);
-            vs.append(p.vArray[n]);
-            const MPoint& q = p.points[n];
-            points.append(MFloatPoint(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)));
-        }
-    }
-    if (us.length() == 0)
-        return;
-    MFloatVectorArray colours;
-    if (!sampleMap(mapNode, us, vs, points, colours)) {
-        std::printf("Error sampling Topo Map \n");
-        option = 0;
-        return;
-    }
     const int bit = inner ? kInnerBit : kOuterBit;
-    unsigned s = 0;
-    for (int i = 1; i <= pieceCount; ++i) {
-        RockPiece& p = rockMesh->piece(i);
-        if (!p.live())
-            continue;
-        MFloatArray& values = before ? p.topoBefore : p.topoAfter;
-        for (unsigned n = static_cast<unsigned>(p.capPointCount); n < p.pointCount; ++n, ++s)
-            if (p.topoMask[n] & bit) {
-                const MFloatVector& c = colours[s];
-                values[n] = topoValue((c.x + c.y + c.z) / 3.0, gamma, threshold);
-            }
-    }
+    const auto sides = [](const RockPiece& p, unsigned& first, unsigned& last) {
+        first = static_cast<unsigned>(p.capPointCount);
+        last = p.pointCount;
+    };
+    const auto atRest = [](const RockPiece& p, unsigned n) { return p.points[n]; };
+    const auto store = [&](RockPiece& p, unsigned n, float value) {
+        if (p.topoMask[n] & bit)
+            (before ? p.topoBefore : p.topoAfter)[n] = value;
+    };
+    if (!sampleTopoPoints(mapNode, gamma, threshold, sides, atRest, store))
+        option = 0;
 }
 
 void Rock::applyTopoRamp(int bit, TopoLayer& layer)

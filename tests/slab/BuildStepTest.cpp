@@ -12,13 +12,6 @@ using namespace slabtest;
 
 namespace {
 
-std::string captured(const std::function<void()>& run)
-{
-    ::testing::internal::CaptureStdout();
-    run();
-    return ::testing::internal::GetCapturedStdout();
-}
-
 void boxes(Rock& r, int cells, int box)
 {
     r.cellCountU = r.cellCountV = cells;

@@ -9,13 +9,6 @@ using namespace slabtest;
 
 namespace {
 
-std::string captured(const std::function<void()>& run)
-{
-    ::testing::internal::CaptureStdout();
-    run();
-    return ::testing::internal::GetCapturedStdout();
-}
-
 // Four 2 x 2 box pieces with every outline vertex a crack candidate, and a cracks target that
 // the test moves away from the source.
 struct CrackRig : Rig {

@@ -21,18 +21,7 @@ void debrisSlab(Rock& r)
     r.tensile = 0.5;
     r.debrisDamping = 1.0;
     r.debrisInheritedRot = 1.0;
-    r.debrisRandTraj = 0.3;
-    r.debrisRandVel = 0.2;
-    r.debrisRandRot = 0.4;
-    r.secDebrisWidth = 0.2;
-    r.secDebrisLength = 0.5;
-    r.secDebrisScaleMin = 0.5;
-    r.secDebrisScaleMax = 1.5;
-    r.secDebrisDamping = 1.0;
-    r.secDebrisRandPos = 0.1;
-    r.secDebrisRandTraj = 0.2;
-    r.secDebrisRandVel = 0.1;
-    r.secDebrisRandRot = 0.3;
+    randomDebris(r);
     r.seed = 11;
     r.previousTime = MTime(1.0, MTime::uiUnit());
 }

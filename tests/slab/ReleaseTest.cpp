@@ -182,3 +182,52 @@ TEST(SlabRelease, FlatHorizontalPieceGetsAFiniteBox)
         }
     }
 }
+
+TEST(SlabRelease, SecondaryTargetSpawnsFragmentsEveryFrameItPullsAway)
+{
+    Rig rig;
+    Rock& r = *rig.rock;
+    debrisSlab(r);
+    r.debrisFlag = false;
+    MObject secondaryData = flatPlane();
+    std::unique_ptr<Surface> secondary = model(secondaryData);
+    r.targetSurfaces[2] = secondary.get();
+    r.secondaryFlag = true;
+    r.secDebrisTensile = 1.0;
+    r.secDebrisAmount = 1.0;
+    r.reset();
+    stepTo(r, 1.0);
+    EXPECT_EQ(r.debris.pieceCount, 0);
+    r.shiftFrame(r.currentTime);
+    Rig::moveSurface(secondaryData, [](const MPoint&) { return MVector(0, 0, 2.5); });
+    for (double t : {2.0, 3.0}) {
+        stepTo(r, t);
+        // Four pieces, each 2.5 away: trunc(2.5 x 1) = 2 fragments each, every frame.
+        EXPECT_EQ(r.debris.pieceCount, 8) << "frame " << t;
+        EXPECT_NEAR(r.secondaryDistance[1], 2.5, 1e-9);
+        for (unsigned k = 0; k < 8; ++k)
+            EXPECT_EQ(r.debris.debrisTypes[k], 1);
+        r.shiftFrame(r.currentTime);
+    }
+    EXPECT_FALSE(rig.piece(1).released);
+}
+
+TEST(SlabRelease, RebuildStartsTheSameDebrisAgain)
+{
+    Rig rig;
+    Rock& r = *rig.rock;
+    debrisSlab(r);
+    randomDebris(r);
+    r.secDebrisSnapAmt = 2;
+    r.tensile = -1.0; // everything goes at the start frame
+    std::vector<MVectorArray> runs;
+    for (int run = 0; run < 2; ++run) {
+        r.previousTime = MTime(1.0, MTime::uiUnit());
+        r.reset();
+        stepTo(r, 1.0);
+        runs.push_back(r.debris.velocities);
+        r.shiftFrame(r.currentTime);
+    }
+    ASSERT_EQ(runs[0].length(), 12u);
+    EXPECT_EQ(runs[0], runs[1]);
+}

@@ -44,7 +44,7 @@ Actor::~Actor()
 {
     if (m_body) {
         removeFromWorld();
-        delete m_body;
+        m_scene.bodies().destroy(m_body);
     }
     delete m_compound;
     if (isLimited())
@@ -118,7 +118,7 @@ bool Actor::build(const NxActorDesc& desc)
                                                                          : m_scene.sleepAngularVelocity();
     }
     info.m_startWorldTransform = toBullet(desc.globalPose) * m_massLocal;
-    m_body = new btRigidBody(info);
+    m_body = m_scene.bodies().make(info);
     m_body->setUserPointer(this);
     if (m_dynamic) {
         m_body->setLinearVelocity(bt(desc.body->linearVelocity));
@@ -139,7 +139,7 @@ void Actor::buildGroundPlane()
     m_shapes.push_back(std::move(plane));
     rebuildCollision();
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_collision);
-    m_body = new btRigidBody(info);
+    m_body = m_scene.bodies().make(info);
     m_body->setUserPointer(this);
     addToWorld();
 }

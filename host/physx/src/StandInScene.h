@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BodyArena.h"
 #include "NxPhysics.h"
 #include "StandInActor.h"
 
@@ -80,6 +81,7 @@ public:
     // For actors, materials and shapes.
     PhysicsSdk& sdk() const { return m_sdk; }
     SteppedWorld* world() const { return m_world.get(); }
+    BodyArena& bodies() { return m_bodies; }
     void materialsChanged() { m_materialsDirty = true; }
     void pendingWork() { m_pendingWork = true; }
     void limitChanged(int delta) { m_limitedActors += delta; }
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<btBroadphaseInterface> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<SteppedWorld> m_world;
+    BodyArena m_bodies;
     std::vector<std::unique_ptr<Actor>> m_actors;
     std::vector<std::unique_ptr<Material>> m_materials;
     NxUserContactReport* m_report;

@@ -69,39 +69,43 @@ class BoxShape final : public TypedShape<NxBoxShape>
 {
 public:
     BoxShape(Actor& actor, const NxBoxShapeDesc& desc)
-        : TypedShape(actor, &desc, NX_SHAPE_BOX), m_dimensions(desc.dimensions)
+        : TypedShape(actor, &desc, NX_SHAPE_BOX), m_dimensions(desc.dimensions),
+          m_box(btVector3(m_dimensions.x, m_dimensions.y, m_dimensions.z))
     {
-        m_collision = new btBoxShape(btVector3(m_dimensions.x, m_dimensions.y, m_dimensions.z));
+        useCollision(&m_box);
     }
     NxVec3 getDimensions() const override { return m_dimensions; }
     double volume() const override { return 8.0 * m_dimensions.x * m_dimensions.y * m_dimensions.z; }
 
 private:
     NxVec3 m_dimensions;
+    btBoxShape m_box;
 };
 
 class SphereShape final : public TypedShape<NxSphereShape>
 {
 public:
     SphereShape(Actor& actor, const NxSphereShapeDesc& desc)
-        : TypedShape(actor, &desc, NX_SHAPE_SPHERE), m_radius(desc.radius)
+        : TypedShape(actor, &desc, NX_SHAPE_SPHERE), m_radius(desc.radius), m_sphere(m_radius)
     {
-        m_collision = new btSphereShape(m_radius);
+        useCollision(&m_sphere);
     }
     NxReal getRadius() const override { return m_radius; }
     double volume() const override { return 4.0 / 3.0 * kPi * m_radius * m_radius * m_radius; }
 
 private:
     float m_radius;
+    btSphereShape m_sphere;
 };
 
 class CapsuleShape final : public TypedShape<NxCapsuleShape>
 {
 public:
     CapsuleShape(Actor& actor, const NxCapsuleShapeDesc& desc)
-        : TypedShape(actor, &desc, NX_SHAPE_CAPSULE), m_radius(desc.radius), m_height(desc.height)
+        : TypedShape(actor, &desc, NX_SHAPE_CAPSULE), m_radius(desc.radius), m_height(desc.height),
+          m_capsule(m_radius, m_height)
     {
-        m_collision = new btCapsuleShape(m_radius, m_height);
+        useCollision(&m_capsule);
     }
     NxReal getRadius() const override { return m_radius; }
     NxReal getHeight() const override { return m_height; }
@@ -114,6 +118,7 @@ public:
 private:
     float m_radius;
     float m_height;
+    btCapsuleShape m_capsule;
 };
 
 class ConvexShape final : public TypedShape<NxShape>
@@ -122,8 +127,7 @@ public:
     ConvexShape(Actor& actor, const NxConvexShapeDesc& desc, std::shared_ptr<ConvexMesh> mesh)
         : TypedShape(actor, &desc, NX_SHAPE_CONVEX), m_volume(mesh->volume())
     {
-        m_collision = mesh->shape();
-        m_ownsCollision = false;
+        useCollision(mesh->shape());
         m_meshUse = std::move(mesh);
     }
     double volume() const override { return m_volume; }
@@ -138,8 +142,7 @@ public:
     MeshShape(Actor& actor, const NxTriangleMeshShapeDesc& desc, std::shared_ptr<TriangleMesh> mesh)
         : TypedShape(actor, &desc, NX_SHAPE_MESH)
     {
-        m_collision = mesh->shape();
-        m_ownsCollision = false;
+        useCollision(mesh->shape());
         m_isMesh = true;
         m_meshUse = std::move(mesh);
     }
@@ -149,12 +152,15 @@ public:
 class PlaneShape final : public TypedShape<NxShape>
 {
 public:
-    explicit PlaneShape(Actor& actor) : TypedShape(actor, nullptr, NX_SHAPE_PLANE)
+    explicit PlaneShape(Actor& actor) : TypedShape(actor, nullptr, NX_SHAPE_PLANE), m_plane(btVector3(0, 1, 0), 0)
     {
-        m_collision = new btStaticPlaneShape(btVector3(0, 1, 0), 0);
+        useCollision(&m_plane);
         m_isMesh = true;  // never part of a dynamic actor
     }
     double volume() const override { return 0.0; }
+
+private:
+    btStaticPlaneShape m_plane;
 };
 
 }  // namespace
@@ -166,11 +172,7 @@ ShapeCore::ShapeCore(Actor& actor, const NxShapeDesc* desc) : m_actor(actor)
         m_material = desc->materialIndex;
 }
 
-ShapeCore::~ShapeCore()
-{
-    if (m_ownsCollision)
-        delete m_collision;
-}
+ShapeCore::~ShapeCore() = default;
 
 std::unique_ptr<ShapeCore> ShapeCore::make(Actor& actor, const NxShapeDesc& desc)
 {

@@ -33,16 +33,16 @@ public:
 protected:
     ShapeCore(Actor& actor, const NxShapeDesc* desc);
 
+    // The Bullet shape: the typed shape's own member, or a cooked mesh's shared one.
+    void useCollision(btCollisionShape* collision) { m_collision = collision; }
+
     Actor& m_actor;
     btTransform m_local;
     NxMaterialIndex m_material = 0;
     btCollisionShape* m_collision = nullptr;
-    bool m_ownsCollision = true;
     bool m_isMesh = false;
     // Keeps a cooked mesh alive while the shape uses it.
     std::shared_ptr<void> m_meshUse;
-
-    friend class ShapeAccess;
 };
 
 btTransform toBullet(const NxMat34& m);

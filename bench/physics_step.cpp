@@ -83,21 +83,53 @@ float groundHalfWidth(int count)
     return static_cast<float>(std::ceil(std::sqrt(static_cast<double>(count)))) * 0.75f + 2.0f;
 }
 
-// The scene through the engine layer.
+// How each back end of the engine layer builds the scene.
+struct BulletBackEnd
+{
+    using Box = ZqBulletBoxActor;
+    using Hull = ZqBulletHullActor;
+    // The Bullet box weighs by the product of its half extents: 8 makes the unit box weigh 1.
+    static constexpr float kBoxDensity = 8.0f;
+    static std::unique_ptr<ZqScene> makeScene() { return std::make_unique<ZqBulletScene>(bulletSolver); }
+    static void makeStatic(ZqActorDesc& desc) { desc.isStatic = true; }
+};
+
+#if KOLVEX_WITH_PHYSX
+struct PhysxBackEnd
+{
+    using Box = ZqPhysxBoxActor;
+    using Hull = ZqPhysxHullActor;
+    static constexpr float kBoxDensity = 1.0f;
+    static std::unique_ptr<ZqScene> makeScene()
+    {
+        // Bodies fall asleep at raw Bullet's speeds, not at the engine's lower defaults.
+        physxSolver->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0.8f * 0.8f);
+        physxSolver->setParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 1.0f * 1.0f);
+        auto scene = std::make_unique<ZqPhysxScene>(ZqPhysxSolver::instance());
+        scene->initialize();
+        return scene;
+    }
+    static void makeStatic(ZqActorDesc& desc) { desc.density = 0.0f; }
+};
+#endif
+
+// The scene through the engine layer on one back end: boxes of mass 1, or hulls.
+template <class BackEnd>
 struct LayerScene
 {
-    std::unique_ptr<ZqBulletScene> scene;
-    std::unique_ptr<ZqBulletBoxActor> ground;
+    std::unique_ptr<ZqScene> scene;
+    std::unique_ptr<typename BackEnd::Box> ground;
     std::vector<std::unique_ptr<ZqActor>> bodies;
 
     LayerScene(Shape shape, int count, Start start)
     {
-        scene = std::make_unique<ZqBulletScene>(bulletSolver);
+        scene = BackEnd::makeScene();
         scene->setGravity(Zq::ZqVector<float>(0, kGravity, 0));
-        ground = std::make_unique<ZqBulletBoxActor>();
+        ground = std::make_unique<typename BackEnd::Box>();
         ZqActorDesc groundDesc;
         groundDesc.scene = scene.get();
-        groundDesc.isStatic = true;
+        groundDesc.staticFriction = groundDesc.dynamicFriction = 0.5f;  // Bullet's own default
+        BackEnd::makeStatic(groundDesc);
         const float half = groundHalfWidth(count);
         ground->create(groundDesc, Zq::ZqVector<float>(half, 0.5f, half));
         ground->setGlobalPose(pose(btVector3(0, -0.5f, 0)));
@@ -107,20 +139,31 @@ struct LayerScene
             rock.append(Zq::ZqPoint<float>(p.x(), p.y(), p.z()));
         for (int i = 0; i < count; ++i) {
             if (shape == kBoxes) {
-                auto box = std::make_unique<ZqBulletBoxActor>();
+                auto box = std::make_unique<typename BackEnd::Box>();
                 ZqActorDesc desc;
                 desc.scene = scene.get();
-                desc.density = 8.0f;  // mass 1
+                desc.staticFriction = desc.dynamicFriction = 0.5f;
+                desc.density = BackEnd::kBoxDensity;
                 box->create(desc, Zq::ZqVector<float>(0.5f, 0.5f, 0.5f));
                 bodies.push_back(std::move(box));
             } else {
-                auto hull = std::make_unique<ZqBulletHullActor>();
+                auto hull = std::make_unique<typename BackEnd::Hull>();
                 hull->createFromPoints(scene.get(), static_cast<std::uint32_t>(rock.length()), rock, 1.0f, 0.0f, 0.5f,
                                        0.5f);
                 bodies.push_back(std::move(hull));
             }
         }
+        // Raw Bullet's bodies have none; PhysX's would have its default.
+        for (const auto& body : bodies)
+            body->setAngularDamping(0.0f);
         place(count, start);
+    }
+
+    ~LayerScene()
+    {
+        bodies.clear();
+        ground.reset();
+        scene->release();
     }
 
     static Zq::ZqMatrix<float> pose(const btVector3& at)
@@ -132,79 +175,12 @@ struct LayerScene
         return m;
     }
 
-    void place(int count, Start start)
-    {
-        for (int i = 0; i < count; ++i)
-            bodies[i]->setGlobalPose(pose(startPosition(i, count, start)));
-    }
-
-    float frame()
-    {
-        scene->simulate(kFrame, kMaxSubSteps, kSubStep);
-        float sum = 0;
-        for (const auto& body : bodies)
-            sum += body->getGlobalPose().at(3, 1);
-        return sum;
-    }
-};
-
-#if KOLVEX_WITH_PHYSX
-// The scene through the PhysX back end: boxes of mass 1, hulls of density 1.
-struct PhysxScene
-{
-    std::unique_ptr<ZqPhysxScene> scene;
-    std::unique_ptr<ZqPhysxBoxActor> ground;
-    std::vector<std::unique_ptr<ZqActor>> bodies;
-
-    PhysxScene(Shape shape, int count, Start start)
-    {
-        scene = std::make_unique<ZqPhysxScene>(ZqPhysxSolver::instance());
-        scene->initialize();
-        scene->setGravity(Zq::ZqVector<float>(0, kGravity, 0));
-        ground = std::make_unique<ZqPhysxBoxActor>();
-        ZqActorDesc groundDesc;
-        groundDesc.scene = scene.get();
-        groundDesc.staticFriction = groundDesc.dynamicFriction = 0.5f;
-        const float half = groundHalfWidth(count);
-        ground->create(groundDesc, Zq::ZqVector<float>(half, 0.5f, half));
-        ground->setGlobalPose(LayerScene::pose(btVector3(0, -0.5f, 0)));
-
-        Zq::ZqPointArray rock;
-        for (const btVector3& p : rockPoints())
-            rock.append(Zq::ZqPoint<float>(p.x(), p.y(), p.z()));
-        for (int i = 0; i < count; ++i) {
-            if (shape == kBoxes) {
-                auto box = std::make_unique<ZqPhysxBoxActor>();
-                ZqActorDesc desc = groundDesc;
-                desc.density = 1.0f;
-                box->create(desc, Zq::ZqVector<float>(0.5f, 0.5f, 0.5f));
-                bodies.push_back(std::move(box));
-            } else {
-                auto hull = std::make_unique<ZqPhysxHullActor>();
-                hull->createFromPoints(scene.get(), static_cast<std::uint32_t>(rock.length()), rock, 1.0f, 0.0f, 0.5f,
-                                       0.5f);
-                bodies.push_back(std::move(hull));
-            }
-        }
-        // The engine's default angular damping would make it a different scene from the others.
-        for (const auto& body : bodies)
-            body->setAngularDamping(0.0f);
-        place(count, start);
-    }
-
-    ~PhysxScene()
-    {
-        bodies.clear();
-        ground.reset();
-        scene->release();
-    }
-
-    // A teleport keeps the body's velocity in this engine: stop it, as the other scenes do.
+    // Stopped where they start, as the raw scene's bodies are: a PhysX teleport keeps velocity.
     void place(int count, Start start)
     {
         const Zq::ZqVector<float> still;
         for (int i = 0; i < count; ++i) {
-            bodies[i]->setGlobalPose(LayerScene::pose(startPosition(i, count, start)));
+            bodies[i]->setGlobalPose(pose(startPosition(i, count, start)));
             bodies[i]->setLinearVelocity(still);
             bodies[i]->setAngularVelocity(still);
         }
@@ -219,7 +195,6 @@ struct PhysxScene
         return sum;
     }
 };
-#endif
 
 // The same scene built on Bullet alone.
 struct RawScene
@@ -315,10 +290,10 @@ void BM_PhysicsStep(benchmark::State& state)
     const auto shape = static_cast<Shape>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     const auto start = static_cast<Start>(state.range(2));
-    LayerScene layer(shape, count, start);
+    LayerScene<BulletBackEnd> layer(shape, count, start);
     RawScene raw(shape, count, start);
 #if KOLVEX_WITH_PHYSX
-    PhysxScene physx(shape, count, start);
+    LayerScene<PhysxBackEnd> physx(shape, count, start);
     constexpr int kScenes = 3;
 #else
     constexpr int kScenes = 2;

@@ -73,35 +73,25 @@ void MemoryReadBuffer::readBuffer(void* buffer, NxU32 size) const
 
 NxU8 MemoryReadBuffer::readByte() const
 {
-    NxU8 b = 0;
-    readBuffer(&b, sizeof b);
-    return b;
+    return readValue<NxU8>();
 }
 
 NxU16 MemoryReadBuffer::readWord() const
 {
-    NxU16 w = 0;
-    readBuffer(&w, sizeof w);
-    return w;
+    return readValue<NxU16>();
 }
 
 NxU32 MemoryReadBuffer::readDword() const
 {
-    NxU32 d = 0;
-    readBuffer(&d, sizeof d);
-    return d;
+    return readValue<NxU32>();
 }
 
 NxF32 MemoryReadBuffer::readFloat() const
 {
-    NxF32 f = 0;
-    readBuffer(&f, sizeof f);
-    return f;
+    return readValue<NxF32>();
 }
 
 NxF64 MemoryReadBuffer::readDouble() const
 {
-    NxF64 f = 0;
-    readBuffer(&f, sizeof f);
-    return f;
+    return readValue<NxF64>();
 }

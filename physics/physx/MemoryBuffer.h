@@ -59,6 +59,14 @@ public:
     NxU32 remaining() const { return static_cast<NxU32>(m_end - m_position); }
 
 private:
+    template <class T>
+    T readValue() const
+    {
+        T value = 0;
+        readBuffer(&value, sizeof value);
+        return value;
+    }
+
     mutable const NxU8* m_position;
     const NxU8* m_end;
 };

@@ -222,9 +222,10 @@ void Scene::simulate(NxReal elapsedTime)
     m_simulating = true;
 }
 
-bool Scene::checkResults(NxSimulationStatus status, bool block)
+bool Scene::checkResults(NxSimulationStatus, bool)
 {
-    return fetchResults(status, block, nullptr);
+    // The step runs when its results are fetched: they are ready as soon as it is started.
+    return m_simulating;
 }
 
 bool Scene::fetchResults(NxSimulationStatus /*status*/, bool /*block*/, NxU32* errorState)

@@ -49,7 +49,8 @@ public:
 // A scene over one Bullet world. Friction combines as Bullet's product of the two bodies'
 // values, each body taking the dynamic friction of its first shape's material; materials'
 // anisotropy and combine modes are kept but not simulated. Of the SDK parameters the scene
-// acts on the friction scalings, the default sleep velocities and the visualisation ones.
+// acts on the dynamic friction scaling, the default sleep velocities (for actors made after
+// they are set) and the visualisation ones; it keeps the others.
 class Scene final : public NxScene
 {
 public:

@@ -3,6 +3,7 @@
 #include "physics/physx/ZqPhysxBoxActor.h"
 #include "physics/physx/ZqPhysxCapsuleActor.h"
 #include "physics/physx/ZqPhysxSphereActor.h"
+#include "physics/physx/ZqPhysxVector.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,22 @@ void expectMatrixNear(const NxMat33& m, std::initializer_list<float> rows, float
         EXPECT_NEAR(m(i / 3, i % 3), v, tolerance) << "element " << i / 3 << "," << i % 3;
         ++i;
     }
+}
+
+TEST(PhysxVector, ComponentsByIndexWithXForAnyOtherIndex)
+{
+    Zq::Physx::ZqPhysxVector owned(1, 2, 3, 4);
+    NxVec3 native(5, 6, 7);
+    Zq::Physx::ZqPhysxVectorAdapter view(&native);
+    const float expectedOwned[] = {1, 2, 3, 4, 1, 1};
+    const float expectedView[] = {5, 6, 7, 0, 5, 5};
+    const int indices[] = {0, 1, 2, 3, 7, -1};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(owned.at(indices[k]), expectedOwned[k]) << indices[k];
+        EXPECT_EQ(view.at(indices[k]), expectedView[k]) << indices[k];
+    }
+    view.y() = 9;
+    EXPECT_EQ(native.y, 9.0f);  // the view writes through
 }
 
 TEST(PhysxBody, DensityZeroIsStaticAndAnyOtherValueAsksForABody)

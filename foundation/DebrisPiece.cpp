@@ -2,6 +2,12 @@
 
 #include "foundation/DebrisData.h"
 
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MItMeshPolygon.h>
+#include <maya/MObject.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -112,8 +118,10 @@ MStatus DebrisPiece::handOff(const DebrisData& record, unsigned int piece, unsig
     shapeRotation = record.shapeRotations[piece];
     shapeTranslation = record.shapeTranslations[piece];
 
+    // The rigid-body solver takes orientation as a pure rotation, as ageing writes it: the
+    // source matrix's scale and translation stay out of it.
     eulerXYZ(record.sourceMatrix, releaseRotation);
-    orientation = record.sourceMatrix.inverse();
+    orientation = rotateMatrixXYZ(MVector(releaseRotation[0], releaseRotation[1], releaseRotation[2])).transpose();
 
     points.clear();
     polygonCounts.clear();
@@ -149,6 +157,69 @@ void DebrisPiece::advance(double frameStep, const MVector& currentPosition,
     orientation = rotateMatrixXYZ(rotation).transpose();
     if (solverDelay < ageFrames)
         ready = 1;
+}
+
+MStatus DebrisPiece::buildHullModel(double scale)
+{
+    hull.valid = true;
+    hull.polygonCounts.clear();
+    hull.polygonConnects.clear();
+    hull.points.clear();
+    hull.triangleIndices.clear();
+    hull.triangleCount = 0;
+    for (unsigned i = 0; i < polygonCounts.length(); ++i)
+        hull.polygonCounts.append(polygonCounts[i]);
+    for (unsigned i = 0; i < polygonConnects.length(); ++i)
+        hull.polygonConnects.append(polygonConnects[i]);
+
+    // The record's counts may claim more than its lists hold; trust the lists.
+    const unsigned vertexCount =
+        pointCount < 0 ? 0u : std::min(static_cast<unsigned>(pointCount), points.length());
+    for (unsigned i = 0; i < vertexCount; ++i) {
+        const MPoint& p = points[i];
+        hull.points.append(Zq::ZqPoint<float>(static_cast<float>(p.x * scale), static_cast<float>(p.y * scale),
+                                              static_cast<float>(p.z * scale), 1.0f));
+    }
+
+    MStatus status;
+    MFnMeshData meshData;
+    MObject owner = meshData.create(&status);
+    MObject mesh;
+    if (status) {
+        MPointArray meshPoints;
+        for (unsigned i = 0; i < vertexCount; ++i)
+            meshPoints.append(points[i]);
+        const int faces = std::max(0, std::min(polygonCount, static_cast<int>(polygonCounts.length())));
+        MFnMesh fn;
+        mesh = fn.create(static_cast<int>(vertexCount), faces, meshPoints, polygonCounts, polygonConnects, owner,
+                         &status);
+    }
+    if (status) {
+        MIntArray triangles;
+        MIntArray vertices;
+        MPointArray trianglePoints;
+        for (MItMeshPolygon it(mesh); !it.isDone(); it.next()) {
+            int n = 0;
+            it.numTriangles(n);
+            if (n <= 0)
+                continue;
+            if (n == 1)
+                it.getVertices(vertices);
+            else
+                it.getTriangles(trianglePoints, vertices, MSpace::kObject);
+            const unsigned take = std::min(3u * static_cast<unsigned>(n), vertices.length());
+            for (unsigned k = 0; k < take; ++k)
+                triangles.append(vertices[k]);
+        }
+        hull.triangleCount = static_cast<std::int32_t>(triangles.length() / 3);
+        for (unsigned k = 0; k < 3u * static_cast<unsigned>(hull.triangleCount); ++k)
+            hull.triangleIndices.append(triangles[k]);
+    }
+    if (!status || hull.triangleCount == 0) {
+        hull.valid = false;
+        return MS::kFailure;
+    }
+    return MS::kSuccess;
 }
 
 void DebrisPiecePool::grow(std::int32_t n)

@@ -42,6 +42,12 @@ struct DebrisPiece
     void advance(double frameStep, const MVector& currentPosition, const MVector& currentRotation,
                  const MVector& currentVelocity, const MVector& currentAngularVelocity);
 
+    // Fills `hull` from the piece's mesh for a convex-hull body: the points times `scale`, the
+    // polygons as they are, and a triangle list from Maya's triangulation of the unscaled
+    // mesh. A mesh Maya refuses, or one that yields no triangle, leaves the model invalid and
+    // fails, and the caller makes a box instead.
+    MStatus buildHullModel(double scale);
+
     std::int32_t ready = 0;            // 1: the rigid-body solver may create the body
     std::int32_t ageFrames = 0;        // whole part of age
     double age = 0.0;                  // frames since the hand-off

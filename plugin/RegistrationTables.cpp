@@ -13,6 +13,11 @@
 #include "foundation/ZqConstraintData.h"
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
+#include "slab/RockNode.h"
+#include "record/DebrisEmit.h"
+#include "record/RecordNode.h"
+#include "rigid/solver/ZqRigidSolver.h"
+#include "sweep/ZqSweepNode.h"
 
 #include <algorithm>
 
@@ -50,6 +55,7 @@ const std::vector<CommandEntry>& commandTable()
 const std::vector<NodeEntry>& nodeTable()
 {
     static const std::vector<NodeEntry> table = {
+        {RockNode::typeName, RockNode::id, MPxNode::kDependNode, &RockNode::creator, &RockNode::initialize, 5},
         {ZqExplosiveNode::typeName, ZqExplosiveNode::id, MPxNode::kDependNode, &ZqExplosiveNode::creator,
          &ZqExplosiveNode::initialize, 8},
         {ZqQuarbSurface::typeName, ZqQuarbSurface::id, MPxNode::kDependNode, &ZqQuarbSurface::creator,
@@ -62,6 +68,12 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqDebrisNode::initialize, 11},
         {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,
          &ZqGlueSolverNode::initialize, 19},
+        {RecordNode::typeName, RecordNode::id, MPxNode::kDependNode, &RecordNode::creator, &RecordNode::initialize, 6},
+        {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
+        {ZqRigidSolver::typeName, ZqRigidSolver::id, MPxNode::kLocatorNode, &ZqRigidSolver::creator,
+         &ZqRigidSolver::initialize, 12},
+        {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
+         &ZqSweepNode::initialize, 17},
     };
     return table;
 }

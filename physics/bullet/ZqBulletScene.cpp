@@ -33,6 +33,9 @@ void ZqBulletScene::initialize()
     m_broadphase = new btDbvtBroadphase();
     m_constraintSolver = new btSequentialImpulseConstraintSolver();
     m_world = new btDiscreteDynamicsWorld(m_dispatcher, m_broadphase, m_constraintSolver, m_collisionConfiguration);
+    // Poses handed to the motion states are those of the time stepped to, carried over the
+    // part of a sub-step left in the accumulator, not one sub-step behind it.
+    m_world->setLatencyMotionStateInterpolation(false);
 
     m_debugDrawer.setDebugMode(btIDebugDraw::DBG_DrawWireframe);
     m_world->setDebugDrawer(&m_debugDrawer);

@@ -1,0 +1,261 @@
+// ZqSolver evaluations beside raw Bullet: N box debris pieces of one DebrisSolver stand-in fall
+// onto a ground collider under gravity. Each frame the solver node is evaluated once (time
+// changed, DebrisEmitInfo pulled: inputs, one engine step, the pose of every piece published),
+// and Bullet alone steps the same bodies by the same frame and reads every pose back. Both
+// start over every 48 frames; the start-over frames (the solver's reset) are not timed.
+#include "../tests/rigid/RigidSourceNode.h"
+
+#include "dg/Graph.h"
+#include "dg/Registry.h"
+#include "mel/MelHost.h"
+
+#include <maya/MFnDependencyNode.h>
+#include <maya/MTime.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern "C" MStatus initializePlugin(MObject obj);
+
+namespace {
+
+constexpr float kFrame = 1.0f / 24.0f;
+constexpr float kSubStep = 1.0f / 60.0f;
+constexpr int kMaxSubSteps = 8;
+constexpr float kGravity = -9.8f;
+constexpr int kFramesPerDrop = 48;
+
+void run(const std::string& mel)
+{
+    if (!kx::mel::MelHost::instance().run(mel, false).ok)
+        throw std::runtime_error("MEL failed: " + mel);
+}
+
+MPlug plug(const std::string& path)
+{
+    return kx::dg::Graph::instance().findPlug(MString(path.c_str()));
+}
+
+MVector startPosition(int i, int count)
+{
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
+    return MVector((i % side - side / 2) * 1.5, 3.0 + 1.5 * (i % 3), (i / side - side / 2) * 1.5);
+}
+
+float groundHalfWidth(int count)
+{
+    return static_cast<float>(std::ceil(std::sqrt(static_cast<double>(count)))) * 0.75f + 2.0f;
+}
+
+// The solver node fed by a DebrisSolver stand-in holding `count` ready box pieces and by a
+// ground collider.
+struct SolverScene
+{
+    MPlug time;
+    MPlug output;
+
+    explicit SolverScene(int count)
+    {
+        static bool loaded = false;
+        if (!loaded) {
+            kx::mel::MelHost::instance().interp().setOutput([](kx::mel::MelMessage, const std::string&) {});
+            initializePlugin(kx::dg::Registry::pluginObject("kolvex"));
+            kx::dg::Registry::instance().registerNodeType("kxRigidSource", 0x7f0101, &KxRigidSource::creator,
+                                                          &KxRigidSource::initialize, MPxNode::kDependNode, "kxBench");
+            loaded = true;
+        }
+        run("file -f -new");
+        run("playbackOptions -min 1 -max 1000 -ast 1 -aet 1000");
+        run("currentTime 1");
+        run("createNode ZqSolver -n solver");
+        run("connectAttr time1.outTime solver.Time");
+        run("setAttr solver.GravityFlag 1");
+        run("createNode kxRigidSource -n pieces");
+        run("createNode kxRigidSource -n ground");
+        run("createNode kxRigidSource -n emit");
+        run("connectAttr time1.outTime pieces.time");
+        run("connectAttr time1.outTime ground.time");
+        run("connectAttr pieces.debris solver.DebrisNodeInfo[0]");
+        run("connectAttr solver.DebrisEmitInfo[0] emit.inDebris");
+        run("connectAttr ground.body solver.ExtRigidBodyInfo[0]");
+
+        auto& source = source_("pieces");
+        source.pool = std::make_shared<DebrisPiecePool>();
+        source.debrisData.active = true;
+        source.debrisData.piecePool = source.pool;
+        source.debrisData.pieceCount = count;
+        for (int i = 0; i < count; ++i) {
+            DebrisPiece& piece = *source.pool->get(i);
+            piece.ready = 1;
+            piece.pointCount = 8;
+            piece.standIn = 2;
+            piece.halfExtents = MFloatVector(0.5f, 0.5f, 0.5f);
+            piece.density = 1.0f;
+            piece.linearDamping = 0.0f;
+            piece.angularDamping = 0.0f;
+            piece.position = startPosition(i, count);
+        }
+        ZqRigidBodyData& ground = source_("ground").bodyData;
+        ground.valid = true;
+        ground.enabled = true;
+        ground.standInOption = 2;
+        const float half = groundHalfWidth(count);
+        ground.boxDimensions = MFloatVector(half, 0.5f, half);
+        ground.geometryMatrix(3, 1) = -0.5;
+
+        time = plug("time1.outTime");
+        output = plug("solver.DebrisEmitInfo[0]");
+    }
+
+    static KxRigidSource& source_(const char* name)
+    {
+        MObject node = kx::dg::Graph::instance().findNode(name);
+        return *static_cast<KxRigidSource*>(MFnDependencyNode(node).userNode());
+    }
+
+    // One evaluation at frame f; returns the sum of the published heights.
+    float frame(int f)
+    {
+        time.setValue(MTime(static_cast<double>(f), MTime::kFilm));
+        MObject data;
+        output.getValue(data);
+        const auto* out = static_cast<const DebrisSolverData*>(MFnPluginData(data).data());
+        float sum = 0.0f;
+        for (unsigned i = 0; i < out->positions.length(); ++i)
+            sum += out->positions[i].y;
+        return sum;
+    }
+};
+
+// The same bodies on Bullet alone.
+struct RawScene
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    std::vector<btRigidBody*> bodies;
+    int count;
+
+    explicit RawScene(int count) : count(count)
+    {
+        world.setGravity(btVector3(0, kGravity, 0));
+        world.setLatencyMotionStateInterpolation(false);
+        const float half = groundHalfWidth(count);
+        btRigidBody* ground = makeBody(new btBoxShape(btVector3(half, 0.5f, half)), 0.0f);
+        const btTransform groundAt(btMatrix3x3::getIdentity(), btVector3(0, -0.5f, 0));
+        ground->getMotionState()->setWorldTransform(groundAt);
+        ground->setCenterOfMassTransform(groundAt);
+        for (int i = 0; i < count; ++i)
+            bodies.push_back(makeBody(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), 0.125f));
+        bodies.push_back(ground);
+        place();
+    }
+
+    btRigidBody* makeBody(btCollisionShape* shape, float mass)
+    {
+        btVector3 inertia(0, 0, 0);
+        if (mass != 0.0f)
+            shape->calculateLocalInertia(mass, inertia);
+        auto* body = new btRigidBody(
+            btRigidBody::btRigidBodyConstructionInfo(mass, new btDefaultMotionState(), shape, inertia));
+        body->setFriction(0.5f);
+        body->setRestitution(0.5f);
+        world.addRigidBody(body);
+        return body;
+    }
+
+    void place()
+    {
+        for (int i = 0; i < count; ++i) {
+            const MVector p = startPosition(i, count);
+            const btTransform at(btMatrix3x3::getIdentity(), btVector3(float(p.x), float(p.y), float(p.z)));
+            btRigidBody* body = bodies[static_cast<std::size_t>(i)];
+            body->getMotionState()->setWorldTransform(at);
+            body->setCenterOfMassTransform(at);
+            body->setLinearVelocity(btVector3(0, 0, 0));
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->activate(true);
+        }
+    }
+
+    float frame()
+    {
+        world.stepSimulation(kFrame, kMaxSubSteps, kSubStep);
+        float sum = 0.0f;
+        btTransform t;
+        for (int i = 0; i < count; ++i) {
+            bodies[static_cast<std::size_t>(i)]->getMotionState()->getWorldTransform(t);
+            sum += t.getOrigin().y();
+        }
+        return sum;
+    }
+
+    ~RawScene()
+    {
+        for (btRigidBody* body : bodies) {
+            world.removeRigidBody(body);
+            delete body->getMotionState();
+            delete body->getCollisionShape();
+            delete body;
+        }
+    }
+};
+
+void BM_RigidSolverFrame(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    SolverScene solverScene(count);
+    RawScene raw(count);
+
+    using Clock = std::chrono::steady_clock;
+    double solverSeconds = 0, rawSeconds = 0;
+    int frame = 1;
+    benchmark::DoNotOptimize(solverScene.frame(frame));
+    for (auto _ : state) {
+        ++frame;
+        if (frame > kFramesPerDrop) {
+            state.PauseTiming();
+            frame = 1;
+            benchmark::DoNotOptimize(solverScene.frame(frame));
+            raw.place();
+            ++frame;
+            state.ResumeTiming();
+        }
+        // Alternate which goes first, so that neither always meets a warm cache.
+        double solverTime = 0, rawTime = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool solverTurn = (pass == 0) == (frame % 2 == 0);
+            const auto begin = Clock::now();
+            benchmark::DoNotOptimize(solverTurn ? solverScene.frame(frame) : raw.frame());
+            const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+            (solverTurn ? solverTime : rawTime) = seconds;
+        }
+        solverSeconds += solverTime;
+        rawSeconds += rawTime;
+        state.SetIterationTime(solverTime);
+    }
+    state.counters["solver_ms"] = benchmark::Counter(solverSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["solver/raw_ratio"] = rawSeconds > 0 ? solverSeconds / rawSeconds : 0.0;
+}
+
+BENCHMARK(BM_RigidSolverFrame)
+    ->ArgNames({"bodies"})
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

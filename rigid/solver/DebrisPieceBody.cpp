@@ -1,0 +1,101 @@
+#include "rigid/solver/DebrisPieceBody.h"
+
+#include "rigid/solver/EngineLeaves.h"
+#include "rigid/solver/SolverUnits.h"
+
+#include <maya/MTransformationMatrix.h>
+
+#include <cmath>
+
+namespace {
+
+bool finiteFloats(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+Zq::ZqVector<float> floatVector(const MVector& v)
+{
+    return Zq::ZqVector<float>(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z), 0.0f);
+}
+
+// Places a new piece body and gives it the piece's motion; shared by both shapes.
+void placeBody(DebrisPiece& piece, ZqActor& body, double scale)
+{
+    Zq::ZqMatrix<float> pose = SolverUnits::toZqMatrix(piece.orientation);
+    pose.at(3, 0) = static_cast<float>(piece.position.x * scale);
+    pose.at(3, 1) = static_cast<float>(piece.position.y * scale);
+    pose.at(3, 2) = static_cast<float>(piece.position.z * scale);
+    pose.at(3, 3) = 1.0f;
+    body.setGlobalPose(pose);
+    body.setLinearVelocity(floatVector(piece.linearVelocity));
+    body.setAngularVelocity(floatVector(piece.angularVelocity));
+    body.setAngularDamping(piece.angularDamping);
+    body.setLinearDamping(piece.linearDamping);
+    piece.body = &body;
+    piece.bodyCreated = true;
+}
+
+} // namespace
+
+bool debrisPieceWantsBox(DebrisPiece& piece)
+{
+    if (piece.pointCount > 255 || piece.pointCount < 5)
+        piece.standIn = 2;
+    return piece.standIn != 0;
+}
+
+bool debrisPieceIsFinite(const DebrisPiece& piece)
+{
+    if (!isFinite(piece.position) || !isFinite(piece.linearVelocity) || !isFinite(piece.angularVelocity) ||
+        !isFinite(piece.shapeRotation) || !isFinite(piece.shapeTranslation) || !isFinite(piece.orientation))
+        return false;
+    if (!finiteFloats({piece.halfExtents.x, piece.halfExtents.y, piece.halfExtents.z, piece.density,
+                       piece.bounciness, piece.staticFriction, piece.dynamicFriction, piece.linearDamping,
+                       piece.angularDamping}))
+        return false;
+    if (piece.standIn == 0)
+        for (unsigned i = 0; i < piece.points.length(); ++i)
+            if (!isFinite(piece.points[i].x, piece.points[i].y, piece.points[i].z))
+                return false;
+    return true;
+}
+
+std::unique_ptr<ZqActor> createBoxActor(DebrisPiece& piece, ZqScene& scene, double scale)
+{
+    const Zq::ZqVector<float> halfExtents(static_cast<float>(piece.halfExtents.x * scale),
+                                          static_cast<float>(piece.halfExtents.y * scale),
+                                          static_cast<float>(piece.halfExtents.z * scale), 1.0f);
+    MTransformationMatrix boxFrame;
+    const double rotation[3] = {piece.shapeRotation.x, piece.shapeRotation.y, piece.shapeRotation.z};
+    boxFrame.setRotation(rotation, MTransformationMatrix::kXYZ);
+    // The centre is a length within the piece like the half extents, so it scales with them.
+    const Zq::ZqVector<float> centre = floatVector(piece.shapeTranslation * scale);
+
+    std::unique_ptr<ZqBoxActor> box = EngineLeaves::newBox(scene.engineType);
+    if (!box)
+        return nullptr;
+    box->createPiece(&scene, centre, SolverUnits::toZqMatrix(boxFrame.asMatrix()), halfExtents, piece.density,
+                     piece.bounciness, piece.staticFriction, piece.dynamicFriction);
+    std::unique_ptr<ZqActor> body(std::move(box));
+    placeBody(piece, *body, scale);
+    return body;
+}
+
+std::unique_ptr<ZqActor> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale)
+{
+    std::unique_ptr<ZqHullActor> hull = EngineLeaves::newHull(scene.engineType);
+    if (hull && piece.hull.valid &&
+        hull->createPiece(&scene, piece.hull, piece.density, piece.bounciness, piece.staticFriction,
+                          piece.dynamicFriction)) {
+        std::unique_ptr<ZqActor> body(std::move(hull));
+        placeBody(piece, *body, scale);
+        return body;
+    }
+    hull.reset();
+    piece.standIn = 2;
+    return createBoxActor(piece, scene, scale);
+}

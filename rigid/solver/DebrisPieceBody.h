@@ -1,0 +1,27 @@
+#pragma once
+// Bodies for debris pieces handed over by a DebrisSolver. The piece record lives in the
+// DebrisSolver's pool; the body belongs to the rigid-body solver that made it, which keeps it
+// until its own reset or until the piece is handed over again. The record is told about the
+// body (bodyCreated, body) so that the DebrisSolver and DebrisEmit can see it exists.
+#include "foundation/DebrisPiece.h"
+#include "physics/ZqActor.h"
+#include "physics/ZqScene.h"
+
+#include <memory>
+
+// A piece of fewer than 5 or more than 255 points, or one whose producer asked for a stand-in,
+// becomes a box; the record's standIn reads 2 for every piece made a box this way.
+bool debrisPieceWantsBox(DebrisPiece& piece);
+
+// Whether the values that reach the engine (pose, velocities, sizes, material, points) are all
+// finite numbers.
+bool debrisPieceIsFinite(const DebrisPiece& piece);
+
+// A box body for the piece in the scene, placed and moving as the record says. The half extents,
+// the box centre within the piece and the position are multiplied by `scale`; the velocities
+// are handed over as they are.
+std::unique_ptr<ZqActor> createBoxActor(DebrisPiece& piece, ZqScene& scene, double scale);
+
+// A convex-hull body from the piece's hull model (buildHullModel with the same scale first);
+// a model or hull that the engine refuses gives a box body and standIn 2.
+std::unique_ptr<ZqActor> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale);

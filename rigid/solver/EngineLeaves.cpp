@@ -1,0 +1,94 @@
+#include "rigid/solver/EngineLeaves.h"
+
+#include "BuildConfig.h"
+#include "physics/ZqSolver.h"
+#include "physics/bullet/ZqBulletBoxActor.h"
+#include "physics/bullet/ZqBulletCapsuleActor.h"
+#include "physics/bullet/ZqBulletHeightFieldActor.h"
+#include "physics/bullet/ZqBulletHullActor.h"
+#include "physics/bullet/ZqBulletScene.h"
+#include "physics/bullet/ZqBulletSphereActor.h"
+
+#if KOLVEX_WITH_PHYSX
+#include "physics/physx/ZqPhysxBoxActor.h"
+#include "physics/physx/ZqPhysxCapsuleActor.h"
+#include "physics/physx/ZqPhysxHeightFieldActor.h"
+#include "physics/physx/ZqPhysxHullActor.h"
+#include "physics/physx/ZqPhysxScene.h"
+#include "physics/physx/ZqPhysxSphereActor.h"
+#endif
+
+#include <new>
+
+namespace EngineLeaves {
+
+namespace {
+
+template <typename Interface, typename BulletLeaf, typename PhysxLeaf>
+std::unique_ptr<Interface> make(int engine)
+{
+#if KOLVEX_WITH_PHYSX
+    if (engine == ZqScene::kPhysx)
+        return std::unique_ptr<Interface>(new (std::nothrow) PhysxLeaf());
+#else
+    (void)engine;
+#endif
+    return std::unique_ptr<Interface>(new (std::nothrow) BulletLeaf());
+}
+
+} // namespace
+
+bool available(int engine)
+{
+#if KOLVEX_WITH_PHYSX
+    return engine == ZqScene::kBullet || engine == ZqScene::kPhysx;
+#else
+    return engine == ZqScene::kBullet;
+#endif
+}
+
+std::unique_ptr<ZqScene> newScene(int engine)
+{
+#if KOLVEX_WITH_PHYSX
+    if (engine == ZqScene::kPhysx)
+        return std::unique_ptr<ZqScene>(new (std::nothrow) ZqPhysxScene(physxSolver));
+#else
+    (void)engine;
+#endif
+    return std::unique_ptr<ZqScene>(new (std::nothrow) ZqBulletScene(bulletSolver));
+}
+
+#if KOLVEX_WITH_PHYSX
+#define KX_LEAF(Bullet, Physx) Bullet, Physx
+#else
+#define KX_LEAF(Bullet, Physx) Bullet, Bullet
+#endif
+
+std::unique_ptr<ZqBoxActor> newBox(int engine)
+{
+    return make<ZqBoxActor, KX_LEAF(ZqBulletBoxActor, ZqPhysxBoxActor)>(engine);
+}
+
+std::unique_ptr<ZqSphereActor> newSphere(int engine)
+{
+    return make<ZqSphereActor, KX_LEAF(ZqBulletSphereActor, ZqPhysxSphereActor)>(engine);
+}
+
+std::unique_ptr<ZqCapsuleActor> newCapsule(int engine)
+{
+    return make<ZqCapsuleActor, KX_LEAF(ZqBulletCapsuleActor, ZqPhysxCapsuleActor)>(engine);
+}
+
+std::unique_ptr<ZqHullActor> newHull(int engine)
+{
+    return make<ZqHullActor, KX_LEAF(ZqBulletHullActor, ZqPhysxHullActor)>(engine);
+}
+
+std::unique_ptr<ZqHeightFieldActor> newHeightField(int engine)
+{
+    return make<ZqHeightFieldActor, KX_LEAF(ZqBulletHeightFieldActor, ZqPhysxHeightFieldActor)>(engine);
+}
+
+#undef KX_LEAF
+
+} // namespace EngineLeaves

@@ -1,0 +1,55 @@
+#pragma once
+// The solver node's record of one rigid body or glued piece, and a table of them searchable by
+// body id. A record owns its engine body: destroying the record deletes the body, which takes
+// it out of its scene, so a table must be emptied before its scene goes.
+#include "foundation/zq/ZqMatrix.h"
+#include "physics/ZqActor.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct ZqExternalActor
+{
+    std::int32_t bodyId = 0;
+    bool valid = false;        // has an engine body and takes part in the simulation
+    bool woken = false;        // released from kinematic control
+    std::unique_ptr<ZqActor> actor;
+    Zq::ZqMatrix<float> lastPose;  // engine units
+    bool ramping = false;      // the maximum angular velocity is still closing on its target
+    float currentMaxAngularVelocity = 0.0f;
+    bool refusedInput = false; // a non-finite input was reported once already
+};
+
+// One record per linked array element, in element order, and an index of the record positions
+// ordered by body id. Records never move once made: the index names them by position.
+class ZqBodyTable
+{
+public:
+    void clear()
+    {
+        records.clear();
+        index.clear();
+    }
+    void resize(std::size_t count)
+    {
+        clear();
+        records.resize(count);
+    }
+    std::size_t size() const { return records.size(); }
+    ZqExternalActor& operator[](std::size_t i) { return records[i]; }
+    const ZqExternalActor& operator[](std::size_t i) const { return records[i]; }
+
+    // Rebuilds the index over every record, ascending body id.
+    void indexById();
+    // The table position of a record with that id, or -1. With duplicate ids, one of them.
+    int find(std::int32_t bodyId) const;
+
+    const std::vector<int>& order() const { return index; }
+
+private:
+    void sortRange(int low, int high);
+
+    std::vector<ZqExternalActor> records;
+    std::vector<int> index;
+};

@@ -1,0 +1,186 @@
+#pragma once
+// "ZqSolver": the rigid-body solver node. Between two resets it owns one physics scene and one
+// engine body per connected rigid body (ExtRigidBodyInfo), glued piece (InDetailInfo) and
+// handed-over debris piece (DebrisNodeInfo). Every evaluation reads the time, resets at the
+// animation start (or at the first evaluation), feeds the bodies from their inputs, steps the
+// scene once by the time passed since the previous step, and publishes the new poses on
+// DebrisEmitInfo and OutDetailInfo.
+#include "foundation/DebrisPiece.h"
+#include "foundation/ZqRigidBodyData.h"
+#include "physics/ZqActorDesc.h"
+#include "physics/ZqScene.h"
+#include "rigid/solver/SolverUnits.h"
+#include "rigid/solver/ZqExternalActor.h"
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MBoundingBox.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MIntArray.h>
+#include <maya/MPxLocatorNode.h>
+#include <maya/MTime.h>
+#include <maya/MTypeId.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class ZqRigidSolver : public MPxLocatorNode
+{
+public:
+    static const MTypeId id;
+    static const char* const typeName;
+    static constexpr int kVisualizationSwitches = 42;
+
+    ZqRigidSolver();
+    ~ZqRigidSolver() override;
+
+    static void* creator();
+    static MStatus initialize();
+
+    MStatus compute(const MPlug& plug, MDataBlock& block) override;
+    void draw(M3dView& view, const MDagPath& path, M3dView::DisplayStyle style,
+              M3dView::DisplayStatus status) override;
+    bool isBounded() const override { return false; }
+    MBoundingBox boundingBox() const override;
+
+    // What tests and the bench look at between evaluations.
+    ZqScene* scene() const { return scene_.get(); }
+    std::int16_t engine() const { return engine_; }
+    double solverScale() const { return units.scale; }
+    bool resetPending() const { return resetPending_; }
+    const ZqBodyTable& bodies() const { return bodies_; }
+    const ZqBodyTable& externalBodies() const { return externals_; }
+    std::size_t handedOverCount() const { return handedOver.size(); }
+    // The body this solver made for a piece record of the current scene, or null.
+    const ZqActor* pieceBody(const DebrisPiece* piece) const;
+
+    static MObject Time;
+    static MObject BlockFlag;
+    static MObject SolverOption;
+    static MObject DebrisNodeInfo;
+    static MObject DebrisEmitInfo;
+    static MObject InDetailInfo;
+    static MObject OutDetailInfo;
+    static MObject ExtRigidBodyInfo;
+    static MObject InTranslateX, InTranslateY, InTranslateZ, InTranslate;
+    static MObject InRotateX, InRotateY, InRotateZ, InRotate;
+    static MObject FieldOutputPositions, FieldOutputVelocities, FieldOutputMass, FieldDeltaTime;
+    static MObject FieldOutputData;
+    static MObject FieldInputData;
+    static MObject FieldRigidBodyIDs;
+    static MObject ConstraintInfo;
+    static MObject MaxTimeStep;
+    static MObject MaxSubSteps;
+    static MObject GroundPlaneFlag;
+    static MObject GravityFlag;
+    static MObject Gravity;
+    static MObject SolverScale;
+    static MObject BounceThreshold;
+    static MObject DefaultSkinWidth;
+    static MObject ContinuousCDFlag;
+    static MObject VisualizeFlag;
+    static MObject VisualizeScale;
+    static MObject SleepFlag;
+    static MObject SleepLinearVel;
+    static MObject SleepAngularVel;
+    static MObject DynamicFrictionScaling;
+    static MObject StaticFrictionScaling;
+    static MObject Visualization[kVisualizationSwitches];
+    static MObject CurrentSolverFlag;
+
+private:
+    // Evaluation.
+    bool blockOutputs(MDataBlock& block);
+    MStatus reset(MDataBlock& block);
+    void step(MDataBlock& block);
+    float timeDelta();
+    // Logical indices of the connected elements the array holds, and per index whether the same
+    // element of `partner` is connected.
+    void collectLinks(MArrayDataHandle array, const MObject& attribute, const MObject* partner, MIntArray& indices,
+                      MIntArray* partnerConnected);
+
+    // Scene.
+    void tearDown();
+    void createScene(MDataBlock& block);
+    void createBulletScene(MDataBlock& block);
+    void createPhysxScene(MDataBlock& block);
+    void applyPhysxParameters(MDataBlock& block);
+    void setSceneGravity(MDataBlock& block);
+
+    // Bodies.
+    void buildExternalBodies(MDataBlock& block);
+    void buildBodies(MDataBlock& block);
+    void createBodyActor(ZqExternalActor& record, const ZqRigidBodyData& data, bool isStatic);
+    std::unique_ptr<ZqActor> createBoxBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
+    std::unique_ptr<ZqActor> createHullBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
+    std::unique_ptr<ZqActor> createHeightFieldBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
+    ZqHullActorModel engineModel(const ZqHullActorModel& model) const;
+    void indexBodiesById();
+    void updateExternalBodies(MDataBlock& block);
+    void applyBodyInputs(MDataBlock& block);
+    void releaseBody(ZqExternalActor& record, const ZqRigidBodyData& data);
+    MStatus writeBodyOutputs(MDataBlock& block);
+    bool acceptInput(ZqExternalActor& record, const ZqRigidBodyData& data);
+
+    // Debris pieces.
+    MStatus writeDebrisOutputs(MDataBlock& block);
+    void addDebrisPieces();
+    void dropStalePieceBodies();
+    void deletePieceBodies();
+
+    // Field exchange and constraints.
+    void writeFieldOutputs(MDataBlock&) {}
+    void applyFieldForces(MDataBlock&) {}
+    void buildConstraints(MDataBlock& block);
+    void updateConstraints(MDataBlock& block);
+
+    // A debris link's input as read by this evaluation's output pass. The pool is held only
+    // until the evaluation ends, so a DebrisSolver deleted later frees it at once.
+    struct DebrisSource
+    {
+        bool active = false;
+        std::int32_t pieceCount = 0;
+        std::shared_ptr<DebrisPiecePool> pool;
+    };
+    // A piece this solver made a body for in the current scene.
+    struct HandedOver
+    {
+        std::weak_ptr<DebrisPiecePool> pool;
+        DebrisPiece* piece = nullptr;
+        std::unique_ptr<ZqActor> body;
+    };
+
+    MStatus status;
+    bool resetPending_ = true;
+    std::int16_t engine_ = ZqScene::kBullet;
+    MFnDependencyNode fnNode;
+    MTime currentTime;
+    bool haveStartTime = false;
+    double startTime = 0.0;
+    bool resetEvaluation = false;
+    double framesPerSecond = 24.0;
+
+    MIntArray debrisLinks;
+    MIntArray debrisInputConnected;
+    std::vector<DebrisSource> debrisSources;
+
+    MIntArray bodyLinks;
+    MIntArray bodyInputConnected;
+    MIntArray externalLinks;
+
+    SolverUnits units;
+    bool keptVisualizeFlag = false;
+    std::unique_ptr<ZqScene> scene_;
+    Zq::ZqVector<float> defaultGravity{0.0f, 0.0f, 0.0f, 1.0f};
+    float previousTime = 0.0f;
+
+    std::vector<HandedOver> handedOver;
+    std::unordered_map<const DebrisPiece*, std::size_t> handedOverByPiece;
+    std::unordered_set<const DebrisPiece*> refusedPieces;
+
+    ZqBodyTable externals_;
+    ZqBodyTable bodies_;
+    MIntArray constraintLinks;
+};

@@ -1,0 +1,420 @@
+// The solver's rigid bodies and glued pieces: made at each reset, fed before each step and
+// published after it.
+#include "rigid/solver/ZqRigidSolver.h"
+
+#include "rigid/solver/BodyMotion.h"
+#include "rigid/solver/EngineLeaves.h"
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MDataBlock.h>
+#include <maya/MFnPluginData.h>
+#include <maya/MPlug.h>
+#include <maya/MTransformationMatrix.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The data on an array element, when it is RigidBodyData.
+const ZqRigidBodyData* rigidBodyData(MArrayDataHandle& array, unsigned index)
+{
+    if (!array.jumpToElement(index))
+        return nullptr;
+    return dynamic_cast<const ZqRigidBodyData*>(array.inputValue().asPluginData());
+}
+
+bool finite(std::initializer_list<double> values)
+{
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+bool finitePoints(const ZqHullActorModel& model)
+{
+    for (std::uint64_t i = 0; i < model.points.length(); ++i) {
+        const Zq::ZqBasePoint<float>& p = model.points.at(i);
+        if (!finite({p.x(), p.y(), p.z(), p.w()}))
+            return false;
+    }
+    return true;
+}
+
+// What a body's creation hands to the engine.
+bool creationIsFinite(const ZqRigidBodyData& d)
+{
+    if (!isFinite(d.geometryMatrix) || !isFinite(d.standInMatrix) || !isFinite(d.centreOfMassPose))
+        return false;
+    if (!finite({d.boxDimensions.x, d.boxDimensions.y, d.boxDimensions.z, d.sphereRadius, d.capsuleRadius,
+                 d.capsuleHeight, d.heightFieldExtent, d.density, d.bounciness, d.staticFriction,
+                 d.dynamicFriction}))
+        return false;
+    for (std::uint64_t i = 0; i < d.hulls.length(); ++i)
+        if (!finitePoints(d.hulls.at(i)))
+            return false;
+    return true;
+}
+
+// What an evaluation hands to the engine.
+bool frameIsFinite(const ZqRigidBodyData& d)
+{
+    return isFinite(d.geometryMatrix) && isFinite(d.pivotMatrix) && isFinite(d.glueFrame) &&
+           isFinite(d.glueVelocity) && isFinite(d.glueAngularVelocity) &&
+           finite({d.inheritLocalMotion, d.inheritedRotation, d.linearDamping, d.angularDamping,
+                   d.maxAngularVelocity, d.maxLinearVelocity, d.bounciness, d.staticFriction, d.dynamicFriction,
+                   d.force.x, d.force.y, d.force.z, d.forcePosition.x, d.forcePosition.y, d.forcePosition.z,
+                   d.torque.x, d.torque.y, d.torque.z, d.snapForce.x, d.snapForce.y, d.snapForce.z,
+                   d.snapForcePosition.x, d.snapForcePosition.y, d.snapForcePosition.z, d.snapTorque.x,
+                   d.snapTorque.y, d.snapTorque.z});
+}
+
+void refuse(std::int32_t bodyId)
+{
+    std::printf("ZqSolver: body %d refused: its pose, motion or size is not a finite number\n",
+                static_cast<int>(bodyId));
+}
+
+Zq::ZqVector<float> vector(const MFloatVector& v, float w = 0.0f)
+{
+    return Zq::ZqVector<float>(v.x, v.y, v.z, w);
+}
+
+Zq::ZqVector<float> point(const MFloatPoint& p)
+{
+    return Zq::ZqVector<float>(p.x, p.y, p.z, p.w);
+}
+
+} // namespace
+
+// Creation -----------------------------------------------------------------------------------
+
+void ZqRigidSolver::buildExternalBodies(MDataBlock& block)
+{
+    MArrayDataHandle array = block.inputArrayValue(ExtRigidBodyInfo);
+    collectLinks(array, ExtRigidBodyInfo, nullptr, externalLinks, nullptr);
+    externals_.resize(externalLinks.length());
+    for (unsigned i = 0; i < externalLinks.length(); ++i) {
+        const ZqRigidBodyData* data = rigidBodyData(array, static_cast<unsigned>(externalLinks[i]));
+        externals_[i].valid = false;
+        if (data && data->valid)
+            createBodyActor(externals_[i], *data, true);
+    }
+}
+
+void ZqRigidSolver::buildBodies(MDataBlock& block)
+{
+    collectLinks(block.outputArrayValue(OutDetailInfo), OutDetailInfo, &InDetailInfo, bodyLinks,
+                 &bodyInputConnected);
+    bodies_.resize(bodyLinks.length());
+    MArrayDataHandle input = block.inputArrayValue(InDetailInfo);
+    for (unsigned i = 0; i < bodyLinks.length(); ++i) {
+        ZqExternalActor& record = bodies_[i];
+        record.valid = false;
+        if (bodyInputConnected[i] == 0)
+            continue;
+        const ZqRigidBodyData* data = rigidBodyData(input, static_cast<unsigned>(bodyLinks[i]));
+        if (data && data->valid) {
+            record.woken = false;
+            createBodyActor(record, *data, false);
+        }
+    }
+}
+
+void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyData& data, bool isStatic)
+{
+    record.bodyId = data.bodyId;
+    record.valid = false;
+    if (!scene_)
+        return;
+    if (!creationIsFinite(data)) {
+        refuse(data.bodyId);
+        record.refusedInput = true;
+        return;
+    }
+    if (!EngineLeaves::available(engine_))
+        engine_ = ZqScene::kBullet;
+
+    // The input object belongs upstream: the static flag goes into the creation record only.
+    ZqActorDesc desc;
+    desc.scene = scene_.get();
+    // The shape's offset within the body is a length like every other: it scales with them.
+    desc.pose = units.enginePose(data.standInMatrix);
+    desc.density = data.density;
+    desc.restitution = data.bounciness;
+    desc.staticFriction = data.staticFriction;
+    desc.dynamicFriction = data.dynamicFriction;
+    desc.isStatic = isStatic;
+
+    const float s = units.factor();
+    std::unique_ptr<ZqActor> actor;
+    switch (data.standInOption) {
+    case 1:
+    case 8:
+        actor = createHeightFieldBody(data, desc);
+        break;
+    case 2:
+        actor = createBoxBody(data, desc);
+        break;
+    case 3:
+        if (auto sphere = EngineLeaves::newSphere(engine_)) {
+            sphere->create(desc, s * data.sphereRadius);
+            actor = std::move(sphere);
+        }
+        break;
+    case 4:
+        if (auto capsule = EngineLeaves::newCapsule(engine_)) {
+            capsule->create(desc, s * data.capsuleRadius, s * data.capsuleHeight);
+            actor = std::move(capsule);
+        }
+        break;
+    default:
+        desc.smoothMeshCollision = data.smoothMeshCollision;
+        actor = createHullBody(data, desc);
+        break;
+    }
+    if (!actor)
+        return;
+
+    actor->setSolverIterations(static_cast<std::uint32_t>(std::max(0, data.solverIterations)));
+    actor->setKinematic();
+    actor->setUserData(this);
+    const Zq::ZqMatrix<float> pose = units.enginePose(data.geometryMatrix);
+    actor->setGlobalPose(pose);
+    record.lastPose = pose;
+    record.actor = std::move(actor);
+    record.valid = true;
+    if (data.centreOfMassFlag)
+        record.actor->setCMassOffsetLocalPose(units.toEnginePose(SolverUnits::toZqMatrix(data.centreOfMassPose)));
+}
+
+std::unique_ptr<ZqActor> ZqRigidSolver::createBoxBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
+{
+    std::unique_ptr<ZqBoxActor> box = EngineLeaves::newBox(engine_);
+    if (!box)
+        return nullptr;
+    box->create(desc, units.toEngineVector(vector(data.boxDimensions, 1.0f)));
+    return box;
+}
+
+ZqHullActorModel ZqRigidSolver::engineModel(const ZqHullActorModel& model) const
+{
+    ZqHullActorModel scaled = model;
+    if (!scaled.valid)
+        return scaled;
+    for (std::uint64_t i = 0; i < scaled.points.length(); ++i) {
+        Zq::ZqBasePoint<float>& p = scaled.points.at(i);
+        const Zq::ZqVector<float> v = units.toEngineVector(Zq::toVector(p));
+        p.x() = v.x();
+        p.y() = v.y();
+        p.z() = v.z();
+        p.w() = 1.0f;
+    }
+    return scaled;
+}
+
+std::unique_ptr<ZqActor> ZqRigidSolver::createHullBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
+{
+    // A copy in engine units: the data object keeps its own points for the next reset.
+    Zq::ZqArray<ZqHullActorModel, ZqHullActorModel> models;
+    for (std::uint64_t i = 0; i < data.hulls.length(); ++i)
+        models.append(engineModel(data.hulls.at(i)));
+    std::unique_ptr<ZqHullActor> hull = EngineLeaves::newHull(engine_);
+    if (hull && hull->createMulti(desc, models)) {
+        Zq::ZqVector<float> zero;
+        hull->setLinearVelocity(zero);
+        hull->setAngularVelocity(zero);
+        hull->setLinearMomentum(zero);
+        hull->setAngularMomentum(zero);
+        return hull;
+    }
+    hull.reset();
+    return createBoxBody(data, desc);
+}
+
+std::unique_ptr<ZqActor> ZqRigidSolver::createHeightFieldBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
+{
+    if (data.hulls.length() == 0 || !data.hulls.at(0).valid)
+        return nullptr;
+    const ZqHullActorModel model = engineModel(data.hulls.at(0));
+    std::unique_ptr<ZqHeightFieldActor> field = EngineLeaves::newHeightField(engine_);
+    if (field && field->create(desc, model, static_cast<std::uint16_t>(data.heightFieldAxis),
+                               units.factor() * data.heightFieldExtent))
+        return field;
+    field.reset();
+    return createBoxBody(data, desc);
+}
+
+void ZqRigidSolver::indexBodiesById()
+{
+    bodies_.indexById();
+    externals_.indexById();
+}
+
+// Each evaluation ------------------------------------------------------------------------------
+
+bool ZqRigidSolver::acceptInput(ZqExternalActor& record, const ZqRigidBodyData& data)
+{
+    if (frameIsFinite(data))
+        return true;
+    if (!record.refusedInput)
+        refuse(record.bodyId);
+    record.refusedInput = true;
+    return false;
+}
+
+void ZqRigidSolver::updateExternalBodies(MDataBlock& block)
+{
+    MArrayDataHandle array = block.inputArrayValue(ExtRigidBodyInfo);
+    const MPlug plug(thisMObject(), ExtRigidBodyInfo);
+    for (std::size_t i = 0; i < externals_.size(); ++i) {
+        ZqExternalActor& record = externals_[i];
+        if (!record.valid)
+            continue;
+        const unsigned index = static_cast<unsigned>(externalLinks[static_cast<unsigned>(i)]);
+        if (!plug.elementByLogicalIndex(index).isConnected()) {
+            record.valid = false;
+            continue;
+        }
+        const ZqRigidBodyData* data = rigidBodyData(array, index);
+        if (!data || !data->valid || !acceptInput(record, *data))
+            continue;
+        ZqActor& actor = *record.actor;
+        actor.moveGlobalPose(units.enginePose(data->geometryMatrix));
+        if (data->enabled)
+            actor.clearActorFlag(ZqActor::kCollisionsOff);
+        else
+            actor.raiseActorFlag(ZqActor::kCollisionsOff);
+        actor.setRestitution(data->bounciness);
+        actor.setStaticFriction(data->staticFriction);
+        actor.setDynamicFriction(data->dynamicFriction);
+    }
+}
+
+void ZqRigidSolver::releaseBody(ZqExternalActor& record, const ZqRigidBodyData& data)
+{
+    ZqActor& actor = *record.actor;
+    const bool physx = actor.engineId() == ZqScene::kPhysx;
+    actor.clearKinematic();
+    record.currentMaxAngularVelocity = 100.0f;
+    record.ramping = true;
+
+    const Zq::ZqMatrix<float> pose = physx ? actor.getGlobalPose() : units.enginePose(data.geometryMatrix);
+    actor.setLinearVelocity(BodyMotion::releaseLinearVelocity(pose, record.lastPose, framesPerSecond,
+                                                              data.inheritLocalMotion, data.glueVelocity,
+                                                              units.factor()));
+    actor.setAngularVelocity(BodyMotion::releaseAngularVelocity(pose, record.lastPose, framesPerSecond,
+                                                                data.inheritedRotation, data.glueAngularVelocity));
+    record.woken = true;
+
+    const int kind = physx ? data.snapForceOption : data.btSnapForceOption;
+    const int mode = physx ? data.snapForceMode : data.btSnapForceMode;
+    const int torqueMode = physx ? data.snapTorqueMode : data.btSnapTorqueMode;
+    actor.addForce(kind, mode, vector(data.snapForce), point(data.snapForcePosition));
+    actor.addTorque(data.snapTorqueOption, torqueMode, vector(data.snapTorque));
+}
+
+void ZqRigidSolver::applyBodyInputs(MDataBlock& block)
+{
+    MArrayDataHandle array = block.inputArrayValue(InDetailInfo);
+    const MPlug plug(thisMObject(), InDetailInfo);
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        ZqExternalActor& record = bodies_[i];
+        if (!record.valid)
+            continue;
+        const unsigned index = static_cast<unsigned>(bodyLinks[static_cast<unsigned>(i)]);
+        if (!plug.elementByLogicalIndex(index).isConnected()) {
+            record.valid = false;
+            continue;
+        }
+        const ZqRigidBodyData* data = rigidBodyData(array, index);
+        if (!data || !data->valid || !acceptInput(record, *data))
+            continue;
+        ZqActor& actor = *record.actor;
+        const bool physx = actor.engineId() == ZqScene::kPhysx;
+
+        if (data->state == 0 && !record.woken)
+            actor.moveGlobalPose(units.enginePose(data->geometryMatrix));
+        if (data->state == 1 && !record.woken)
+            releaseBody(record, *data);
+
+        actor.setAngularDamping(data->angularDamping);
+        actor.setLinearDamping(data->linearDamping);
+        if (record.ramping)
+            actor.setMaxAngularVelocity(BodyMotion::rampMaxAngularVelocity(
+                record.ramping, record.currentMaxAngularVelocity, data->maxAngularVelocity));
+        else
+            actor.setMaxAngularVelocity(data->maxAngularVelocity);
+
+        if (data->collision)
+            actor.clearActorFlag(ZqActor::kCollisionsOff);
+        else
+            actor.raiseActorFlag(ZqActor::kCollisionsOff);
+        if (data->response)
+            actor.clearActorFlag(ZqActor::kResponseOff);
+        else
+            actor.raiseActorFlag(ZqActor::kResponseOff);
+
+        Zq::ZqVector<float> velocity = actor.getLinearVelocity();
+        if (BodyMotion::clampSpeed(velocity, data->maxLinearVelocity))
+            actor.setLinearVelocity(velocity);
+
+        const int kind = physx ? data->forceOption : data->btForceOption;
+        const int mode = physx ? data->forceMode : data->btForceMode;
+        const int torqueMode = physx ? data->torqueMode : data->btTorqueMode;
+        actor.addForce(kind, mode, vector(data->force), point(data->forcePosition));
+        actor.addTorque(data->torqueOption, torqueMode, vector(data->torque));
+
+        actor.setRestitution(data->bounciness);
+        actor.setStaticFriction(data->staticFriction);
+        actor.setDynamicFriction(data->dynamicFriction);
+        record.lastPose = actor.getGlobalPose();
+    }
+}
+
+MStatus ZqRigidSolver::writeBodyOutputs(MDataBlock& block)
+{
+    MArrayDataHandle input = block.inputArrayValue(InDetailInfo);
+    MArrayDataHandle output = block.outputArrayValue(OutDetailInfo);
+    MArrayDataBuilder builder = output.builder();
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        const ZqExternalActor& record = bodies_[i];
+        const unsigned index = static_cast<unsigned>(bodyLinks[static_cast<unsigned>(i)]);
+        MDataHandle element = builder.addElement(index);
+        MFnPluginData fn;
+        MObject object = fn.create(ZqRigidBodyData::id);
+        auto* out = static_cast<ZqRigidBodyData*>(fn.data());
+        const ZqRigidBodyData* in =
+            bodyInputConnected[static_cast<unsigned>(i)] != 0 && record.valid ? rigidBodyData(input, index) : nullptr;
+        if (!out || !in || !in->valid) {
+            if (out)
+                out->valid = false;
+            element.set(object);
+            continue;
+        }
+        out->copyFrom(*in);
+        out->external = false;
+
+        const ZqActor& actor = *record.actor;
+        const MMatrix local = in->pivotMatrix.inverse() * units.mayaPose(actor.getGlobalPose()) * in->glueFrame.inverse();
+        const MTransformationMatrix transform(local);
+        out->outTranslation = transform.translation(MSpace::kTransform);
+        double rotation[3] = {0.0, 0.0, 0.0};
+        MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+        transform.getRotation(rotation, order);
+        out->outRotation = MVector(rotation[0], rotation[1], rotation[2]);
+        auto toFloat = [](const Zq::ZqVector<float>& v) { return MFloatVector(v.x(), v.y(), v.z()); };
+        out->outAngularVelocity = toFloat(actor.getAngularVelocity());
+        out->outVelocity = toFloat(actor.getLinearVelocity());
+        out->outAngularMomentum = toFloat(actor.getAngularMomentum());
+        out->outMomentum = toFloat(actor.getLinearMomentum());
+        if (record.woken)
+            out->state = 3;
+        out->valid = true;
+        element.set(object);
+    }
+    output.set(builder);
+    return MS::kSuccess;
+}

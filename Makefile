@@ -26,6 +26,8 @@ demo: build
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/slab.mel --snapshot out/slab | tee out/slab.log
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/debris.mel --snapshot out/debris | tee out/debris.log
+	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/record.mel --snapshot out/record | tee out/record.log
 
 test: build

@@ -56,7 +56,17 @@ MObject perPieceCompound(const char* nodeClass, const char* longName, const char
 
 } // namespace
 
-MStatus createParticleAttributes(const char* nodeClass, const char* eventName, ParticleAttributes& out)
+MStatus addTaggedAttributes(MStatus (*add)(const MObject&), std::initializer_list<TaggedAttribute> attributes)
+{
+    for (const TaggedAttribute& a : attributes) {
+        const MStatus st = add(a.attribute);
+        if (failed(st, a.tag))
+            return st;
+    }
+    return MS::kSuccess;
+}
+
+MStatus createParticleAttributes(const char* nodeClass, const char* eventName, const ParticleAttributes& out)
 {
     MStatus st;
     out.event = typedArrayData(nodeClass, "ParticleEvent", "pevt", eventName, MFnData::kDoubleArray, st);
@@ -93,7 +103,7 @@ MStatus createParticleAttributes(const char* nodeClass, const char* eventName, P
     return MS::kSuccess;
 }
 
-MStatus createPieceTransformAttributes(const char* nodeClass, bool usesBuilder, PieceTransformAttributes& out)
+MStatus createPieceTransformAttributes(const char* nodeClass, bool usesBuilder, const PieceTransformAttributes& out)
 {
     MStatus st;
     out.translateX = perPieceChild(nodeClass, "OutTranslateX", "otx", false, st);

@@ -151,17 +151,11 @@ MStatus ZqDebrisNode::initialize()
     NumSecondaryDebris = createCount("NumSecondaryDebris", "nsd", st);
     if (!st)
         return st;
-    ParticleAttributes particle;
-    st = createParticleAttributes(kClass, "particleEvent", particle);
+    st = createParticleAttributes(kClass, "particleEvent",
+                                  {ParticleEvent, ParticlePos, ParticleVel, ParticleMass, ParticleDeltaTime,
+                                   ParticleData, OutParticleForce});
     if (!st)
         return st;
-    ParticleEvent = particle.event;
-    ParticlePos = particle.position;
-    ParticleVel = particle.velocity;
-    ParticleMass = particle.mass;
-    ParticleDeltaTime = particle.deltaTime;
-    ParticleData = particle.data;
-    OutParticleForce = particle.force;
     {
         MFnTypedAttribute fn;
         ParticleName = fn.create("ParticleName", "pnm", MFnData::kString, MObject::kNullObj, &st);
@@ -201,18 +195,11 @@ MStatus ZqDebrisNode::initialize()
             return st;
         createOutputArray(fn);
     }
-    PieceTransformAttributes transform;
-    st = createPieceTransformAttributes(kClass, false, transform);
+    st = createPieceTransformAttributes(kClass, false,
+                                        {OutTranslateX, OutTranslateY, OutTranslateZ, OutTranslate, OutRotateX,
+                                         OutRotateY, OutRotateZ, OutRotate});
     if (!st)
         return st;
-    OutTranslateX = transform.translateX;
-    OutTranslateY = transform.translateY;
-    OutTranslateZ = transform.translateZ;
-    OutTranslate = transform.translate;
-    OutRotateX = transform.rotateX;
-    OutRotateY = transform.rotateY;
-    OutRotateZ = transform.rotateZ;
-    OutRotate = transform.rotate;
     {
         MFnEnumAttribute fn;
         SolverOption = fn.create("SolverOption", "sop", 0, &st);
@@ -231,10 +218,7 @@ MStatus ZqDebrisNode::initialize()
     if (!st)
         return st;
 
-    const struct {
-        const MObject& attribute;
-        const char* tag;
-    } added[] = {
+    st = addTaggedAttributes(&ZqDebrisNode::addAttribute, {
         {Time, "addAttribute0"},
         {BlockFlag, "addAttribute1a"},
         {Owner, "addAttribute1b"},
@@ -256,12 +240,9 @@ MStatus ZqDebrisNode::initialize()
         {SolverOption, "addAttributeR18"},
         {ParticleForce, "addAttributeS1"},
         {ParticleDamping, "addAttributeS2"},
-    };
-    for (const auto& a : added) {
-        st = addAttribute(a.attribute);
-        if (failed(st, a.tag))
-            return st;
-    }
+    });
+    if (!st)
+        return st;
 
     // Only some of the declarations are checked, as they always were.
     attributeAffects(SolverOption, OutMesh);

@@ -145,17 +145,11 @@ MStatus ZqGlueSolverNode::initialize()
             return st;
         fn.setHidden(true);
     }
-    ParticleAttributes particle;
-    st = createParticleAttributes(kClass, "ParticleEvent", particle);
+    st = createParticleAttributes(kClass, "ParticleEvent",
+                                  {ParticleEvent, ParticlePos, ParticleVel, ParticleMass, ParticleDeltaTime,
+                                   ParticleData, OutParticleForce});
     if (!st)
         return st;
-    ParticleEvent = particle.event;
-    ParticlePos = particle.position;
-    ParticleVel = particle.velocity;
-    ParticleMass = particle.mass;
-    ParticleDeltaTime = particle.deltaTime;
-    ParticleData = particle.data;
-    OutParticleForce = particle.force;
     SourceCG = createSurfaceInput("SourceCG", "src", st);
     if (!st)
         return st;
@@ -163,18 +157,11 @@ MStatus ZqGlueSolverNode::initialize()
     if (!st)
         return st;
     MFnTypedAttribute(TargetCG).setArray(true);
-    PieceTransformAttributes transform;
-    st = createPieceTransformAttributes(kClass, true, transform);
+    st = createPieceTransformAttributes(kClass, true,
+                                        {OutTranslateX, OutTranslateY, OutTranslateZ, OutTranslate, OutRotateX,
+                                         OutRotateY, OutRotateZ, OutRotate});
     if (!st)
         return st;
-    OutTranslateX = transform.translateX;
-    OutTranslateY = transform.translateY;
-    OutTranslateZ = transform.translateZ;
-    OutTranslate = transform.translate;
-    OutRotateX = transform.rotateX;
-    OutRotateY = transform.rotateY;
-    OutRotateZ = transform.rotateZ;
-    OutRotate = transform.rotate;
     InDetailInfo =
         createBodyArray("InDetailInfo", "idti", "ERROR creating ZqGlueSolverNodeTest data attribute (InDetailInfo)",
                         true, st);
@@ -184,21 +171,15 @@ MStatus ZqGlueSolverNode::initialize()
     if (!st)
         return st;
 
-    const struct {
-        const MObject& attribute;
-        const char* tag;
-    } added[] = {
+    st = addTaggedAttributes(&ZqGlueSolverNode::addAttribute, {
         {Seed, "addAttribute3a"},          {Time, "addAttribute4"},           {Owner, "addAttribute4"},
         {OutTranslate, "addAttributeR4d"}, {OutRotate, "addAttributeR5"},     {TargetCG, "addAttribute26"},
         {SourceCG, "addAttribute27"},      {BlockFlag, "addAttribute33"},     {OutDetailInfo, "addAttribute35"},
         {InDetailInfo, "addAttribute35"},  {ParticleEvent, "addAttribute2b"}, {ParticleData, "addAttribute2g"},
         {OutParticleForce, "addAttribute2h"},
-    };
-    for (const auto& a : added) {
-        st = addAttribute(a.attribute);
-        if (failed(st, a.tag))
-            return st;
-    }
+    });
+    if (!st)
+        return st;
 
     // Only the first declaration is checked, as it always was.
     st = attributeAffects(Time, OutParticleForce);

@@ -31,20 +31,19 @@ unsigned ZqParticle::emitParticle(MPoint position, MVector velocity, int debrisT
     // Without a shape there is nothing to emit into; an empty -object would not name one.
     if (objectName.length() == 0)
         return positions.length();
+    auto appendTriple = [](MString& text, double x, double y, double z) {
+        text += x;
+        text += " ";
+        text += y;
+        text += " ";
+        text += z;
+    };
     MString line = "emit -object ";
     line += objectName;
     line += " -position ";
-    line += position.x;
-    line += " ";
-    line += position.y;
-    line += " ";
-    line += position.z;
+    appendTriple(line, position.x, position.y, position.z);
     line += " -attribute velocity -vectorValue ";
-    line += velocity.x;
-    line += " ";
-    line += velocity.y;
-    line += " ";
-    line += velocity.z;
+    appendTriple(line, velocity.x, velocity.y, velocity.z);
     line += " -attribute debrisType -floatValue ";
     line += static_cast<double>(debrisType);
     line += " -attribute rigidID -floatValue ";

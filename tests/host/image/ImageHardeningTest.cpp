@@ -111,6 +111,12 @@ TEST_F(ImageHardening, DeclaredSizesPastTheCapAndOtherFormatsAreRefused)
     writeBytes("huge.tif", tiff);
     expectRefused("huge.tif", "too large");
 
+    // A PNG cut short is refused before the image library reads it.
+    std::vector<unsigned char> png = writeWithLibrary("whole.png", 40, 40, false);
+    png.resize(png.size() / 2);
+    writeBytes("cut.png", png);
+    expectRefused("cut.png", "PNG file cut short");
+
     // A format the host does not read, though the image library could.
     writeWithLibrary("pic.dpx", 8, 8, false);
     expectRefused("pic.dpx", "not a picture format the host reads");

@@ -274,8 +274,21 @@ void NurbsSurface::refine(const Vec3& p, double* u, double* v, double tolerance)
             c = sv.length2();
             det = a * c - b * b;
         }
+        // On an edge of an open direction with the descent pointing out of the domain, that
+        // parameter stays and the other one moves on its own (a joint step, clamped, would
+        // stall short of the nearest point along the edge).
+        const bool pinU = !perU && ((*u >= uMax() && gu < 0.0) || (*u <= uMin() && gu > 0.0));
+        const bool pinV = !perV && ((*v >= vMax() && gv < 0.0) || (*v <= vMin() && gv > 0.0));
         double stepU, stepV;
-        if (det > 1e-300) {
+        if (pinU && pinV) {
+            break;
+        } else if (pinU || pinV) {
+            const double along = pinU ? c : a;
+            if (!(along > 0.0))
+                break;
+            stepU = pinU ? 0.0 : -gu / along;
+            stepV = pinV ? 0.0 : -gv / along;
+        } else if (det > 1e-300) {
             stepU = -(c * gu - b * gv) / det;
             stepV = -(a * gv - b * gu) / det;
         } else if (a > 0.0 || c > 0.0) {

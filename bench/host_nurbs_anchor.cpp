@@ -2,7 +2,8 @@
 // bicubic 10 x 10 surface and the same parameters, timed in the same run. Counters:
 //   point_normal_ratio  ours / SISL for a point and unit normal (s1421)
 //   closest_point_ratio ours / SISL for a closest point (s1958)
-//   *_max_difference    the largest disagreement between the two results
+//   *_max_difference    the largest disagreement between the two results (for closest points,
+//                       ours minus SISL's distance: below zero where ours found the nearer point)
 #include "geom/GeometryData.h"
 #include "geom/NurbsSurface.h"
 
@@ -16,8 +17,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <string>
 #include <vector>
 
 using namespace kx::geom;
@@ -96,9 +98,37 @@ PointNormal theirs(Surfaces& s, double u, double v)
     return {{der[0], der[1], der[2]}, {nrm[0] / len, nrm[1] / len, nrm[2] / len}};
 }
 
-double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+// This thread's processor time: on a busy machine wall time would count other processes too.
+double now()
 {
-    return std::chrono::duration<double>(b - a).count();
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Runs `count` calls of each side per benchmark iteration, ours first, and reports the time per
+// call of each (unit "ns" or "us") and their ratio under `name`_ratio.
+template <class Ours, class Theirs>
+void timeBoth(benchmark::State& state, int count, const char* name, bool micro, Ours ours, Theirs theirs)
+{
+    double oursTime = 0.0, theirTime = 0.0;
+    for (auto _ : state) {
+        const double t0 = now();
+        for (int k = 0; k < count; ++k)
+            ours(k);
+        const double t1 = now();
+        for (int k = 0; k < count; ++k)
+            theirs(k);
+        const double t2 = now();
+        oursTime += t1 - t0;
+        theirTime += t2 - t1;
+    }
+    const double n = double(state.iterations()) * count;
+    const double scale = micro ? 1e6 : 1e9;
+    state.counters[micro ? "ours_us" : "ours_ns"] = scale * oursTime / n;
+    state.counters[micro ? "sisl_us" : "sisl_ns"] = scale * theirTime / n;
+    state.counters[std::string(name) + "_ratio"] = oursTime / theirTime;
+    state.SetItemsProcessed(int64_t(n));
 }
 
 void PointAndNormalAgainstSisl(benchmark::State& state)
@@ -111,25 +141,17 @@ void PointAndNormalAgainstSisl(benchmark::State& state)
         for (int c = 0; c < 3; ++c)
             worst = std::max({worst, std::fabs(a.p[c] - b.p[c]), std::fabs(a.n[c] - b.n[c])});
     }
-    double oursTime = 0.0, theirTime = 0.0;
-    for (auto _ : state) {
-        Walk w1, w2;
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < kBatch; ++k, w1.step())
-            benchmark::DoNotOptimize(ours(s, w1.u, w1.v));
-        const auto t1 = std::chrono::steady_clock::now();
-        for (int k = 0; k < kBatch; ++k, w2.step())
-            benchmark::DoNotOptimize(theirs(s, w2.u, w2.v));
-        const auto t2 = std::chrono::steady_clock::now();
-        oursTime += seconds(t0, t1);
-        theirTime += seconds(t1, t2);
+    // The walk restarts with each batch, the same for both.
+    std::vector<Walk> walk(kBatch);
+    for (int k = 1; k < kBatch; ++k) {
+        walk[k] = walk[k - 1];
+        walk[k].step();
     }
-    const double n = double(state.iterations()) * kBatch;
-    state.counters["ours_ns"] = 1e9 * oursTime / n;
-    state.counters["sisl_ns"] = 1e9 * theirTime / n;
-    state.counters["point_normal_ratio"] = oursTime / theirTime;
+    timeBoth(
+        state, kBatch, "point_normal", false,
+        [&](int k) { benchmark::DoNotOptimize(ours(s, walk[k].u, walk[k].v)); },
+        [&](int k) { benchmark::DoNotOptimize(theirs(s, walk[k].u, walk[k].v)); });
     state.counters["point_normal_max_difference"] = worst;
-    state.SetItemsProcessed(int64_t(n));
 }
 BENCHMARK(PointAndNormalAgainstSisl);
 
@@ -152,27 +174,16 @@ void ClosestPointAgainstSisl(benchmark::State& state)
         s1958(s.sisl, pt, 3, 1e-12, kTolerance, par, &dist, &stat);
         return dist;
     };
+    // Signed: below zero where ours found the nearer point.
     double worst = 0.0;
-    for (int k = 0; k < kQueries; ++k)
-        worst = std::max(worst, std::fabs(oursDistance(query(k)) - theirDistance(query(k))));
-    double oursTime = 0.0, theirTime = 0.0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int k = 0; k < kQueries; ++k)
-            benchmark::DoNotOptimize(oursDistance(query(k)));
-        const auto t1 = std::chrono::steady_clock::now();
-        for (int k = 0; k < kQueries; ++k)
-            benchmark::DoNotOptimize(theirDistance(query(k)));
-        const auto t2 = std::chrono::steady_clock::now();
-        oursTime += seconds(t0, t1);
-        theirTime += seconds(t1, t2);
+    for (int k = 0; k < kQueries; ++k) {
+        const double d = oursDistance(query(k)) - theirDistance(query(k));
+        if (std::fabs(d) > std::fabs(worst)) worst = d;
     }
-    const double n = double(state.iterations()) * kQueries;
-    state.counters["ours_us"] = 1e6 * oursTime / n;
-    state.counters["sisl_us"] = 1e6 * theirTime / n;
-    state.counters["closest_point_ratio"] = oursTime / theirTime;
+    timeBoth(
+        state, kQueries, "closest_point", true, [&](int k) { benchmark::DoNotOptimize(oursDistance(query(k))); },
+        [&](int k) { benchmark::DoNotOptimize(theirDistance(query(k))); });
     state.counters["closest_point_max_difference"] = worst;
-    state.SetItemsProcessed(int64_t(n));
 }
 BENCHMARK(ClosestPointAgainstSisl);
 

@@ -73,6 +73,17 @@ public:
                       MStatus* status = nullptr);
     MStatus updateSurface();
 
+    // The last point and first derivatives this function set evaluated, kept for a query at the
+    // same parameters of the same geometry (a point and then its normal is the usual pair).
+    struct LastEvaluation {
+        unsigned long long stamp = 0; // of the geometry evaluated; 0: none
+        double u = 0.0, v = 0.0;
+        double p[3] = {}, du[3] = {}, dv[3] = {};
+    };
+
 protected:
     bool accepts(const MObject& object) const override;
+
+private:
+    mutable LastEvaluation last_;
 };

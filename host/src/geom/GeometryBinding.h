@@ -18,10 +18,11 @@ namespace geom {
 template <class D>
 class Binding {
 public:
-    Binding(const MObject& obj, const MDagPath* path, bool forEdit) : path_(path)
+    // A data object is used in place (the caller's MObject keeps it alive for the call); a
+    // shape's data is held here.
+    Binding(const MObject& obj, const MDagPath* path, bool forEdit) : path_(path), dataObject_(&obj)
     {
         if (D* d = kx::objectAs<D>(obj)) {
-            holder_ = obj;
             data_ = d;
         } else if (!obj.isNull()) {
             node_ = obj;
@@ -38,7 +39,7 @@ public:
 
     explicit operator bool() const { return data_ != nullptr; }
     D* data() const { return data_; }
-    const MObject& holder() const { return holder_; }
+    const MObject& holder() const { return node_.isNull() ? *dataObject_ : holder_; }
     // Found on first use: most queries are in object space and never need it.
     const MMatrix& world() const
     {
@@ -56,6 +57,7 @@ public:
 private:
     MObject holder_, node_;
     const MDagPath* path_ = nullptr;
+    const MObject* dataObject_ = nullptr;
     D* data_ = nullptr;
     mutable MMatrix world_;
     mutable bool worldKnown_ = false;

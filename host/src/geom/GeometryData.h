@@ -9,6 +9,7 @@
 
 #include <maya/MMatrix.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -36,23 +37,29 @@ template <class G, MFn::Type ApiT, MFnData::Type DataT>
 class GeometryDataOf : public GeometryData {
 public:
     using GeometryType = G;
-    GeometryDataOf() : geometry_(std::make_shared<G>()) {}
+    GeometryDataOf() : geometry_(std::make_shared<G>()), stamp_(nextStamp()) {}
     MFn::Type apiType() const override { return ApiT; }
     MFnData::Type dataType() const override { return DataT; }
 
     const G& get() const { return *geometry_; }
-    // Writable geometry; copied first when another data object shares it.
+    // Changes whenever the geometry may have changed, and is never the same for two data
+    // objects: a reader may keep results for as long as the stamp stays.
+    unsigned long long stamp() const { return stamp_; }
+    // Writable geometry; copied first when another data object shares it. Edit at once: the
+    // stamp moves when the reference is handed out.
     G& edit()
     {
         if (geometry_.use_count() > 1)
             geometry_ = std::make_shared<G>(*geometry_);
         transformed_.reset();
+        stamp_ = nextStamp();
         return *geometry_;
     }
     void set(G geometry)
     {
         geometry_ = std::make_shared<G>(std::move(geometry));
         transformed_.reset();
+        stamp_ = nextStamp();
     }
 
     // A new data object over the same geometry and groups, with another transform.
@@ -80,7 +87,14 @@ public:
     }
 
 private:
+    static unsigned long long nextStamp()
+    {
+        static std::atomic<unsigned long long> counter{0};
+        return ++counter;
+    }
+
     std::shared_ptr<G> geometry_;
+    unsigned long long stamp_;
     mutable std::shared_ptr<G> transformed_;
     mutable const G* transformedFrom_ = nullptr;
     mutable MMatrix transformedBy_;

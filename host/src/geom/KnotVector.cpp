@@ -145,35 +145,6 @@ double grevilleAbscissa(const std::vector<double>& k, int degree, int i)
     return sum / degree;
 }
 
-void basisAndFirst(const double* k, int s, int p, double t, double* N, double* dN)
-{
-    // The last stage of the triangular scheme also yields the derivative:
-    // N'_j = p (N_{j-1,p-1} / (U_{j+p} - U_j) - N_{j,p-1} / (U_{j+p+1} - U_{j+1})).
-    double left[kMaxDegree + 1], right[kMaxDegree + 1], quot[kMaxDegree + 1] = {};
-    N[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = t - k[s - j];
-        right[j] = k[s + j - 1] - t;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            const double temp = N[r] / (right[r + 1] + left[j - r]);
-            if (j == p)
-                quot[r] = temp;
-            N[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        N[j] = saved;
-    }
-    if (p == 0) {
-        dN[0] = 0.0;
-        return;
-    }
-    dN[0] = -p * quot[0];
-    for (int j = 1; j < p; ++j)
-        dN[j] = p * (quot[j - 1] - quot[j]);
-    dN[p] = p * quot[p - 1];
-}
-
 std::vector<double> uniformClamped(int numCVs, int degree, double a, double b)
 {
     const int spans = numCVs - degree;

@@ -22,6 +22,30 @@ using SurfaceBinding = Binding<NurbsSurfaceData>;
 
 std::vector<double> knotsOf(const MDoubleArray& a) { return a.vec(); }
 
+// Point and first derivatives at (u, v): from the function set's last evaluation when that was of
+// the same geometry at the same parameters, else evaluated and kept.
+void evaluateKept(MFnNurbsSurface::LastEvaluation& last, const NurbsSurfaceData& data, double u, double v,
+                  Vec3& p, Vec3& du, Vec3& dv)
+{
+    if (last.stamp != data.stamp() || last.u != u || last.v != v) {
+        data.get().evaluate(u, v, &p, &du, &dv);
+        last.stamp = data.stamp();
+        last.u = u;
+        last.v = v;
+        const Vec3* from[3] = {&p, &du, &dv};
+        double* to[3] = {last.p, last.du, last.dv};
+        for (int k = 0; k < 3; ++k) {
+            to[k][0] = from[k]->x;
+            to[k][1] = from[k]->y;
+            to[k][2] = from[k]->z;
+        }
+        return;
+    }
+    p = Vec3(last.p[0], last.p[1], last.p[2]);
+    du = Vec3(last.du[0], last.du[1], last.du[2]);
+    dv = Vec3(last.dv[0], last.dv[1], last.dv[2]);
+}
+
 } // namespace
 
 #define KX_SURFACE(b) KX_READ_GEOMETRY(SurfaceBinding, b, s)
@@ -185,10 +209,12 @@ MStatus MFnNurbsSurface::getKnotDomain(double& startU, double& endU, double& sta
 MStatus MFnNurbsSurface::getPointAtParam(double u, double v, MPoint& point, MSpace::Space space) const
 {
     point = MPoint();
-    KX_SURFACE(b)
-    if (std::isnan(u) || std::isnan(v))
+    SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);
+    if (!b || !b.data()->get().isValid() || std::isnan(u) || std::isnan(v))
         return MS::kInvalidParameter;
-    point = kx::geom::toPoint(s.point(u, v));
+    Vec3 p, du, dv;
+    evaluateKept(last_, *b.data(), u, v, p, du, dv);
+    point = kx::geom::toPoint(p);
     if (space == MSpace::kWorld)
         point *= b.world();
     return MS::kSuccess;
@@ -201,7 +227,9 @@ MVector MFnNurbsSurface::normal(double u, double v, MSpace::Space space, MStatus
     setStatus(status, ok);
     if (!ok)
         return MVector();
-    const MVector n = kx::geom::toVector(b.data()->get().normal(u, v));
+    Vec3 p, du, dv;
+    evaluateKept(last_, *b.data(), u, v, p, du, dv);
+    const MVector n = kx::geom::toVector(b.data()->get().normalFrom(u, v, du, dv));
     return space == MSpace::kWorld && n.length() > 0.0 ? kx::geom::transformNormal(n, b.world()) : n;
 }
 

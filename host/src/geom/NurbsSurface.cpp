@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace kx {
 namespace geom {
@@ -99,22 +100,23 @@ bool NurbsSurface::setCVs(const std::vector<Vec3>& cvs, std::string* error)
 }
 
 // The sums a caller needs and no more: a point alone skips the derivative rows, a normal the point.
-template <bool kPoint, bool kDerivatives>
-void NurbsSurface::evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
+// DegU and DegV are ints, or std::integral_constant when the degrees are known when compiling.
+template <bool kPoint, bool kDerivatives, class DegU, class DegV>
+void NurbsSurface::evaluateSums(DegU pu, DegV pv, double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
 {
     u = knots::toDomain(u, uMin(), uMax(), formU_ == Form::kPeriodic);
     v = knots::toDomain(v, vMin(), vMax(), formV_ == Form::kPeriodic);
-    const int su = knots::findSpan(knotsU_.data(), nu_, degreeU_, u);
-    const int sv = knots::findSpan(knotsV_.data(), nv_, degreeV_, v);
+    const int su = knots::findSpan(knotsU_.data(), nu_, pu, u);
+    const int sv = knots::findSpan(knotsV_.data(), nv_, pv, v);
     double bu[2][kMaxDegree + 1], bv[2][kMaxDegree + 1];
-    knots::basisAndFirst(knotsU_.data(), su, degreeU_, u, bu[0], bu[1]);
-    knots::basisAndFirst(knotsV_.data(), sv, degreeV_, v, bv[0], bv[1]);
+    knots::basisAndFirstOf(knotsU_.data(), su, pu, u, bu[0], bu[1]);
+    knots::basisAndFirstOf(knotsV_.data(), sv, pv, v, bv[0], bv[1]);
 
     Vec3 sp, sdu, sdv;
-    for (int i = 0; i <= degreeU_; ++i) {
-        const Vec3* row = &cvs_[size_t(su - degreeU_ + i) * nv_ + (sv - degreeV_)];
+    for (int i = 0; i <= pu; ++i) {
+        const Vec3* row = &cvs_[size_t(su - pu + i) * nv_ + (sv - pv)];
         Vec3 r, rv;
-        for (int j = 0; j <= degreeV_; ++j) {
+        for (int j = 0; j <= pv; ++j) {
             r += row[j] * bv[0][j];
             if constexpr (kDerivatives)
                 rv += row[j] * bv[1][j];
@@ -129,6 +131,16 @@ void NurbsSurface::evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv)
     if (p) *p = sp;
     if (du) *du = sdu;
     if (dv) *dv = sdv;
+}
+
+template <bool kPoint, bool kDerivatives>
+void NurbsSurface::evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
+{
+    using Cubic = std::integral_constant<int, 3>;
+    if (degreeU_ == 3 && degreeV_ == 3)
+        evaluateSums<kPoint, kDerivatives>(Cubic(), Cubic(), u, v, p, du, dv);
+    else
+        evaluateSums<kPoint, kDerivatives>(degreeU_, degreeV_, u, v, p, du, dv);
 }
 
 void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
@@ -184,18 +196,26 @@ Vec3 NurbsSurface::normal(double u, double v) const
 {
     Vec3 du, dv;
     evaluate(u, v, nullptr, &du, &dv);
+    return normalFrom(u, v, du, dv);
+}
+
+Vec3 NurbsSurface::normalFrom(double u, double v, const Vec3& du, const Vec3& dv) const
+{
     Vec3 n = du.cross(dv);
-    const double scale = du.length() * dv.length();
-    if (n.length() > 1e-12 * scale && scale > 0.0)
-        return n.normalized();
+    // Compared squared: |n| > 1e-12 |du| |dv|, with one square root for the normal itself.
+    const double scale2 = du.length2() * dv.length2();
+    const double n2 = n.length2();
+    if (n2 > 1e-24 * scale2 && scale2 > 0.0)
+        return n * (1.0 / std::sqrt(n2));
     // Collapsed edge or pole: step a little towards the middle of the domain.
     if (!isValid() || std::isnan(u) || std::isnan(v))
         return Vec3();
     const double cu = 0.5 * (uMin() + uMax()), cv = 0.5 * (vMin() + vMax());
     for (double f : {1e-6, 1e-4, 1e-2}) {
-        evaluate(u + (cu - u) * f, v + (cv - v) * f, nullptr, &du, &dv);
-        n = du.cross(dv);
-        if (n.length() > 1e-12 * du.length() * dv.length() && n.length() > 0.0)
+        Vec3 su, sv;
+        evaluate(u + (cu - u) * f, v + (cv - v) * f, nullptr, &su, &sv);
+        n = su.cross(sv);
+        if (n.length() > 1e-12 * su.length() * sv.length() && n.length() > 0.0)
             return n.normalized();
     }
     return Vec3();
@@ -254,8 +274,21 @@ void NurbsSurface::refine(const Vec3& p, double* u, double* v, double tolerance)
             c = sv.length2();
             det = a * c - b * b;
         }
+        // On an edge of an open direction with the descent pointing out of the domain, that
+        // parameter stays and the other one moves on its own (a joint step, clamped, would
+        // stall short of the nearest point along the edge).
+        const bool pinU = !perU && ((*u >= uMax() && gu < 0.0) || (*u <= uMin() && gu > 0.0));
+        const bool pinV = !perV && ((*v >= vMax() && gv < 0.0) || (*v <= vMin() && gv > 0.0));
         double stepU, stepV;
-        if (det > 1e-300) {
+        if (pinU && pinV) {
+            break;
+        } else if (pinU || pinV) {
+            const double along = pinU ? c : a;
+            if (!(along > 0.0))
+                break;
+            stepU = pinU ? 0.0 : -gu / along;
+            stepV = pinV ? 0.0 : -gv / along;
+        } else if (det > 1e-300) {
             stepU = -(c * gu - b * gv) / det;
             stepV = -(a * gv - b * gu) / det;
         } else if (a > 0.0 || c > 0.0) {

@@ -50,6 +50,8 @@ public:
     // Unit normal along du x dv. Where that product vanishes (a collapsed edge or pole) the normal of
     // a parameter just inside the domain is used; the zero vector only if none exists.
     Vec3 normal(double u, double v) const;
+    // The same from derivatives already evaluated at (u, v).
+    Vec3 normalFrom(double u, double v, const Vec3& du, const Vec3& dv) const;
 
     // Trims: loops in parameter space that bound the kept region (see TrimRegion).
     void setTrimRegion(TrimRegion region) { trim_ = std::move(region); }
@@ -69,6 +71,8 @@ private:
     void evaluate2(double u, double v, Vec3 d[3][3]) const;
     template <bool kPoint, bool kDerivatives>
     void evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const;
+    template <bool kPoint, bool kDerivatives, class DegU, class DegV>
+    void evaluateSums(DegU pu, DegV pv, double u, double v, Vec3* p, Vec3* du, Vec3* dv) const;
     const Samples& samples() const;
     void refine(const Vec3& p, double* u, double* v, double tolerance) const;
     Vec3 closestOnTrimBoundary(const Vec3& p, double* u, double* v) const;

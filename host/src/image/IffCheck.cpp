@@ -88,21 +88,31 @@ bool checkHeader(const unsigned char* p, size_t size, Header& h, std::string& er
     return true;
 }
 
-bool checkBitmap(const unsigned char* p, size_t size, const Header& h, std::string& error)
+// Calls visit(tag, body, length) for each chunk from `at` to `end`, each padded to four bytes;
+// false when a chunk runs past the end or visit says so.
+template <class Visit>
+bool walkChunks(const unsigned char* p, size_t at, size_t end, std::string& error, Visit visit)
 {
-    size_t at = 4; // after "TBMP"
-    while (at + 8 <= size) {
+    while (at + 8 <= end) {
         const size_t length = be32(p + at + 4);
-        if (length > size - at - 8) {
+        if (length > end - at - 8) {
             error = "IFF chunk runs past its container";
             return false;
         }
-        const unsigned char* body = p + at + 8;
-        if (tagIs(p + at, "RGBA") && !checkTile(body, length, h, h.channels, h.bytesPerValue, error)) return false;
-        if (tagIs(p + at, "ZBUF") && !checkTile(body, length, h, 1, 4, error)) return false;
+        if (!visit(p + at, p + at + 8, length)) return false;
         at += 8 + padded(length);
     }
     return true;
+}
+
+bool checkBitmap(const unsigned char* p, size_t size, const Header& h, std::string& error)
+{
+    // After "TBMP".
+    return walkChunks(p, 4, size, error, [&](const unsigned char* tag, const unsigned char* body, size_t length) {
+        if (tagIs(tag, "RGBA")) return checkTile(body, length, h, h.channels, h.bytesPerValue, error);
+        if (tagIs(tag, "ZBUF")) return checkTile(body, length, h, 1, 4, error);
+        return true;
+    });
 }
 
 } // namespace
@@ -126,30 +136,26 @@ bool checkIff(const unsigned char* data, size_t size, std::string& error)
     const size_t end = 8 + declared;
     Header header;
     bool bitmap = false;
-    size_t at = 12;
-    while (at + 8 <= end) {
-        const size_t length = be32(data + at + 4);
-        if (length > end - at - 8) {
-            error = "IFF chunk runs past its container";
-            return false;
-        }
-        const unsigned char* body = data + at + 8;
-        if (tagIs(data + at, "TBHD")) {
+    const bool walked = walkChunks(data, 12, end, error, [&](const unsigned char* tag, const unsigned char* body,
+                                                             size_t length) {
+        if (tagIs(tag, "TBHD")) {
             if (header.seen) {
                 error = "IFF file with two headers";
                 return false;
             }
-            if (!checkHeader(body, length, header, error)) return false;
-        } else if (tagIs(data + at, "FOR4") && length >= 4 && tagIs(body, "TBMP")) {
+            return checkHeader(body, length, header, error);
+        }
+        if (tagIs(tag, "FOR4") && length >= 4 && tagIs(body, "TBMP")) {
             if (!header.seen) {
                 error = "IFF pixels before the header";
                 return false;
             }
-            if (!checkBitmap(body, length, header, error)) return false;
             bitmap = true;
+            return checkBitmap(body, length, header, error);
         }
-        at += 8 + padded(length);
-    }
+        return true;
+    });
+    if (!walked) return false;
     if (!header.seen || !bitmap) {
         error = "IFF file without header or pixels";
         return false;

@@ -83,6 +83,25 @@ const char* pictureFormat(const std::string& path, const unsigned char* head, si
     return nullptr;
 }
 
+// Walks a PNG file's chunks to its end chunk without reading their data. The image library
+// loses memory when a PNG ends early, so a file cut short is refused before it reads one.
+bool pngComplete(std::ifstream& file)
+{
+    file.clear();
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    std::streamoff at = 8; // after the signature
+    for (;;) {
+        unsigned char head[8];
+        file.seekg(at);
+        if (!file.read(reinterpret_cast<char*>(head), 8)) return false;
+        const std::streamoff length = std::streamoff(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        at += 12 + length; // length, type, data, check sum
+        if (at > size) return false;
+        if (std::memcmp(head + 4, "IEND", 4) == 0) return true;
+    }
+}
+
 // Opens the file with the reader of its format, after that format's own checks.
 std::unique_ptr<OIIO::ImageInput> openPicture(const std::string& path, std::string& error)
 {
@@ -113,6 +132,10 @@ std::unique_ptr<OIIO::ImageInput> openPicture(const std::string& path, std::stri
             if (error.empty()) error = "cannot read the file";
             return nullptr;
         }
+    }
+    if (std::strcmp(format, "png") == 0 && !pngComplete(file)) {
+        error = "PNG file cut short";
+        return nullptr;
     }
     file.close();
     // Pixels as stored: colours are not multiplied by alpha on the way in.

@@ -193,28 +193,19 @@ StmtPtr MelParser::parseStatement(bool topLevel)
             const auto savedLexer = lexer_.save();
             const auto savedStart = curStart_;
             auto stmt = makeNode<ExprStmt>(start);
-            if (next.spaceBefore) {
-                // `name (expr) more`: a space before the parenthesis makes it command syntax
-                // whenever anything follows, so `setAttr ($n + ".tx") -5` sets -5 rather than
-                // subtracting 5 from what setAttr returns.
+            // `name (expr) more`: a space before the parenthesis makes it command syntax whenever
+            // anything follows, so `setAttr ($n + ".tx") -5` sets -5 rather than subtracting 5
+            // from what setAttr returns.
+            const bool spaced = next.spaceBefore;
+            if (spaced) {
                 advance();
                 stmt->expr = parseFunctionCall(name);
-                if (at(Tok::Semicolon) || at(Tok::RBrace) || at(Tok::End) ||
-                    (backquoteDepth_ > 0 && at(Tok::Backquote))) {
-                    endStatement();
-                    return stmt;
-                }
-                lexer_.restore(savedLexer);
-                curStart_ = savedStart;
-                cur_ = name;
-                stmt->expr = parseCommandCall(name);
-                endStatement();
-                return stmt;
+            } else {
+                stmt->expr = parseExpression();
             }
-            stmt->expr = parseExpression();
             const bool ends = at(Tok::Semicolon) || at(Tok::RBrace) || at(Tok::End) ||
                               (backquoteDepth_ > 0 && at(Tok::Backquote));
-            if (ends || stmt->expr->kind != ExprKind::Call || ++reparses_ > kMaxReparses) {
+            if (ends || (!spaced && stmt->expr->kind != ExprKind::Call) || ++reparses_ > kMaxReparses) {
                 endStatement();
                 return stmt;
             }

@@ -204,3 +204,38 @@ TEST_F(NurbsApi, CurveDataKnotsLengthClosestPoint)
                     .isNull());
     EXPECT_FALSE(st);
 }
+
+// The function set keeps its last evaluation for a query at the same parameters: every way the
+// geometry can change in between must show in the next answer.
+TEST_F(NurbsApi, RepeatedQueriesFollowChangesToTheGeometry)
+{
+    MObject data = bicubicData();
+    MFnNurbsSurface fn(data);
+    MPoint before;
+    fn.getPointAtParam(0.5, 0.25, before);
+    const MVector normalBefore = fn.normal(0.5, 0.25);
+
+    // Through the same function set.
+    MPointArray cvs;
+    fn.getCVs(cvs);
+    for (unsigned k = 0; k < cvs.length(); ++k)
+        cvs[k].z += 2.0;
+    ASSERT_TRUE(fn.setCVs(cvs));
+    MPoint moved;
+    fn.getPointAtParam(0.5, 0.25, moved);
+    EXPECT_NEAR(moved.z - before.z, 2.0, 1e-12);
+
+    // Through another function set on the same data.
+    MFnNurbsSurface other(data);
+    for (unsigned k = 0; k < cvs.length(); ++k)
+        cvs[k] = MPoint(cvs[k].x, cvs[k].z, -cvs[k].y); // a quarter turn about x
+    ASSERT_TRUE(other.setCVs(cvs));
+    const MVector turned = fn.normal(0.5, 0.25);
+    EXPECT_NEAR((turned - MVector(normalBefore.x, normalBefore.z, -normalBefore.y)).length(), 0.0, 1e-9);
+
+    // Bound to other data between two queries at the same parameters.
+    fn.setObject(bicubicData());
+    MPoint fresh;
+    fn.getPointAtParam(0.5, 0.25, fresh);
+    EXPECT_NEAR((fresh - before).length(), 0.0, 1e-12);
+}

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 using namespace kx::geom;
 
@@ -280,4 +282,28 @@ TEST(NurbsSurface, NormalAtCollapsedEdgeIsDefined)
     EXPECT_NEAR(n.length(), 1.0, 1e-9);
     // It agrees with the normal just beside the apex.
     EXPECT_GT(n.dot(s.normal(1.0, 0.01)), 0.99);
+}
+
+// Beyond an open edge the nearest point lies on the edge: the search slides along it to the end
+// instead of stopping where a joint step in both parameters runs out of the domain.
+TEST(NurbsSurface, ClosestPointSlidesAlongAnOpenEdge)
+{
+    const int n = 10;
+    std::vector<Vec3> cvs;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            cvs.push_back({double(i), double(j), 0.5 * std::sin(i * 0.7) * std::cos(j * 0.9)});
+    const std::vector<double> k = knots::uniformClamped(n, 3, 0.0, 1.0);
+    NurbsSurface s;
+    ASSERT_TRUE(s.create(cvs, n, n, k, k, 3, 3, Form::kOpen, Form::kOpen));
+    for (double a : {94.0 / 97.0, 95.0 / 97.0, 96.0 / 97.0}) {
+        const Vec3 p(9.0 * a, 9.0 * (1.0 - a), 0.3 + a);
+        double best = std::numeric_limits<double>::infinity();
+        for (int step = 0; step <= 100000; ++step)
+            best = std::min(best, (s.point(1.0, step / 100000.0) - p).length());
+        double u = 0.0, v = 0.0;
+        const double found = (s.closestPoint(p, &u, &v, false, 1e-6) - p).length();
+        EXPECT_EQ(u, 1.0);
+        EXPECT_LE(found, best + 1e-9) << "a = " << a;
+    }
 }

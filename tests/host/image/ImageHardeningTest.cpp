@@ -93,7 +93,7 @@ size_t find(const std::vector<unsigned char>& b, const char* tag, size_t from = 
 TEST_F(ImageHardening, DeclaredSizesPastTheCapAndOtherFormatsAreRefused)
 {
     // A tiny TIFF declaring 16384 x 16384 pixels: a gigabyte of pixels, refused from the header.
-    std::vector<unsigned char> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
+    std::vector<unsigned char> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
     auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
         const unsigned char e[12] = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), 0, 1, 0, 0, 0,
                                      uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
@@ -101,10 +101,21 @@ TEST_F(ImageHardening, DeclaredSizesPastTheCapAndOtherFormatsAreRefused)
     };
     entry(256, 4, 16384); // ImageWidth
     entry(257, 4, 16384); // ImageLength
+    entry(258, 3, 8);     // BitsPerSample
     entry(262, 3, 1);     // black is zero
+    entry(273, 4, 8);     // StripOffsets
+    entry(277, 3, 1);     // SamplesPerPixel
+    entry(278, 4, 16384); // RowsPerStrip
+    entry(279, 4, 1);     // StripByteCounts
     tiff.insert(tiff.end(), {0, 0, 0, 0});
     writeBytes("huge.tif", tiff);
     expectRefused("huge.tif", "too large");
+
+    // A PNG cut short is refused before the image library reads it.
+    std::vector<unsigned char> png = writeWithLibrary("whole.png", 40, 40, false);
+    png.resize(png.size() / 2);
+    writeBytes("cut.png", png);
+    expectRefused("cut.png", "PNG file cut short");
 
     // A format the host does not read, though the image library could.
     writeWithLibrary("pic.dpx", 8, 8, false);
@@ -143,7 +154,7 @@ TEST_F(ImageHardening, DamagedIffFilesAreRefusedBeforeTheLibraryReadsThem)
         {"tile_corners_swapped", [&](auto& b) { putBe16(b, tile + 8, 9); putBe16(b, tile + 12, 3); },
          "IFF tile outside the picture"},
         {"tile_longer_than_file", [&](auto& b) { putBe32(b, tile + 4, 0x7ffffff0); }, "runs past its container"},
-        {"tile_runs_overflow", [&](auto& b) { b[tile + 16] = 0xff; b[tile + 17] = 0xff; b[tile + 18] = 0xff; },
+        {"tile_runs_cut_short", [&](auto& b) { putBe32(b, tile + 4, be32(b, tile + 4) - 1); },
          "IFF tile data does not match its size"},
         {"zero_width", [&](auto& b) { putBe32(b, header + 8, 0); }, "damaged IFF header"},
         {"file_cut_short", [&](auto& b) { b.resize(b.size() / 2); }, "IFF file shorter than it declares"},

@@ -71,6 +71,15 @@ bool frameIsFinite(const ZqRigidBodyData& d)
                    d.snapTorque.y, d.snapTorque.z});
 }
 
+bool samePose(const Zq::ZqBaseMatrix<float>& a, const Zq::ZqBaseMatrix<float>& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (a.at(r, c) != b.at(r, c))
+                return false;
+    return true;
+}
+
 void refuse(std::int32_t bodyId)
 {
     std::printf("ZqSolver: body %d refused: its pose, motion or size is not a finite number\n",
@@ -282,7 +291,13 @@ void ZqRigidSolver::updateExternalBodies(MDataBlock& block)
         if (!data || !data->valid || !acceptInput(record, *data))
             continue;
         ZqActor& actor = *record.actor;
-        actor.moveGlobalPose(units.enginePose(data->geometryMatrix));
+        // A collider is moved only when its animation moved it: teleporting a static body,
+        // even in place, makes the engine find its contacts with every body again.
+        const Zq::ZqMatrix<float> pose = units.enginePose(data->geometryMatrix);
+        if (!samePose(pose, record.lastPose)) {
+            actor.moveGlobalPose(pose);
+            record.lastPose = pose;
+        }
         if (data->enabled)
             actor.clearActorFlag(ZqActor::kCollisionsOff);
         else

@@ -5,7 +5,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build demo test bench clean
+.PHONY: deps configure build demo test bench fuzz clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -23,12 +23,17 @@ demo: build
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/explosion.mel --frames 1 48 \
 	  --snapshot out/explosion | tee out/explosion.log
+	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/slab.mel --snapshot out/slab | tee out/slab.log
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
+
+fuzz: deps
+	@bash tools/fuzz.sh
 
 clean:
 	rm -rf $(BUILD) out

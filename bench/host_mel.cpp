@@ -1,6 +1,7 @@
 // MEL throughput: "setAttr node.attr 1" statements through MGlobal::executeCommand
 // (parse, or parse-cache hit, then run), one core.
 #include "dg/Graph.h"
+#include "mel/MelHost.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnNumericAttribute.h>
@@ -79,6 +80,30 @@ void NoiseCommand(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(NoiseCommand);
+
+// A 200,000-line script run as kxhost --script runs one: every statement a distinct setAttr and
+// its own entry of the undo queue (which stays at its limit, dropping its oldest entry each time).
+void SetAttrScript(benchmark::State& state)
+{
+    constexpr int kLines = 200000;
+    const std::string node = makeNode();
+    std::string script;
+    for (int k = 0; k < kLines; ++k)
+        script += "setAttr " + node + ".benchValue " + std::to_string(k) + ".5;\n";
+    kx::mel::MelInterpreter& mel = kx::mel::MelHost::instance().interp();
+    for (auto _ : state) {
+        kx::mel::MelUndoChunk unused;
+        mel.setUndoRecorder(&unused);
+        const kx::mel::MelRunResult r = mel.execute(script, "bench.mel");
+        mel.setUndoRecorder(nullptr);
+        if (!r.ok) state.SkipWithError(r.error.c_str());
+    }
+    kx::mel::MelHost::instance().undoQueue().clear();
+    state.SetItemsProcessed(state.iterations() * kLines);
+    state.counters["statements_per_s"] =
+        benchmark::Counter(double(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+}
+BENCHMARK(SetAttrScript)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -187,8 +187,8 @@ MStatus SurfaceDeformer::sampleGrid(const MObject& sourceData, const MObject& de
     MFnNurbsSurface sourceFn(sourceData);
     MFnNurbsSurface deformFn(deformData);
     sourceFn.getKnotDomain(domainStartU, domainEndU, domainStartV, domainEndV);
-    sampleSizeU = std::max(sampleSizeU, 1);
-    sampleSizeV = std::max(sampleSizeV, 1);
+    sampleSizeU = std::clamp(sampleSizeU, 1, kMaxSampleSize);
+    sampleSizeV = std::clamp(sampleSizeV, 1, kMaxSampleSize);
     // A single sample along a direction sits at the domain start: there is no step to take.
     sampleStepU = sampleSizeU > 1 ? static_cast<float>((domainEndU - domainStartU) / (sampleSizeU - 1)) : 0.0f;
     sampleStepV = sampleSizeV > 1 ? static_cast<float>((domainEndV - domainStartV) / (sampleSizeV - 1)) : 0.0f;
@@ -244,27 +244,30 @@ MStatus SurfaceDeformer::writeDeformImage(int frame, const MString& nodeName, co
         MString root;
         MGlobal::executeCommand("workspace -q -fn", root, false, false);
         folder = std::string(root.asChar()) + "/images";
-    } else {
-        // The path comes from the scene: write only into a folder that is already there.
-        std::error_code error;
-        if (!std::filesystem::is_directory(folder, error)) {
-            std::printf("ERROR: DeformDataPath is not an existing directory: %s\n", folder.c_str());
-            return MS::kSuccess;
-        }
     }
     MString sceneName;
     MGlobal::executeCommand("file -q -sceneName -shn -wcn", sceneName, false, false);
     const std::string path = deformImagePath(folder, sceneName.asChar(), nodeName.asChar(), frame);
+    if (!directory.isEmpty()) {
+        // The path comes from the scene: write only into a folder that is already there.
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) {
+            std::printf("ERROR: DeformDataPath is not an existing directory: %s\n", folder.c_str());
+            std::printf("ERROR: Bad File Name: %s\n", path.c_str());
+            return MS::kSuccess;
+        }
+    }
 
     KxTiffImage* image = kxTiffCreate(sampleSizeU, sampleSizeV, 3, KXTIFF_UINT8, 8);
     if (!image) {
         std::printf("ERROR: Bad File Name: %s\n", path.c_str());
         return MS::kSuccess;
     }
-    const unsigned pixels = std::min(samples.length(), static_cast<unsigned>(sampleSizeU * sampleSizeV));
-    for (unsigned i = 0; i < pixels; ++i) {
-        const unsigned char grey = greyLevel(samples[i], referenceMax);
-        unsigned char* rgb = image->pixels + 3 * static_cast<size_t>(i);
+    const size_t gridSize = static_cast<size_t>(sampleSizeU) * static_cast<size_t>(sampleSizeV);
+    const size_t pixels = std::min(static_cast<size_t>(samples.length()), gridSize);
+    for (size_t i = 0; i < pixels; ++i) {
+        const unsigned char grey = greyLevel(samples[static_cast<unsigned>(i)], referenceMax);
+        unsigned char* rgb = image->pixels + 3 * i;
         rgb[0] = rgb[1] = rgb[2] = grey;
     }
     if (kxTiffWrite(image, path.c_str()) != 0)

@@ -25,6 +25,9 @@
 class SurfaceDeformer {
 public:
     static const int kTargetCount = 4;
+    // Samples along one direction of the grid at most: the grid is sampled and written as an
+    // image on every evaluation.
+    static constexpr int kMaxSampleSize = 4096;
 
     SurfaceDeformer();
     ~SurfaceDeformer() = default;

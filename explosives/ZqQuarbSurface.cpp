@@ -12,7 +12,10 @@
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 const MTypeId ZqQuarbSurface::id(0x1073B7);
 const char* const ZqQuarbSurface::typeName = "QuarbSurface";
@@ -235,10 +238,13 @@ MStatus ZqQuarbSurface::compute(const MPlug& plug, MDataBlock& block)
 
     double animationStart = 0.0;
     const MStatus queried = MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
-    if ((queried && currentTime.value() == animationStart) || firstEvaluation)
+    const bool sameTimeAgain = evaluatedBefore_ && currentTime == lastEvaluationTime_;
+    if ((queried && currentTime.value() == animationStart && !sameTimeAgain) || firstEvaluation)
         resetSurfaces(block);
     else
         refreshSurfaces(block);
+    evaluatedBefore_ = true;
+    lastEvaluationTime_ = currentTime;
 
     if (hasSource) {
         sourceSurface = sourceReader->object;
@@ -370,13 +376,18 @@ MStatus ZqQuarbSurface::applyExplosives(MDataBlock& block)
 void ZqQuarbSurface::writeDeformData(MDataBlock& block, const MObject& sourceData, const MObject& deformData,
                                      bool writeImage)
 {
-    deformer->sampleSizeU = block.inputValue(SampleDataSizeU).asInt();
-    deformer->sampleSizeV = block.inputValue(SampleDataSizeV).asInt();
+    readSampleSizes(block);
     deformer->sampleGrid(sourceData, deformData);
     if (writeImage) {
-        // Frames are named by their whole number, truncated toward zero (12.5 is frame 12).
-        const int frame = static_cast<int>(std::trunc(currentTime.value()));
-        deformer->writeDeformImage(frame, name(), block.inputValue(DeformDataPath).asString());
+        // Frames are named by their whole number, truncated toward zero (12.5 is frame 12). A
+        // time that names no such number (not finite, or beyond the integers) gets no image.
+        const double frame = std::trunc(currentTime.value());
+        if (frame >= static_cast<double>(std::numeric_limits<int>::min()) &&
+            frame <= static_cast<double>(std::numeric_limits<int>::max()))
+            deformer->writeDeformImage(static_cast<int>(frame), name(), block.inputValue(DeformDataPath).asString());
+        else
+            std::printf("ERROR: no deform image for %s at time %g: not a frame number\n", name().asChar(),
+                        currentTime.value());
     }
 
     MDataHandle info = block.outputValue(DeformInfo);
@@ -389,4 +400,23 @@ void ZqQuarbSurface::writeDeformData(MDataBlock& block, const MObject& sourceDat
     MDataHandle maxDeform = block.outputValue(MaxDeform);
     maxDeform.set(deformer->maxDeform);
     maxDeform.setClean();
+}
+
+void ZqQuarbSurface::readSampleSizes(MDataBlock& block)
+{
+    const int requestedU = block.inputValue(SampleDataSizeU).asInt();
+    const int requestedV = block.inputValue(SampleDataSizeV).asInt();
+    const int cap = SurfaceDeformer::kMaxSampleSize;
+    deformer->sampleSizeU = std::clamp(requestedU, 1, cap);
+    deformer->sampleSizeV = std::clamp(requestedV, 1, cap);
+    if (requestedU <= cap && requestedV <= cap) {
+        cappedSizeU_ = cappedSizeV_ = 0;
+        return;
+    }
+    if (requestedU == cappedSizeU_ && requestedV == cappedSizeV_)
+        return;
+    cappedSizeU_ = requestedU;
+    cappedSizeV_ = requestedV;
+    std::printf("ERROR: %s samples at most %d x %d points: SampleDataSize %d x %d is sampled as %d x %d\n",
+                name().asChar(), cap, cap, requestedU, requestedV, deformer->sampleSizeU, deformer->sampleSizeV);
 }

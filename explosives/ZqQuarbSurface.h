@@ -73,4 +73,14 @@ public:
 private:
     void deleteSurfaces();
     void bindDeformer();
+    // SampleDataSizeU/V within what the grid can hold; tells the user once per request that
+    // goes beyond it.
+    void readSampleSizes(MDataBlock& block);
+
+    // Every output pulled at one time runs compute: the reset at the animation start happens
+    // at the first of them only, so that a second pull does not clear what the first measured.
+    bool evaluatedBefore_ = false;
+    MTime lastEvaluationTime_;
+    int cappedSizeU_ = 0; // the last request beyond the cap that was reported
+    int cappedSizeV_ = 0;
 };

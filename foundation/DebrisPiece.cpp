@@ -74,8 +74,10 @@ MStatus DebrisPiece::handOff(const DebrisData& record, unsigned int piece, unsig
     shapeRotation = record.shapeRotations[piece];
     shapeTranslation = record.shapeTranslations[piece];
 
+    // The rigid-body solver takes orientation as a pure rotation, as ageing writes it: the
+    // source matrix's scale and translation stay out of it.
     eulerXYZ(record.sourceMatrix, releaseRotation);
-    orientation = record.sourceMatrix.inverse();
+    orientation = rotateMatrixXYZ(MVector(releaseRotation[0], releaseRotation[1], releaseRotation[2])).transpose();
 
     points.clear();
     polygonCounts.clear();

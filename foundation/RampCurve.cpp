@@ -62,9 +62,11 @@ void RampCurve::applyBias()
     const double c = std::log(static_cast<double>(h) + 0.5);
     const float exponent = static_cast<float>(-(c / std::log(2.0)));
     for (unsigned i = 0; i < positions_.length(); ++i) {
-        // A negative position has no real power; it stays below every moved key.
-        if (positions_[i] >= 0.0f)
-            positions_[i] = std::pow(positions_[i], exponent);
+        // A negative position has a real power only under a whole exponent (bias -0.5 squares
+        // it); under any other the key keeps its place.
+        const float moved = std::pow(positions_[i], exponent);
+        if (!std::isnan(moved) || std::isnan(positions_[i]))
+            positions_[i] = moved;
     }
 }
 

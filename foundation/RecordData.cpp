@@ -11,6 +11,7 @@ void RecordData::copyFrom(const RecordData& other)
     stream = other.stream;
     fileId = other.fileId;
     writeFlag = other.writeFlag;
+    headerBytes = other.headerBytes;
 }
 
 RecordData::RecordData(const RecordData& other) : RecordData()

@@ -38,4 +38,7 @@ public:
     std::FILE* stream = nullptr;       // borrowed; consumers never close it
     std::int32_t fileId = 0;           // low 32 bits of the file header's time stamp
     bool writeFlag = false;            // write your block now: set for one handler evaluation
+    // Length of the header the handler wrote or read (0 without one): a consumer patches only
+    // a slot field that lies inside it, never the fixed header or another consumer's data.
+    std::int64_t headerBytes = 0;
 };

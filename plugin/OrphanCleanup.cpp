@@ -1,9 +1,13 @@
 #include "plugin/OrphanCleanup.h"
 
+#include "debris/ZqDebrisNode.h"
+#include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqExplosiveNode.h"
+#include "slab/RockNode.h"
 #include "foundation/PluginBusy.h"
+#include "sweep/ZqSweepNode.h"
+#include "plugin/UndoableDisconnect.h"
 
-#include <maya/MDGModifier.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MItDependencyNodes.h>
@@ -17,6 +21,10 @@
 const std::vector<OrphanPass>& orphanPasses()
 {
     static const std::vector<OrphanPass> passes = {
+        {ZqGlueSolverNode::id, OrphanRule::NoConnectedElement, &ZqGlueSolverNode::InDetailInfo, nullptr},
+        {ZqDebrisNode::id, OrphanRule::InputUnconnected, &ZqDebrisNode::BakeInfo, nullptr},
+        {RockNode::id, OrphanRule::OutputOrFirstTargetLost, &RockNode::BakeInfo, &RockNode::TargetCG},
+        {ZqSweepNode::id, OrphanRule::OutputOrFirstTargetLost, &ZqSweepNode::BakeInfo, &ZqSweepNode::TargetCG},
         {ZqExplosiveNode::id, OrphanRule::InputUnconnected, &ZqExplosiveNode::QuarbMatrix, nullptr},
     };
     return passes;
@@ -60,9 +68,10 @@ void runDeletionPass(const OrphanPass& pass, std::vector<MObject>& scratch)
         }
         doomed.append(name);
     }
-    // A failed delete leaves that node in place; the others still go.
+    // A failed delete leaves that node in place; the others still go. Undoable, so that the
+    // deletion joins the undo entry of the user's delete that caused it.
     for (unsigned i = 0; i < doomed.length(); ++i)
-        MGlobal::executeCommand("delete " + doomed[i], true, false);
+        MGlobal::executeCommand("delete " + doomed[i], true, true);
 }
 
 // Reads the "intermediateObject" flag of the shape that feeds the plug into hidden; a shape
@@ -80,14 +89,16 @@ void readFeedingShapeHidden(const MPlug& plug, bool& hidden)
         hidden = value;
 }
 
-void queueDisconnectFromSource(const MPlug& plug, MDGModifier& modifier)
+using Link = std::pair<MPlug, MPlug>;
+
+void queueDisconnectFromSource(const MPlug& plug, std::vector<Link>& cuts)
 {
     MPlugArray sources;
     if (plug.connectedTo(sources, true, false) && sources.length() > 0)
-        modifier.disconnect(sources[0], plug);
+        cuts.emplace_back(sources[0], plug);
 }
 
-void queueStaleLinkCuts(const GeometryLinkPass& pass, MDGModifier& modifier, std::vector<MObject>& scratch)
+void queueStaleLinkCuts(const GeometryLinkPass& pass, std::vector<Link>& cuts, std::vector<MObject>& scratch)
 {
     if (!exists(pass.shapes) || !exists(pass.shapeMessage) || !exists(pass.shapeMatrix))
         return;
@@ -112,8 +123,8 @@ void queueStaleLinkCuts(const GeometryLinkPass& pass, MDGModifier& modifier, std
             }
             if (messageFed && matrixFed && !hidden)
                 continue;
-            queueDisconnectFromSource(message, modifier);
-            queueDisconnectFromSource(matrix, modifier);
+            queueDisconnectFromSource(message, cuts);
+            queueDisconnectFromSource(matrix, cuts);
         }
     }
 }
@@ -169,11 +180,13 @@ void cleanOrphanNodes(const std::vector<OrphanPass>& passes, const std::vector<G
     std::vector<MObject> scratch;
     for (const OrphanPass& pass : passes)
         runDeletionPass(pass, scratch);
-    // Not kept for undo, like the deletions above.
-    MDGModifier modifier;
+    // Every stale link is found before the first is cut; then each is cut through undoable
+    // MEL, like the deletions above.
+    std::vector<Link> cuts;
     for (const GeometryLinkPass& pass : linkPasses)
-        queueStaleLinkCuts(pass, modifier, scratch);
-    modifier.doIt();
+        queueStaleLinkCuts(pass, cuts, scratch);
+    for (const Link& cut : cuts)
+        runUndoableDisconnect(cut.first, cut.second);
 }
 
 void cleanOrphanNodes()

@@ -39,9 +39,16 @@ const std::vector<GeometryLinkPass>& geometryLinkPasses();
 
 // Runs the plug-in's passes with pluginBusy set.
 void cleanOrphanNodes();
-// Runs the given passes with pluginBusy set: the deletion passes first, then one modifier that
-// cuts every stale geometry link.
+// Runs the given passes with pluginBusy set: the deletion passes first, then the cuts of every
+// stale geometry link. Deletions and cuts go through undoable MEL, so that they belong to the
+// undo entry of the deletion that caused them: one undo brings back both.
 void cleanOrphanNodes(const std::vector<OrphanPass>& passes, const std::vector<GeometryLinkPass>& linkPasses);
+
+// Pass tables handed to the "delete" callback as its client data in place of the plug-in's own.
+struct OrphanPassTables {
+    const std::vector<OrphanPass>& passes;
+    const std::vector<GeometryLinkPass>& linkPasses;
+};
 
 // Whether the node (of the pass's type) has lost what the pass asks for. A pass whose attribute
 // was never created judges nothing.

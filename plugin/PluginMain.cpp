@@ -65,12 +65,18 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
     for (const NodeEntry& e : nodeTable())
         if (succeeded(plugin.registerNode(e.name, e.id, e.creator, e.initialize, e.kind), "register node", e.name))
             registeredNodes.insert(e.id.id());
-    plugin.registerUI("CreateQuarbCodeMenu", "RemoveQuarbCodeMenu", "", "");
+    succeeded(plugin.registerUI("CreateQuarbCodeMenu", "RemoveQuarbCodeMenu", "", ""), "register menu procedures",
+              "CreateQuarbCodeMenu");
 
-    sceneUpdateCallbackId = MSceneMessage::addCallback(MSceneMessage::kSceneUpdate, updateWindowCallback);
-    afterNewCallbackId = MSceneMessage::addCallback(MSceneMessage::kAfterNew, updateWindowCallback);
-    afterImportCallbackId = MSceneMessage::addCallback(MSceneMessage::kAfterImport, updateWindowCallback);
-    deleteCallbackId = MConditionMessage::addConditionCallback("delete", deleteConditionCallback);
+    MStatus status;
+    sceneUpdateCallbackId = MSceneMessage::addCallback(MSceneMessage::kSceneUpdate, updateWindowCallback, nullptr, &status);
+    succeeded(status, "install scene callback", "kSceneUpdate");
+    afterNewCallbackId = MSceneMessage::addCallback(MSceneMessage::kAfterNew, updateWindowCallback, nullptr, &status);
+    succeeded(status, "install scene callback", "kAfterNew");
+    afterImportCallbackId = MSceneMessage::addCallback(MSceneMessage::kAfterImport, updateWindowCallback, nullptr, &status);
+    succeeded(status, "install scene callback", "kAfterImport");
+    deleteCallbackId = MConditionMessage::addConditionCallback("delete", deleteConditionCallback, nullptr, &status);
+    succeeded(status, "install condition callback", "delete");
 
     // The rigid-body commands keep the current solver's name here.
     MGlobal::executeCommand("global string $QK_CURRENTRIGIDSOLVER", false, false);

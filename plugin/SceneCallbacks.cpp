@@ -11,8 +11,12 @@ void updateWindowCallback(void*)
     MGlobal::executeCommand("UpdateQuarbWindow", false, false);
 }
 
-void deleteConditionCallback(bool state, void*)
+void deleteConditionCallback(bool state, void* clientData)
 {
-    if (!pluginBusy && !state)
+    if (pluginBusy || state)
+        return;
+    if (const auto* tables = static_cast<const OrphanPassTables*>(clientData))
+        cleanOrphanNodes(tables->passes, tables->linkPasses);
+    else
         cleanOrphanNodes();
 }

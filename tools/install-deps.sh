@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config make ccache
           libgtest-dev libgmock-dev libbenchmark-dev
-          libbullet-dev libopenimageio-dev libosmesa6-dev)
+          libbullet-dev libopenimageio-dev libosmesa6-dev
+          libsisl-dev clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

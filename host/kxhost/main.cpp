@@ -2,6 +2,7 @@
 #include "dg/Graph.h"
 #include "mel/MelHost.h"
 #include "view/FrameDrawer.h"
+#include "view/Viewport.h"
 
 #include <maya/MString.h>
 
@@ -142,5 +143,9 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
     host.unloadAll();
+    // The GL context goes before the exit handlers run: the GL library's own may already have
+    // torn down what it needs, above all after a draw that failed half way.
+    kx::view::stopSnapshots();
+    kx::view::Viewport::close();
     return failures ? 1 : 0;
 }

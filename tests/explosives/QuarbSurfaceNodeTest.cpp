@@ -2,6 +2,8 @@
 // deform-data images it writes and publishes.
 #include "ExplosiveSceneFixture.h"
 
+#include "explosives/SurfaceDeformer.h"
+
 #include <maya/MDoubleArray.h>
 #include <maya/MImage.h>
 
@@ -175,8 +177,84 @@ TEST_F(DeformImages, ADeformDataPathThatIsNoFolderWritesNothing)
     evaluateAt(5.0);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("not an existing directory: " + missing.string()), std::string::npos) << printed;
+    const std::string file = (missing / "street.final_quarb1.5.tiff").string();
+    EXPECT_NE(printed.find("ERROR: Bad File Name: " + file + "\n"), std::string::npos) << printed;
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_TRUE(std::filesystem::is_empty(scratch));
+}
+
+// A time that names no whole frame gets no image, and says so.
+TEST_F(DeformImages, ATimeBeyondTheFrameNumbersWritesNoImage)
+{
+    const double times[] = {3e9, -3e9, 1e12, INFINITY, -INFINITY, NAN};
+    for (double t : times) {
+        SCOPED_TRACE(t);
+        ASSERT_TRUE(plug("quarb1.InTime").setValue(MTime(t, MTime::kFilm)));
+        ::testing::internal::CaptureStdout();
+        value("quarb1.Target[0]");
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find("ERROR: no deform image for quarb1"), std::string::npos) << printed;
+        EXPECT_TRUE(std::filesystem::is_empty(scratch));
+    }
+}
+
+// The grid is sampled on every evaluation: a size far beyond the attributes' soft maximum is
+// held to the cap, with one message for as long as the request stands.
+TEST_F(DeformImages, SampleSizesBeyondTheCapAreHeldToItWithAMessage)
+{
+    ok("setAttr quarb1.DeformDataFlag 0");
+    ok("setAttr quarb1.SampleDataSizeU 50000");
+    ok("setAttr quarb1.SampleDataSizeV 2");
+    ::testing::internal::CaptureStdout();
+    ok("setAttr quarb1.InTime 3");
+    EXPECT_EQ(plug("quarb1.SampleSizeU").asInt(), SurfaceDeformer::kMaxSampleSize);
+    EXPECT_EQ(plug("quarb1.SampleSizeV").asInt(), 2);
+    ok("setAttr quarb1.InTime 4");
+    EXPECT_EQ(plug("quarb1.SampleSizeU").asInt(), SurfaceDeformer::kMaxSampleSize);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string message = "SampleDataSize 50000 x 2 is sampled as 4096 x 2";
+    const size_t first = printed.find(message);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(message, first + 1), std::string::npos) << printed;
+}
+
+// Every output pulled at the animation start runs compute; only the first of them resets, so
+// the scale the last run measured survives whichever output comes first.
+TEST_F(DeformImages, TheAnimationStartResetsOnceWhicheverOutputIsPulledFirst)
+{
+    // The wave front starts at the explosive at frame 1 and reaches the surface later, so the
+    // deformation at the start is nothing.
+    ok("setAttr explosive1.ShockWaveFlag 1");
+    ok("setAttr quarb1.DeformDataFlag 0");
+    for (bool targetFirst : {true, false}) {
+        SCOPED_TRACE(targetFirst ? "Target first" : "DeformInfo first");
+        auto pull = [&](double frame) {
+            ok("setAttr quarb1.InTime " + std::to_string(frame));
+            if (targetFirst)
+                value("quarb1.Target[0]");
+            plug("quarb1.SampleMax").asDouble();
+            value("quarb1.Target[0]");
+        };
+        for (int frame = 1; frame <= 12; ++frame)
+            pull(frame);
+        EXPECT_GT(plug("quarb1.MaxDeform").asDouble(), 0.5);
+        pull(1.0);
+        EXPECT_LT(plug("quarb1.SampleMax").asDouble(), 1e-9);
+        pull(12.0);
+        MImage later;
+        ASSERT_TRUE(later.readFromFile(image(12).string().c_str()));
+        // Scaled by the last run's largest sample: the brightest sample is white and the others
+        // grade below it (a scale taken at the start instead turns every deformed sample white).
+        int brightest = 0;
+        int greys = 0;
+        for (unsigned i = 0; i < 20 * 10; ++i) {
+            const int grey = later.pixels()[4 * i];
+            brightest = std::max(brightest, grey);
+            greys += grey > 0 && grey < 250;
+        }
+        EXPECT_EQ(brightest, 255);
+        EXPECT_GT(greys, 0);
+    }
 }
 
 TEST_F(DeformImages, OneSamplePerDirectorySitsAtTheDomainStart)

@@ -88,6 +88,25 @@ TEST(RampCurve, BiasMovesTheKeys)
                 0.8888889, 1e-5);
 }
 
+// A key below 0 moves as the bias's power gives it where that power has a real value (a whole
+// exponent), and keeps its place where it has none.
+TEST(RampCurve, KeysBelowZeroMoveOnlyWhereThePowerIsReal)
+{
+    struct Case {
+        float bias;
+        float moved; // where the key at -0.5 ends
+    };
+    for (const Case& c : {Case{-0.5f, 0.25f}, Case{0.5f, -0.5f}, Case{0.25f, -0.5f}, Case{0.0f, -0.5f},
+                          Case{1.0f, 1.0f}}) {
+        SCOPED_TRACE(c.bias);
+        const RampCurve curve = ramp({{-0.5f, 0.3f, 1}, {1, 1, 1}}, c.bias);
+        EXPECT_FLOAT_EQ(curve.positions()[0], c.moved);
+        EXPECT_FLOAT_EQ(curve.positions()[1], 1.0f);
+    }
+    // Squared, the key governs from 0.25 on: halfway to the last key is halfway in value.
+    EXPECT_NEAR(ramp({{-0.5f, 0.0f, 1}, {1, 1, 1}}, -0.5f).evaluateRamp(0.625f), 0.5, 1e-6);
+}
+
 TEST(RampCurve, FullBiasSendsEveryKeyToOne)
 {
     const RampCurve curve = ramp({{0, 0.2f, 1}, {0.25f, 0.5f, 3}, {1, 0.9f, 1}}, 1.0f);

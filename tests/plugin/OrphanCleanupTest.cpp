@@ -5,6 +5,8 @@
 
 #include "foundation/PluginBusy.h"
 #include "plugin/OrphanCleanup.h"
+#include "plugin/SceneCallbacks.h"
+#include "plugin/UndoableDisconnect.h"
 
 #include "dg/Graph.h"
 
@@ -14,7 +16,11 @@
 #include <maya/MFnMessageAttribute.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
 #include <maya/MPxNode.h>
+
+extern "C" MStatus initializePlugin(MObject obj);
+extern "C" MStatus uninitializePlugin(MObject obj);
 
 using kx::dg::Registry;
 
@@ -116,15 +122,7 @@ const std::vector<GeometryLinkPass>& testLinkPasses()
     return passes;
 }
 
-int cleanUps = 0;
-
-void testDeleteCallback(bool state, void*)
-{
-    if (!pluginBusy && !state) {
-        ++cleanUps;
-        cleanOrphanNodes(testPasses(), testLinkPasses());
-    }
-}
+const OrphanPassTables testTables{testPasses(), testLinkPasses()};
 
 class OrphanCleanup : public PluginScene {
 protected:
@@ -147,8 +145,9 @@ protected:
     void SetUp() override
     {
         PluginScene::SetUp();
-        cleanUps = 0;
-        callback_ = MConditionMessage::addConditionCallback("delete", testDeleteCallback);
+        // The plug-in's own callback, cleaning with the test passes.
+        callback_ = MConditionMessage::addConditionCallback("delete", deleteConditionCallback,
+                                                            const_cast<OrphanPassTables*>(&testTables));
     }
     void TearDown() override
     {
@@ -174,15 +173,21 @@ TEST_F(OrphanCleanup, DeletingTheFeederDeletesOnlyTheNodeItFed)
     node("kxNeedsInput", "fx2");
     connect("src1.out", "fx1.input");
     connect("src2.out", "fx2.input");
+    ok("setAttr fx1.bake 7");
     ok("delete src1");
     EXPECT_FALSE(exists("fx1"));
     EXPECT_TRUE(exists("fx2"));
-    // The clean-up's own delete commands do not start another clean-up.
-    EXPECT_EQ(cleanUps, 1);
-    // Undoing the user's delete brings back what the user deleted; the clean-up is not undone.
+    // The clean-up belongs to the user's delete: one undo brings back both, with the value and
+    // the link; redo takes both away again.
     ok("undo");
     EXPECT_TRUE(exists("src1"));
+    ASSERT_TRUE(exists("fx1"));
+    EXPECT_TRUE(fed("fx1.input"));
+    EXPECT_EQ(ok("getAttr fx1.bake"), "7");
+    ok("redo");
+    EXPECT_FALSE(exists("src1"));
     EXPECT_FALSE(exists("fx1"));
+    EXPECT_TRUE(exists("fx2"));
 }
 
 TEST_F(OrphanCleanup, AnArrayInputKeepsItsNodeWhileOneElementIsConnected)
@@ -254,6 +259,11 @@ TEST_F(OrphanCleanup, HalfConnectedOrHiddenGeometryLinksAreCut)
     EXPECT_FALSE(fed("body.geo[1].geoMsg"));
     EXPECT_FALSE(fed("body.geo[1].geoMatrix"));
     EXPECT_FALSE(fed("body.geo[4].geoMsg"));
+    // Undoing the delete makes the cut links again.
+    ok("undo");
+    EXPECT_TRUE(fed("body.geo[1].geoMsg"));
+    EXPECT_TRUE(fed("body.geo[1].geoMatrix"));
+    EXPECT_TRUE(fed("body.geo[4].geoMsg"));
 }
 
 TEST_F(OrphanCleanup, NothingRunsWhileBusy)
@@ -264,7 +274,74 @@ TEST_F(OrphanCleanup, NothingRunsWhileBusy)
     pluginBusy = true;
     ok("delete src");
     EXPECT_TRUE(exists("fx"));
-    EXPECT_EQ(cleanUps, 0);
+}
+
+// The plug-in loaded as Maya loads it: its own callback and passes, on its own node types.
+class ExplosiveCleanUp : public PluginScene {
+protected:
+    void SetUp() override
+    {
+        PluginScene::SetUp();
+        ASSERT_TRUE(initializePlugin(Registry::pluginObject("kolvex")));
+        node("transform", "bomb");
+        node("Explosive", "explosive1");
+        node("QuarbSurface", "quarb1");
+        ok("connectAttr bomb.worldMatrix[0] explosive1.QuarbMatrix");
+        node("transform", "aim");
+        ok("connectAttr aim.worldMatrix[0] explosive1.OriginMatrix");
+        ok("connectAttr explosive1.Clip quarb1.Clip[0]");
+        ok("setAttr explosive1.Magnitude 3.5");
+    }
+    void TearDown() override
+    {
+        pluginBusy = false;
+        // Node types in use cannot be taken back, and undo records hold nodes too.
+        run("file -f -new");
+        host().undoQueue().clear();
+        uninitializePlugin(Registry::pluginObject("kolvex"));
+        Registry::instance().forgetPlugin("kolvex");
+        PluginScene::TearDown();
+    }
+    void node(const std::string& type, const std::string& name) { ok("createNode " + type + " -n " + name); }
+    static bool fedBy(const std::string& src, const std::string& dst)
+    {
+        MPlugArray sources;
+        kx::dg::Graph::instance().findPlug(MString(dst.c_str())).connectedTo(sources, true, false);
+        return sources.length() == 1 && sources[0].name() == MString(src.c_str());
+    }
+};
+
+TEST_F(ExplosiveCleanUp, UndoingTheDeleteOfItsTransformBringsBackTheExplosiveWithItsSettingsAndLinks)
+{
+    ok("delete bomb");
+    EXPECT_FALSE(exists("explosive1"));
+
+    ok("undo");
+    ASSERT_TRUE(exists("bomb"));
+    ASSERT_TRUE(exists("explosive1"));
+    EXPECT_EQ(ok("getAttr explosive1.Magnitude"), "3.5");
+    EXPECT_TRUE(fedBy("bomb.worldMatrix[0]", "explosive1.QuarbMatrix"));
+    EXPECT_TRUE(fedBy("aim.worldMatrix[0]", "explosive1.OriginMatrix"));
+    EXPECT_TRUE(fedBy("explosive1.Clip", "quarb1.Clip[0]"));
+
+    ok("redo");
+    EXPECT_FALSE(exists("bomb"));
+    EXPECT_FALSE(exists("explosive1"));
+    EXPECT_TRUE(exists("quarb1"));
+    ok("undo");
+    EXPECT_TRUE(fedBy("bomb.worldMatrix[0]", "explosive1.QuarbMatrix"));
+}
+
+TEST_F(ExplosiveCleanUp, NothingIsCleanedWhileThePluginIsBusy)
+{
+    pluginBusy = true;
+    ok("delete bomb");
+    EXPECT_TRUE(exists("explosive1"));
+    pluginBusy = false;
+    // The next deletion sees the Explosive without its matrix input.
+    node("transform", "spare");
+    ok("delete spare");
+    EXPECT_FALSE(exists("explosive1"));
 }
 
 TEST(OrphanNames, OnlyPlainNamesReachMel)
@@ -277,6 +354,15 @@ TEST(OrphanNames, OnlyPlainNamesReachMel)
     };
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(isPlainNodeName(name), plain) << name;
+
+    const std::pair<const char*, bool> plugs[] = {
+        {"body.geo[4].geoMsg", true}, {"ns:body.m", true},     {"a.b[12]", true},   {"a.b.c", true},
+        {"a", false},                 {"a.", false},           {"a.b[]", false},    {"a.b[1", false},
+        {"a.[1]", false},             {"a.b;delete c", false}, {"a.b c.d", false},  {"a.1b", false},
+        {"1a.b", false},              {"a.b..c", false},       {"a.b[1]x", false},  {"a.b[-1]", false},
+    };
+    for (const auto& [name, plain] : plugs)
+        EXPECT_EQ(isPlainPlugName(name), plain) << name;
 }
 
 } // namespace

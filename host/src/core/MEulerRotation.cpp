@@ -48,7 +48,17 @@ MEulerRotation MEulerRotation::operator*(const MEulerRotation& o) const
     return decompose(asMatrix() * o.asMatrix(), order);
 }
 
-MEulerRotation MEulerRotation::operator*(const MQuaternion& q) const { return decompose(asMatrix() * q.asMatrix(), order); }
+MEulerRotation MEulerRotation::operator*(const MQuaternion& q) const
+{
+    // A product of two rotations is a rotation: no scale or shear to take out first.
+    double angles[3] = {x, y, z};
+    const MMatrix turn = q.asMatrix();
+    kx::Mat3 b;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) b.m[i][j] = turn.matrix[i][j];
+    kx::matrixToEuler(kx::multiply(kx::eulerToMatrix(angles, order), b), order, angles);
+    return MEulerRotation(angles[0], angles[1], angles[2], order);
+}
 
 bool MEulerRotation::isEquivalent(const MEulerRotation& o, double tol) const
 {

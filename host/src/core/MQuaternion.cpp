@@ -59,7 +59,15 @@ MQuaternion::MQuaternion(const MVector& a, const MVector& b, double angleFactor)
     const MVector axis = ua ^ ub;
     const double sinAngle = axis.length();
     const double cosAngle = ua * ub;
-    if (sinAngle > 1e-12) {
+    if (sinAngle > 1e-12 && angleFactor == 1.0 && cosAngle > -0.9) {
+        // The whole turn: the half-way form needs no trigonometry.
+        const double w = 1.0 + cosAngle;
+        const double n = std::sqrt(sinAngle * sinAngle + w * w);
+        x = axis.x / n;
+        y = axis.y / n;
+        z = axis.z / n;
+        this->w = w / n;
+    } else if (sinAngle > 1e-12) {
         *this = axisAngle(axis / sinAngle, std::atan2(sinAngle, cosAngle) * angleFactor);
     } else if (cosAngle < 0.0) {
         // Opposite directions: every perpendicular axis is a shortest arc; take a fixed one.

@@ -985,7 +985,9 @@ void Graph::computeCell(Cell* c)
     computing_ = n;
     MPlug plug = plugOf(c);
     MDataBlock block(n);
-    n->px->compute(plug, block);
+    const MStatus status = n->px->compute(plug, block);
+    if (!status && status.statusCode() != MS::kUnknownParameter)
+        ++computeFailures_;
     computing_ = previous;
     c->evaluating = false;
     clean(c);

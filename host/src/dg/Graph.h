@@ -39,6 +39,7 @@
 #include <maya/MStatus.h>
 #include <maya/MString.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -160,6 +161,9 @@ public:
     // Cell of a plug brought up to date; a missing element is looked for again after its
     // array is evaluated (computing an array can make it).
     Cell* evaluate(const MPlug& plug);
+    // Computes that reported an error (kUnknownParameter aside) since the process started: a
+    // reader compares the count before and after pulling a value to learn that it failed.
+    uint64_t computeFailures() const { return computeFailures_; }
     // Cell of a plug for a query (connections, locks, element lists): never adds elements.
     Cell* findCell(const MPlug& plug) const;
     // Cell of a plug; with create, missing array elements are added.
@@ -196,6 +200,7 @@ private:
     MObject timeNode_;
     std::vector<MObject> defaultNodes_; // time1 first
     Node* computing_ = nullptr;
+    uint64_t computeFailures_ = 0;
     DirtyHook dirtyHook_ = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include <maya/MFnPlugin.h>
 
+#include "dg/Refusals.h"
 #include "dg/Registry.h"
 
 using namespace kx::dg;
@@ -68,6 +69,8 @@ MStatus MFnPlugin::deregisterCommand(const MString& commandName)
 MStatus MFnPlugin::registerUI(const MString& creationProc, const MString& deletionProc, const MString&,
                               const MString&)
 {
+    if (refused("MFnPlugin::registerUI"))
+        return MS::kFailure;
     PluginRecord& r = Registry::instance().plugin(pluginName());
     r.uiCreate = creationProc.asChar();
     r.uiDelete = deletionProc.asChar();

@@ -1,4 +1,5 @@
 #include "dg/Messages.h"
+#include "dg/Refusals.h"
 
 #include <maya/MCallbackIdArray.h>
 #include <maya/MConditionMessage.h>
@@ -99,7 +100,7 @@ using kx::dg::table;
 
 MCallbackId MSceneMessage::addCallback(Message message, Callback callback, void* clientData, MStatus* status)
 {
-    if (!callback || message < kSceneUpdate || message >= kLast) {
+    if (!callback || message < kSceneUpdate || message >= kLast || kx::dg::refused("MSceneMessage::addCallback")) {
         if (status)
             *status = MS::kInvalidParameter;
         return 0;
@@ -118,7 +119,7 @@ MCallbackId MSceneMessage::addCallback(Message message, Callback callback, void*
 MCallbackId MConditionMessage::addConditionCallback(const MString& condition, Callback callback,
                                                     void* clientData, MStatus* status)
 {
-    if (!callback || condition.isEmpty()) {
+    if (!callback || condition.isEmpty() || kx::dg::refused("MConditionMessage::addConditionCallback")) {
         if (status)
             *status = MS::kInvalidParameter;
         return 0;

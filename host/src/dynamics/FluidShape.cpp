@@ -31,6 +31,7 @@ MStatus FluidShape::initialize()
     auto resolution = [&](const char* longName, const char* shortName) {
         MObject a = fn.create(longName, shortName, MFnNumericData::kInt, 10.0);
         fn.setMin(1.0);
+        fn.setMax(kMaxResolution); // 256 cubed cells of nine grids: about 600 MB
         return a;
     };
     dimensionsW = dimension("dimensionsW", "dw");
@@ -71,9 +72,9 @@ MStatus FluidShape::compute(const MPlug& plug, MDataBlock& block)
 void FluidShape::getResolution(unsigned& w, unsigned& h, unsigned& d) const
 {
     const MObject self = thisMObject();
-    w = static_cast<unsigned>(std::max(1, MPlug(self, resolutionW).asInt()));
-    h = static_cast<unsigned>(std::max(1, MPlug(self, resolutionH).asInt()));
-    d = static_cast<unsigned>(std::max(1, MPlug(self, resolutionD).asInt()));
+    w = static_cast<unsigned>(std::clamp(MPlug(self, resolutionW).asInt(), 1, kMaxResolution));
+    h = static_cast<unsigned>(std::clamp(MPlug(self, resolutionH).asInt(), 1, kMaxResolution));
+    d = static_cast<unsigned>(std::clamp(MPlug(self, resolutionD).asInt(), 1, kMaxResolution));
 }
 
 void FluidShape::getDimensions(double& w, double& h, double& d) const

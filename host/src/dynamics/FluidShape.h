@@ -16,6 +16,9 @@ public:
     static MStatus initialize();
     MStatus compute(const MPlug& plug, MDataBlock& block) override;
 
+    // Cells along each axis, at most.
+    static constexpr int kMaxResolution = 256;
+
     struct Grids {
         unsigned w = 0, h = 0, d = 0;
         std::vector<float> density, temperature, fuel;

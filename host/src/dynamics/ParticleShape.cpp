@@ -13,6 +13,7 @@
 #include <maya/MDataHandle.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MFnEnumAttribute.h>
 #include <maya/MFnGenericAttribute.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MFnTypedAttribute.h>
@@ -36,6 +37,7 @@ MObject ParticleShape::inputForce, ParticleShape::newParticles;
 MObject ParticleShape::fieldData, ParticleShape::fieldDataPosition, ParticleShape::fieldDataVelocity,
     ParticleShape::fieldDataMass, ParticleShape::fieldDataDeltaTime;
 MObject ParticleShape::collisionGeometry, ParticleShape::collisionResilience, ParticleShape::collisionFriction;
+MObject ParticleShape::lifespanMode, ParticleShape::lifespan, ParticleShape::lifespanRandom;
 
 namespace {
 
@@ -142,9 +144,20 @@ MStatus ParticleShape::initialize()
         collisionFriction = num.create("collisionFriction", "cfr", MFnNumericData::kDouble, 0.0);
         num.setArray(true);
     }
+    {
+        MFnEnumAttribute fn;
+        lifespanMode = fn.create("lifespanMode", "lfm", 0);
+        fn.addField("Live forever", 0);
+        fn.addField("Constant", 1);
+        fn.addField("Random range", 2);
+        fn.addField("lifespanPP only", 3);
+        lifespan = numberAttr("lifespan", "lfs", MFnNumericData::kDouble, 1.0);
+        lifespanRandom = numberAttr("lifespanRandom", "lfr", MFnNumericData::kDouble, 0.0);
+    }
     for (const MObject& a : {position, velocity, mass, particleId, age, worldPosition, worldVelocity, count, position0,
                              velocity0, mass0, currentTime, startFrame, maxCount, inheritFactor, seed, inputForce,
-                             newParticles, fieldData, collisionGeometry, collisionResilience, collisionFriction}) {
+                             newParticles, fieldData, collisionGeometry, collisionResilience, collisionFriction,
+                             lifespanMode, lifespan, lifespanRandom}) {
         MStatus st = addAttribute(a);
         if (!st)
             return st;
@@ -280,6 +293,8 @@ void ParticleShape::reset(MDataBlock& block, double time)
         initial.arrays.emplace_back("mass", std::move(mas));
     }
     state_.append(initial, std::numeric_limits<unsigned>::max());
+    lifespans_.clear();
+    lifespans_.born(state_, 0, lifespanSettings());
     // Per-particle values of the initial particles stay as they were; collision counts restart.
     for (auto& [channelName, channel] : state_.channels) {
         if (channelName == "event")
@@ -364,6 +379,8 @@ void ParticleShape::step(MDataBlock& block, double time, double dt)
     for (const ParticleBatch& b : queued_)
         state_.append(b, room(limit));
     queued_.clear();
+    const LifespanSettings lifespanNow = lifespanSettings();
+    lifespans_.born(state_, before, lifespanNow);
 
     // Fields and solvers read the state the step starts from, new particles included, with
     // per-particle values of the same length.
@@ -391,6 +408,16 @@ void ParticleShape::step(MDataBlock& block, double time, double dt)
         warn(MString() + double(badMass) + " particles have a zero or negative mass: forces do not move them");
     if (colliding)
         collide(from);
+    lifespans_.expire(state_, lifespanNow);
+}
+
+LifespanSettings ParticleShape::lifespanSettings() const
+{
+    LifespanSettings s;
+    s.mode = MPlug(thisMObject(), lifespanMode).asInt();
+    s.lifespan = MPlug(thisMObject(), lifespan).asDouble();
+    s.random = MPlug(thisMObject(), lifespanRandom).asDouble();
+    return s;
 }
 
 void ParticleShape::publishFieldData(MDataBlock& block, double dt)

@@ -9,9 +9,10 @@
 //    fieldData for the fields, sums every inputForce[k] (fields feed those too), integrates
 //    semi-implicitly (v += F/m dt, p += v dt), bounces off its collision geometry counting
 //    "event" per particle, and publishes its arrays.
-// Particles keep their order and never die. Per-particle dynamic attributes (addAttr -dt
+// Particles keep their order; they die only when lifespanMode gives them a lifespan. Per-particle dynamic attributes (addAttr -dt
 // doubleArray / vectorArray) grow with the particles.
 #include "dynamics/Collider.h"
+#include "dynamics/Lifespan.h"
 #include "dynamics/ParticleState.h"
 #include "dynamics/PerParticleAttributes.h"
 #include "nodes/DagNode.h"
@@ -47,6 +48,7 @@ public:
     static MObject inputForce, newParticles;
     static MObject fieldData, fieldDataPosition, fieldDataVelocity, fieldDataMass, fieldDataDeltaTime;
     static MObject collisionGeometry, collisionResilience, collisionFriction;
+    static MObject lifespanMode, lifespan, lifespanRandom;
 
 private:
     void reset(MDataBlock& block, double time);
@@ -59,11 +61,13 @@ private:
     void publish(MDataBlock& block, double dt);
     unsigned room(int limit) const;
     void warn(const MString& message) const;
+    LifespanSettings lifespanSettings() const;
 
     ParticleState state_;
     std::vector<ParticleBatch> queued_;
     std::map<unsigned, Collider> colliders_;
     PerParticleAttributes attributes_;
+    Lifespan lifespans_;
     double lastTime_ = 0.0;
     double startTime_ = 0.0;
     bool evaluated_ = false;

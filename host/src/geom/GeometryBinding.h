@@ -18,17 +18,16 @@ namespace geom {
 template <class D>
 class Binding {
 public:
-    Binding(const MObject& obj, const MDagPath* path, bool forEdit)
+    Binding(const MObject& obj, const MDagPath* path, bool forEdit) : path_(path)
     {
-        if (kx::objectAs<D>(obj)) {
+        if (D* d = kx::objectAs<D>(obj)) {
             holder_ = obj;
-            world_ = kx::objectAs<D>(obj)->matrix;
+            data_ = d;
         } else if (!obj.isNull()) {
             node_ = obj;
             holder_ = forEdit ? nodes::GeometryShape::editableData(obj) : nodes::GeometryShape::outputData(obj);
-            world_ = path ? path->inclusiveMatrix() : nodes::DagNode::worldMatrixOf(obj);
+            data_ = kx::objectAs<D>(holder_);
         }
-        data_ = kx::objectAs<D>(holder_);
     }
     // Call after an edit so that readers of a shape see it.
     void touched() const
@@ -40,13 +39,26 @@ public:
     explicit operator bool() const { return data_ != nullptr; }
     D* data() const { return data_; }
     const MObject& holder() const { return holder_; }
-    const MMatrix& world() const { return world_; }
-    MMatrix spaceMatrix(MSpace::Space space) const { return space == MSpace::kWorld ? world_ : MMatrix(); }
+    // Found on first use: most queries are in object space and never need it.
+    const MMatrix& world() const
+    {
+        if (!worldKnown_) {
+            if (node_.isNull())
+                world_ = data_ ? data_->matrix : MMatrix();
+            else
+                world_ = path_ ? path_->inclusiveMatrix() : nodes::DagNode::worldMatrixOf(node_);
+            worldKnown_ = true;
+        }
+        return world_;
+    }
+    MMatrix spaceMatrix(MSpace::Space space) const { return space == MSpace::kWorld ? world() : MMatrix(); }
 
 private:
     MObject holder_, node_;
+    const MDagPath* path_ = nullptr;
     D* data_ = nullptr;
-    MMatrix world_;
+    mutable MMatrix world_;
+    mutable bool worldKnown_ = false;
 };
 
 inline Vec3 toVec3(const MPoint& p) { return {p.x, p.y, p.z}; }

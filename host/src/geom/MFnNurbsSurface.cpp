@@ -188,7 +188,9 @@ MStatus MFnNurbsSurface::getPointAtParam(double u, double v, MPoint& point, MSpa
     KX_SURFACE(b)
     if (std::isnan(u) || std::isnan(v))
         return MS::kInvalidParameter;
-    point = kx::geom::toPoint(s.point(u, v)) * b.spaceMatrix(space);
+    point = kx::geom::toPoint(s.point(u, v));
+    if (space == MSpace::kWorld)
+        point *= b.world();
     return MS::kSuccess;
 }
 

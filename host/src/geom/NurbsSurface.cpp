@@ -98,14 +98,10 @@ bool NurbsSurface::setCVs(const std::vector<Vec3>& cvs, std::string* error)
     return true;
 }
 
-void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
+// The sums a caller needs and no more: a point alone skips the derivative rows, a normal the point.
+template <bool kPoint, bool kDerivatives>
+void NurbsSurface::evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
 {
-    if (!isValid() || std::isnan(u) || std::isnan(v)) {
-        if (p) *p = Vec3();
-        if (du) *du = Vec3();
-        if (dv) *dv = Vec3();
-        return;
-    }
     u = knots::toDomain(u, uMin(), uMax(), formU_ == Form::kPeriodic);
     v = knots::toDomain(v, vMin(), vMax(), formV_ == Form::kPeriodic);
     const int su = knots::findSpan(knotsU_.data(), nu_, degreeU_, u);
@@ -120,15 +116,35 @@ void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) con
         Vec3 r, rv;
         for (int j = 0; j <= degreeV_; ++j) {
             r += row[j] * bv[0][j];
-            rv += row[j] * bv[1][j];
+            if constexpr (kDerivatives)
+                rv += row[j] * bv[1][j];
         }
-        sp += r * bu[0][i];
-        sdu += r * bu[1][i];
-        sdv += rv * bu[0][i];
+        if constexpr (kPoint)
+            sp += r * bu[0][i];
+        if constexpr (kDerivatives) {
+            sdu += r * bu[1][i];
+            sdv += rv * bu[0][i];
+        }
     }
     if (p) *p = sp;
     if (du) *du = sdu;
     if (dv) *dv = sdv;
+}
+
+void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
+{
+    if (!isValid() || std::isnan(u) || std::isnan(v)) {
+        if (p) *p = Vec3();
+        if (du) *du = Vec3();
+        if (dv) *dv = Vec3();
+        return;
+    }
+    if (!du && !dv)
+        evaluateSums<true, false>(u, v, p, nullptr, nullptr);
+    else if (!p)
+        evaluateSums<false, true>(u, v, nullptr, du, dv);
+    else
+        evaluateSums<true, true>(u, v, p, du, dv);
 }
 
 void NurbsSurface::evaluate2(double u, double v, Vec3 d[3][3]) const

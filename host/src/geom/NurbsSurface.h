@@ -67,6 +67,8 @@ private:
         std::vector<Vec3> points;
     };
     void evaluate2(double u, double v, Vec3 d[3][3]) const;
+    template <bool kPoint, bool kDerivatives>
+    void evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const;
     const Samples& samples() const;
     void refine(const Vec3& p, double* u, double* v, double tolerance) const;
     Vec3 closestOnTrimBoundary(const Vec3& p, double* u, double* v) const;

@@ -33,8 +33,8 @@ NurbsSurface makeNurbsPlane(double width, double lengthRatio, int degree, int pa
                             const Vec3& axis, const Vec3& pivot)
 {
     degree = std::clamp(degree, 1, kMaxDegree);
-    patchesU = std::max(1, patchesU);
-    patchesV = std::max(1, patchesV);
+    patchesU = std::clamp(patchesU, 1, kMaxPlanePatches);
+    patchesV = std::clamp(patchesV, 1, kMaxPlanePatches);
     const double length = width * lengthRatio;
     const int nu = patchesU + degree, nv = patchesV + degree;
     const std::vector<double> ku = knots::uniformClamped(nu, degree, 0.0, 1.0);
@@ -59,7 +59,7 @@ NurbsCurve makeCircle(const Vec3& center, const Vec3& normal, double sweepDegree
     degree = degree >= 3 ? 3 : 1;
     const double sweep = std::clamp(sweepDegrees, -360.0, 360.0) * kPi / 180.0;
     const bool full = std::fabs(std::fabs(sweepDegrees) - 360.0) < 1e-9;
-    sections = std::max(sections, full && degree == 3 ? 4 : 1);
+    sections = std::clamp(sections, full && degree == 3 ? 4 : 1, kMaxCircleSections);
     auto on = [&](double angle, double r) {
         return rotateFromZ(Vec3(r * std::cos(angle), r * std::sin(angle), 0.0), normal) + center;
     };
@@ -93,8 +93,8 @@ NurbsCurve makeCircle(const Vec3& center, const Vec3& normal, double sweepDegree
 
 bool makePolyPlane(double width, double height, int sx, int sy, const Vec3& axis, PolyMesh* out)
 {
-    sx = std::max(1, sx);
-    sy = std::max(1, sy);
+    sx = std::clamp(sx, 1, kMaxPlaneSubdivisions);
+    sy = std::clamp(sy, 1, kMaxPlaneSubdivisions);
     // Built in the xy plane facing +z with rows running towards +y, then turned to face `axis`.
     std::vector<FVec3> points;
     std::vector<float> us, vs;
@@ -122,9 +122,9 @@ bool makePolyPlane(double width, double height, int sx, int sy, const Vec3& axis
 
 bool makePolyCube(double w, double h, double d, int sx, int sy, int sz, PolyMesh* out)
 {
-    sx = std::max(1, sx);
-    sy = std::max(1, sy);
-    sz = std::max(1, sz);
+    sx = std::clamp(sx, 1, kMaxCubeSubdivisions);
+    sy = std::clamp(sy, 1, kMaxCubeSubdivisions);
+    sz = std::clamp(sz, 1, kMaxCubeSubdivisions);
     // Lattice coordinates (i, j, k) on the surface of the box are shared between faces.
     std::map<std::tuple<int, int, int>, int> index;
     std::vector<FVec3> points;

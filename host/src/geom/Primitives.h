@@ -7,6 +7,13 @@
 namespace kx {
 namespace geom {
 
+// The largest counts the creation commands and their history nodes build, each far past what a
+// scene here needs and small enough that the geometry fits in memory. Larger ones are refused.
+constexpr int kMaxCircleSections = 100000;  // circle -s
+constexpr int kMaxPlanePatches = 1000;      // nurbsPlane -u and -v, each
+constexpr int kMaxPlaneSubdivisions = 2000; // polyPlane -sx and -sy, each
+constexpr int kMaxCubeSubdivisions = 500;   // polyCube -sx, -sy and -sz, each
+
 // A flat surface of `width` by width * lengthRatio, `patchesU` x `patchesV` spans of the given degree,
 // parameters 0..1 in both directions, centred on `pivot` and facing `axis` (du x dv along it).
 NurbsSurface makeNurbsPlane(double width, double lengthRatio, int degree, int patchesU, int patchesV,

@@ -1,21 +1,30 @@
 #include "image/ImageFile.h"
 
+#include "image/IffCheck.h"
+
 #include <OpenImageIO/imagebuf.h>
 #include <OpenImageIO/imagebufalgo.h>
 #include <OpenImageIO/imageio.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <exception>
+#include <fstream>
+#include <iterator>
 
 namespace kx {
 namespace {
 
-// Far beyond any texture a user hands over, and small enough that a forged header asking for
-// billions of pixels is refused before anything is allocated.
-constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+// 8192 x 8192: beyond any texture a user hands over, and small enough that a forged header
+// asking for more is refused before anything is allocated.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+// IFF files are read whole for their check first.
+constexpr std::streamoff kMaxIffBytes = std::streamoff(1) << 30;
+
 
 // The library's messages can run over several lines, one per failing row; the first tells why.
 std::string oneLine(const std::string& text, const char* fallback)
@@ -39,17 +48,93 @@ void expandToRgba(const unsigned char* src, int channels, size_t count, unsigned
     }
 }
 
+bool startsWith(const unsigned char* head, size_t n, const char* magic, size_t m)
+{
+    return n >= m && std::memcmp(head, magic, m) == 0;
+}
+
+bool hasExtension(const std::string& path, const char* ext)
+{
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string e = path.substr(dot + 1);
+    for (char& c : e)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e == ext;
+}
+
+// The picture formats a texture may come in, told by their first bytes (Targa, which has no
+// signature, by its extension). Anything else the image library could read is refused: its
+// rarer readers are not meant for files from anywhere.
+const char* pictureFormat(const std::string& path, const unsigned char* head, size_t n)
+{
+    if (startsWith(head, n, "\x89PNG\r\n\x1a\n", 8)) return "png";
+    if (startsWith(head, n, "\xff\xd8\xff", 3)) return "jpeg";
+    if (startsWith(head, n, "II*\0", 4) || startsWith(head, n, "MM\0*", 4) || startsWith(head, n, "II+\0", 4) ||
+        startsWith(head, n, "MM\0+", 4))
+        return "tiff";
+    if (startsWith(head, n, "\x76\x2f\x31\x01", 4)) return "openexr";
+    if (looksLikeIff(head, n)) return "iff";
+    if (startsWith(head, n, "BM", 2)) return "bmp";
+    if (startsWith(head, n, "\x01\xda", 2)) return "sgi";
+    if (startsWith(head, n, "#?RADIANCE", 10) || startsWith(head, n, "#?RGBE", 6)) return "hdr";
+    if (startsWith(head, n, "8BPS", 4)) return "psd";
+    if (hasExtension(path, "tga") || hasExtension(path, "targa")) return "targa";
+    return nullptr;
+}
+
+// Opens the file with the reader of its format, after that format's own checks.
+std::unique_ptr<OIIO::ImageInput> openPicture(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot open the file";
+        return nullptr;
+    }
+    unsigned char head[16] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof(head));
+    const char* format = pictureFormat(path, head, size_t(file.gcount()));
+    if (!format) {
+        error = "not a picture format the host reads (PNG, JPEG, TIFF, EXR, IFF, Targa, BMP, SGI, HDR, PSD)";
+        return nullptr;
+    }
+    if (std::strcmp(format, "iff") == 0) {
+        file.clear();
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        if (size < 0 || size > kMaxIffBytes) {
+            error = "IFF file too large";
+            return nullptr;
+        }
+        file.seekg(0);
+        std::vector<unsigned char> bytes(static_cast<size_t>(size));
+        file.read(reinterpret_cast<char*>(bytes.data()), size);
+        if (file.gcount() != size || !checkIff(bytes.data(), bytes.size(), error)) {
+            if (error.empty()) error = "cannot read the file";
+            return nullptr;
+        }
+    }
+    file.close();
+    // Pixels as stored: colours are not multiplied by alpha on the way in.
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    auto in = OIIO::ImageInput::create(format);
+    OIIO::ImageSpec spec;
+    if (!in || !in->open(path, spec, config)) {
+        error = oneLine(in ? in->geterror() : OIIO::geterror(), "cannot open the file");
+        return nullptr;
+    }
+    return in;
+}
+
 } // namespace
 
 bool readRgba8(const std::string& path, Rgba8Image& image, std::string& error)
 {
     try {
-        // Pixels as stored: colours are not multiplied by alpha on the way in.
-        OIIO::ImageSpec config;
-        config.attribute("oiio:UnassociatedAlpha", 1);
-        auto in = OIIO::ImageInput::open(path, &config);
+        auto in = openPicture(path, error);
         if (!in) {
-            error = oneLine(OIIO::geterror(), "cannot open the file");
+            OIIO::geterror();
             return false;
         }
         const OIIO::ImageSpec spec = in->spec();

@@ -68,6 +68,14 @@ struct UnaryExpr : Expr {
 
 struct BinaryExpr : Expr {
     BinaryExpr() : Expr(ExprKind::Binary) {}
+    // Long chains nest to the left: take them apart in a loop rather than by recursion.
+    ~BinaryExpr() override
+    {
+        while (left && left->kind == ExprKind::Binary) {
+            ExprPtr inner = std::move(static_cast<BinaryExpr&>(*left).left);
+            left = std::move(inner);
+        }
+    }
     Tok op = Tok::Plus;
     ExprPtr left, right;
 };

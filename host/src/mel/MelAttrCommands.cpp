@@ -336,8 +336,12 @@ MelValue getAttrCommand(MelCall& c)
     MPlug plug = plugByName(args.object(0));
     if (args.has("-l")) return MelValue(plug.isLocked() ? 1 : 0);
     if (args.has("-s")) return MelValue(static_cast<int>(plug.numElements()));
-    // Reading brings the plug up to date: this is how scripts force a compute.
+    // Reading brings the plug up to date: this is how scripts force a compute. A compute on the
+    // way that fails makes the read fail, so that catch sees it.
+    const uint64_t failuresBefore = Graph::instance().computeFailures();
     Graph::instance().evaluate(plug);
+    if (Graph::instance().computeFailures() != failuresBefore)
+        throw MelError("getAttr: computing '" + args.object(0) + "' failed");
     const Attribute* a = attrOf(plug);
     if (args.has("-typ")) {
         if (!a) return MelValue(std::string());
@@ -361,11 +365,15 @@ MelValue getAttrCommand(MelCall& c)
         return MelValue(isIntegral(a) ? (a->numericType == MFnNumericData::kBoolean ? "bool" : "long") : "double");
     }
     if (!a) throw MelError("getAttr: '" + args.object(0) + "' has no value");
+    // A read that fails is the command's failure, so that catch sees it.
+    auto readOk = [&](MStatus status) {
+        if (!status) throw MelError("getAttr: cannot read '" + args.object(0) + "'");
+    };
     MPlug leaves[16];
     const int n = numericLeaves(plug, leaves, 16);
     if (n == 1 && leaves[0] == plug) {
         double v = 0.0;
-        plug.getValue(v);
+        readOk(plug.getValue(v));
         if (isIntegral(a)) return MelValue(static_cast<int>(v));
         return MelValue(toUi(a, v));
     }
@@ -373,14 +381,14 @@ MelValue getAttrCommand(MelCall& c)
         MelValue::FloatArray out;
         for (int k = 0; k < n; ++k) {
             double v = 0.0;
-            leaves[k].getValue(v);
+            readOk(leaves[k].getValue(v));
             out.push_back(toUi(attrOf(leaves[k]), v));
         }
         return MelValue(std::move(out));
     }
     if (a->kind == AttrKind::Typed || a->kind == AttrKind::Matrix || a->kind == AttrKind::Generic) {
         MObject data;
-        plug.getValue(data);
+        readOk(plug.getValue(data));
         if (data.isNull()) return MelValue();
         if (data.hasFn(MFn::kStringData)) return MelValue(MFnStringData(data).string().str());
         if (data.hasFn(MFn::kDoubleArrayData)) {

@@ -47,6 +47,17 @@ bool isFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+using EntryPoint = MStatus (*)(MObject);
+
+// A plug-in's entry point: extern "C" as the devkit asks, or with C++ linkage as older
+// examples write it, under its mangled name ("initializePlugin(MObject)").
+EntryPoint entryPoint(void* handle, const std::string& name)
+{
+    if (void* plain = ::dlsym(handle, name.c_str())) return reinterpret_cast<EntryPoint>(plain);
+    const std::string mangled = "_Z" + std::to_string(name.size()) + name + "7MObject";
+    return reinterpret_cast<EntryPoint>(::dlsym(handle, mangled.c_str()));
+}
+
 // Modifiers can queue MEL before anything else touched the interpreter.
 const bool runnerInstalled = (kx::dg::setCommandRunner(&runModifierCommand), true);
 
@@ -70,7 +81,11 @@ MelHost::MelHost() : workspaceRoot(currentDirectory())
 MelRunResult MelHost::run(const std::string& text, bool undoable)
 {
     MelUndoChunk scratch;
-    MelUndoChunk* old = interp_.setUndoRecorder(undoable ? &scratch : nullptr);
+    // What MEL that records nothing causes while it runs (a callback of a command run with
+    // undo off, or of an undo or redo being replayed) records nothing either: an entry of its
+    // own on the queue would take back half of one change.
+    const bool insideUnrecorded = interp_.running() && !interp_.recordingUndo();
+    MelUndoChunk* old = interp_.setUndoRecorder(undoable && !insideUnrecorded ? &scratch : nullptr);
     MelRunResult r = interp_.execute(text);
     interp_.setUndoRecorder(old);
     // A nested run (a command's own MEL) has no queue chunking: keep its records with the
@@ -79,7 +94,8 @@ MelRunResult MelHost::run(const std::string& text, bool undoable)
         if (old) {
             auto moved = std::make_unique<MelUndoChunk>(std::move(scratch));
             std::shared_ptr<MelUndoChunk> shared(std::move(moved));
-            old->add(std::make_unique<MelLambdaUndo>([shared] { shared->undo(); }, [shared] { shared->redo(); }));
+            old->add(std::make_unique<MelCheckedUndo>([shared] { return shared->undo(); },
+                                                      [shared] { return shared->redo(); }));
         } else {
             undo_.push(text, std::make_unique<MelUndoChunk>(std::move(scratch)));
         }
@@ -136,9 +152,8 @@ std::string MelHost::loadPlugin(const std::string& pathOrName, std::string& erro
         error = "Cannot load plug-in " + path + ": " + (why ? why : "unknown reason");
         return std::string();
     }
-    using EntryPoint = MStatus (*)(MObject);
-    auto init = reinterpret_cast<EntryPoint>(::dlsym(handle, "initializePlugin"));
-    auto uninit = reinterpret_cast<EntryPoint>(::dlsym(handle, "uninitializePlugin"));
+    EntryPoint init = entryPoint(handle, "initializePlugin");
+    EntryPoint uninit = entryPoint(handle, "uninitializePlugin");
     if (!init || !uninit) {
         ::dlclose(handle);
         error = path + " is not a plug-in (no initializePlugin/uninitializePlugin)";
@@ -176,8 +191,7 @@ bool MelHost::unloadPlugin(const std::string& nameOrPath, std::string& error)
     }
     for (auto it = plugins_.begin(); it != plugins_.end(); ++it)
         if (it->name == name) {
-            using EntryPoint = MStatus (*)(MObject);
-            auto uninit = reinterpret_cast<EntryPoint>(::dlsym(it->handle, "uninitializePlugin"));
+            EntryPoint uninit = entryPoint(it->handle, "uninitializePlugin");
             MStatus status = uninit ? uninit(kx::dg::Registry::pluginObject(name)) : MStatus(MS::kFailure);
             if (!status) {
                 error = "uninitializePlugin of " + name + " failed";

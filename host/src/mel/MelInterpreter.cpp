@@ -15,6 +15,9 @@ namespace kx::mel {
 namespace {
 
 constexpr int kMaxCallDepth = 200;
+// eval, back-quoted eval and source each run text anew, deeper on the host's stack than a
+// procedure call: their nesting gets a bound of its own.
+constexpr int kMaxRunDepth = 100;
 constexpr size_t kMaxCachedTexts = 8192;
 
 int wrapInt(long long v) { return static_cast<int>(static_cast<unsigned int>(static_cast<unsigned long long>(v))); }
@@ -186,6 +189,7 @@ MelValue MelInterpreter::runProgram(const std::shared_ptr<Program>& program)
 
 MelValue MelInterpreter::evaluate(const std::string& text, const std::string& sourceName)
 {
+    if (runDepth_ >= kMaxRunDepth) throw MelError("eval or source nested too deeply");
     if (sourceName.empty() && cache_.find(text) == cache_.end()) {
         const size_t h = std::hash<std::string>()(text) | 1;
         size_t& slot = seenOnce_[h & (seenOnce_.size() - 1)];
@@ -251,6 +255,7 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
             case '}':
             case '$':
             case '\'':
+            case '\0':
                 if (*p != ';') return false;
                 break;
             case '/':
@@ -471,7 +476,32 @@ MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
     return Flow::Normal;
 }
 
+int MelInterpreter::targetIndex(const Expr& target)
+{
+    if (target.kind != ExprKind::Index) return -1;
+    const auto& ix = static_cast<const IndexExpr&>(target);
+    const int index = eval(*ix.index).asInt();
+    if (index < 0) fail(*ix.index, "Array index " + std::to_string(index) + " is out of range");
+    if (index > 10000000) fail(*ix.index, "Array index " + std::to_string(index) + " is too large");
+    return index;
+}
+
+MelValue MelInterpreter::readTarget(const Expr& target, int index)
+{
+    if (target.kind != ExprKind::Index) return eval(target);
+    const auto& ve = static_cast<const VarExpr&>(*static_cast<const IndexExpr&>(target).base);
+    Variable* v = lookup(ve.name);
+    if (!v) fail(target, "\"$" + ve.name + "\" is an undeclared variable.");
+    if (!melIsArray(v->type)) fail(target, "$" + ve.name + " is not an array");
+    return v->value.element(static_cast<size_t>(index));
+}
+
 void MelInterpreter::assignTo(const Expr& target, const MelValue& value)
+{
+    storeTo(target, target.kind == ExprKind::Index ? targetIndex(target) : -1, value);
+}
+
+void MelInterpreter::storeTo(const Expr& target, int index, const MelValue& value)
 {
     if (value.isVoid()) fail(target, "Cannot assign the result of a procedure or command that returns nothing");
     if (target.kind == ExprKind::Var) {
@@ -493,9 +523,6 @@ void MelInterpreter::assignTo(const Expr& target, const MelValue& value)
     if (target.kind == ExprKind::Index) {
         const auto& ix = static_cast<const IndexExpr&>(target);
         const auto& ve = static_cast<const VarExpr&>(*ix.base);
-        const int index = eval(*ix.index).asInt();
-        if (index < 0) fail(*ix.index, "Array index " + std::to_string(index) + " is out of range");
-        if (index > 10000000) fail(*ix.index, "Array index " + std::to_string(index) + " is too large");
         Variable* v = lookup(ve.name);
         if (!v) {
             if (value.isArray()) fail(target, "Cannot store an array in an array element");
@@ -535,6 +562,8 @@ MelInterpreter::Flow MelInterpreter::execBlock(const std::vector<StmtPtr>& body)
 
 MelInterpreter::Flow MelInterpreter::exec(const Stmt& s)
 {
+    if (statementLimit_ && ++statementCount_ > statementLimit_)
+        fail(s, "Stopped after " + std::to_string(statementLimit_) + " statements");
     switch (s.kind) {
     case StmtKind::Empty:
     case StmtKind::Proc: return Flow::Normal;
@@ -763,20 +792,51 @@ MelValue MelInterpreter::evalArray(const ArrayExpr& e)
 
 MelValue MelInterpreter::evalBinary(const BinaryExpr& e)
 {
+    if (e.left->kind != ExprKind::Binary) {
+        MelValue a = eval(*e.left);
+        return applyStep(e, std::move(a));
+    }
+    // Generated code can join thousands of terms; such chains nest to the left and are run in a
+    // loop from the innermost term out, never by recursion.
+    std::vector<const BinaryExpr*> spine;
+    const Expr* at = &e;
+    while (at->kind == ExprKind::Binary) {
+        spine.push_back(static_cast<const BinaryExpr*>(at));
+        at = spine.back()->left.get();
+    }
+    MelValue acc = eval(*at);
+    for (size_t k = spine.size(); k-- > 0;)
+        acc = applyStep(*spine[k], std::move(acc));
+    return acc;
+}
+
+// One operator of a chain, given the value of its left side.
+MelValue MelInterpreter::applyStep(const BinaryExpr& e, MelValue a)
+{
     if (e.op == Tok::And) {
-        if (!eval(*e.left).truthy()) return MelValue(0);
+        if (!a.truthy()) return MelValue(0);
         return MelValue(eval(*e.right).truthy() ? 1 : 0);
     }
     if (e.op == Tok::Or) {
-        if (eval(*e.left).truthy()) return MelValue(1);
+        if (a.truthy()) return MelValue(1);
         return MelValue(eval(*e.right).truthy() ? 1 : 0);
     }
-    MelValue a = eval(*e.left);
     MelValue b = eval(*e.right);
-    if (a.isVoid() || b.isVoid()) fail(e, std::string("The operands of ") + tokName(e.op) + " must have values");
+    // Text grows in place: a long chain of + stays linear in its length.
+    if (e.op == Tok::Plus && a.type() == MelType::String && !b.isVoid() && !b.isArray()) {
+        if (b.type() == MelType::String) a.s() += b.s();
+        else a.s() += b.asString();
+        return a;
+    }
+    return applyBinary(e, e.op, std::move(a), std::move(b));
+}
+
+MelValue MelInterpreter::applyBinary(const Node& e, Tok op, MelValue a, MelValue b)
+{
+    if (a.isVoid() || b.isVoid()) fail(e, std::string("The operands of ") + tokName(op) + " must have values");
     const MelType ta = a.type(), tb = b.type();
 
-    switch (e.op) {
+    switch (op) {
     case Tok::Eq: return MelValue(melEqual(a, b) ? 1 : 0);
     case Tok::Ne: return MelValue(melEqual(a, b) ? 0 : 1);
     case Tok::Lt:
@@ -792,23 +852,23 @@ MelValue MelInterpreter::evalBinary(const BinaryExpr& e)
             cmp = x < y ? -1 : x > y ? 1 : 0;
             if (std::isnan(x) || std::isnan(y)) return MelValue(0);
         }
-        bool r = e.op == Tok::Lt ? cmp < 0 : e.op == Tok::Le ? cmp <= 0 : e.op == Tok::Gt ? cmp > 0 : cmp >= 0;
+        bool r = op == Tok::Lt ? cmp < 0 : op == Tok::Le ? cmp <= 0 : op == Tok::Gt ? cmp > 0 : cmp >= 0;
         return MelValue(r ? 1 : 0);
     }
     default: break;
     }
 
     if (a.isArray() || b.isArray())
-        fail(e, std::string("Illegal operation ") + tokName(e.op) + " on an array");
+        fail(e, std::string("Illegal operation ") + tokName(op) + " on an array");
     if (ta == MelType::String || tb == MelType::String) {
-        if (e.op == Tok::Plus) return MelValue(a.asString() + b.asString());
-        fail(e, std::string("Illegal operation ") + tokName(e.op) + " on a string");
+        if (op == Tok::Plus) return MelValue(a.asString() + b.asString());
+        fail(e, std::string("Illegal operation ") + tokName(op) + " on a string");
     }
     if (ta == MelType::Vector || tb == MelType::Vector) {
-        switch (e.op) {
+        switch (op) {
         case Tok::Plus:
         case Tok::Minus:
-        case Tok::Caret: return MelValue(vecOp(e.op, a.asVector(), b.asVector()));
+        case Tok::Caret: return MelValue(vecOp(op, a.asVector(), b.asVector()));
         case Tok::Star:
             if (ta == MelType::Vector && tb == MelType::Vector) {
                 const MelVector &x = a.vec(), &y = b.vec();
@@ -825,13 +885,13 @@ MelValue MelInterpreter::evalBinary(const BinaryExpr& e)
                 if (s == 0.0) fail(e, "Division by zero");
                 return MelValue(MelVector{a.vec().x / s, a.vec().y / s, a.vec().z / s});
             }
-        default: fail(e, std::string("Illegal operation ") + tokName(e.op) + " on a vector");
+        default: fail(e, std::string("Illegal operation ") + tokName(op) + " on a vector");
         }
     }
-    if (e.op == Tok::Caret) fail(e, "^ is the cross product of two vectors");
+    if (op == Tok::Caret) fail(e, "^ is the cross product of two vectors");
     if (ta == MelType::Int && tb == MelType::Int) {
         const long long x = a.i(), y = b.i();
-        switch (e.op) {
+        switch (op) {
         case Tok::Plus: return MelValue(wrapInt(x + y));
         case Tok::Minus: return MelValue(wrapInt(x - y));
         case Tok::Star: return MelValue(wrapInt(x * y));
@@ -845,7 +905,7 @@ MelValue MelInterpreter::evalBinary(const BinaryExpr& e)
         }
     }
     const double x = a.asFloat(), y = b.asFloat();
-    switch (e.op) {
+    switch (op) {
     case Tok::Plus: return MelValue(x + y);
     case Tok::Minus: return MelValue(x - y);
     case Tok::Star: return MelValue(x * y);
@@ -857,39 +917,35 @@ MelValue MelInterpreter::evalBinary(const BinaryExpr& e)
         return MelValue(std::fmod(x, y));
     default: break;
     }
-    fail(e, std::string("Illegal operation ") + tokName(e.op));
+    fail(e, std::string("Illegal operation ") + tokName(op));
 }
 
+// The target's index is evaluated once: `$a[$n++] = $v` and `$a[$i++] += 1` step $n and $i
+// once, and the value of the assignment is the element just stored.
 MelValue MelInterpreter::evalAssign(const AssignExpr& e)
 {
+    const int index = targetIndex(*e.target);
     MelValue value = eval(*e.value);
     if (e.op != Tok::Assign) {
-        BinaryExpr op; // reuse the binary rules on the current value
-        op.line = e.line;
-        op.column = e.column;
-        op.op = e.op == Tok::PlusAssign ? Tok::Plus : e.op == Tok::MinusAssign ? Tok::Minus : e.op == Tok::StarAssign ? Tok::Star : Tok::Slash;
-        auto lhs = std::make_unique<LiteralExpr>();
-        lhs->value = eval(*e.target);
-        auto rhs = std::make_unique<LiteralExpr>();
-        rhs->value = std::move(value);
-        op.left = std::move(lhs);
-        op.right = std::move(rhs);
-        value = evalBinary(op);
+        const Tok op = e.op == Tok::PlusAssign ? Tok::Plus : e.op == Tok::MinusAssign ? Tok::Minus
+                     : e.op == Tok::StarAssign ? Tok::Star : Tok::Slash;
+        value = applyBinary(e, op, readTarget(*e.target, index), std::move(value));
     }
-    assignTo(*e.target, value);
-    return eval(*e.target);
+    storeTo(*e.target, index, value);
+    return readTarget(*e.target, index);
 }
 
 MelValue MelInterpreter::evalIncDec(const IncDecExpr& e)
 {
-    MelValue before = eval(*e.target);
+    const int index = targetIndex(*e.target);
+    MelValue before = readTarget(*e.target, index);
     MelValue after;
     switch (before.type()) {
     case MelType::Int: after = MelValue(wrapInt(static_cast<long long>(before.i()) + (e.increment ? 1 : -1))); break;
     case MelType::Float: after = MelValue(before.f() + (e.increment ? 1.0 : -1.0)); break;
     default: fail(e, std::string("++ and -- need an int or float, not ") + melTypeName(before.type()));
     }
-    assignTo(*e.target, after);
+    storeTo(*e.target, index, after);
     return e.prefix ? after : before;
 }
 

@@ -78,6 +78,8 @@ public:
         if (recorder_) recorder_->add(std::move(item));
     }
     bool recordingUndo() const { return recorder_ != nullptr; }
+    // Whether MEL is running in this interpreter (a command, a script or a callback it caused).
+    bool running() const { return runDepth_ > 0; }
 
     // When set, each top-level statement of an outermost run that records undo becomes one
     // entry of this queue (the way each command typed in a script editor can be undone).
@@ -91,6 +93,14 @@ public:
     // The generator behind rand() and seed().
     double randomUnit();
     void seedRandom(long seed);
+
+    // Bounds the statements the following runs may execute together (0: no bound), so that
+    // text from an untrusted source cannot loop for ever.
+    void setStatementLimit(uint64_t limit)
+    {
+        statementLimit_ = limit;
+        statementCount_ = 0;
+    }
 
     // Drops the cached parses (the cache also bounds itself).
     void clearCache() { cache_.clear(); }
@@ -126,6 +136,8 @@ private:
 
     MelValue eval(const Expr& e);
     MelValue evalBinary(const BinaryExpr& e);
+    MelValue applyStep(const BinaryExpr& e, MelValue left);
+    MelValue applyBinary(const Node& at, Tok op, MelValue a, MelValue b);
     MelValue evalAssign(const AssignExpr& e);
     MelValue evalIncDec(const IncDecExpr& e);
     MelValue evalCall(const CallExpr& e);
@@ -137,6 +149,11 @@ private:
     Variable* lookup(const std::string& name);
     Variable& declareLocal(const std::string& name, MelType type, const Node& at);
     void assignTo(const Expr& target, const MelValue& value);
+    // Assignment in steps: the element index of a target (-1 for a plain variable), its
+    // current value, and the store.
+    int targetIndex(const Expr& target);
+    MelValue readTarget(const Expr& target, int index);
+    void storeTo(const Expr& target, int index, const MelValue& value);
     const ProcDef* findProc(const std::string& name) const;
     const MelCommand* resolveCommand(const CallExpr& e);
     [[noreturn]] void fail(const Node& at, const std::string& message) const;
@@ -165,6 +182,8 @@ private:
     MelUndoQueue* undoQueue_ = nullptr;
     Resolver resolver_;
     int runDepth_ = 0;
+    uint64_t statementLimit_ = 0;
+    uint64_t statementCount_ = 0;
     unsigned short rand48_[3] = {0x330e, 0x1234, 0xabcd};
 };
 

@@ -64,7 +64,8 @@ MelLexer::MelLexer(std::string_view source) : src_(source) {}
 char MelLexer::advance()
 {
     char c = src_[pos_++];
-    if (c == '\n') {
+    // A lone carriage return ends a line too (scripts saved with old Mac line endings).
+    if (c == '\n' || (c == '\r' && peek() != '\n')) {
         ++line_;
         col_ = 1;
     } else {
@@ -82,7 +83,7 @@ bool MelLexer::skipSpaceAndComments()
             advance();
             skipped = true;
         } else if (c == '/' && peek(1) == '/') {
-            while (pos_ < src_.size() && peek() != '\n')
+            while (pos_ < src_.size() && peek() != '\n' && peek() != '\r')
                 advance();
             skipped = true;
         } else if (c == '/' && peek(1) == '*') {
@@ -103,6 +104,14 @@ bool MelLexer::skipSpaceAndComments()
             return skipped;
         }
     }
+}
+
+std::string describeChar(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u > 32 && u < 127) return std::string("character '") + c + "'";
+    static const char hex[] = "0123456789abcdef";
+    return std::string("byte 0x") + hex[u >> 4] + hex[u & 15];
 }
 
 Token MelLexer::make(Tok kind, int line, int col, bool space) const
@@ -165,7 +174,7 @@ Token MelLexer::lexString(int line, int col, bool space)
     advance(); // opening quote
     Token t = make(Tok::String, line, col, space);
     for (;;) {
-        if (pos_ >= src_.size() || peek() == '\n') throw MelError("Unterminated string", line, col);
+        if (pos_ >= src_.size() || peek() == '\n' || peek() == '\r') throw MelError("Unterminated string", line, col);
         char c = advance();
         if (c == '"') break;
         if (c == '\\') {
@@ -297,7 +306,7 @@ Token MelLexer::next()
         break;
     default: break;
     }
-    throw MelError(std::string("Unexpected character '") + c + "'", line, col);
+    throw MelError("Unexpected " + describeChar(c), line, col);
 }
 
 static bool isWordDelimiter(char c)
@@ -316,6 +325,8 @@ Token MelLexer::lexWord(int line, int col, bool space)
     size_t start = pos_;
     while (pos_ < src_.size() && !isWordDelimiter(peek()))
         advance();
+    // Only a byte no word may hold stops a word before it starts (a NUL, e.g. from UTF-16 text).
+    if (pos_ == start) throw MelError("Unexpected " + describeChar(peek()), line, col);
     Token t = classifyWord(std::string(src_.substr(start, pos_ - start)), line, col);
     t.spaceBefore = space;
     return t;

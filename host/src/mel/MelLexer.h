@@ -81,6 +81,9 @@ private:
     int col_ = 1;
 };
 
+// "character 'x'" or, for a byte that does not print, "byte 0x00".
+std::string describeChar(char c);
+
 // Classifies a bare command word: an integer, a float, or text.
 Token classifyWord(std::string word, int line, int col);
 

@@ -172,7 +172,8 @@ StmtPtr MelParser::parseStatement(bool topLevel)
             advance();
             return parseDeclaration(true);
         }
-        if (isTypeName(w)) return parseDeclaration(false);
+        if (isTypeName(w) && peekAfterCurrent().kind != Tok::LParen) return parseDeclaration(false);
+        if (isTypeName(w)) break; // int(...), string(...): a conversion in function form
         if (w == "matrix") fail("The matrix type is not supported");
         if (isKeyword(w)) fail("Syntax error: unexpected \"" + w + "\"");
         Token next = peekAfterCurrent();
@@ -192,6 +193,24 @@ StmtPtr MelParser::parseStatement(bool topLevel)
             const auto savedLexer = lexer_.save();
             const auto savedStart = curStart_;
             auto stmt = makeNode<ExprStmt>(start);
+            if (next.spaceBefore) {
+                // `name (expr) more`: a space before the parenthesis makes it command syntax
+                // whenever anything follows, so `setAttr ($n + ".tx") -5` sets -5 rather than
+                // subtracting 5 from what setAttr returns.
+                advance();
+                stmt->expr = parseFunctionCall(name);
+                if (at(Tok::Semicolon) || at(Tok::RBrace) || at(Tok::End) ||
+                    (backquoteDepth_ > 0 && at(Tok::Backquote))) {
+                    endStatement();
+                    return stmt;
+                }
+                lexer_.restore(savedLexer);
+                curStart_ = savedStart;
+                cur_ = name;
+                stmt->expr = parseCommandCall(name);
+                endStatement();
+                return stmt;
+            }
             stmt->expr = parseExpression();
             const bool ends = at(Tok::Semicolon) || at(Tok::RBrace) || at(Tok::End) ||
                               (backquoteDepth_ > 0 && at(Tok::Backquote));
@@ -637,6 +656,17 @@ ExprPtr MelParser::parsePrimary()
             lit->value = MelValue(t.text == "true" || t.text == "on" || t.text == "yes" ? 1 : 0);
             advance();
             return lit;
+        }
+        MelType castType;
+        if (isTypeName(t.text, &castType) && peekAfterCurrent().kind == Tok::LParen) {
+            // int(3.7), string($n), vector("<<1, 2, 3>>"): conversions written as calls.
+            auto c = makeNode<CastExpr>(t);
+            c->type = castType;
+            advance();
+            expect(Tok::LParen, "(");
+            c->operand = parseExpression();
+            expect(Tok::RParen, ")");
+            return c;
         }
         if (isKeyword(t.text) || isTypeName(t.text)) fail("Syntax error: unexpected \"" + t.text + "\"");
         advance();

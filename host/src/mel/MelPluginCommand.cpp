@@ -21,8 +21,8 @@ namespace {
 class CommandUndo : public MelUndoItem {
 public:
     explicit CommandUndo(std::unique_ptr<MPxCommand> cmd) : cmd_(std::move(cmd)) {}
-    void undo() override { cmd_->undoIt(); }
-    void redo() override { cmd_->redoIt(); }
+    bool undo() override { return static_cast<bool>(cmd_->undoIt()); }
+    bool redo() override { return static_cast<bool>(cmd_->redoIt()); }
 
 private:
     std::unique_ptr<MPxCommand> cmd_;

@@ -83,13 +83,19 @@ MelValue createNodeCommand(MelCall& c)
     return MelValue(melNodeName(node));
 }
 
-// Deletion with undo: the nodes come back with their connections.
+// Deletion with undo: the nodes come back with their connections. The record goes into the
+// chunk before the nodes go, so that whatever the deletion causes while it runs (a "delete"
+// callback deleting the nodes that lost their purpose) lands after it: undo then brings those
+// back first, and the connections from these nodes to them find both ends again. Replaying the
+// record neither raises the "delete" condition nor runs such callbacks again: what they did is
+// in the chunk and is replayed from there.
 void deleteWithUndo(MelInterpreter& interp, const std::vector<MObject>& nodes)
 {
     struct Deleted {
         std::vector<MObject> nodes;
         std::vector<std::shared_ptr<kx::Object>> owners; // the handles do not keep the nodes
         std::vector<std::pair<MPlug, MPlug>> links;
+        bool done = false;
     };
     auto d = std::make_shared<Deleted>();
     d->nodes = nodes;
@@ -101,17 +107,21 @@ void deleteWithUndo(MelInterpreter& interp, const std::vector<MObject>& nodes)
                 if (l.first == pp.src && l.second == pp.dst) dup = true;
             if (!dup) d->links.emplace_back(pp.src, pp.dst);
         }
+    if (interp.recordingUndo())
+        interp.recordUndo(std::make_unique<MelCheckedUndo>(
+            [d] {
+                if (!d->done) return true;
+                bool all = true;
+                for (const MObject& n : d->nodes)
+                    all = static_cast<bool>(Graph::instance().restoreNode(n)) && all;
+                for (const auto& l : d->links)
+                    all = static_cast<bool>(Graph::instance().connect(l.first, l.second)) && all;
+                return all;
+            },
+            [d] { return !d->done || static_cast<bool>(Graph::instance().deleteNodes(d->nodes, false)); }));
     MStatus st = Graph::instance().deleteNodes(nodes);
     if (!st) throw MelError("delete: the nodes could not be deleted");
-    if (!interp.recordingUndo()) return;
-    interp.recordUndo(std::make_unique<MelLambdaUndo>(
-        [d] {
-            for (const MObject& n : d->nodes)
-                Graph::instance().restoreNode(n);
-            for (const auto& l : d->links)
-                Graph::instance().connect(l.first, l.second);
-        },
-        [d] { Graph::instance().deleteNodes(d->nodes); }));
+    d->done = true;
 }
 
 MelValue deleteCommand(MelCall& c)

@@ -15,6 +15,7 @@
 #include <maya/MSelectionList.h>
 #include <maya/MTime.h>
 
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +40,8 @@ MelValue currentTimeCommand(MelCall& c)
     if (args.isQuery()) return MelValue(MTime(g.timeSeconds(), MTime::kSeconds).as(MTime::uiUnit()));
     if (args.objectCount() != 1) throw MelError("currentTime: give a time or -q");
     double t;
-    if (!args.getCommandArgument(0, t)) throw MelError("currentTime: \"" + args.object(0) + "\" is not a time");
+    if (!args.getCommandArgument(0, t) || !std::isfinite(t))
+        throw MelError("currentTime: \"" + args.object(0) + "\" is not a time");
     const double before = g.timeSeconds();
     g.setTimeSeconds(MTime(t, MTime::uiUnit()).as(MTime::kSeconds));
     if (!args.has("-u") || args.boolean("-u")) evaluateFrame();
@@ -322,26 +324,35 @@ MelValue noiseCommand(MelCall& c)
     return MelValue(melNoise(x));
 }
 
-MelValue undoCommand(MelCall& c)
+// Replays one entry of the queue. Nothing the replay runs is recorded anew: the entry holds
+// all of it. An entry that cannot be replayed completely is reported as a failure of the
+// command, so that a half-restored scene never passes for a restored one.
+MelValue replayCommand(MelCall& c, bool undo)
 {
     std::string label;
-    if (!MelHost::instance().undoQueue().undo(&label)) {
-        c.interp.warning("There are no more commands to undo.");
+    bool complete = true;
+    MelUndoChunk* recorder = c.interp.setUndoRecorder(nullptr);
+    MelUndoQueue& queue = MelHost::instance().undoQueue();
+    const bool any = undo ? queue.undo(&label, &complete) : queue.redo(&label, &complete);
+    c.interp.setUndoRecorder(recorder);
+    const std::string what = undo ? "undo" : "redo";
+    if (!any) {
+        c.interp.warning("There are no more commands to " + what + ".");
         return MelValue();
     }
-    c.interp.info("// Undo: " + label);
+    if (!complete) throw MelError(what + ": \"" + label + "\" could not be " + what + "ne completely");
+    c.interp.info(std::string(undo ? "// Undo: " : "// Redo: ") + label);
     return MelValue();
+}
+
+MelValue undoCommand(MelCall& c)
+{
+    return replayCommand(c, true);
 }
 
 MelValue redoCommand(MelCall& c)
 {
-    std::string label;
-    if (!MelHost::instance().undoQueue().redo(&label)) {
-        c.interp.warning("There are no more commands to redo.");
-        return MelValue();
-    }
-    c.interp.info("// Redo: " + label);
-    return MelValue();
+    return replayCommand(c, false);
 }
 
 const MelCommandRegistration registrations[] = {

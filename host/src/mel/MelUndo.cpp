@@ -2,42 +2,49 @@
 
 namespace kx::mel {
 
-void MelUndoChunk::undo()
+bool MelUndoChunk::undo()
 {
+    bool all = true;
     for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-        (*it)->undo();
+        all = (*it)->undo() && all;
+    return all;
 }
 
-void MelUndoChunk::redo()
+bool MelUndoChunk::redo()
 {
+    bool all = true;
     for (auto& item : items_)
-        item->redo();
+        all = item->redo() && all;
+    return all;
 }
 
 void MelUndoQueue::push(std::string label, std::unique_ptr<MelUndoChunk> chunk)
 {
     undone_.clear();
     done_.push_back(Entry{std::move(label), std::move(chunk)});
-    if (done_.size() > limit_) done_.erase(done_.begin());
+    while (done_.size() > limit_)
+        done_.pop_front();
 }
 
-bool MelUndoQueue::undo(std::string* label)
+bool MelUndoQueue::undo(std::string* label, bool* complete)
 {
     if (done_.empty()) return false;
     Entry e = std::move(done_.back());
     done_.pop_back();
-    e.chunk->undo();
+    const bool all = e.chunk->undo();
+    if (complete) *complete = all;
     if (label) *label = e.label;
     undone_.push_back(std::move(e));
     return true;
 }
 
-bool MelUndoQueue::redo(std::string* label)
+bool MelUndoQueue::redo(std::string* label, bool* complete)
 {
     if (undone_.empty()) return false;
     Entry e = std::move(undone_.back());
     undone_.pop_back();
-    e.chunk->redo();
+    const bool all = e.chunk->redo();
+    if (complete) *complete = all;
     if (label) *label = e.label;
     done_.push_back(std::move(e));
     return true;

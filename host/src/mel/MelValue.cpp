@@ -140,6 +140,9 @@ MelVector MelValue::asVector() const
         char* end = nullptr;
         double* dst[3] = {&v.x, &v.y, &v.z};
         for (double* d : dst) {
+            // Also the "<<1, 2, 3>>" form a vector prints as.
+            while (*p == ' ' || *p == '\t' || *p == '<' || *p == ',')
+                ++p;
             double x = std::strtod(p, &end);
             if (end == p) break;
             *d = x;

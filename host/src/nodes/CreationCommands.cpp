@@ -29,6 +29,17 @@ using mel::MelCommandArgs;
 using mel::MelError;
 using mel::MelValue;
 
+// A count or degree flag: a whole number from 1 to the cap. Checked as the double it arrives as,
+// so that a huge value is refused before any conversion or allocation.
+int countFlag(const MelCommandArgs& a, const MelCall& c, const char* flag, int fallback, int cap)
+{
+    if (!a.has(flag)) return fallback;
+    const double v = a.number(flag);
+    if (!(v >= 1.0 && v <= double(cap)))
+        throw MelError(c.name + ": " + flag + " must be from 1 to " + std::to_string(cap));
+    return int(v);
+}
+
 struct Made {
     MObject transform, shape, history;
 };
@@ -123,8 +134,8 @@ MelValue nurbsPlaneCommand(MelCall& c)
     s.addFlag("-p", "-pivot", MSyntax::kDistance, MSyntax::kDistance, MSyntax::kDistance);
     MelCommandArgs a(c, s);
     const double w = a.has("-w") ? a.number("-w") : 1.0, lr = a.has("-lr") ? a.number("-lr") : 1.0;
-    const int d = a.has("-d") ? int(a.number("-d")) : 3, pu = a.has("-u") ? int(a.number("-u")) : 1,
-              pv = a.has("-v") ? int(a.number("-v")) : 1;
+    const int d = countFlag(a, c, "-d", 3, geom::kMaxDegree), pu = countFlag(a, c, "-u", 1, geom::kMaxPlanePatches),
+              pv = countFlag(a, c, "-v", 1, geom::kMaxPlanePatches);
     const geom::Vec3 ax = vec3(a, "-ax", {0, 1, 0}), p = vec3(a, "-p", {0, 0, 0});
     if (!(w > 0.0) || !(lr > 0.0) || d < 1 || d > 7 || pu < 1 || pv < 1 || ax.length() == 0.0)
         throw MelError("nurbsPlane: width and length ratio must be positive, the degree 1 to 7, the patches at "
@@ -162,7 +173,7 @@ MelValue circleCommand(MelCall& c)
     MelCommandArgs a(c, s);
     const geom::Vec3 center = vec3(a, "-c", {0, 0, 0}), normal = vec3(a, "-nr", {0, 1, 0});
     const double sweep = a.has("-sw") ? a.number("-sw") : 360.0, r = a.has("-r") ? a.number("-r") : 1.0;
-    const int d = a.has("-d") ? int(a.number("-d")) : 3, sections = a.has("-s") ? int(a.number("-s")) : 8;
+    const int d = countFlag(a, c, "-d", 3, 3), sections = countFlag(a, c, "-s", 8, geom::kMaxCircleSections);
     if (!(r > 0.0) || (d != 1 && d != 3) || sections < 1 || normal.length() == 0.0 || !std::isfinite(sweep))
         throw MelError("circle: the radius must be positive, the degree 1 or 3, the sections at least 1 and the "
                        "normal not zero");
@@ -198,7 +209,7 @@ MelValue curveCommand(MelCall& c)
     s.makeFlagMultiUse("-p");
     s.makeFlagMultiUse("-k");
     MelCommandArgs a(c, s);
-    const int d = a.has("-d") ? int(a.number("-d")) : 3;
+    const int d = countFlag(a, c, "-d", 3, geom::kMaxDegree);
     const bool periodic = a.has("-per") && a.boolean("-per");
     std::vector<geom::Vec3> pts;
     for (unsigned u = 0; u < a.numberOfFlagUses("-p"); ++u) {
@@ -242,7 +253,8 @@ MelValue polyPlaneCommand(MelCall& c)
     s.addFlag("-ax", "-axis", MSyntax::kDouble, MSyntax::kDouble, MSyntax::kDouble);
     MelCommandArgs a(c, s);
     const double w = a.has("-w") ? a.number("-w") : 1.0, h = a.has("-h") ? a.number("-h") : 1.0;
-    const int sx = a.has("-sx") ? int(a.number("-sx")) : 10, sy = a.has("-sy") ? int(a.number("-sy")) : 10;
+    const int sx = countFlag(a, c, "-sx", 10, geom::kMaxPlaneSubdivisions),
+              sy = countFlag(a, c, "-sy", 10, geom::kMaxPlaneSubdivisions);
     const geom::Vec3 ax = vec3(a, "-ax", {0, 1, 0});
     if (!(w > 0.0) || !(h > 0.0) || sx < 1 || sy < 1 || ax.length() == 0.0)
         throw MelError("polyPlane: sizes must be positive, subdivisions at least 1 and the axis not zero");
@@ -278,8 +290,9 @@ MelValue polyCubeCommand(MelCall& c)
     MelCommandArgs a(c, s);
     const double w = a.has("-w") ? a.number("-w") : 1.0, h = a.has("-h") ? a.number("-h") : 1.0,
                  d = a.has("-d") ? a.number("-d") : 1.0;
-    const int sx = a.has("-sx") ? int(a.number("-sx")) : 1, sy = a.has("-sy") ? int(a.number("-sy")) : 1,
-              sz = a.has("-sz") ? int(a.number("-sz")) : 1;
+    const int sx = countFlag(a, c, "-sx", 1, geom::kMaxCubeSubdivisions),
+              sy = countFlag(a, c, "-sy", 1, geom::kMaxCubeSubdivisions),
+              sz = countFlag(a, c, "-sz", 1, geom::kMaxCubeSubdivisions);
     if (!(w > 0.0) || !(h > 0.0) || !(d > 0.0) || sx < 1 || sy < 1 || sz < 1)
         throw MelError("polyCube: sizes must be positive and subdivisions at least 1");
     const bool ch = history(a);

@@ -2,6 +2,7 @@
 // on its output, which feeds the shape the command made: makeNurbPlane.outputSurface ->
 // nurbsSurface.create, makeNurbCircle.outputCurve -> nurbsCurve.create, polyPlane.output and
 // polyCube.output -> mesh.inMesh.
+#include "dg/Messages.h"
 #include "dg/Registry.h"
 #include "geom/GeometryData.h"
 #include "geom/Primitives.h"
@@ -16,6 +17,8 @@
 #include <maya/MVector.h>
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace kx {
 namespace nodes {
@@ -47,6 +50,21 @@ MObject output(const char* longName, const char* shortName, MFnData::Type type)
     fn.setWritable(false);
     fn.setStorable(false);
     return a;
+}
+
+// Settings past the caps of the creation commands are refused, not built.
+bool withinCap(const MPlug& plug, MDataBlock& block, std::initializer_list<std::pair<const MObject*, int>> counts)
+{
+    for (const auto& [attr, cap] : counts) {
+        const int v = block.inputValue(*attr).asInt();
+        if (v > cap) {
+            MPlug setting(plug.node(), *attr);
+            dg::reportError(setting.name() + " is " + std::to_string(v).c_str() + ", past the largest (" +
+                            std::to_string(cap).c_str() + ")");
+            return false;
+        }
+    }
+    return true;
 }
 
 MStatus addAll(MObject out, std::initializer_list<MObject> inputs)
@@ -86,6 +104,8 @@ public:
     {
         if (plug.attribute() != outputSurface)
             return MS::kUnknownParameter;
+        if (!withinCap(plug, block, {{&patchesU, geom::kMaxPlanePatches}, {&patchesV, geom::kMaxPlanePatches}}))
+            return MS::kFailure;
         MObject data = geom::NurbsSurfaceData::create();
         objectAs<geom::NurbsSurfaceData>(data)->set(geom::makeNurbsPlane(
             block.inputValue(width).asDouble(), block.inputValue(lengthRatio).asDouble(),
@@ -119,6 +139,8 @@ public:
     {
         if (plug.attribute() != outputCurve)
             return MS::kUnknownParameter;
+        if (!withinCap(plug, block, {{&sections, geom::kMaxCircleSections}}))
+            return MS::kFailure;
         MObject data = geom::NurbsCurveData::create();
         objectAs<geom::NurbsCurveData>(data)->set(geom::makeCircle(
             vec(block, center), vec(block, normal), block.inputValue(sweep).asDouble(),
@@ -149,6 +171,9 @@ public:
     {
         if (plug.attribute() != out)
             return MS::kUnknownParameter;
+        if (!withinCap(plug, block, {{&subdivisionsWidth, geom::kMaxPlaneSubdivisions},
+                                     {&subdivisionsHeight, geom::kMaxPlaneSubdivisions}}))
+            return MS::kFailure;
         geom::PolyMesh mesh;
         geom::makePolyPlane(block.inputValue(width).asDouble(), block.inputValue(height).asDouble(),
                             block.inputValue(subdivisionsWidth).asInt(), block.inputValue(subdivisionsHeight).asInt(),
@@ -181,6 +206,10 @@ public:
     {
         if (plug.attribute() != out)
             return MS::kUnknownParameter;
+        if (!withinCap(plug, block, {{&subdivisionsWidth, geom::kMaxCubeSubdivisions},
+                                     {&subdivisionsHeight, geom::kMaxCubeSubdivisions},
+                                     {&subdivisionsDepth, geom::kMaxCubeSubdivisions}}))
+            return MS::kFailure;
         geom::PolyMesh mesh;
         geom::makePolyCube(block.inputValue(width).asDouble(), block.inputValue(height).asDouble(),
                            block.inputValue(depth).asDouble(), block.inputValue(subdivisionsWidth).asInt(),

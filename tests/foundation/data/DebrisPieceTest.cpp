@@ -1,6 +1,8 @@
 #include "foundation/DebrisData.h"
 #include "foundation/DebrisPiece.h"
 
+#include <maya/MTransformationMatrix.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,7 +153,6 @@ TEST(DebrisPiece, HandOffTakesThePieceFromTheRecord)
     EXPECT_NEAR(r.releaseRotation[0], 0.0, 1e-12);
     EXPECT_NEAR(r.releaseRotation[1], 0.0, 1e-12);
     EXPECT_NEAR(r.releaseRotation[2], M_PI / 2.0, 1e-12);
-    EXPECT_EQ(r.orientation, d.sourceMatrix.inverse());
     EXPECT_EQ(r.pointCount, 3);
     ASSERT_EQ(r.points.length(), 3u);
     EXPECT_EQ(r.points[0], MPoint(10.0, 0.0, 0.0));
@@ -166,6 +167,49 @@ TEST(DebrisPiece, HandOffTakesThePieceFromTheRecord)
     EXPECT_EQ(r.points.length(), 3u);
     EXPECT_EQ(r.points[0], MPoint(0.0, 0.0, 0.0));
     EXPECT_EQ(r.polygonConnects.length(), 3u);
+}
+
+// The rigid-body solver takes orientation as the inverse of a pure rotation, whichever solver
+// step wrote it: the source matrix's scale and translation stay out of it at the hand-off.
+TEST(DebrisPiece, HandOffAndAgeingBothGiveTheInverseOfTheRotationAlone)
+{
+    struct Case {
+        const char* what;
+        MVector euler;   // x, then y, then z
+        MVector scale;
+        MVector translation;
+    } cases[] = {
+        {"quarter turn about z, moved", MVector(0.0, 0.0, M_PI / 2.0), MVector(1, 1, 1), MVector(4, 0, 0)},
+        {"turned, scaled and moved", MVector(0.3, -0.2, 1.1), MVector(2.0, 0.5, 3.0), MVector(5, 6, 7)},
+        {"quarter turn about y", MVector(0.4, M_PI / 2.0, 0.0), MVector(1.5, 1.5, 1.5), MVector(0, -2, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MTransformationMatrix tm;
+        const double angles[3] = {c.euler.x, c.euler.y, c.euler.z};
+        tm.setRotation(angles, MTransformationMatrix::kXYZ);
+        const MMatrix rotation = tm.asMatrix();
+        MMatrix source = rotation;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                source(i, j) *= c.scale[static_cast<unsigned>(i)];
+        for (int j = 0; j < 3; ++j)
+            source(3, j) = c.translation[static_cast<unsigned>(j)];
+
+        DebrisData d = twoPieces(0);
+        d.sourceMatrix = source;
+        DebrisPiece r;
+        ASSERT_EQ(r.handOff(d, 0, 0, 0, 0, 0), MS::kSuccess);
+        EXPECT_TRUE((rotation * r.orientation).isEquivalent(MMatrix::identity, 1e-9));
+        EXPECT_TRUE(r.orientation.isEquivalent(rotation.transpose(), 1e-9));
+
+        // Ageing with the released rotation writes the same matrix.
+        DebrisPiece aged;
+        ASSERT_EQ(aged.handOff(twoPieces(5), 0, 0, 0, 0, 0), MS::kSuccess);
+        aged.advance(1.0, MVector(), MVector(r.releaseRotation[0], r.releaseRotation[1], r.releaseRotation[2]),
+                     MVector(), MVector());
+        EXPECT_TRUE(aged.orientation.isEquivalent(r.orientation, 1e-9));
+    }
 }
 
 TEST(DebrisPiece, HandOffRefusesPiecesOutsideTheRecord)

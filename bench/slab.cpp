@@ -1,0 +1,166 @@
+// The slab engine: the start-frame build over a box pattern and over a fracture image, and the
+// per-frame step beside its floor (one point-and-normal evaluation per output vertex).
+#include "foundation/Surface.h"
+#include "slab/Rock.h"
+#include "slab/RockMesh.h"
+
+#include <maya/MFnNurbsSurface.h>
+#include <maya/MFnNurbsSurfaceData.h>
+#include <maya/MImage.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A bicubic 8 x 8 surface with a gentle bend; domain [0, 5] x [0, 5].
+MObject bentSurface(double lift)
+{
+    MDoubleArray k;
+    for (double v : {0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 5.0, 5.0})
+        k.append(v);
+    MPointArray cvs;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            cvs.append(MPoint(i, j, 0.05 * (i - 3.5) * (i - 3.5) + 0.03 * j * j + lift * std::sin(0.7 * i + 0.4 * j)));
+    MObject data = MFnNurbsSurfaceData().create();
+    MFnNurbsSurface().create(cvs, k, k, 3, 3, MFnNurbsSurface::kOpen, MFnNurbsSurface::kOpen, false, data);
+    return data;
+}
+
+std::unique_ptr<Surface> model(const MObject& data)
+{
+    std::unique_ptr<Surface> s(new Surface(MDataHandle(), 1));
+    s->object = data;
+    s->nurbsSurfaceFn.setObject(data);
+    return s;
+}
+
+struct Slab {
+    MObject sourceData = bentSurface(0.0), deformData = bentSurface(0.0);
+    std::unique_ptr<Surface> source = model(sourceData), deform = model(deformData);
+    std::unique_ptr<RockMesh> mesh{new RockMesh(MDataHandle())};
+    Rock rock;
+    Slab()
+    {
+        rock.sourceSurface = source.get();
+        rock.targetSurfaces[0] = deform.get();
+        rock.rockMesh = mesh.get();
+        rock.thickness = 0.2;
+        rock.normalOffset = 0.05;
+        rock.texThickness = 0.05;
+        rock.optimizeOuterEdges = true;
+    }
+    void setDeform(double lift)
+    {
+        MPointArray cvs;
+        MFnNurbsSurface(bentSurface(lift)).getCVs(cvs);
+        MFnNurbsSurface(deformData).setCVs(cvs);
+    }
+};
+
+std::string fractureImage()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    path = "/tmp/kolvex_bench_fracture_512.png";
+    const unsigned n = 512;
+    MImage image;
+    image.create(n, n);
+    unsigned char* px = image.pixels();
+    // Bright blobs on dark cracks: about 60 seeds grow into pieces.
+    for (unsigned y = 0; y < n; ++y)
+        for (unsigned x = 0; x < n; ++x) {
+            const double v = std::sin(x * 0.045) * std::sin(y * 0.05 + std::sin(x * 0.01));
+            unsigned char* p = px + 4 * (y * n + x);
+            p[0] = p[1] = p[2] = v > 0.1 ? 255 : 0;
+            p[3] = 255;
+        }
+    image.writeToFile(MString(path.c_str()), "png");
+    return path;
+}
+
+} // namespace
+
+static void BM_SlabBuildBoxPattern30(benchmark::State& state)
+{
+    Slab slab;
+    slab.rock.cellCountU = slab.rock.cellCountV = 30;
+    slab.rock.boxSizeU = slab.rock.boxSizeV = 2;
+    slab.rock.meshType = static_cast<short>(state.range(0));
+    for (auto _ : state)
+        slab.rock.reset();
+    state.counters["pieces"] = slab.rock.pieceCount - 1;
+}
+BENCHMARK(BM_SlabBuildBoxPattern30)->Arg(0)->Arg(1)->ArgName("meshType")->Unit(benchmark::kMillisecond);
+
+static void BM_SlabBuildFractureImage512(benchmark::State& state)
+{
+    Slab slab;
+    slab.rock.fractureOption = 2;
+    slab.rock.fractureFile = MString(fractureImage().c_str());
+    slab.rock.meshType = static_cast<short>(state.range(0));
+    for (auto _ : state)
+        slab.rock.reset();
+    state.counters["pieces"] = slab.rock.pieceCount - 1;
+}
+BENCHMARK(BM_SlabBuildFractureImage512)->Arg(0)->Arg(1)->ArgName("meshType")->Unit(benchmark::kMillisecond);
+
+// 900 box pieces on a 60 x 60 grid; the deform target lifts a little every frame. The floor is
+// what no step can avoid: placing each output vertex needs the target's point and normal there.
+static void BM_SlabStep900Pieces(benchmark::State& state)
+{
+    Slab slab;
+    Rock& rock = slab.rock;
+    rock.cellCountU = rock.cellCountV = 60;
+    rock.boxSizeU = rock.boxSizeV = 2;
+    rock.meshType = static_cast<short>(state.range(0));
+    rock.useSharedVertices = state.range(1) != 0;
+    rock.previousTime = MTime(1.0, MTime::uiUnit());
+    rock.reset();
+    rock.currentTime = MTime(1.0, MTime::uiUnit());
+    rock.step();
+    const int vertices = slab.mesh->numPoints;
+    double frame = 1.0, stepSeconds = 0.0, floorSeconds = 0.0;
+    using clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame += 1.0;
+        slab.setDeform(0.01 * frame);
+        rock.currentTime = MTime(frame, MTime::uiUnit());
+        state.ResumeTiming();
+        const auto t0 = clock::now();
+        rock.step();
+        const auto t1 = clock::now();
+        // The floor, on the same surface and the same number of vertices.
+        MPoint sum;
+        for (int k = 0; k < vertices; ++k) {
+            const double u = 5.0 * (k % 97) / 97.0, v = 5.0 * (k % 89) / 89.0;
+            sum += slab.deform->pointAtParam(u, v, 0.0, MSpace::kObject);
+            sum += slab.deform->normalAt(u, v, MSpace::kObject);
+        }
+        benchmark::DoNotOptimize(sum);
+        const auto t2 = clock::now();
+        stepSeconds += std::chrono::duration<double>(t1 - t0).count();
+        floorSeconds += std::chrono::duration<double>(t2 - t1).count();
+        rock.shiftFrame(rock.currentTime);
+    }
+    state.counters["pieces"] = rock.pieceCount - 1;
+    state.counters["vertices"] = vertices;
+    state.counters["step_ms"] = 1000.0 * stepSeconds / static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = 1000.0 * floorSeconds / static_cast<double>(state.iterations());
+    state.counters["step_floor_ratio"] = stepSeconds / floorSeconds;
+}
+BENCHMARK(BM_SlabStep900Pieces)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->ArgNames({"meshType", "shared"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

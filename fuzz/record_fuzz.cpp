@@ -1,0 +1,58 @@
+// Feeds arbitrary bytes, as a whole record file, to the readers of the record file: the header
+// and its slot table, the DebrisEmit block at every slot the header names (and at the first
+// slot field, as an unpatched slot would), and every frame such a block lists. Whatever the
+// bytes, the readers must refuse or read them without a fault, and what they accept must be
+// safe to place and mesh.
+#include "record/DebrisState.h"
+#include "record/RecordHeader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void readBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
+{
+    if (offset < 0 || offset + 4 > size || offset > 0x7fffffff)
+        return;
+    // The block's own id, so that the fuzzer gets past the id check.
+    std::int32_t id = 0;
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 || std::fread(&id, 4, 1, file) != 1)
+        return;
+    DebrisState state;
+    state.setLayerCount(2);
+    if (!state.readBlock(file, id, static_cast<int>(offset), "fuzz"))
+        return;
+    state.buildIdVectorTable();
+    for (std::uint32_t i = 0; i < state.frameCount && i < 64; ++i) {
+        if (!state.readFrame(file, static_cast<int>(i)))
+            continue;
+        state.placePieces(i);
+        state.buildLayerMeshes(i);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::vector<std::uint8_t> copy(data, data + size);
+    std::FILE* file = fmemopen(copy.data(), copy.size(), "rb");
+    if (!file)
+        return 0;
+    const std::int64_t length = static_cast<std::int64_t>(size);
+    RecordHeader header;
+    MString why;
+    if (header.read(file, length, why)) {
+        for (const RecordHeader::Slot& slot : header.slots)
+            readBlockAt(file, length, slot.offset);
+    }
+    // An unpatched slot sends a reader to the start of the file.
+    readBlockAt(file, length, 0);
+    std::fclose(file);
+    return 0;
+}

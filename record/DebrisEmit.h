@@ -1,0 +1,162 @@
+#pragma once
+// "DebrisEmit": turns the debris pieces of one debris network into two layer meshes (primary and
+// secondary), their reference meshes, sub-meshes and component outputs, and, as an emitter,
+// particles from the pieces' surfaces. Off, finished or without a record handler it shows the
+// DebrisSolver's live pieces; recording, it also appends one debris frame per evaluation to the
+// record file and writes its block when the handler says so; playing, it reads its block once
+// and shows the recorded frame the time mapping picks, or a motion-blur blend of two.
+#include "foundation/RandomStream.h"
+#include "record/DebrisState.h"
+#include "record/PlaybackTime.h"
+
+#include <maya/MDataBlock.h>
+#include <maya/MFloatVector.h>
+#include <maya/MFloatVectorArray.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MIntArray.h>
+#include <maya/MMatrix.h>
+#include <maya/MPxEmitterNode.h>
+#include <maya/MString.h>
+#include <maya/MTime.h>
+#include <maya/MTypeId.h>
+#include <maya/MVectorArray.h>
+#include <maya/MDoubleArray.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+class BakeData;
+class FloatMeshBuilder;
+
+class DebrisEmit : public MPxEmitterNode {
+public:
+    static const MTypeId id;
+    static const char* const typeName;
+
+    DebrisEmit();
+    ~DebrisEmit() override;
+
+    static void* creator();
+    static MStatus initialize();
+    MStatus compute(const MPlug& plug, MDataBlock& block) override;
+
+    static MObject DebrisSolverInfo;
+    static MObject ActiveFlag;
+    static MObject UseRotationFlag;
+    static MObject BakeInfo;
+    static MObject OutMesh;
+    static MObject RefMesh;
+    static MObject OutSubMesh;
+    static MObject RefSubMesh;
+    static MObject SubMeshFlag;
+    static MObject SubFrontOffsetU;
+    static MObject SubFrontOffsetV;
+    static MObject SubBackOffsetU;
+    static MObject SubBackOffsetV;
+    static MObject SubInSideOffsetU;
+    static MObject SubInSideOffsetV;
+    static MObject SubOutSideOffsetU;
+    static MObject SubOutSideOffsetV;
+    static MObject PlayBackStart;
+    static MObject TimeStretch;
+    static MObject PolyGrpId;
+    static MObject OutputComponentsFlag;
+    static MObject OutEdgeComponent;
+    static MObject OutFaceComponent;
+    static MObject CompUpperFaceFlag;
+    static MObject CompLowerFaceFlag;
+    static MObject CompInnerSideFaceFlag;
+    static MObject CompOuterSideFaceFlag;
+    static MObject CompUpperBorderFaceFlag;
+    static MObject CompLowerBorderFaceFlag;
+    static MObject CompUpperBorderEdgeFlag;
+    static MObject CompLowerBorderEdgeFlag;
+    static MObject OutFaceArray;
+    static MObject DebrisMatrix;
+    static MObject DebrisEmitFlag;
+    static MObject DebrisEmitRate;
+    static MObject DynamicDecayRate;
+    static MObject DynamicDecayRandom;
+    static MObject StaticDecayRate;
+    static MObject StaticDecayRandom;
+    static MObject BlurDetachFrameFlag;
+    static MObject MotionBlurFlag;
+    static MObject ShutterTiming;
+    static MObject RecordIndex;
+    static MObject RecordInfo;
+    static MObject SmoothEdgeFlag;
+    static MObject SmoothAngle;
+    static MObject ControlNormalsFlag;
+
+    // The node's piece data; null while inactive. For tests and the keying commands.
+    const DebrisState* debrisState() const { return state.get(); }
+
+private:
+    void mapTime(MDataBlock& block);
+    MStatus activate();
+    void initLayers();
+    MStatus deactivate();
+    MStatus writeBlock();
+    void recordFrame(MDataBlock& block);
+    void playFrame(MDataBlock& block);
+    void playBlendedFrame(MDataBlock& block);
+    void passThrough(MDataBlock& block);
+    void outputLayers(MDataBlock& block, bool placeholders);
+    void finishMesh(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+    BakeData* readBake(MDataBlock& block);
+    void markMeshesClean(MDataBlock& block);
+
+    // Mesh finishing.
+    MStatus buildObjectGroups(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+    MStatus smoothEdges(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+    MStatus controlNormals(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+    MStatus buildComponents(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+
+    MStatus buildSubMeshes(MDataBlock& block);
+
+    // Particle emission.
+    MStatus emitParticles(const MPlug& plug, MDataBlock& block);
+    MStatus emitFromPieces(unsigned index, MDataHandle& element, MDataBlock& block);
+
+    MFnDependencyNode fn;
+    MTime evalTime;
+    double previousEvalTime;
+    PlaybackTime timing;
+    double framesPerSecond = 24.0;
+    double playbackStep = 1.0;
+    std::int16_t activeFlag = 1;
+    std::int16_t wasActive = 0;
+    bool blurDetach = true;
+    bool motionBlur = true;
+    std::int16_t recordState = 0;
+    MTime playBackStart;
+    double timeStretch = 1.0;
+    std::unique_ptr<DebrisState> state;
+    int recordIndex = 0;
+    MMatrix debrisMatrix;
+    MMatrix previousMatrix;
+    int layerCount = 0;
+    MFloatVectorArray neighbourPositions;
+    MFloatVectorArray neighbourRotations;
+    std::FILE* recordFile = nullptr;
+    std::int16_t recordPhase = 0;
+    int recordFileId = -1;
+    bool writeFlag = false;
+    std::int64_t headerBytes = 0;
+    bool recordFailed = false;   // a frame could not be written: no more frames, no block
+    bool playingBlock = false;   // the state holds a block read for playback
+    MFloatVectorArray previousPositions;
+    bool emitEnabled = false;
+    MObject faceComponent;
+    MObject faceComponentList;
+    MObject edgeComponent;
+    MObject edgeComponentList;
+    std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
+    MIntArray vertexMap;
+    RandomStream emitStream;
+    MString textureSource;
+    MString colorSource;
+    bool hasTextureSource = false;
+    bool hasColorSource = false;
+};

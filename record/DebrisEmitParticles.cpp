@@ -1,0 +1,419 @@
+// DebrisEmit as an emitter: while a recording plays, every visible piece emits from random
+// points of its triangles in proportion to its area, at a rate that decays with the piece's age
+// and state value, with part of the piece's own velocity passed on.
+#include "record/DebrisEmit.h"
+
+#include <maya/MArrayDataBuilder.h>
+#include <maya/MArrayDataHandle.h>
+#include <maya/MFloatMatrix.h>
+#include <maya/MFloatPointArray.h>
+#include <maya/MFnArrayAttrsData.h>
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MItMeshPolygon.h>
+#include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
+#include <maya/MPointArray.h>
+#include <maya/MRenderUtil.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Emitter settings that are read by name; a missing attribute reads as `fallback`.
+double readNumber(const MFnDependencyNode& node, const char* name, double fallback)
+{
+    MStatus status;
+    MPlug plug = node.findPlug(name, &status);
+    double value = fallback;
+    if (status)
+        plug.getValue(value);
+    return value;
+}
+
+MVector readTriple(const MFnDependencyNode& node, const char* name, const MVector& fallback)
+{
+    MStatus status;
+    MPlug plug = node.findPlug(name, &status);
+    if (!status || plug.numChildren() < 3)
+        return fallback;
+    MVector v;
+    plug.child(0).getValue(v.x);
+    plug.child(1).getValue(v.y);
+    plug.child(2).getValue(v.z);
+    return v;
+}
+
+// The name of the node feeding the named plug, when one does.
+bool sourceOf(const MFnDependencyNode& node, const char* name, MString& source)
+{
+    MStatus status;
+    MPlug plug = node.findPlug(name, &status);
+    MPlugArray sources;
+    if (!status)
+        return false;
+    if (!plug.connectedTo(sources, true, false) || sources.length() == 0) {
+        for (unsigned c = 0; c < plug.numChildren() && sources.length() == 0; ++c)
+            plug.child(c).connectedTo(sources, true, false);
+    }
+    if (sources.length() == 0)
+        return false;
+    source = MFnDependencyNode(sources[0].node()).name();
+    return true;
+}
+
+template <typename Read>
+bool readElement(MDataBlock& block, const MObject& attribute, unsigned index, Read read)
+{
+    MStatus status;
+    MArrayDataHandle array = block.inputArrayValue(attribute, &status);
+    if (!status || !array.jumpToElement(index))
+        return false;
+    MDataHandle element = array.inputValue(&status);
+    if (!status)
+        return false;
+    read(element);
+    return true;
+}
+
+struct Samples {
+    MVectorArray positions, velocities, normalSpeeds, tangentSpeeds;
+    MIntArray counts;
+    MDoubleArray areas, us, vs;
+};
+
+struct Settings {
+    bool textureRateOn = false, inheritColor = false, inheritOpacity = false, useLuminance = false,
+         invertOpacity = false, emitFromDark = false;
+    MVector textureRate, particleColor;
+    double normalSpeed = 0.0, tangentSpeed = 0.0, speedRandom = 0.0, minDistance = 0.0, maxDistance = 0.0;
+};
+
+} // namespace
+
+MStatus DebrisEmit::emitParticles(const MPlug&, MDataBlock& block)
+{
+    MStatus status;
+    MArrayDataHandle outArray = block.outputArrayValue(mOutput, &status);
+    if (!status) {
+        std::fputs("ERROR in hOutArray = block.outputArrayValue.\n", stderr);
+        return MS::kFailure;
+    }
+    MArrayDataBuilder builder = outArray.builder(&status);
+    if (!status) {
+        std::fputs("ERROR in bOutArray = hOutArray.builder.\n", stderr);
+        return MS::kFailure;
+    }
+    const MPlug outputs(thisMObject(), mOutput);
+    const unsigned count = outArray.elementCount();
+    for (unsigned e = 0; e < count; ++e) {
+        outArray.jumpToArrayElement(e);
+        const unsigned index = outArray.elementIndex();
+        if (!outputs.elementByLogicalIndex(index).isConnected())
+            continue;
+        MDataHandle element = builder.addElement(index, &status);
+        if (!status) {
+            std::fputs("ERROR in hOut = bOutArray.addElement.\n", stderr);
+            return MS::kFailure;
+        }
+        emitFromPieces(index, element, block);
+        element.setClean();
+    }
+    outArray.set(builder);
+    previousPositions = state->positions;
+    previousMatrix = debrisMatrix;
+    return MS::kSuccess;
+}
+
+MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock& block)
+{
+    MStatus status;
+    MFnArrayAttrsData outputFn;
+    MObject output = outputFn.create(&status);
+    if (!status) {
+        std::fputs("ERROR in fnOutput.create.\n", stderr);
+        return MS::kFailure;
+    }
+    bool full = true;
+    if (!readElement(block, mIsFull, x, [&](MDataHandle& h) { full = h.asBool(); }) || full)
+        return MS::kSuccess;
+
+    MTime cT = block.inputValue(mCurrentTime).asTime();
+    MTime sT, dT;
+    readElement(block, mStartTime, x, [&](MDataHandle& h) { sT = h.asTime(); });
+    readElement(block, mDeltaTime, x, [&](MDataHandle& h) { dT = h.asTime(); });
+
+    if (cT == sT) {
+        if (readNumber(fn, "enableTextureRate", 0.0) != 0.0)
+            hasTextureSource = sourceOf(fn, "textureRate", textureSource);
+        if (readNumber(fn, "inheritColor", 0.0) != 0.0 || readNumber(fn, "inheritOpacity", 0.0) != 0.0)
+            hasColorSource = sourceOf(fn, "particleColor", colorSource);
+        int seed = 0;
+        readElement(block, mSeed, x, [&](MDataHandle& h) { seed = h.asInt(); });
+        emitStream.seed(seed);
+        state->computePieceAreas();
+        state->randomizeIdValues(block.inputValue(DynamicDecayRate).asDouble(),
+                                 block.inputValue(DynamicDecayRandom).asDouble(),
+                                 block.inputValue(StaticDecayRate).asDouble(),
+                                 block.inputValue(StaticDecayRandom).asDouble());
+        previousPositions.clear();
+    }
+    auto emitNothing = [&]() {
+        element.set(output);
+        return MS::kSuccess;
+    };
+    if (state->areaById.length() != state->idLimit)
+        return emitNothing();
+    if (cT <= sT || dT.value() <= 0.0)
+        return emitNothing();
+
+    Settings s;
+    s.textureRateOn = readNumber(fn, "enableTextureRate", 0.0) != 0.0;
+    s.textureRate = readTriple(fn, "textureRate", MVector(1.0, 1.0, 1.0));
+    s.inheritColor = readNumber(fn, "inheritColor", 0.0) != 0.0;
+    s.inheritOpacity = readNumber(fn, "inheritOpacity", 0.0) != 0.0;
+    s.particleColor = readTriple(fn, "particleColor", MVector(0.5, 0.5, 0.5));
+    s.useLuminance = readNumber(fn, "useLuminance", 0.0) != 0.0;
+    s.invertOpacity = readNumber(fn, "invertOpacity", 0.0) != 0.0;
+    s.emitFromDark = readNumber(fn, "emitFromDark", 0.0) != 0.0;
+    s.normalSpeed = readNumber(fn, "normalSpeed", 1.0);
+    s.tangentSpeed = readNumber(fn, "tangentSpeed", 0.0);
+    s.speedRandom = readNumber(fn, "speedRandom", 0.0);
+    s.minDistance = readNumber(fn, "minDistance", 0.0);
+    s.maxDistance = readNumber(fn, "maxDistance", 0.0);
+    const bool useRotation = block.inputValue(UseRotationFlag).asBool();
+    const double rate = block.inputValue(DebrisEmitRate).asDouble();
+    if (s.minDistance > s.maxDistance) {
+        previousPositions = state->positions;
+        return emitNothing();
+    }
+    double inherit = 0.0;
+    readElement(block, mInheritFactor, x, [&](MDataHandle& h) { inherit = h.asDouble(); });
+    const double dt = dT.as(MTime::kSeconds);
+    const double speed = block.inputValue(mSpeed).asDouble();
+    MVector direction = block.inputValue(mDirection).asVector();
+    if (useRotation)
+        direction = direction * debrisMatrix;
+
+    const double stretched = cT.value() * timeStretch - playBackStart.value() + 0.5;
+    const double J = std::isfinite(stretched) ? std::trunc(stretched) : 0.0;
+
+    Samples samples;
+    const MFloatVectorArray& positions = state->positions;
+    const MIntArray& states = state->pieceStates;
+    MPointArray trianglePoints, fetched;
+    MIntArray triangleVertices, fetchedVertices, faceVertices;
+    for (int l = 0; l < state->layerCount(); ++l) {
+        DebrisLayer& layer = state->layer(l);
+        MFnMeshData dataFn;
+        MObject meshData = dataFn.create();
+        MFnMesh meshFn;
+        meshFn.create(layer.vertexCount, layer.polygonCount, layer.points, layer.polygonCounts, layer.polygonConnects,
+                      meshData);
+        // The layer's UVs, so that particles take the UV of their point.
+        layer.assignUVs(meshData);
+        MItMeshPolygon polygon(meshData);
+        const int polygonTotal = static_cast<int>(polygon.count());
+        for (const std::unique_ptr<LayerPiece>& owned : layer.pieces()) {
+            const LayerPiece& piece = *owned;
+            if (piece.birth > J)
+                continue;
+            // Only pieces the mesh of this evaluation holds: their faces carry their id.
+            bool inMesh = piece.faceIndices.length() > 0;
+            for (unsigned k = 0; k < piece.faceIndices.length() && inMesh; ++k) {
+                const int f = piece.faceIndices[k];
+                inMesh = f >= 0 && f < polygonTotal && static_cast<unsigned>(f) < layer.facePieceIds.length() &&
+                         layer.facePieceIds[static_cast<unsigned>(f)] == static_cast<int>(piece.id);
+            }
+            const unsigned K = piece.id;
+            if (!inMesh || K >= state->areaById.length() || K >= state->randomA.length() ||
+                K >= state->randomB.length())
+                continue;
+            double L = 1.0;
+            if (state->randomA[K] != 0.0) {
+                const double age = (J - piece.birth) / 24.0;
+                L = std::max(0.0, 1.0 - age / state->randomA[K]);
+            }
+            double M = 1.0;
+            if (state->randomB[K] != 0.0) {
+                const double value = K < states.length() ? states[K] : 0.0;
+                M = std::max(0.0, 1.0 - value / state->randomB[K]);
+            }
+            const double wanted = rate / framesPerSecond * state->areaById[K] * L * M + 0.5;
+            // A bound on the particles one piece gives per step keeps absurd settings from hanging.
+            const int N = wanted >= 1.0 && std::isfinite(wanted) ? static_cast<int>(std::min(wanted, 1.0e6)) : 0;
+            if (N == 0)
+                continue;
+
+            MDoubleArray sums;
+            MIntArray faces, offsets;
+            double sum = 0.0;
+            int previous = 0;
+            for (int k = 0; k < piece.polygonCount && k < static_cast<int>(piece.faceIndices.length()); ++k) {
+                const int f = piece.faceIndices[k];
+                polygon.setIndex(f, previous);
+                polygon.getTriangles(trianglePoints, triangleVertices, MSpace::kObject);
+                for (unsigned t = 0; t + 2 < trianglePoints.length(); t += 3) {
+                    const MVector e1 = trianglePoints[t + 1] - trianglePoints[t];
+                    const MVector e2 = trianglePoints[t + 2] - trianglePoints[t];
+                    sum += e2.angle(e1) * e1.length() * e2.length() * 0.5;
+                    sums.append(sum);
+                    faces.append(f);
+                    offsets.append(static_cast<int>(t));
+                }
+            }
+            if (sums.length() == 0)
+                continue;
+            MVector pieceVelocity;
+            if (K < previousPositions.length() && K < positions.length()) {
+                const MPoint now = MPoint(positions[K]) * debrisMatrix;
+                const MPoint before = MPoint(previousPositions[K]) * previousMatrix;
+                pieceVelocity = (now - before) * framesPerSecond;
+            }
+            for (int p = 0; p < N; ++p) {
+                const double r1 = emitStream.next();
+                unsigned chosen = 0;
+                if (sums.length() >= 2) {
+                    chosen = sums.length() - 1;
+                    for (unsigned t = 0; t < sums.length(); ++t)
+                        if (sums[t] >= r1 * sum) {
+                            chosen = t;
+                            break;
+                        }
+                }
+                polygon.setIndex(faces[chosen], previous);
+                polygon.getTriangles(fetched, fetchedVertices, MSpace::kObject);
+                polygon.getVertices(faceVertices);
+                const unsigned o = static_cast<unsigned>(offsets[chosen]);
+                float us[3] = {0, 0, 0}, vs[3] = {0, 0, 0};
+                for (unsigned c = 0; c < 3; ++c) {
+                    for (unsigned v = 0; v < faceVertices.length(); ++v)
+                        if (faceVertices[v] == fetchedVertices[o + c]) {
+                            float2 uv = {0.0f, 0.0f};
+                            polygon.getUV(static_cast<int>(v), uv);
+                            us[c] = uv[0];
+                            vs[c] = uv[1];
+                            break;
+                        }
+                }
+                const double r2 = emitStream.next(), r3 = emitStream.next();
+                const double sq = std::sqrt(r2);
+                const double w0 = 1.0 - sq, w1 = (1.0 - r3) * sq, w2 = r3 * sq;
+                MPoint P = fetched[o] * w0 + MVector(fetched[o + 1]) * w1 + MVector(fetched[o + 2]) * w2;
+                P.w = 1.0;
+                const double u = std::min(1.0, std::max(0.0, w0 * us[0] + w1 * us[1] + w2 * us[2]));
+                const double v = std::min(1.0, std::max(0.0, w0 * vs[0] + w1 * vs[1] + w2 * vs[2]));
+                const double r4 = emitStream.next(), r5 = emitStream.next();
+                const double sq4 = std::sqrt(r4);
+                MPoint Q = fetched[o] * (1.0 - sq4) + MVector(fetched[o + 1]) * ((1.0 - r5) * sq4) +
+                           MVector(fetched[o + 2]) * (r5 * sq4);
+                Q.w = 1.0;
+                P = P * debrisMatrix;
+                Q = Q * debrisMatrix;
+                MVector n;
+                polygon.getNormal(n, MSpace::kObject);
+                n = n * debrisMatrix;
+                const double r6 = emitStream.next();
+                const MVector position =
+                    MVector(P) + n * (r6 * (s.maxDistance - s.minDistance) + s.minDistance);
+                samples.positions.append(position);
+                samples.velocities.append(pieceVelocity);
+                samples.counts.append(1);
+                samples.areas.append(state->areaById[K]);
+                samples.normalSpeeds.append(n * s.normalSpeed);
+                samples.tangentSpeeds.append((P - Q).normal() * s.tangentSpeed);
+                samples.us.append(u);
+                samples.vs.append(v);
+            }
+        }
+    }
+
+    // Samples to particles.
+    MVectorArray& outPositions = outputFn.vectorArray("position");
+    MVectorArray& outVelocities = outputFn.vectorArray("velocity");
+    MDoubleArray& outAreas = outputFn.doubleArray("surfaceArea");
+    MVectorArray& outColors = outputFn.vectorArray("rgbPP");
+    MDoubleArray& outOpacities = outputFn.doubleArray("opacityPP");
+    MDoubleArray& outU = outputFn.doubleArray("parentU");
+    MDoubleArray& outV = outputFn.doubleArray("parentV");
+    const unsigned S = samples.positions.length();
+    if (S > 0) {
+        MFloatPointArray points;
+        MFloatArray sampleU, sampleV;
+        MFloatVectorArray textureColors, textureAlphas, sampleColors, sampleAlphas;
+        const bool sampleTexture = hasTextureSource && s.textureRateOn;
+        const bool sampleColor = hasColorSource && (s.inheritColor || s.inheritOpacity);
+        if (sampleTexture || sampleColor) {
+            for (unsigned j = 0; j < S; ++j) {
+                const MVector& q = samples.positions[j];
+                points.append(MFloatPoint(float(q.x), float(q.y), float(q.z), 1.0f));
+                sampleU.append(float(samples.us[j]));
+                sampleV.append(float(samples.vs[j]));
+            }
+            MFloatMatrix camera;
+            if (sampleTexture)
+                MRenderUtil::sampleShadingNetwork(textureSource + ".outColor", static_cast<int>(S), false, false,
+                                                  camera, &points, &sampleU, &sampleV, nullptr, &points, nullptr,
+                                                  nullptr, nullptr, textureColors, textureAlphas);
+            if (sampleColor)
+                MRenderUtil::sampleShadingNetwork(colorSource + ".outColor", static_cast<int>(S), false, false,
+                                                  camera, &points, &sampleU, &sampleV, nullptr, &points, nullptr,
+                                                  nullptr, nullptr, sampleColors, sampleAlphas);
+        }
+        direction.normalize();
+        for (unsigned j = 0; j < S; ++j) {
+            const int c = samples.counts[j];
+            if (c < 1)
+                continue;
+            if (s.textureRateOn) {
+                const MVector t = hasTextureSource && j < textureColors.length() ? MVector(textureColors[j])
+                                                                                  : s.textureRate;
+                const double k = (t.x + t.y + t.z) / 3.0;
+                const double r = emitStream.next();
+                if (s.emitFromDark ? !(r > k) : !(r < k))
+                    continue;
+            }
+            const bool haveColor = hasColorSource && j < sampleColors.length();
+            MVector colour(0.7, 0.7, 0.7);
+            if (s.inheritColor)
+                colour = haveColor ? MVector(sampleColors[j]) : s.particleColor;
+            double opacity = 1.0;
+            if (s.inheritOpacity) {
+                if (!haveColor)
+                    opacity = (s.particleColor.x + s.particleColor.y + s.particleColor.z) / 3.0;
+                else if (s.useLuminance)
+                    opacity = (sampleColors[j].x + sampleColors[j].y + sampleColors[j].z) / 3.0;
+                else
+                    opacity = 1.0 - (j < sampleAlphas.length() ? sampleAlphas[j].x : 0.0);
+                if (s.invertOpacity)
+                    opacity = 1.0 - opacity;
+            }
+            const MVector p = samples.positions[j];
+            const MVector w = samples.velocities[j];
+            const MVector back = p - w * dt;
+            for (int k = 0; k < c; ++k) {
+                const double a = emitStream.next(), b = emitStream.next();
+                emitStream.next(); // drawn and not used, so that the sequence stays as recorded
+                const double d = emitStream.next();
+                const double s1 = speed + s.speedRandom * (a - 0.5);
+                const double s2 = speed + s.speedRandom * (b - 0.5);
+                const double y = (d + k) / c;
+                MVector position = p * y + back * (1.0 - y);
+                MVector velocity = direction * s1 + samples.normalSpeeds[j] * s2 + samples.tangentSpeeds[j] * s2;
+                position += velocity * (1.0 - y) * dt;
+                velocity += w * inherit;
+                position -= w * inherit / framesPerSecond;
+                outPositions.append(position);
+                outVelocities.append(velocity);
+                outAreas.append(samples.areas[j]);
+                outU.append(samples.us[j]);
+                outV.append(samples.vs[j]);
+                outColors.append(colour);
+                outOpacities.append(opacity);
+            }
+        }
+    }
+    element.set(output);
+    return MS::kSuccess;
+}

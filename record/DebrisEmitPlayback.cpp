@@ -1,0 +1,189 @@
+// DebrisEmit's three ways to its meshes (live pieces, one recorded frame, a blend of two) and
+// its recording.
+#include "record/DebrisEmit.h"
+
+#include "foundation/BakeData.h"
+#include "foundation/DebrisSolverData.h"
+#include "foundation/FloatMeshBuilder.h"
+#include "foundation/RecordData.h"
+#include "foundation/RecordFile.h"
+
+#include <maya/MArrayDataBuilder.h>
+#include <maya/MArrayDataHandle.h>
+#include <maya/MGlobal.h>
+#include <maya/MPlug.h>
+
+void DebrisEmit::mapTime(MDataBlock& block)
+{
+    playbackStep = 1.0;
+    MGlobal::executeCommand("playbackOptions -q -by", playbackStep, false, false);
+    if (!(playbackStep > 0.0))
+        playbackStep = 1.0; // a step of 0 would put every frame at infinity
+    blurDetach = block.inputValue(BlurDetachFrameFlag).asBool();
+    motionBlur = block.inputValue(MotionBlurFlag).asBool();
+    const int shutter = block.inputValue(ShutterTiming).asShort();
+    timing = PlaybackTime::map(evalTime.value(), playbackStep, timeStretch, playBackStart.value(), shutter, motionBlur);
+    framesPerSecond = MTime(1.0, MTime::kSeconds).as(MTime::uiUnit());
+}
+
+BakeData* DebrisEmit::readBake(MDataBlock& block)
+{
+    if (!MPlug(thisMObject(), BakeInfo).isConnected())
+        return nullptr;
+    return dynamic_cast<BakeData*>(block.inputValue(BakeInfo).asPluginData());
+}
+
+MStatus DebrisEmit::writeBlock()
+{
+    // Only a recording's file has slots to patch; a file open for playback is never written.
+    if (!recordFile || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
+        return MS::kSuccess;
+    if (recordFailed) {
+        RecordFile::report(fn.name(), "its recording failed; block not written");
+        return MS::kFailure;
+    }
+    return state->writeBlock(recordFile, recordIndex, headerBytes, fn.name());
+}
+
+void DebrisEmit::recordFrame(MDataBlock& block)
+{
+    if (!recordFile || recordFailed)
+        return;
+    const BakeData* bake = readBake(block);
+    if (!bake)
+        return;
+    if (!state->writeFrame(recordFile, recordFileId, *bake, fn.name()))
+        recordFailed = true;
+}
+
+void DebrisEmit::playFrame(MDataBlock& block)
+{
+    if (recordPhase != 2) {
+        state->buildIdVectorTable();
+        recordPhase = 2;
+    }
+    const int n = static_cast<int>(state->frameCount);
+    if (n == 0)
+        return;
+    const int a = timing.nearestFrame(playBackStart.value(), n);
+    if (!motionBlur && a == state->loadedFrame)
+        return;
+    if (!state->readFrame(recordFile, a))
+        return;
+    state->placePieces(a);
+    state->buildLayerMeshes(a);
+    outputLayers(block, true);
+}
+
+void DebrisEmit::playBlendedFrame(MDataBlock& block)
+{
+    if (recordPhase != 2) {
+        state->buildIdVectorTable();
+        recordPhase = 2;
+    }
+    const int n = static_cast<int>(state->frameCount);
+    if (n == 0)
+        return;
+    const PlaybackTime::Blend blend = timing.blendFrames(playBackStart.value(), n);
+    if (!state->readFrame(recordFile, blend.neighbour))
+        return;
+    neighbourPositions = state->positions;
+    neighbourRotations = state->rotations;
+    if (!state->readFrame(recordFile, blend.frame))
+        return;
+    const float m = static_cast<float>(blend.weight);
+    MFloatVectorArray& positions = state->positions;
+    MFloatVectorArray& rotations = state->rotations;
+    for (unsigned i = 0; i < positions.length(); ++i) {
+        if (i < neighbourPositions.length() && i < rotations.length() && i < neighbourRotations.length()) {
+            positions[i] += m * (neighbourPositions[i] - positions[i]);
+            rotations[i] += m * (neighbourRotations[i] - rotations[i]);
+        } else if (blurDetach && i < state->idVectors.length()) {
+            // Not yet loose in the neighbour frame: it blurs from where it sat before.
+            positions[i] += m * (state->idVectors[i] - positions[i]);
+        }
+    }
+    state->placePieces(blend.frame);
+    state->buildLayerMeshes(blend.frame);
+    outputLayers(block, true);
+}
+
+void DebrisEmit::passThrough(MDataBlock& block)
+{
+    BakeData* bake = readBake(block);
+    if (!bake)
+        return;
+    if (MPlug(thisMObject(), DebrisSolverInfo).isConnected()) {
+        const DebrisSolverData* solver =
+            dynamic_cast<const DebrisSolverData*>(block.inputValue(DebrisSolverInfo).asPluginData());
+        if (solver) {
+            const unsigned count = solver->pieceCount > 0 ? static_cast<unsigned>(solver->pieceCount) : 0u;
+            for (unsigned i = 0; i < count; ++i) {
+                if (i >= solver->simulated.length() || i >= solver->pieceIndices.length() ||
+                    i >= solver->positions.length() || i >= solver->rotations.length())
+                    break;
+                if (solver->simulated[i] != 1)
+                    continue;
+                // The index comes from another node; one outside the bake lists is stale.
+                const int k = solver->pieceIndices[i];
+                if (k < 0 || static_cast<unsigned>(k) >= bake->positions.length() ||
+                    static_cast<unsigned>(k) >= bake->rotations.length())
+                    continue;
+                bake->positions[static_cast<unsigned>(k)] = solver->positions[i];
+                bake->rotations[static_cast<unsigned>(k)] = solver->rotations[i];
+            }
+        }
+    }
+    const MMatrix inverse = debrisMatrix.inverse();
+    state->addPiecesFromBake(*bake, inverse);
+    state->toLocalSpace(inverse);
+    state->placePieces(timing.mapped);
+    state->buildLayerMeshes(timing.mapped);
+    outputLayers(block, false);
+}
+
+void DebrisEmit::finishMesh(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
+{
+    builder.assignUVs(mesh);
+    buildObjectGroups(mesh, builder, block);
+    smoothEdges(mesh, builder, block);
+    controlNormals(mesh, builder, block);
+}
+
+void DebrisEmit::outputLayers(MDataBlock& block, bool placeholders)
+{
+    MArrayDataHandle outArray = block.outputArrayValue(OutMesh);
+    MArrayDataBuilder outBuilder = outArray.builder();
+    for (int k = 0; k < layerCount && k < state->layerCount(); ++k) {
+        DebrisLayer& layer = state->layer(k);
+        layer.dataHandle = outBuilder.addElement(static_cast<unsigned>(k));
+        MObject mesh;
+        if (placeholders && layer.polygonCount == 0) {
+            mesh = layer.createPlaceholder();
+            layer.placeholderUsed = true;
+        } else {
+            mesh = layer.createMesh();
+            layer.placeholderUsed = false;
+        }
+        finishMesh(mesh, layer, block);
+        if (k == 0)
+            buildComponents(mesh, layer, block);
+    }
+    outArray.set(outBuilder);
+
+    MArrayDataHandle refArray = block.outputArrayValue(RefMesh);
+    MArrayDataBuilder refBuilder = refArray.builder();
+    const unsigned count = refArray.elementCount();
+    for (unsigned i = 0; i < count; ++i) {
+        refArray.jumpToArrayElement(i);
+        const unsigned k = refArray.elementIndex();
+        if (static_cast<int>(k) >= layerCount || static_cast<int>(k) >= state->layerCount())
+            continue;
+        DebrisLayer& layer = state->layer(static_cast<int>(k));
+        layer.dataHandle = refBuilder.addElement(k);
+        const MObject mesh = placeholders && layer.placeholderUsed ? layer.createReferenceFromCurrent()
+                                                                   : layer.createReferenceMesh();
+        finishMesh(mesh, layer, block);
+    }
+    refArray.set(refBuilder);
+}

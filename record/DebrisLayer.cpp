@@ -1,0 +1,149 @@
+#include "record/DebrisLayer.h"
+
+#include "record/DebrisFrameRecord.h"
+
+#include <maya/MEulerRotation.h>
+#include <maya/MFloatMatrix.h>
+#include <maya/MMatrix.h>
+#include <maya/MTransformationMatrix.h>
+
+DebrisLayer::DebrisLayer() : FloatMeshBuilder(MDataHandle(), 1) {}
+
+namespace {
+
+MFloatMatrix rotationMatrix(const MFloatVector& r)
+{
+    MTransformationMatrix transform;
+    const double angles[3] = {r.x, r.y, r.z};
+    transform.setRotation(angles, MTransformationMatrix::kXYZ);
+    const MMatrix m = transform.asRotateMatrix();
+    float values[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            values[i][j] = static_cast<float>(m(i, j));
+    return MFloatMatrix(values);
+}
+
+} // namespace
+
+void DebrisLayer::placePieces(const MFloatVectorArray& positions, const MFloatVectorArray& rotations, double time)
+{
+    for (const std::unique_ptr<LayerPiece>& piece : pieces_) {
+        if (piece->birth > time)
+            break;
+        if (piece->id >= positions.length() || piece->id >= rotations.length())
+            continue;
+        const MFloatVector& t = positions[piece->id];
+        const MFloatMatrix r = rotationMatrix(rotations[piece->id]);
+        piece->placedPoints.clear();
+        for (int i = 0; i < piece->pointCount && i < static_cast<int>(piece->points.length()); ++i) {
+            const MFloatPoint p = piece->points[i] * r;
+            piece->placedPoints.append(MFloatPoint(p.x + t.x, p.y + t.y, p.z + t.z, p.w));
+        }
+    }
+}
+
+void DebrisLayer::fillMesh(bool useStates, const MIntArray& states, double time)
+{
+    vertexCount = 0;
+    polygonCount = 0;
+    points.clear();
+    referencePoints.clear();
+    vectors.clear();
+    polygonCounts.clear();
+    polygonConnects.clear();
+    faceValues.clear();
+    uValues.clear();
+    vValues.clear();
+    uvCounts.clear();
+    uvIds.clear();
+    facePieceIds.clear();
+
+    for (const std::unique_ptr<LayerPiece>& owned : pieces_) {
+        LayerPiece& piece = *owned;
+        if (piece.birth > time)
+            break;
+        if (useStates && piece.id < states.length() && states[piece.id] == -1)
+            continue;
+        piece.faceIndices.clear();
+        const int vertexBase = vertexCount;
+        const int uvBase = static_cast<int>(uValues.length());
+
+        const MFloatPointArray& placed = piece.placedPoints.length() > 0 ? piece.placedPoints : piece.points;
+        for (unsigned i = 0; i < placed.length(); ++i) {
+            points.append(placed[i]);
+            ++vertexCount;
+        }
+        for (unsigned i = 0; i < piece.refPoints.length(); ++i)
+            referencePoints.append(piece.refPoints[i]);
+        for (unsigned i = 0; i < piece.pointNormals.length(); ++i) {
+            const MFloatVector& n = piece.pointNormals[i];
+            vectors.append(MVector(n.x, n.y, n.z));
+        }
+
+        unsigned connect = 0;
+        for (int k = 0; k < piece.polygonCount; ++k) {
+            facePieceIds.append(static_cast<int>(piece.id));
+            piece.faceIndices.append(polygonCount);
+            ++polygonCount;
+            const int count = piece.polygonCounts[k];
+            polygonCounts.append(count);
+            faceValues.append(piece.polygonGroups[k]);
+            for (int c = 0; c < count; ++c)
+                polygonConnects.append(vertexBase + piece.connects[connect++]);
+        }
+
+        for (unsigned i = 0; i < piece.us.length(); ++i) {
+            uValues.append(piece.us[i]);
+            vValues.append(piece.vs[i]);
+        }
+        unsigned uvId = 0;
+        for (unsigned k = 0; k < piece.uvCounts.length(); ++k) {
+            const int count = piece.uvCounts[k];
+            uvCounts.append(count);
+            for (int c = 0; c < count; ++c)
+                uvIds.append(uvBase + piece.uvIds[uvId++]);
+        }
+    }
+}
+
+void DebrisLayer::collectInto(DebrisFrameRecord& record) const
+{
+    for (const std::unique_ptr<LayerPiece>& owned : pieces_) {
+        const LayerPiece& piece = *owned;
+        ++record.count;
+        record.layerIndices.append(piece.layer);
+        record.ids.append(static_cast<int>(piece.id));
+        record.births.append(piece.birth);
+        record.values1.append(piece.value1);
+        record.values2.append(piece.value2);
+        record.centres.append(piece.centre);
+        record.piecePointCounts.append(static_cast<int>(piece.points.length()));
+        for (unsigned i = 0; i < piece.points.length(); ++i) {
+            record.points.append(piece.points[i]);
+            record.refPoints.append(piece.refPoints[i]);
+            record.pointNormals.append(piece.pointNormals[i]);
+        }
+        record.piecePolygonCounts.append(piece.polygonCount);
+        unsigned connect = 0;
+        for (int k = 0; k < piece.polygonCount; ++k) {
+            const int count = piece.polygonCounts[k];
+            record.polygonCounts.append(count);
+            record.polygonGroups.append(piece.polygonGroups[k]);
+            for (int c = 0; c < count; ++c)
+                record.connects.append(piece.connects[connect++]);
+        }
+        record.pieceUvCounts.append(static_cast<int>(piece.us.length()));
+        for (unsigned i = 0; i < piece.us.length(); ++i) {
+            record.us.append(piece.us[i]);
+            record.vs.append(piece.vs[i]);
+        }
+        unsigned uvId = 0;
+        for (unsigned k = 0; k < piece.uvCounts.length(); ++k) {
+            const int count = piece.uvCounts[k];
+            record.uvCounts.append(count);
+            for (int c = 0; c < count; ++c)
+                record.uvIds.append(piece.uvIds[uvId++]);
+        }
+    }
+}

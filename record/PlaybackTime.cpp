@@ -1,0 +1,66 @@
+#include "record/PlaybackTime.h"
+
+#include <cmath>
+
+namespace {
+
+// x + 0.5 truncated towards zero, kept inside [low, high] (and so inside int) before the cast.
+int roundHalfUpClamped(double x, int low, int high)
+{
+    const double shifted = x + 0.5;
+    if (!(shifted > low)) // also NaN
+        return low;
+    if (shifted >= high)
+        return high;
+    return static_cast<int>(shifted);
+}
+
+} // namespace
+
+PlaybackTime PlaybackTime::map(double time, double playbackStep, double timeStretch, double playBackStart,
+                               int shutter, bool motionBlur)
+{
+    PlaybackTime p;
+    p.mapped = time / playbackStep;
+    const double t = p.mapped;
+    switch (shutter) {
+    case 1:
+        p.shutterFrame = std::floor(t + 0.0001);
+        break;
+    case 2:
+        p.shutterFrame = std::ceil(t);
+        break;
+    default:
+        p.shutterFrame = std::floor(t + 0.5);
+        break;
+    }
+    p.stretchedTime = timeStretch * t;
+    p.stretchedFrame = timeStretch * p.shutterFrame;
+    p.blend = motionBlur && std::ceil(p.stretchedTime) != p.stretchedTime && p.stretchedTime - playBackStart > 0.0;
+    return p;
+}
+
+int PlaybackTime::nearestFrame(double playBackStart, int frameCount) const
+{
+    return roundHalfUpClamped(stretchedTime - playBackStart, 0, frameCount - 1);
+}
+
+PlaybackTime::Blend PlaybackTime::blendFrames(double playBackStart, int frameCount) const
+{
+    // c is unclamped for the weight; far outside the recording it only needs to stay an int.
+    const int c = roundHalfUpClamped(stretchedFrame - playBackStart, -(1 << 30), 1 << 30);
+    Blend b;
+    const double offset = stretchedTime - playBackStart - c;
+    b.frame = c > frameCount - 1 ? frameCount - 1 : c;
+    if (b.frame < 0)
+        b.frame = 0;
+    if (offset > 0.0) {
+        const double g = b.frame + std::ceil(offset);
+        b.neighbour = g >= frameCount ? frameCount - 1 : static_cast<int>(g);
+    } else {
+        const double g = b.frame + std::floor(offset);
+        b.neighbour = g < 0 ? 0 : static_cast<int>(g);
+    }
+    b.weight = std::fabs(offset);
+    return b;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// How a DebrisEmit node turns the scene time into recorded frames: the time in playback steps,
+// the shutter frame ShutterTiming picks, the stretched times, and the one frame (or the two
+// frames and the weight of a motion-blur blend) to play from a recording of n frames.
+struct PlaybackTime {
+    double mapped = 0.0;         // t: the time divided by the playback step
+    double shutterFrame = 0.0;   // t brought to a whole frame as ShutterTiming says
+    double stretchedFrame = 0.0; // TimeStretch x shutterFrame
+    double stretchedTime = 0.0;  // TimeStretch x t
+    bool blend = false;          // motion blur on, stretched time fractional and after PlayBackStart
+
+    // shutter: 0 "Center on Frame", 1 "Open on Frame", 2 "Close on Frame"; others act as 0.
+    static PlaybackTime map(double time, double playbackStep, double timeStretch, double playBackStart, int shutter,
+                            bool motionBlur);
+
+    // The frame played without a blend: round(stretched time - start), clamped to [0, n - 1].
+    int nearestFrame(double playBackStart, int frameCount) const;
+
+    // A blend of frame `frame` towards `neighbour` by `weight`, both clamped to the recording.
+    struct Blend {
+        int frame = 0;
+        int neighbour = 0;
+        double weight = 0.0;
+    };
+    Blend blendFrames(double playBackStart, int frameCount) const;
+};

@@ -1,0 +1,380 @@
+#include "record/RecordNode.h"
+
+#include "foundation/AttributeError.h"
+#include "foundation/RecordFile.h"
+#include "record/RecordHeader.h"
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MFnEnumAttribute.h>
+#include <maya/MFnMessageAttribute.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MFnPluginData.h>
+#include <maya/MFnTypedAttribute.h>
+#include <maya/MFnUnitAttribute.h>
+#include <maya/MGlobal.h>
+#include <maya/MIntArray.h>
+#include <maya/MPlug.h>
+
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+const MTypeId RecordNode::id(0x1073AD);
+const char* const RecordNode::typeName = "QuarbDataHandler";
+
+MObject RecordNode::RecordFlag;
+MObject RecordNode::RecordInfo;
+MObject RecordNode::RecordIndex;
+MObject RecordNode::Time;
+MObject RecordNode::FilePath;
+MObject RecordNode::FileName;
+MObject RecordNode::Owner;
+
+namespace {
+
+const std::size_t kBufferBytes = 32768;
+
+void printFlushed(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Tested here rather than through MEL, so that no text of the scene reaches the interpreter.
+bool isDirectory(const MString& path)
+{
+    std::error_code error;
+    return path.length() > 0 && std::filesystem::is_directory(path.asChar(), error);
+}
+
+// A FileName names a file in the chosen directory, never a path elsewhere.
+bool isPlainFileName(const MString& name)
+{
+    const std::string s = name.asChar();
+    return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s.find("..") == std::string::npos;
+}
+
+} // namespace
+
+RecordNode::~RecordNode()
+{
+    if (state_ != RecordData::kOff)
+        closeFile();
+}
+
+void* RecordNode::creator()
+{
+    return new RecordNode;
+}
+
+MStatus RecordNode::initialize()
+{
+    const char* const kClass = "RecordNode";
+    MStatus st;
+    MFnEnumAttribute enumFn;
+    RecordFlag = enumFn.create("RecordFlag", "rf", 0, &st);
+    if (failed(st, attributeError(kClass, "RecordFlag")))
+        return st;
+    enumFn.addField("Off", 0);
+    enumFn.addField("Record", 1);
+    enumFn.addField("Play", 2);
+
+    MFnTypedAttribute typed;
+    RecordInfo = typed.create("RecordInfo", "rinf", RecordData::id, MObject::kNullObj, &st);
+    if (failed(st, attributeError(kClass, "RecordInfo")))
+        return st;
+    typed.setStorable(false);
+    typed.setHidden(true);
+
+    MFnNumericAttribute numeric;
+    RecordIndex = numeric.create("RecordIndex", "rix", MFnNumericData::kInt, 0, &st);
+    if (failed(st, attributeError(kClass, "RecordIndex")))
+        return st;
+    numeric.setArray(true);
+    numeric.setStorable(false);
+    numeric.setUsesArrayDataBuilder(true);
+
+    MFnUnitAttribute unit;
+    Time = unit.create("Time", "tim", MFnUnitAttribute::kTime, 0.0, &st);
+    if (failed(st, attributeError(kClass, "Time")))
+        return st;
+    unit.setStorable(false);
+    unit.setHidden(true);
+
+    FilePath = typed.create("FilePath", "fp", MFnData::kString, MObject::kNullObj, &st);
+    if (failed(st, "ERROR create RecordNode data attribute (FilePath)"))
+        return st;
+    FileName = typed.create("FileName", "fn", MFnData::kString, MObject::kNullObj, &st);
+    if (failed(st, "ERROR create RecordNode data attribute (FileName)"))
+        return st;
+
+    MFnMessageAttribute message;
+    Owner = message.create("Owner", "own", &st);
+    if (failed(st, attributeError(kClass, "Owner")))
+        return st;
+    message.setHidden(true);
+
+    for (const MObject* attribute : {&Time, &RecordInfo, &RecordIndex, &FilePath, &FileName, &Owner, &RecordFlag}) {
+        st = addAttribute(*attribute);
+        if (failed(st, "addAttribute"))
+            return st;
+    }
+    const std::pair<const MObject*, const MObject*> affects[] = {
+        {&Time, &RecordInfo},      {&FilePath, &RecordInfo},   {&Time, &RecordIndex},
+        {&FilePath, &RecordIndex}, {&RecordFlag, &RecordInfo}, {&RecordFlag, &RecordIndex}};
+    for (const auto& pair : affects) {
+        st = attributeAffects(*pair.first, *pair.second);
+        if (failed(st, "RecordNode - attributeAffects"))
+            return st;
+    }
+    return MS::kSuccess;
+}
+
+MStatus RecordNode::compute(const MPlug& plug, MDataBlock& block)
+{
+    currentTime_ = block.inputValue(Time).asTime();
+    fn_.setObject(thisMObject());
+    directory_ = block.inputValue(FilePath).asString();
+    mode_ = block.inputValue(RecordFlag).asShort();
+
+    writeFlag_ = false;
+
+    if (published_.isNull()) {
+        MFnPluginData dataFn;
+        published_ = dataFn.create(RecordData::id);
+        block.outputValue(RecordInfo).set(published_);
+    }
+
+    if (state_ == RecordData::kRecording && mode_ != 1) {
+        // The recording ends: consumers evaluating in this pass write their blocks into the
+        // still-open file.
+        writeFlag_ = true;
+        state_ = RecordData::kFinished;
+    } else if (mode_ == 1) {
+        startRecording(block);
+    } else if (mode_ == 2) {
+        startPlayback(block);
+    } else if (mode_ == 4) {
+        writeFlag_ = true;
+    } else {
+        stop();
+    }
+
+    publishRecordInfo(block);
+    // Both outputs are answered by this one evaluation: a consumer that pulls them one after
+    // the other must not run the state machine twice (and lose the write flag to it).
+    block.setClean(plug);
+    block.setClean(RecordInfo);
+    block.outputArrayValue(RecordIndex).setAllClean();
+    block.setClean(RecordIndex);
+    return MS::kSuccess;
+}
+
+void RecordNode::startRecording(MDataBlock& block)
+{
+    double animationStart = 0.0;
+    MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
+
+    if (state_ == RecordData::kRecording && currentTime_.value() == animationStart) {
+        // A new pass over the animation start restarts the recording in the same file.
+        if (std::fseek(stream_, 0, SEEK_SET) != 0 || !writeHeader(block)) {
+            stop();
+        }
+        return;
+    }
+    switch (state_) {
+    case RecordData::kRecording:
+    case RecordData::kFinished:
+        return;
+    case RecordData::kPlaying:
+        closeFile();
+        state_ = RecordData::kOff;
+        break;
+    default:
+        break;
+    }
+    if (!openForWrite(block)) {
+        state_ = RecordData::kOff;
+        return;
+    }
+    state_ = RecordData::kRecording;
+    if (std::fseek(stream_, 0, SEEK_SET) != 0 || !writeHeader(block))
+        stop();
+}
+
+void RecordNode::startPlayback(MDataBlock& block)
+{
+    if (state_ == RecordData::kPlaying) {
+        if (directory_ == directoryAtOpen_)
+            return;
+        closeFile();
+    }
+    if (state_ == RecordData::kRecording || state_ == RecordData::kFinished)
+        closeFile();
+    if (!openForRead(block)) {
+        state_ = RecordData::kOff;
+        return;
+    }
+    state_ = RecordData::kPlaying;
+    if (!readHeader(block)) {
+        closeFile();
+        state_ = RecordData::kOff;
+    }
+}
+
+void RecordNode::stop()
+{
+    if (state_ != RecordData::kOff)
+        closeFile();
+    state_ = RecordData::kOff;
+}
+
+bool RecordNode::openForWrite(MDataBlock& block)
+{
+    return open(block, "wb", false);
+}
+
+bool RecordNode::openForRead(MDataBlock& block)
+{
+    return open(block, "rb", true);
+}
+
+bool RecordNode::open(MDataBlock& block, const char* mode, bool report)
+{
+    const bool writing = mode[0] == 'w';
+    if (!resolveFilePath(block, report))
+        return false;
+    stream_ = std::fopen(filePath_.asChar(), mode);
+    if (!stream_) {
+        printFlushed(std::string(writing ? "OPEN FOR WRITE: " : "OPEN FOR READ: ") + filePath_.asChar() +
+                     " -- FAILED \n");
+        return false;
+    }
+    if (!buffer_)
+        buffer_.reset(new (std::nothrow) char[kBufferBytes]);
+    if (!buffer_ || std::setvbuf(stream_, buffer_.get(), _IOFBF, kBufferBytes) != 0) {
+        printFlushed(std::string(writing ? "BUFFER FOR WRITE: " : "BUFFER FOR READ: ") + filePath_.asChar() +
+                     " -- FAILED \n");
+        std::fclose(stream_);
+        stream_ = nullptr;
+        return false;
+    }
+    headerBytes_ = 0;
+    return true;
+}
+
+bool RecordNode::closeFile()
+{
+    if (!stream_)
+        return true;
+    // A recording whose writes failed is incomplete, even when the close succeeds.
+    const bool writing = state_ == RecordData::kRecording || state_ == RecordData::kFinished;
+    const bool writeFailed = writing && std::ferror(stream_) != 0;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    headerBytes_ = 0;
+    if (!closed)
+        printFlushed(std::string("CLOSE: ") + filePath_.asChar() + " -- FAILED \n");
+    if (writing && (writeFailed || !closed))
+        printFlushed(std::string("ERROR: the recording in ") + filePath_.asChar() +
+                     " failed: the file is incomplete \n");
+    return closed && !writeFailed;
+}
+
+bool RecordNode::resolveFilePath(MDataBlock& block, bool report)
+{
+    directoryAtOpen_ = directory_;
+    if (!isDirectory(directory_)) {
+        MString root;
+        MGlobal::executeCommand("workspace -fullName", root, false, false);
+        const MString underRoot = root + "/" + directory_;
+        if (isDirectory(underRoot))
+            directory_ = underRoot;
+        else
+            printFlushed(std::string("Can NOT find directory: ") + directory_.asChar() + "\n");
+    }
+    MString name = block.inputValue(FileName).asString();
+    if (name.length() == 0) {
+        name = fn_.name();
+        block.outputValue(FileName).set(name);
+        block.setClean(FileName);
+    } else if (!isPlainFileName(name)) {
+        printFlushed(std::string("ERROR: FileName must name a file without a directory: ") + name.asChar() + "\n");
+        return false;
+    }
+    filePath_ = directory_ + "/" + name + ".qrb";
+    if (report)
+        printFlushed(std::string("FileName: ") + filePath_.asChar() + "\n");
+    return true;
+}
+
+bool RecordNode::writeHeader(MDataBlock& block)
+{
+    MArrayDataHandle slots = block.outputArrayValue(RecordIndex);
+    MIntArray logical;
+    for (unsigned i = 0; i < slots.elementCount(); ++i) {
+        slots.jumpToArrayElement(i);
+        logical.append(static_cast<int>(slots.elementIndex()));
+    }
+    timeStamp_ = static_cast<std::int64_t>(std::time(nullptr));
+    std::vector<std::int64_t> fields;
+    if (!RecordHeader::write(stream_, timeStamp_, logical, fields)) {
+        printFlushed(std::string("ERROR: cannot write the record file header: ") + filePath_.asChar() + "\n");
+        return false;
+    }
+    headerBytes_ = RecordFile::headerBytes(logical.length());
+    for (unsigned i = 0; i < logical.length(); ++i) {
+        slots.jumpToArrayElement(i);
+        slots.outputValue().set(static_cast<int>(fields[i]));
+        printFlushed(std::to_string(logical[i]) + " --- " + std::to_string(fields[i]) + "\n");
+    }
+    return true;
+}
+
+MStatus RecordNode::readHeader(MDataBlock& block)
+{
+    RecordHeader header;
+    MString why;
+    const std::int64_t size = RecordFile::fileSize(stream_);
+    if (!header.read(stream_, size, why)) {
+        printFlushed(std::string("ERROR: Bad QuarbCode File: ") + why.asChar() + " - " + filePath_.asChar() + " \n");
+        return MS::kFailure;
+    }
+    if (header.version != RecordFile::kVersion) {
+        printFlushed("ERROR: Incorrect QuarbCode File Format. This format requires version 1.7 \n");
+        return MS::kFailure;
+    }
+    timeStamp_ = header.timeStamp;
+    headerBytes_ = RecordFile::headerBytes(static_cast<std::int64_t>(header.slots.size()));
+    MArrayDataHandle elements = block.outputArrayValue(RecordIndex);
+    const unsigned count = elements.elementCount();
+    for (unsigned i = 0; i < count; ++i) {
+        if (!elements.jumpToArrayElement(i))
+            break;
+        const int logical = static_cast<int>(elements.elementIndex());
+        for (const RecordHeader::Slot& slot : header.slots) {
+            if (slot.logicalIndex != logical)
+                continue;
+            const int offset = static_cast<int>(slot.offset & 0xffffffffLL);
+            elements.outputValue().set(offset);
+            printFlushed(std::to_string(logical) + " --- " + std::to_string(offset) + "\n");
+            break;
+        }
+    }
+    return MS::kSuccess;
+}
+
+void RecordNode::publishRecordInfo(MDataBlock& block)
+{
+    staging_.state = state_;
+    staging_.stream = stream_;
+    staging_.fileId = static_cast<std::int32_t>(timeStamp_ & 0xffffffffLL);
+    staging_.writeFlag = writeFlag_;
+    staging_.headerBytes = stream_ ? headerBytes_ : 0;
+    MFnPluginData dataFn(published_);
+    if (MPxData* record = dataFn.data())
+        record->copy(staging_);
+    block.outputValue(RecordInfo).set(published_);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The slab's piece container and output mesh. It holds one RockPiece per slab piece and, once
+// per frame, lays every live piece out into the arrays of its Mesh base, from which the Slab
+// node creates its output mesh. It also moves attached pieces with the deforming target, decides
+// when a piece comes loose from its neighbours and opens the faces between pieces.
+#include "foundation/IntHashTable.h"
+#include "foundation/Mesh.h"
+#include "slab/RockPiece.h"
+
+#include <maya/MIntArray.h>
+#include <maya/MPointArray.h>
+#include <maya/MVectorArray.h>
+
+#include <memory>
+#include <vector>
+
+class ZqModel;
+
+class RockMesh : public Mesh {
+public:
+    // Shared-vertex key offsets that keep upper, lower and side points apart.
+    static const int kLowerKeyOffset = 10000000;
+    static const int kSideKeyOffset = 20000000;
+
+    // A mesh on the Slab node's OutMesh output handle; it never reads the handle's geometry.
+    explicit RockMesh(const MDataHandle& outMesh);
+    ~RockMesh() override;
+
+    // Replaces every record by n + 1 fresh ones (record 0 is never filled).
+    std::vector<std::unique_ptr<RockPiece>>& allocatePieces(int n);
+    RockPiece& piece(int i) { return *pieces[static_cast<size_t>(i)]; }
+
+    // Side columns lying on the domain border become border walls (shown, type 3).
+    void markBorderFaces(float uMax, float uMin, float vMax, float vMin, bool periodicU, bool periodicV);
+    // Per upper point of a quad piece, the outline samples beside it along its row and column.
+    void findSampleNeighbours();
+
+    // One frame's output: every live piece laid out in turn, without or with shared vertices.
+    void assembleOutput(float uMin, float uRange, float vMin, float vRange);
+    void assembleSharedOutput(float uMin, float uRange, float vMin, float vRange, float texUOffset, float texVOffset,
+                              float texULength, float texVLength);
+
+    // Motion and edge opening.
+    void buildSoftSprings(ZqModel& surface, double offset, double thickness);
+    void deformSoftPiece(int i, ZqModel& target, double offset, double thickness, unsigned upperPasses,
+                         unsigned lowerPasses, bool upperTopo, bool lowerTopo);
+    void movePiece(int i, const MPoint& targetPoint, const MVector& targetNormal, ZqModel& target, ZqModel& source,
+                   double offset, double thickness, bool upperTopo, bool lowerTopo, bool sideTopo,
+                   short unSharedOption, double sharedTensile, short snapOption);
+    bool pieceDistorted(int i, double threshold, ZqModel& target, ZqModel& source);
+    void displaceSidePoints(RockPiece& piece);
+    double edgeDelta(int i, ZqModel& source, ZqModel& target);
+    void openSharedEdges(ZqModel& source, ZqModel& target, double threshold);
+    void openCrackedEdges();
+
+    // Copies of the shading arrays, parallel to the output polygons and points.
+    MIntArray faceIds() const { return faceIds_; }
+    MIntArray faceCapFlags() const { return faceCapFlags_; }
+    MIntArray faceTypes() const { return faceTypes_; }
+    MPointArray restPoints() const { return restPoints_; }
+    MVectorArray pointNormals() const { return pointNormals_; }
+
+    std::vector<std::unique_ptr<RockPiece>> pieces;
+    std::unique_ptr<IntHashTable> sharedVertexTable;
+    int pieceCount = 0;
+
+private:
+    void clearOutput();
+    // Appends the piece's polygons, UVs and shading entries; pointMap gives each piece point's
+    // output index (null: base + point index).
+    void appendPolygons(const RockPiece& p, int pointBase, const std::vector<int>* pointMap, float uMin,
+                        float uRange, float vMin, float vRange, float uScale, float uOffset, float vScale,
+                        float vOffset);
+
+    MIntArray faceIds_;
+    MIntArray faceCapFlags_;
+    MIntArray faceTypes_;
+    MPointArray restPoints_;
+    MVectorArray pointNormals_;
+    std::vector<int> pointMap_; // scratch of the shared assembly
+};

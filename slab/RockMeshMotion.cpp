@@ -1,0 +1,242 @@
+// Moving attached pieces with the deforming target, the loose tests, the release measure and
+// the opening of faces between pieces.
+#include "slab/RockMesh.h"
+
+#include "foundation/ZqModel.h"
+
+#include <maya/MEulerRotation.h>
+#include <maya/MQuaternion.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The tangent frame of a surface at (u, v): rows x, y and the normal, no translation.
+MMatrix tangentFrame(ZqModel& surface, double u, double v)
+{
+    MVector du, dv;
+    surface.tangentsAt(u, v, MSpace::kObject, du, dv);
+    const MVector n = (du ^ dv).normal();
+    const MVector x = (dv ^ n).normal();
+    const MVector y = (n ^ x).normal();
+    const double m[4][4] = {{x.x, x.y, x.z, 0.0}, {y.x, y.y, y.z, 0.0}, {n.x, n.y, n.z, 0.0}, {0.0, 0.0, 0.0, 1.0}};
+    return MMatrix(m);
+}
+
+void unshare(RockPiece& p, unsigned sample)
+{
+    const unsigned upper = static_cast<unsigned>(p.outlineVertexPoints[sample]);
+    if (upper < p.sharedKeys.length())
+        p.sharedKeys[upper] = -1;
+    const unsigned lower = upper + static_cast<unsigned>(p.upperCount);
+    if (lower < p.sharedKeys.length())
+        p.sharedKeys[lower] = -1;
+}
+
+void showFace(RockPiece& p, int face)
+{
+    if (face >= 0 && face < static_cast<int>(p.polygonCount))
+        p.faceCapFlags[static_cast<unsigned>(face)] = 1;
+}
+
+} // namespace
+
+void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& targetNormal, ZqModel& target,
+                         ZqModel& source, double offset, double thickness, bool upperTopo, bool lowerTopo,
+                         bool sideTopo, short unSharedOption, double sharedTensile, short snapOption)
+{
+    RockPiece& p = piece(i);
+    if (!p.live())
+        return;
+    const unsigned upper = static_cast<unsigned>(p.upperCount);
+    if (upperTopo)
+        for (unsigned k = 0; k < upper; ++k) {
+            const MPoint P = source.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
+            const MVector N = source.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            p.points[k] = P + N * (offset + p.topoHeight[k]);
+        }
+    if (lowerTopo)
+        for (unsigned k = upper; k < static_cast<unsigned>(p.capPointCount); ++k) {
+            const MPoint P = source.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
+            const MVector N = source.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            p.points[k] = P - N * thickness + N * (offset + p.topoHeight[k]);
+        }
+    if (p.columnSegments > 1 && (upperTopo || lowerTopo || sideTopo)) {
+        unsigned side = static_cast<unsigned>(p.capPointCount);
+        for (unsigned j = 0; j < p.outlineVertexPoints.length(); ++j) {
+            const MPoint U = p.points[static_cast<unsigned>(p.outlineVertexPoints[j])];
+            const MPoint L = p.points[static_cast<unsigned>(p.outlineVertexPoints[j]) + upper];
+            for (int s = 0; s < p.columnSegments - 1 && side < p.pointCount; ++s, ++side)
+                p.points[side] = U + (L - U) * p.surfaceCoords[side].z;
+        }
+    }
+    p.currentPoints.setLength(p.pointCount);
+    for (unsigned k = 0; k < p.pointCount; ++k)
+        p.currentPoints[k] = p.points[k] - p.pivot;
+    p.currentNormals = p.normals;
+    if (p.columnSegments > 1 && sideTopo)
+        displaceSidePoints(p);
+
+    const MMatrix S = tangentFrame(source, p.centreUV.x, p.centreUV.y);
+    const MMatrix T = tangentFrame(target, p.centreUV.x, p.centreUV.y);
+    const MMatrix R = S.inverse() * T;
+    const MVector shift(targetPoint);
+    for (unsigned k = 0; k < p.pointCount; ++k) {
+        p.currentPoints[k] = p.currentPoints[k] * R + shift;
+        p.currentNormals[k] = p.currentNormals[k] * R;
+    }
+    p.rotation = R;
+
+    if (unSharedOption == 1) {
+        if (snapOption != 0) {
+            p.loose = pieceDistorted(i, sharedTensile, target, source);
+        } else {
+            // The piece's centre is where the release test measures it too.
+            const MPoint s = source.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
+            const MPoint t = target.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
+            if (s.distanceTo(t) > sharedTensile)
+                p.loose = true;
+        }
+    } else if (unSharedOption == 0 && p.outlineU.length() > 0) {
+        const MPoint C = target.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
+        const MPoint F = target.pointAtParam(p.outlineU[0], p.outlineV[0], 0.0, MSpace::kObject);
+        const MQuaternion q1 = p.restNormal.rotateTo(targetNormal);
+        const MVector r0 = p.centreOffset.rotateBy(q1);
+        const MQuaternion q2 = r0.rotateTo(F - C);
+        const MEulerRotation e = q2.asEulerRotation();
+        if (MVector(e.x, e.y, e.z).length() > 0.01)
+            p.loose = true;
+    }
+}
+
+bool RockMesh::pieceDistorted(int i, double threshold, ZqModel& target, ZqModel& source)
+{
+    const RockPiece& p = piece(i);
+    const double uLow = p.uvMin.x, vLow = p.uvMin.y, uHigh = p.uvMax.x, vHigh = p.uvMax.y;
+    auto diagonals = [&](ZqModel& m, double& a, double& b) {
+        a = m.pointAtParam(uLow, vLow, 0.0, MSpace::kObject)
+                .distanceTo(m.pointAtParam(uHigh, vHigh, 0.0, MSpace::kObject));
+        b = m.pointAtParam(uLow, vHigh, 0.0, MSpace::kObject)
+                .distanceTo(m.pointAtParam(uHigh, vLow, 0.0, MSpace::kObject));
+    };
+    double s1, s2, t1, t2;
+    diagonals(source, s1, s2);
+    diagonals(target, t1, t2);
+    return std::fabs(s1 - t1) > threshold || std::fabs(s2 - t2) > threshold;
+}
+
+// Side points move along the mean normal of the walls they belong to. The polygon normals come
+// straight from the current points (Newell's method), which is what a mesh built from them
+// reports, without building that mesh every frame.
+void RockMesh::displaceSidePoints(RockPiece& p)
+{
+    const unsigned first = static_cast<unsigned>(p.capPointCount);
+    if (first >= p.pointCount)
+        return;
+    const unsigned sides = p.pointCount - first;
+    std::vector<MVector> border(sides), inner(sides);
+    std::vector<int> borderCount(sides, 0), innerCount(sides, 0);
+    unsigned corner = 0;
+    for (unsigned f = 0; f < p.polygonCount; ++f) {
+        const unsigned count = static_cast<unsigned>(p.polygonCounts[f]);
+        const int type = p.faceTypes[f];
+        if (type == 2 || type == 3) {
+            MVector n(0.0, 0.0, 0.0);
+            for (unsigned c = 0; c < count; ++c) {
+                const MPoint& a = p.currentPoints[static_cast<unsigned>(p.polygonConnects[corner + c])];
+                const MPoint& b = p.currentPoints[static_cast<unsigned>(p.polygonConnects[corner + (c + 1) % count])];
+                n.x += (a.y - b.y) * (a.z + b.z);
+                n.y += (a.z - b.z) * (a.x + b.x);
+                n.z += (a.x - b.x) * (a.y + b.y);
+            }
+            n.normalize();
+            for (unsigned c = 0; c < count; ++c) {
+                const unsigned k = static_cast<unsigned>(p.polygonConnects[corner + c]);
+                if (k < first || k >= p.pointCount)
+                    continue;
+                if (type == 3) {
+                    border[k - first] += n;
+                    ++borderCount[k - first];
+                } else {
+                    inner[k - first] += n;
+                    ++innerCount[k - first];
+                }
+            }
+        }
+        corner += count;
+    }
+    for (unsigned s = 0; s < sides; ++s) {
+        MVector mean(0.0, 0.0, 0.0);
+        if (borderCount[s] > 0)
+            mean = border[s] / borderCount[s];
+        else if (innerCount[s] > 0)
+            mean = inner[s] / innerCount[s];
+        else
+            continue;
+        p.currentPoints[first + s] += mean * p.topoHeight[first + s];
+    }
+}
+
+double RockMesh::edgeDelta(int i, ZqModel& source, ZqModel& target)
+{
+    const RockPiece& p = piece(i);
+    if (p.invalid)
+        return 0.0;
+    double largest = 0.0;
+    for (unsigned k = 0; k < p.outlineU.length(); ++k) {
+        const MPoint s = source.pointAtParam(p.outlineU[k], p.outlineV[k], 0.0, MSpace::kObject);
+        const MPoint t = target.pointAtParam(p.outlineU[k], p.outlineV[k], 0.0, MSpace::kObject);
+        largest = std::max(largest, s.distanceTo(t));
+    }
+    return largest;
+}
+
+void RockMesh::openSharedEdges(ZqModel& source, ZqModel& target, double threshold)
+{
+    for (int i = 1; i <= pieceCount; ++i) {
+        RockPiece& p = piece(i);
+        if (!p.live())
+            continue;
+        const int n = static_cast<int>(p.outlineVertexPoints.length());
+        for (int j = 0; j < n; ++j) {
+            const unsigned uj = static_cast<unsigned>(j);
+            const int neighbour = p.outlineNeighbours[uj];
+            if (neighbour > 0 && neighbour <= pieceCount && piece(neighbour).loose) {
+                showFace(p, p.capFaceCount + j);
+                unshare(p, uj);
+            }
+            if (p.crackBits && p.crackBits->test(uj)) {
+                const MPoint s = source.pointAtParam(p.outlineU[uj], p.outlineV[uj], 0.0, MSpace::kObject);
+                const MPoint t = target.pointAtParam(p.outlineU[uj], p.outlineV[uj], 0.0, MSpace::kObject);
+                if (s.distanceTo(t) >= threshold) {
+                    showFace(p, p.capFaceCount + j);
+                    showFace(p, p.capFaceCount + (j + 1) % n);
+                    showFace(p, p.capFaceCount + (j + n - 1) % n);
+                    unshare(p, uj);
+                }
+            }
+        }
+    }
+}
+
+void RockMesh::openCrackedEdges()
+{
+    for (int i = 1; i <= pieceCount; ++i) {
+        RockPiece& p = piece(i);
+        if (!p.live() || !p.crackBits)
+            continue;
+        int o = 0;
+        for (unsigned j = 0; j < p.outlineVertexPoints.length(); ++j, o += p.columnSegments) {
+            if (!p.crackBits->test(j))
+                continue;
+            const int neighbour = p.outlineNeighbours[j];
+            const bool neighbourLoose = neighbour >= 1 && neighbour <= pieceCount && piece(neighbour).loose;
+            if (!p.loose && !neighbourLoose)
+                continue;
+            for (int s = 0; s < p.columnSegments; ++s)
+                showFace(p, p.capFaceCount + o + s);
+            unshare(p, j);
+        }
+    }
+}

@@ -1,0 +1,442 @@
+#include "slab/RockNode.h"
+
+#include "foundation/BakeData.h"
+#include "foundation/DebrisData.h"
+#include "foundation/NodeInstanceCounter.h"
+#include "foundation/PluginBusy.h"
+#include "foundation/Surface.h"
+#include "slab/Rock.h"
+#include "slab/RockMesh.h"
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MDistance.h>
+#include <maya/MFnPluginData.h>
+#include <maya/MGlobal.h>
+#include <maya/MPlugArray.h>
+#include <maya/MTransformationMatrix.h>
+
+void* RockNode::creator()
+{
+    return new RockNode;
+}
+
+RockNode::RockNode() : engine(std::make_unique<Rock>()), instanceNumber(takeNodeInstanceNumber()) {}
+
+RockNode::~RockNode()
+{
+    // The engine borrows the models; let it go first.
+    engine.reset();
+    releaseModels();
+}
+
+void RockNode::releaseModels()
+{
+    if (engine) {
+        engine->rockMesh = nullptr;
+        engine->sourceSurface = nullptr;
+        for (ZqModel*& target : engine->targetSurfaces)
+            target = nullptr;
+    }
+    rockMesh.reset();
+    sourceSurface.reset();
+    for (int i = 0; i < 4; ++i) {
+        targetSurfaces[i].reset();
+        targetConnected[i] = false;
+    }
+}
+
+namespace {
+
+// The numeric result of "playbackOptions -q -ast", run quietly and outside undo.
+double animationStart()
+{
+    double start = 0.0;
+    MGlobal::executeCommand("playbackOptions -q -ast", start, false, false);
+    return start;
+}
+
+void copyMap(MDataBlock& data, const MObject& option, const MObject& file, MapSource& map)
+{
+    map.option = data.inputValue(option).asShort();
+    map.file = data.inputValue(file).asString();
+}
+
+struct RampKey {
+    float position;
+    float value;
+    int interpolation;
+    unsigned index;
+};
+
+// Written into an empty ramp so that the user sees and edits them; there is no element 2.
+const RampKey kDefaultRampKeys[] = {{0.0f, 0.0f, 3, 0}, {0.25f, 1.0f, 3, 1}, {0.75f, 1.0f, 3, 3}, {1.0f, 0.0f, 3, 4}};
+
+} // namespace
+
+MString RockNode::connectedNodeName(const MObject& attribute) const
+{
+    MPlug plug = nodeFn.findPlug(attribute, true);
+    MPlugArray sources;
+    plug.connectedTo(sources, true, false);
+    if (sources.length() == 0)
+        return MString();
+    return MFnDependencyNode(sources[0].node()).name();
+}
+
+MStatus RockNode::compute(const MPlug& plug, MDataBlock& data)
+{
+    if (pluginBusy)
+        return MS::kSuccess;
+
+    nodeFn.setObject(thisMObject());
+    inputTime = data.inputValue(Time).asTime();
+    const double start = animationStart();
+    const double now = inputTime.value();
+
+    const MObject outputs[] = {OutMesh, OutTranslation, NewDebris, BakeInfo};
+    if (now < start && !needsRebuild) {
+        for (const MObject& output : outputs)
+            data.setClean(output);
+        data.setClean(plug);
+        return MS::kSuccess;
+    }
+
+    if (now == start || needsRebuild)
+        rebuild(data);
+    readFrameInputs(data);
+    if (now != start)
+        readTargets(data);
+    if (engine->notBuilt)
+        writeOutputs(data);
+    else
+        step(data);
+
+    for (const MObject& output : outputs)
+        data.setClean(output);
+    MStatus status = data.setClean(plug);
+    if (!status) {
+        status.perror("Error in cleaning outputCurve plug: ");
+        return status;
+    }
+    return MS::kSuccess;
+}
+
+MStatus RockNode::rebuild(MDataBlock& data)
+{
+    releaseModels();
+    rockMesh = std::make_unique<RockMesh>(data.outputValue(OutMesh));
+    sourceSurface = std::make_unique<Surface>(data.inputValue(SourceCG), 0);
+
+    MArrayDataHandle targets = data.inputArrayValue(TargetCG);
+    for (unsigned i = 0; i < targets.elementCount(); ++i, targets.next()) {
+        const unsigned index = targets.elementIndex();
+        if (index >= 4 || !nodeFn.findPlug(TargetCG, true).elementByLogicalIndex(index).isConnected())
+            continue;
+        targetSurfaces[index] = std::make_unique<Surface>(targets.inputValue(), 0);
+        targetConnected[index] = true;
+    }
+
+    Rock& e = *engine;
+    e.rockMesh = rockMesh.get();
+    e.sourceSurface = sourceSurface.get();
+    for (int i = 0; i < 4; ++i)
+        e.targetSurfaces[i] = targetSurfaces[i].get();
+    e.previousTime = inputTime;
+
+    e.meshType = data.inputValue(MeshType).asShort();
+    e.trimEndU = data.inputValue(TrimEndU).asInt();
+    e.trimStartU = data.inputValue(TrimStartU).asInt();
+    e.trimStartV = data.inputValue(TrimStartV).asInt();
+    e.trimEndV = data.inputValue(TrimEndV).asInt();
+    e.fractureThreshold = data.inputValue(FractureThreshold).asFloat();
+    e.fractureFile = data.inputValue(FractureFile).asString();
+    e.fractureOption = data.inputValue(FractureOption).asShort();
+    e.cellCountU = data.inputValue(FractureSizeU).asInt();
+    e.cellCountV = data.inputValue(FractureSizeV).asInt();
+    e.autoThreshold = data.inputValue(AutoFractureThresholdFlag).asBool();
+    e.normalizeValues = data.inputValue(NormFractureThresholdFlag).asBool();
+    e.hiLoThreshold = data.inputValue(FractureHiLoThresholdFlag).asBool();
+    e.boxSizeU = data.inputValue(FractureBoxSizeU).asInt();
+    e.boxSizeV = data.inputValue(FractureBoxSizeV).asInt();
+    e.boxWrapOption = data.inputValue(FractureBoxWrapOption).asShort();
+
+    copyMap(data, RigidOption, RigidFile, e.rigidMap);
+    e.rigidMap.node = connectedNodeName(RigidMap);
+    copyMap(data, StickyOption, StickyFile, e.stickyMap);
+    e.stickyMap.node = connectedNodeName(StickyMap);
+    copyMap(data, CracksOption, CracksFile, e.cracksMap);
+    e.cracksMap.node = connectedNodeName(CracksMap);
+    copyMap(data, ReleaseOption, ReleaseFile, e.releaseMap);
+    e.releaseMap.node = connectedNodeName(ReleaseMap);
+    e.optimizeOuterEdges = data.inputValue(OptimizeOuterEdgesFlag).asBool();
+
+    readLayerSettings(data, upperLayer(), e.topoUpper);
+    readLayerSettings(data, lowerLayer(), e.topoLower);
+    readLayerSettings(data, innerLayer(), e.topoInner);
+    readLayerSettings(data, outerLayer(), e.topoOuter);
+
+    e.crackThreshold = data.inputValue(CrackThreshold).asDouble();
+    e.sharedTensile = data.inputValue(SharedTensile).asDouble();
+    e.unSharedOption = data.inputValue(UnSharedOption).asShort();
+    e.useSharedVertices = data.inputValue(UseSharedVertices).asBool();
+    e.minDebrisPercentage = data.inputValue(MinDebrisPercentage).asShort();
+    e.useMinDebrisSize = data.inputValue(UseMinDebrisSize).asBool();
+    e.texUOffset = data.inputValue(TexUOffset).asFloat();
+    e.texVOffset = data.inputValue(TexVOffset).asFloat();
+    e.texULength = data.inputValue(TexULength).asFloat();
+    e.texVLength = data.inputValue(TexVLength).asFloat();
+
+    RigidBodySettings& rb = e.rbSettings;
+    rb.id = instanceNumber;
+    rb.solverDelay = data.inputValue(RBSolverDelay).asInt();
+    rb.density = data.inputValue(RBDensity).asFloat();
+    rb.bounciness = data.inputValue(RBBounciness).asFloat();
+    rb.dynamicFriction = data.inputValue(RBDynamicFriction).asFloat();
+    rb.staticFriction = data.inputValue(RBStaticFriction).asFloat();
+    rb.linearDamping = data.inputValue(RBLinearDamping).asFloat();
+    rb.angularDamping = data.inputValue(RBAngularDamping).asFloat();
+    rb.standinOption = data.inputValue(RBStandinOption).asShort();
+
+    MDataHandle rbid = data.outputValue(RBID);
+    rbid.set(instanceNumber);
+    rbid.setClean();
+
+    readFrameInputs(data);
+    readTargets(data);
+    e.fractureMapNode = connectedNodeName(FractureMap);
+
+    // A failed build leaves the engine unbuilt; compute tests that. The engine has said why.
+    e.reset();
+
+    if (newDebrisObject.isNull()) {
+        MFnPluginData fn;
+        newDebrisObject = fn.create(DebrisData::id);
+        newDebrisData = static_cast<DebrisData*>(fn.data());
+        nodeFn.findPlug("NewDebris", true).setValue(newDebrisObject);
+    }
+    if (bakeInfoObject.isNull()) {
+        MFnPluginData fn;
+        bakeInfoObject = fn.create(BakeData::id);
+        bakeInfoData = static_cast<BakeData*>(fn.data());
+        nodeFn.findPlug(BakeInfo, true).setValue(bakeInfoObject);
+    }
+    needsRebuild = false;
+    return MS::kSuccess;
+}
+
+void RockNode::readFrameInputs(MDataBlock& data)
+{
+    Rock& e = *engine;
+    e.currentTime = inputTime;
+    e.normalOffset = data.inputValue(NormalOffset).asDouble();
+    e.edgeDeltaFlag = data.inputValue(EdgeDeltaFlag).asBool();
+    e.tensile = data.inputValue(Tensile).asDouble();
+    e.thickness = data.inputValue(Thickness).asDouble();
+    e.texThickness = data.inputValue(TexThickness).asDouble();
+    e.sharedTensile = data.inputValue(SharedTensile).asDouble();
+    e.unSharedOption = data.inputValue(UnSharedOption).asShort();
+    e.debrisTrajectoryOption = data.inputValue(DebrisTrajectoryOption).asShort();
+    e.debrisTensileOption = data.inputValue(DebrisTensileOption).asShort();
+    e.debrisSnapOption = data.inputValue(DebrisSnapOption).asShort();
+    e.debrisFlag = data.inputValue(DebrisFlag).asBool();
+    e.debrisDamping = data.inputValue(DebrisDamping).asDouble();
+    e.debrisInheritedRot = data.inputValue(DebrisInheritedRot).asDouble();
+    e.debrisInheritedMot = data.inputValue(DebrisInheritedMot).asDouble();
+    e.debrisRandRot = data.inputValue(DebrisRandRot).asDouble();
+    e.debrisRandTraj = data.inputValue(DebrisRandTraj).asDouble();
+    e.debrisRandVel = data.inputValue(DebrisRandVel).asDouble();
+    e.seed = data.inputValue(Seed).asShort();
+    e.crackThreshold = data.inputValue(CrackThreshold).asDouble();
+    e.crackUpperAmount = data.inputValue(CrackUpperAmount).asDouble() / 1000.0;
+    e.crackLowerAmount = data.inputValue(CrackLowerAmount).asDouble() / 1000.0;
+    e.crackNormalize = data.inputValue(CrackNormalizeFlag).asBool();
+    e.relaxUpper = data.inputValue(RelaxUpper).asShort();
+    e.relaxLower = data.inputValue(RelaxLower).asShort();
+    e.secDebrisAmount = data.inputValue(SecDebrisAmount).asDouble();
+    e.secDebrisTensile = data.inputValue(SecDebrisTensile).asDouble();
+    e.secDebrisSnapAmt = data.inputValue(SecDebrisSnapAmt).asInt();
+    e.secDebrisCrackAmt = data.inputValue(SecDebrisCrackAmt).asInt();
+    e.secDebrisScaleMin = data.inputValue(SecDebrisScaleMin).asDouble();
+    e.secDebrisScaleMax = data.inputValue(SecDebrisScaleMax).asDouble();
+    e.secDebrisNormPos = data.inputValue(SecDebrisNormPosFlag).asBool();
+    e.secDebrisRandPos = data.inputValue(SecDebrisRandPos).asDouble();
+    e.secDebrisLength = data.inputValue(SecDebrisLength).asDouble();
+    e.secDebrisWidth = data.inputValue(SecDebrisWidth).asDouble();
+    e.secDebrisDamping = data.inputValue(SecDebrisDamping).asDouble();
+    e.secDebrisRandRot = data.inputValue(SecDebrisRandRot).asDouble();
+    e.secDebrisRandTraj = data.inputValue(SecDebrisRandTraj).asDouble();
+    e.secDebrisRandVel = data.inputValue(SecDebrisRandVel).asDouble();
+    MDataHandle directionHandle = data.inputValue(SecDebrisDirection);
+    const double3& direction = directionHandle.asDouble3();
+    e.secDebrisDirection = MVector(direction[0], direction[1], direction[2]);
+    e.secDebrisInheritedMot = data.inputValue(SecDebrisInheritedMot).asDouble();
+    e.secDebrisRigidBody = data.inputValue(SecDebrisRigidBodyFlag).asBool() ? 1 : 0;
+    e.secondaryFlag = data.inputValue(SecondaryFlag).asBool();
+    e.cracksFlag = data.inputValue(CracksFlag).asBool();
+
+    // Lengths are typed in the user's unit; the engine works in internal units.
+    for (double* length : {&e.thickness, &e.tensile, &e.normalOffset, &e.secDebrisTensile, &e.secDebrisLength,
+                           &e.secDebrisWidth})
+        *length = MDistance::uiToInternal(*length);
+
+    // Options that need a missing target fall back to the deform target; the attributes keep
+    // what the user chose.
+    if (!targetConnected[1]) {
+        if (e.debrisTensileOption == 1)
+            e.debrisTensileOption = 0;
+        if (e.debrisTrajectoryOption == 2)
+            e.debrisTrajectoryOption = 0;
+        else if (e.debrisTrajectoryOption == 3)
+            e.debrisTrajectoryOption = 1;
+    }
+    if (!targetConnected[3])
+        e.cracksFlag = false;
+    if (!targetConnected[2])
+        e.secondaryFlag = false;
+
+    readRamps(data);
+}
+
+void RockNode::readRamps(MDataBlock& data)
+{
+    Rock& e = *engine;
+    const bool softQuads = e.meshType == 2;
+    e.bevelOffset = softQuads ? 0.0 : data.inputValue(BevelOffset).asDouble();
+    e.bevelSegments = softQuads ? 0 : data.inputValue(BevelSegments).asShort();
+    e.edgeSegments = softQuads ? 0 : data.inputValue(EdgeSegments).asShort();
+
+    readLayerNumbers(data, upperLayer(), e.topoUpper);
+    readLayerNumbers(data, lowerLayer(), e.topoLower);
+    readLayerNumbers(data, innerLayer(), e.topoInner);
+    readRampLayer(data, innerRamp(), e.topoInner);
+    readLayerNumbers(data, outerLayer(), e.topoOuter);
+    readRampLayer(data, outerRamp(), e.topoOuter);
+
+    e.topoRampPointsOption = data.inputValue(TopoRampPointsOption).asShort();
+    if (softQuads) {
+        e.bevelSegments = 0;
+        e.edgeSegments = 0;
+        e.topoRampPointsOption = 0;
+    }
+}
+
+void RockNode::readLayerSettings(MDataBlock& data, const LayerAttributes& a, TopoLayer& layer)
+{
+    layer.blendMode = data.inputValue(*a.blendMode).asShort();
+    layer.blendControl = data.inputValue(*a.blendControl).asShort();
+    layer.beforeOption = data.inputValue(*a.beforeOption).asShort();
+    layer.beforeFile = a.beforeFile ? data.inputValue(*a.beforeFile).asString() : MString();
+    layer.beforeMap = connectedNodeName(*a.beforeMap);
+    layer.afterOption = data.inputValue(*a.afterOption).asShort();
+    layer.afterFile = a.afterFile ? data.inputValue(*a.afterFile).asString() : MString();
+    layer.afterMap = connectedNodeName(*a.afterMap);
+    readLayerNumbers(data, a, layer);
+}
+
+void RockNode::readLayerNumbers(MDataBlock& data, const LayerAttributes& a, TopoLayer& layer)
+{
+    layer.beforeScale = data.inputValue(*a.beforeScale).asDouble();
+    layer.beforeOffset = data.inputValue(*a.beforeOffset).asDouble();
+    layer.beforeGamma = data.inputValue(*a.beforeGamma).asDouble();
+    layer.beforeThreshold = data.inputValue(*a.beforeThreshold).asDouble();
+    layer.afterScale = data.inputValue(*a.afterScale).asDouble();
+    layer.afterOffset = data.inputValue(*a.afterOffset).asDouble();
+    layer.afterGamma = data.inputValue(*a.afterGamma).asDouble();
+    layer.afterThreshold = data.inputValue(*a.afterThreshold).asDouble();
+}
+
+void RockNode::readRampLayer(MDataBlock& data, const RampAttributes& a, TopoLayer& layer)
+{
+    // Every border of the layer takes the ramp.
+    layer.borderFlags = 255;
+    layer.rampSampleFlag = data.inputValue(*a.sampleFlag).asBool();
+    layer.rampInputBias = data.inputValue(*a.inputBias).asFloat();
+    layer.rampScale = data.inputValue(*a.scale).asFloat();
+
+    layer.rampPositions.clear();
+    layer.rampValues.clear();
+    layer.rampInterpolations.clear();
+    MPlug ramp = nodeFn.findPlug(*a.ramp, true);
+    if (ramp.numElements() > 0) {
+        MArrayDataHandle keys = data.inputArrayValue(*a.ramp);
+        for (unsigned i = 0; i < keys.elementCount(); ++i, keys.next()) {
+            MDataHandle key = keys.inputValue();
+            layer.rampPositions.append(key.child(*a.position).asFloat());
+            layer.rampValues.append(key.child(*a.value).asFloat());
+            layer.rampInterpolations.append(key.child(*a.interpolation).asShort());
+        }
+    } else {
+        // The defaults become ordinary values the user sees, edits and saves.
+        for (const RampKey& key : kDefaultRampKeys) {
+            MPlug element = ramp.elementByLogicalIndex(key.index);
+            element.child(*a.position).setValue(key.position);
+            element.child(*a.value).setValue(key.value);
+            element.child(*a.interpolation).setValue(key.interpolation);
+            layer.rampPositions.append(key.position);
+            layer.rampValues.append(key.value);
+            layer.rampInterpolations.append(key.interpolation);
+        }
+    }
+    layer.ramp.setFromRamp(layer.rampPositions, layer.rampValues, layer.rampInterpolations, layer.rampInputBias,
+                           1.0f);
+}
+
+MStatus RockNode::readTargets(MDataBlock& data)
+{
+    if (rockMesh)
+        rockMesh->readFromHandle(data.outputValue(OutMesh));
+    if (sourceSurface)
+        sourceSurface->readFromHandle(data.inputValue(SourceCG));
+    MArrayDataHandle targets = data.inputArrayValue(TargetCG);
+    for (unsigned index = 0; index < 4; ++index) {
+        if (!targetConnected[index] || !targetSurfaces[index])
+            continue;
+        if (targets.jumpToElement(index))
+            targetSurfaces[index]->readFromHandle(targets.inputValue());
+    }
+    return MS::kSuccess;
+}
+
+MStatus RockNode::step(MDataBlock& data)
+{
+    Rock& e = *engine;
+    MMatrix deformTransform;
+    if (targetSurfaces[0])
+        deformTransform = targetSurfaces[0]->geometryMatrix;
+    e.transform = MTransformationMatrix(deformTransform);
+    e.damageMatrix = data.inputValue(DamageMatrix).asMatrix();
+    e.worldDamageMatrix = e.damageMatrix * deformTransform;
+
+    if (rockMesh) {
+        e.step();
+        MObject mesh = rockMesh->createOutput();
+        e.copyUVsToMesh(mesh);
+        data.outputValue(OutMesh).set(mesh);
+    }
+    writeOutputs(data);
+    e.shiftFrame(inputTime);
+    return MS::kSuccess;
+}
+
+void RockNode::writeOutputs(MDataBlock& data)
+{
+    Rock& e = *engine;
+    if (newDebrisData) {
+        newDebrisData->copyFrom(e.debris);
+        data.outputValue(NewDebris).set(newDebrisObject);
+    }
+
+    e.bake.clear();
+    if (rockMesh) {
+        e.bake.slabFaceIds = rockMesh->faceIds();
+        e.bake.slabFaceVisible = rockMesh->faceCapFlags();
+        e.bake.slabFaceTypes = rockMesh->faceTypes();
+        e.bake.slabPoints = rockMesh->restPoints();
+        e.bake.slabNormals = rockMesh->pointNormals();
+    }
+    if (bakeInfoData) {
+        bakeInfoData->copyFrom(e.bake);
+        bakeInfoData->hasSlabMesh = true;
+        data.outputValue(BakeInfo).set(bakeInfoObject);
+    }
+}

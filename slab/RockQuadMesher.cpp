@@ -1,0 +1,339 @@
+// The quad mesher: the piece's outline is refined at every grid-line crossing, the grid under it
+// is classified, and each cell of its bounding box becomes cap polygons by marching squares.
+// Points are shared through three slots per grid vertex (the vertex, the crossing on the edge to
+// its right, the crossing on the edge above it), so the caps form one connected mesh and
+// neighbouring pieces make the same keys for the positions they share.
+#include "slab/Rock.h"
+
+#include "foundation/RangeSort.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const double kNear = 1e-4;
+
+double planarDistance(const MPoint& a, const MPoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The first value strictly inside (low, high), else the first within kNear of an end, else 0.
+struct CrossingPick {
+    bool haveInside = false, haveNear = false;
+    double inside = 0.0, nearEnd = 0.0;
+    void offer(double value, double low, double high)
+    {
+        if (value > low && value < high) {
+            if (!haveInside) {
+                inside = value;
+                haveInside = true;
+            }
+        } else if (std::fabs(value - low) < kNear || std::fabs(value - high) < kNear) {
+            if (!haveNear) {
+                nearEnd = value;
+                haveNear = true;
+            }
+        }
+    }
+    double result() const { return haveInside ? inside : haveNear ? nearEnd : 0.0; }
+};
+
+} // namespace
+
+double Rock::outlineYAtX(double x, double low, double high)
+{
+    CrossingPick pick;
+    for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
+        const MVector& a = outlinePoints[i];
+        const MVector& b = outlinePoints[i + 1];
+        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
+            continue;
+        const double y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+        pick.offer(y, low, high);
+    }
+    return pick.result();
+}
+
+double Rock::outlineXAtY(double y, double low, double high)
+{
+    CrossingPick pick;
+    for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
+        const MVector& a = outlinePoints[i];
+        const MVector& b = outlinePoints[i + 1];
+        if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
+            continue;
+        double x;
+        if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
+            x = b.x;
+        else if (std::fabs(a.y - y) < 0.001)
+            x = a.x;
+        else
+            x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+        pick.offer(x, low, high);
+    }
+    return pick.result();
+}
+
+double Rock::segmentYAtX(double x, const MPoint& p, const MPoint& q)
+{
+    if (std::fabs(q.x - p.x) < 0.001)
+        return q.y;
+    return p.y + (q.y - p.y) / (q.x - p.x) * (x - p.x);
+}
+
+double Rock::segmentXAtY(double y, const MPoint& p, const MPoint& q)
+{
+    if (std::fabs(q.x - p.x) < 0.001)
+        return q.x;
+    const double m = (q.y - p.y) / (q.x - p.x);
+    return (y - p.y + m * p.x) / m;
+}
+
+bool Rock::isInsideOutline(double x, double y)
+{
+    bool inside = false;
+    const unsigned n = outlinePoints.length();
+    for (unsigned i = 0; i < n; ++i) {
+        const MVector& a = outlinePoints[i];
+        const MVector& b = outlinePoints[i == 0 ? n - 1 : i - 1];
+        if (((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+    }
+    return inside;
+}
+
+void Rock::buildQuadPiece(int piece)
+{
+    RockPiece& p = rockMesh->piece(piece);
+    p.outlineNeighbours.clear();
+    const unsigned n = outlinePoints.length();
+
+    // 1. The outline refined at every grid-line crossing.
+    std::vector<MPoint> refined;
+    std::vector<int> refinedNb;
+    MDoubleArray keys;
+    MIntArray order;
+    std::vector<MPoint> list;
+    for (unsigned i = 0; i + 1 < n; ++i) {
+        const MPoint P(outlinePoints[i]), Q(outlinePoints[i + 1]);
+        list.assign(1, P);
+        {
+            const MPoint& a = P.x <= Q.x ? P : Q;
+            const MPoint& b = P.x <= Q.x ? Q : P;
+            for (int X = static_cast<int>(std::trunc(a.x + 1)); X < b.x; ++X)
+                list.emplace_back(X, segmentYAtX(X, a, b), 0.0);
+        }
+        {
+            const MPoint& a = P.y <= Q.y ? P : Q;
+            const MPoint& b = P.y <= Q.y ? Q : P;
+            for (int Y = static_cast<int>(std::trunc(a.y + 1)); Y < b.y; ++Y)
+                list.emplace_back(segmentXAtY(Y, a, b), Y, 0.0);
+        }
+        const bool byX = std::fabs(P.x - Q.x) > std::fabs(P.y - Q.y);
+        const bool ascending = (byX ? P.x - Q.x : P.y - Q.y) <= 0.0;
+        keys.clear();
+        order.clear();
+        for (unsigned k = 0; k < list.size(); ++k) {
+            keys.append(byX ? list[k].x : list[k].y);
+            order.append(static_cast<int>(k));
+        }
+        sortDoubleRangeWithIndex(ascending, keys, order, 0, static_cast<int>(list.size()) - 1);
+        for (unsigned k = 0; k < order.length(); ++k) {
+            refined.push_back(list[static_cast<size_t>(order[k])]);
+            refinedNb.push_back(outlineNeighbourIds[i]);
+        }
+    }
+    for (size_t k = refined.size(); k-- > 1;)
+        if (planarDistance(refined[k], refined[k - 1]) < kNear) {
+            refined.erase(refined.begin() + static_cast<long>(k));
+            refinedNb.erase(refinedNb.begin() + static_cast<long>(k));
+        }
+
+    // 2. Bounds and vertex classes: 0 outside, 1 inside, 2 on the outline.
+    int minX = 10000, minY = 10000, maxX = 0, maxY = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        minX = std::min(minX, static_cast<int>(outlinePoints[i].x));
+        minY = std::min(minY, static_cast<int>(outlinePoints[i].y));
+        maxX = std::max(maxX, static_cast<int>(outlinePoints[i].x));
+        maxY = std::max(maxY, static_cast<int>(outlinePoints[i].y));
+    }
+    const int W = maxX - minX + 1, H = maxY - minY + 1;
+    std::vector<int> classes(static_cast<size_t>(W * H));
+    for (int Y = 0; Y < H; ++Y)
+        for (int X = 0; X < W; ++X)
+            classes[static_cast<size_t>(Y * W + X)] = isInsideOutline(minX + X, minY + Y) ? 1 : 0;
+    for (const MPoint& q : refined) {
+        const double fx = std::floor(q.x + 5e-6), fy = std::floor(q.y + 5e-6);
+        const int X = static_cast<int>(fx) - minX, Y = static_cast<int>(fy) - minY;
+        if (std::fabs(q.x - fx) < kNear && std::fabs(q.y - fy) < kNear && X >= 0 && X < W && Y >= 0 && Y < H)
+            classes[static_cast<size_t>(Y * W + X)] = 2;
+    }
+    std::vector<int> slots(static_cast<size_t>(3 * (W + 1) * (H + 1)), -1);
+    auto slotOf = [&](int X, int Y, int s) { return static_cast<size_t>(3 * ((Y - minY) * W + X - minX) + s); };
+
+    // 3. Marching squares over the cells of the bounding box.
+    std::vector<MPoint> polyPoints;
+    std::vector<size_t> polySlots;
+    std::vector<int> faceIndices;
+    for (int y = minY; y < maxY; ++y)
+        for (int x = minX; x < maxX; ++x) {
+            const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
+            int cls[4], s[4] = {0, 0, 0, 0};
+            for (int j = 0; j < 4; ++j)
+                cls[j] = classes[static_cast<size_t>((cy[j] - minY) * W + cx[j] - minX)];
+            auto edgeTest = [&](int a, int b, double px, double py) {
+                if (cls[a] == 2 && cls[b] == 2)
+                    s[a] = s[b] = isInsideOutline(px, py) ? 1 : 0;
+            };
+            edgeTest(0, 1, x + 0.5, y + kNear);
+            edgeTest(3, 2, x + 0.5, y + 1 - kNear);
+            edgeTest(1, 2, x + 1 - kNear, y + 0.5);
+            edgeTest(3, 0, x + kNear, y + 0.5);
+            for (int j = 0; j < 4; ++j) {
+                if (cls[j] != 2) {
+                    s[j] = cls[j];
+                    continue;
+                }
+                const int next = cls[(j + 1) % 4], prev = cls[(j + 3) % 4];
+                if (next == 1 || prev == 1 || (next == 0 && prev == 0))
+                    s[j] = 1;
+            }
+            const std::string text = caseTable[static_cast<unsigned>(8 * s[0] + 4 * s[1] + 2 * s[2] + s[3])].asChar();
+            size_t start = 0;
+            while (start <= text.size()) {
+                size_t bar = text.find('|', start);
+                if (bar == std::string::npos)
+                    bar = text.size();
+                polyPoints.clear();
+                polySlots.clear();
+                for (size_t c = start; c < bar; ++c) {
+                    const char ch = text[c];
+                    if (ch >= '0' && ch <= '3') {
+                        const int j = ch - '0';
+                        polyPoints.emplace_back(cx[j], cy[j], 0.0);
+                        polySlots.push_back(slotOf(cx[j], cy[j], 0));
+                    } else if (ch == 'A' || ch == 'C') {
+                        const int row = ch == 'A' ? y : y + 1;
+                        const double xa = outlineXAtY(row, x, x + 1);
+                        polyPoints.emplace_back(xa, row, 0.0);
+                        polySlots.push_back(xa == x ? slotOf(x, row, 0) : xa == x + 1 ? slotOf(x + 1, row, 0)
+                                                                                      : slotOf(x, row, 1));
+                    } else {
+                        const int column = ch == 'B' ? x + 1 : x;
+                        const double yb = outlineYAtX(column, y, y + 1);
+                        polyPoints.emplace_back(column, yb, 0.0);
+                        polySlots.push_back(yb == y ? slotOf(column, y, 0) : yb == y + 1 ? slotOf(column, y + 1, 0)
+                                                                                         : slotOf(column, y, 2));
+                    }
+                    const size_t m = polyPoints.size();
+                    if (m > 1 && planarDistance(polyPoints[m - 1], polyPoints[m - 2]) < kNear) {
+                        polyPoints.pop_back();
+                        polySlots.pop_back();
+                    }
+                }
+                while (polyPoints.size() > 1 && planarDistance(polyPoints.back(), polyPoints.front()) < kNear) {
+                    polyPoints.pop_back();
+                    polySlots.pop_back();
+                }
+                start = bar + 1;
+                if (polyPoints.size() <= 2)
+                    continue;
+                MPoint centroid(0.0, 0.0, 0.0);
+                for (const MPoint& q : polyPoints) {
+                    centroid.x += q.x / polyPoints.size();
+                    centroid.y += q.y / polyPoints.size();
+                }
+                if (!isInsideOutline(centroid.x, centroid.y))
+                    continue;
+                faceIndices.clear();
+                for (size_t k = 0; k < polyPoints.size(); ++k) {
+                    int& slot = slots[polySlots[k]];
+                    if (slot == -1) {
+                        slot = static_cast<int>(p.surfaceCoords.length());
+                        p.surfaceCoords.append(
+                            MVector(uMin + polyPoints[k].x * cellSizeU, vMin + polyPoints[k].y * cellSizeV, 0.0));
+                    }
+                    faceIndices.push_back(slot);
+                    p.vertexTable.append(slot);
+                }
+                const int count = static_cast<int>(faceIndices.size());
+                appendFace(p, faceIndices.data(), faceIndices.data(), count, 1, 0);
+            }
+        }
+
+    // 4. The lower cap mirrors the upper one.
+    p.upperCount = static_cast<int>(p.surfaceCoords.length());
+    p.upperFaceCount = static_cast<int>(p.polygonCount);
+    const unsigned upper = static_cast<unsigned>(p.upperCount);
+    for (unsigned k = 0; k < upper; ++k)
+        p.surfaceCoords.append(p.surfaceCoords[k]);
+    const unsigned capEntries = p.vertexTable.length();
+    for (unsigned e = 0; e < capEntries; ++e)
+        p.vertexTable.append(p.upperCount + p.vertexTable[e]);
+    unsigned corner = 0;
+    for (int f = 0; f < p.upperFaceCount; ++f) {
+        const int count = p.polygonCounts[static_cast<unsigned>(f)];
+        faceIndices.clear();
+        std::vector<int> uvs;
+        for (int c = count - 1; c >= 0; --c) {
+            faceIndices.push_back(p.polygonConnects[corner + static_cast<unsigned>(c)] + p.upperCount);
+            uvs.push_back(p.uvIds[corner + static_cast<unsigned>(c)]);
+        }
+        corner += static_cast<unsigned>(count);
+        appendFace(p, faceIndices.data(), uvs.data(), count, 1, 1);
+    }
+    MPointArray lowers;
+    MVectorArray lowerNormals;
+    for (unsigned k = 0; k < upper; ++k) {
+        MPoint top, bottom;
+        MVector normal;
+        placeCapPair(p.surfaceCoords[k].x, p.surfaceCoords[k].y, top, bottom, normal);
+        p.points.append(top);
+        p.normals.append(normal);
+        lowers.append(bottom);
+        lowerNormals.append(-normal);
+    }
+    for (unsigned k = 0; k < upper; ++k) {
+        p.points.append(lowers[k]);
+        p.normals.append(lowerNormals[k]);
+    }
+    for (unsigned k = 0; k < 2 * upper; ++k) {
+        p.uArray.append(static_cast<float>(p.surfaceCoords[k].x));
+        p.vArray.append(static_cast<float>(p.surfaceCoords[k].y));
+    }
+    p.pointCount = p.points.length();
+
+    // 5. The refined outline onto the cap points.
+    for (size_t k = 0; k < refined.size(); ++k) {
+        const double qx = refined[k].x, qy = refined[k].y;
+        const int X = static_cast<int>(std::floor(qx + 5e-4)), Y = static_cast<int>(std::floor(qy + 5e-4));
+        const bool onX = std::fabs(qx - X) <= 0.001, onY = std::fabs(qy - Y) <= 0.001;
+        const int s = onX && onY ? 0 : onY ? 1 : onX ? 2 : 3;
+        int index = -1;
+        if (s < 3 && X >= minX && X <= maxX && Y >= minY && Y <= maxY)
+            index = slots[slotOf(X, Y, s)];
+        if (index == -1) {
+            p.invalid = true;
+            return;
+        }
+        p.outlineVertexPoints.append(index);
+        p.outlineNeighbours.append(refinedNb[k]);
+        int key = 3 * (Y * vertexCountU + X) + s;
+        if (s == 0 && periodicU && X == cellEndU)
+            key = 3 * Y * vertexCountU;
+        else if (s == 0 && periodicV && Y == cellEndV)
+            key = 3 * X;
+        p.outlineKeys.append(key);
+    }
+    p.capPointCount = 2 * p.upperCount;
+    p.capUVCount = static_cast<int>(p.uArray.length());
+    p.capFaceCount = static_cast<int>(p.polygonCount);
+    for (unsigned k = 0; k < p.outlineVertexPoints.length(); ++k) {
+        p.outlineU.append(p.uArray[static_cast<unsigned>(p.outlineVertexPoints[k])]);
+        p.outlineV.append(p.vArray[static_cast<unsigned>(p.outlineVertexPoints[k])]);
+    }
+    buildSideColumns(p, p.outlineU, p.outlineV, p.outlineVertexPoints, p.outlineKeys, p.outlineNeighbours, true);
+    buildExtents(p, piece, true, minX, minY, maxX, maxY);
+}

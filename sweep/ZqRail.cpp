@@ -1,0 +1,347 @@
+#include "sweep/ZqRail.h"
+
+#include "sweep/SweepMesh.h"
+
+#include <maya/MFnMesh.h>
+#include <maya/MQuaternion.h>
+#include <maya/MTransformationMatrix.h>
+
+#include <cmath>
+
+namespace {
+
+// The Euler angles (radians, XYZ) of a rotation.
+MVector eulerOf(const MMatrix& rotation)
+{
+    double r[3] = {0.0, 0.0, 0.0};
+    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+    MTransformationMatrix(rotation).getRotation(r, order);
+    return MVector(r[0], r[1], r[2]);
+}
+
+// The turn from a toward b by `factor` of the angle between them, as a rotation matrix.
+MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
+{
+    return MQuaternion(a, b, factor).asMatrix();
+}
+
+// The curve's knot domain.
+void knotDomain(const Curve& curve, double& a, double& b)
+{
+    a = 0.0;
+    b = 1.0;
+    curve.nurbsCurveFn.getKnotDomain(a, b);
+}
+
+} // namespace
+
+ZqRail::ZqRail()
+{
+    previousTargetPositions.setSizeIncrement(50);
+    random.reset();
+    crackRandom.reset();
+}
+
+ZqRail::~ZqRail() = default;
+
+bool ZqRail::hasRailInputs() const
+{
+    return path && sourceSurface && deformTarget;
+}
+
+void ZqRail::setPath(Curve* curve)
+{
+    path = curve;
+}
+
+void ZqRail::setProfile(Curve* curve)
+{
+    profile = curve;
+    if (!profile) {
+        profilePointCount = 0;
+        profilePeriodic = false;
+        profileClosed = false;
+        return;
+    }
+    profilePointCount = profile->pointCount();
+    if (profile->nurbsCurveFn.form() == MFnNurbsCurve::kPeriodic) {
+        profilePeriodic = true;
+        profilePointCount -= profile->nurbsCurveFn.degree() - 1;
+    } else {
+        profilePeriodic = false;
+    }
+    profileClosed = false;
+    if (profilePointCount > 1) {
+        MPoint first, last;
+        profile->nurbsCurveFn.getCV(0, first, MSpace::kObject);
+        profile->nurbsCurveFn.getCV(static_cast<unsigned>(profilePointCount - 1), last, MSpace::kObject);
+        if (first.distanceTo(last) < 0.001) {
+            --profilePointCount;
+            profileClosed = true;
+        }
+    }
+}
+
+MStatus ZqRail::reset()
+{
+    framesPerSecond = MTime(1.0, MTime::kSeconds).as(MTime::uiUnit());
+    if (!hasRailInputs())
+        return MS::kSuccess;
+    pathClosed = path->nurbsCurveFn.form() == MFnNurbsCurve::kPeriodic;
+    profilePeriodic = profile && profile->nurbsCurveFn.form() == MFnNurbsCurve::kPeriodic;
+
+    // Samples: SubDividePath + 1 per span between edit points, then the end of the curve.
+    sampleParams.clear();
+    double a = 0.0, b = 1.0;
+    knotDomain(*path, a, b);
+    const int editPoints = path->spanCountLive();
+    const int steps = SubDividePath < 0 ? 1 : SubDividePath + 1;
+    for (int i = 0; i + 1 < editPoints; ++i) {
+        const double k0 = path->knotAtSpanLive(static_cast<unsigned>(i));
+        const double k1 = path->knotAtSpanLive(static_cast<unsigned>(i + 1));
+        for (int j = 0; j < steps; ++j)
+            sampleParams.append(path->pointAtParam(k0 + j * (k1 - k0) / steps, 0.0, 0.0, MSpace::kObject));
+    }
+    sampleParams.append(path->pointAtParam(path->knotAtSpanLive(static_cast<unsigned>(editPoints - 1)), 0.0, 0.0,
+                                           MSpace::kObject));
+
+    const unsigned n = sampleParams.length();
+    bendAngles = MDoubleArray(n + 1, 0.0);
+    bendRotations = MVectorArray(n + 1, MVector::zero);
+    frameRotations = MVectorArray(n + 1, MVector::zero);
+    bendAxes = MVectorArray(n + 1, MVector::zero);
+    previousDeformDistances = MDoubleArray(n + 1, 0.0);
+
+    recoilState = 0;
+    brokenCount = 0;
+    sampleCount = static_cast<std::int32_t>(n);
+    remainingCount = static_cast<std::int16_t>(n - 1);
+    remainingLatch = remainingCount;
+    finished = false;
+    previousTargetTransform = targetTransform;
+
+    path->points = sampleParams;
+    path->numPoints = static_cast<int>(n);
+    path->buildUniformKnots(a, b);
+
+    knotTravel.clear();
+    knotPositions.clear();
+    placeEditPoints(deformTarget, false);
+
+    countCracks();
+    buildCap();
+    random.seed(Seed);
+    return MS::kSuccess;
+}
+
+void ZqRail::placeEditPoints(ZqModel* target, bool measure)
+{
+    // The rebuilt model's edit points lie at its own knots; the points come from the input curve,
+    // to which the function set is still bound.
+    const int count = path->spanCount();
+    for (int j = 0; j < count; ++j) {
+        const long index = static_cast<long>(j) + path->degree - 1;
+        const double t = index >= 0 && index < static_cast<long>(path->knots.length())
+                             ? path->knots[static_cast<unsigned>(index)]
+                             : 0.0;
+        const MPoint p = path->pointAtParam(t, 0.0, 0.0, MSpace::kObject);
+        const MPoint q = target->pointAtParam(p.x, p.y, p.z, MSpace::kObject);
+        if (!measure) {
+            knotTravel.append(0.0);
+            knotPositions.append(q);
+            continue;
+        }
+        const unsigned k = static_cast<unsigned>(j);
+        if (k >= knotPositions.length()) {
+            knotTravel.append(0.0);
+            knotPositions.append(q);
+            continue;
+        }
+        knotTravel[k] = knotPositions[k].distanceTo(q);
+        knotPositions[k] = q;
+    }
+}
+
+ZqModel* ZqRail::tensileTarget() const
+{
+    return DebrisTensileOption == 1 && pressureTarget ? pressureTarget : deformTarget;
+}
+
+MStatus ZqRail::update(MTime t)
+{
+    timeStep = t.value() - lastUpdateTime.value();
+    lastUpdateTime = MTime(t.value(), MTime::kFilm);
+    inverseTimeStep = timeStep > 0.0 ? 1.0 / timeStep : 1.0;
+    if (!hasRailInputs() || sampleCount < 2)
+        return MS::kSuccess;
+
+    const int liveCVs = path->pointCount();
+    if (liveCVs != sampleCount)
+        BendMagnitude = BendMagnitude * liveCVs / (2.0 * sampleCount);
+
+    debrisData.clear();
+    deform(t);
+    if (recoilState == 2)
+        bend(t);
+    if (recoilState == 3)
+        recoil(t);
+    if (!BendFlag)
+        turnStart();
+
+    publishRail();
+    sampleCount = static_cast<std::int32_t>(targetPositions.length());
+    placeEditPoints(tensileTarget(), true);
+    return MS::kSuccess;
+}
+
+void ZqRail::publishRail()
+{
+    double a = 0.0, b = 1.0;
+    knotDomain(*path, a, b);
+    path->points = sampleParams;
+    path->numPoints = static_cast<int>(sampleParams.length());
+    path->buildUniformKnots(a, b);
+    Curve* shown = static_cast<Curve*>(outCurve);
+    if (!shown)
+        return;
+    shown->points = targetPositions;
+    shown->numPoints = static_cast<int>(targetPositions.length());
+    shown->buildUniformKnots(a, b);
+    // The samples of a periodic path meet at its seam but are not wrapped the way a periodic
+    // curve's CVs are, so the shown rail is a closed curve with clamped knots.
+    if (shown->form == MFnNurbsCurve::kPeriodic)
+        shown->form = MFnNurbsCurve::kClosed;
+}
+
+MStatus ZqRail::deform(MTime)
+{
+    deformDistances.clear();
+    targetPositions.clear();
+    sourcePositions.clear();
+    for (unsigned i = 0; i < sampleParams.length(); ++i) {
+        const MPoint& s = sampleParams[i];
+        const double h = s.z + NormalOffset;
+        const MPoint pt = deformTarget->pointAtParam(s.x, s.y, h, MSpace::kObject);
+        const MPoint ps = sourceSurface->pointAtParam(s.x, s.y, h, MSpace::kObject);
+        const double distance = pt.distanceTo(ps);
+        deformDistances.append(distance);
+        targetPositions.append(pt);
+        sourcePositions.append(ps);
+        if (BendFlag && recoilState == 0 && std::fabs(distance) > 0.05)
+            recoilState = 2;
+    }
+    return MS::kSuccess;
+}
+
+void ZqRail::turnChainAbove(unsigned a, const MMatrix& R)
+{
+    const MPoint pivot = sourcePositions[a];
+    for (unsigned b = a + 1; b < targetPositions.length(); ++b)
+        targetPositions[b] = (targetPositions[b] - pivot) * R + pivot;
+}
+
+void ZqRail::anchorChain()
+{
+    const MVector o = targetPositions[0] - sourcePositions[0];
+    for (unsigned i = 1; i < targetPositions.length(); ++i)
+        targetPositions[i] += o;
+}
+
+MStatus ZqRail::bend(MTime t)
+{
+    const unsigned n = targetPositions.length();
+    if (n < 2)
+        return MS::kSuccess;
+    if (RecoilOption == 1) {
+        const int liveCVs = path->pointCount();
+        for (unsigned i = 1; static_cast<int>(i) < liveCVs && i < n; ++i) {
+            if (deformDistances[i] > RecoilDelta) {
+                recoilState = 3;
+                recoilStartFrame = static_cast<std::int32_t>(t.value());
+                break;
+            }
+        }
+    } else if (RecoilOption == 2 && brokenCount > 0) {
+        recoilState = 3;
+        recoilStartFrame = static_cast<std::int32_t>(t.value());
+    }
+
+    for (unsigned a = n - 1; a >= 1; --a) {
+        const MVector r = sourcePositions[a] - sourcePositions[a - 1];
+        const MVector d = targetPositions[a] - sourcePositions[a - 1];
+        bendAxes[a] = d;
+        bendAngles[a] = deformDistances[a] * BendMagnitude;
+        const MMatrix R = partialTurn(r, d, bendAngles[a]);
+        bendRotations[a] = eulerOf(R);
+        if (recoilState == 2) {
+            targetPositions[a] = sourcePositions[a];
+            turnChainAbove(a, R);
+        }
+    }
+    anchorChain();
+    return MS::kSuccess;
+}
+
+MStatus ZqRail::recoil(MTime t)
+{
+    const unsigned n = targetPositions.length();
+    if (n < 2)
+        return MS::kSuccess;
+    const double delta = t.value() - recoilStartFrame;
+    const double fader = recoilRamp.evaluate(delta);
+    const double amount = UseRecoilGraphFlag ? fader * RecoilMagnitude
+                                              : fader * std::sin(delta * RecoilFrequency / 3.82) * RecoilMagnitude;
+    for (unsigned a = n - 1; a >= 1; --a) {
+        const MVector r = sourcePositions[a] - sourcePositions[a - 1];
+        const MMatrix R = partialTurn(r, bendAxes[a], amount + bendAngles[a]);
+        bendRotations[a] = eulerOf(R);
+        targetPositions[a] = sourcePositions[a];
+        turnChainAbove(a, R);
+    }
+    anchorChain();
+    // Time went back before the recoil began: start over from rest (the cuts stay).
+    if (recoilStartFrame > t.value())
+        reset();
+    return MS::kSuccess;
+}
+
+MStatus ZqRail::turnStart()
+{
+    if (sourcePositions.length() < 2)
+        return MS::kSuccess;
+    const MVector d = sourcePositions[1] - sourcePositions[0];
+    const MVector nrm = deformTarget->normalAt(sampleParams[0].x, sampleParams[0].y, MSpace::kObject);
+    bendAxes[0] = nrm;
+    bendAngles[0] = AngleOffset;
+    bendRotations[0] = eulerOf(partialTurn(d, nrm, AngleOffset));
+    return MS::kSuccess;
+}
+
+MStatus ZqRail::latchFrame(MTime)
+{
+    previousTargetPositions = targetPositions;
+    debrisData.clear();
+    previousTargetTransform = targetTransform;
+    previousDeformDistances = deformDistances;
+    remainingLatch = remainingCount;
+    if (remainingLatch == 0)
+        finished = true;
+    return MS::kSuccess;
+}
+
+MStatus ZqRail::applyUVs(MObject mesh)
+{
+    if (!sweepMesh)
+        return MS::kSuccess;
+    MFnMesh meshFn(mesh);
+    MString uvSet;
+    meshFn.getCurrentUVSetName(uvSet);
+    meshFn.setUVs(sweepMesh->uValues, sweepMesh->vValues, &uvSet);
+    meshFn.assignUVs(sweepMesh->uvCounts, sweepMesh->uvIds, &uvSet);
+    return MS::kSuccess;
+}
+
+std::unique_ptr<DebrisData> ZqRail::debrisSnapshot() const
+{
+    return std::make_unique<DebrisData>(debrisData);
+}

@@ -1,0 +1,198 @@
+#pragma once
+// The rail half of the sweep engine, and the base of ZqSweep. The path curve lies on the control
+// surface: its x and y are surface (u, v) and its z a height along the normal, so one curve draws
+// the same line on SourceCG and on every deformed target. A reset samples the path; each update
+// places the samples on the source and deform surfaces, bends the rail with the deformation,
+// recoils it once triggered and measures how far the path's edit points travelled on the tensile
+// target. The members also carry the node's attribute copies (named as the attributes) and the
+// working storage that the swept mesh, the cuts, the break test and the debris fill.
+#include "foundation/Curve.h"
+#include "foundation/DebrisData.h"
+#include "foundation/Effect.h"
+#include "foundation/RampCurve.h"
+#include "foundation/RandomStream.h"
+#include "foundation/Surface.h"
+
+#include <maya/MDoubleArray.h>
+#include <maya/MFloatArray.h>
+#include <maya/MFloatVectorArray.h>
+#include <maya/MIntArray.h>
+#include <maya/MMatrix.h>
+#include <maya/MObject.h>
+#include <maya/MPointArray.h>
+#include <maya/MString.h>
+#include <maya/MTime.h>
+#include <maya/MVector.h>
+#include <maya/MVectorArray.h>
+
+#include <cstdint>
+#include <memory>
+
+class SweepMesh;
+
+class ZqRail : public Effect {
+public:
+    ZqRail();
+    ~ZqRail() override;
+
+    // Samples the path afresh and puts the rail at rest (see the .cpp for the steps).
+    MStatus reset() override;
+    // Advances the rail to time t.
+    MStatus update(MTime t) override;
+
+    virtual MStatus statusHookA() { return MS::kSuccess; }
+    virtual MStatus statusHookB() { return MS::kSuccess; }
+    virtual MStatus statusHookC() { return MS::kSuccess; }
+    virtual void railHookA() {}
+    virtual void railHookB() {}
+    virtual void railHookC() {}
+    virtual void railHookD() {}
+    // The sweep's operations; the rail alone has no mesh to cut, test or cap.
+    virtual void randomCuts() {}
+    virtual void triCut() {}
+    virtual void arrayCuts() {}
+    virtual void breakTest() {}
+    virtual void countCracks() {}
+    virtual void buildCap() {}
+
+    void setPath(Curve* curve);
+    // Takes the profile and counts its distinct points: a periodic curve's wrapped CVs and a last
+    // CV that repeats the first are not counted again.
+    void setProfile(Curve* curve);
+    // Gives the new output mesh the sweep mesh's UVs.
+    MStatus applyUVs(MObject mesh);
+    // Keeps this evaluation's rail for the next one and empties the debris record.
+    MStatus latchFrame(MTime t);
+    // A copy of the pieces emitted in this evaluation.
+    std::unique_ptr<DebrisData> debrisSnapshot() const;
+
+    MStatus deform(MTime t);
+    MStatus bend(MTime t);
+    MStatus recoil(MTime t);
+    MStatus turnStart();
+
+    // Whether reset and update have what they need: a path, a source and a deform target.
+    bool hasRailInputs() const;
+
+    // Geometry the node lends the engine (named views of Effect's members).
+    ZqModel*& deformTarget = targetSurfaces[0];
+    ZqModel*& pressureTarget = targetSurfaces[1];
+    ZqModel*& secondaryTarget = targetSurfaces[2];
+    MPointArray& sourcePositions = pointsA; // each sample on the source surface
+    MPointArray& targetPositions = pointsB; // each sample on the deform target, then bent: the rail shown
+    MTransformationMatrix& targetTransform = transform;
+    MTransformationMatrix& previousTargetTransform = previousTransform;
+
+    // Attribute copies.
+    std::int16_t Seed = 0;
+    bool BendFlag = false;
+    bool SweepFlag = false;
+    double BendMagnitude = 0.0;
+    double NormalOffset = 0.0; // internal length units
+    double AngleOffset = 0.0;
+    std::int16_t SubDividePath = 0;
+    bool SecondaryFlag = false;
+    std::int16_t CapOption = 0;
+    bool CapTopFlag = false, CapBottomFlag = false, CapInteriorFlag = false, RotEndFlag = false;
+    double RotBtmVertical = 0.0, RotBtmHorizontal = 0.0, RotTopVertical = 0.0, RotTopHorizontal = 0.0;
+    bool EvenTexUFlag = false, EvenTexVFlag = false;
+    float TexUOffset = 0.0f, TexVOffset = 0.0f, TexULength = 0.0f, TexVLength = 0.0f, TexUStep = 0.0f,
+          TexVStep = 0.0f;
+    bool OvTexUStepFlag = false, OvTexVStepFlag = false, DebrisFlag = false;
+    std::int16_t CutsOption = 0, FirstCut = 0, SecondCut = 0, ThirdCut = 0, MinRandomCut = 0, MaxRandomCut = 0;
+    bool StickyBaseFlag = false;
+    MIntArray ArrayCut;
+    std::int16_t DebrisTensileOption = 0, DebrisTrajectoryOption = 0;
+    double DebrisDamping = 0.0, DebrisInheritedRot = 0.0, DebrisInheritedMot = 0.0;
+    MString FractureFile;
+    bool QuadFlag = false;
+    double Tensile = 0.0; // internal length units
+    double DebrisRandRot = 0.0, DebrisRandTraj = 0.0, DebrisRandVel = 0.0;
+    std::int32_t RigidSecDebrisFlag = 0;
+    bool RigidDebrisFlag = false;
+    double SecDebrisAmt = 0.0, SecDebrisTensile = 0.0;
+    std::int32_t SecDebrisSnapAmt = 0;
+    double SecDebrisScaleMin = 0.0, SecDebrisScaleMax = 0.0, SecDebrisRandPos = 0.0, SecDebrisLength = 0.0,
+           SecDebrisWidth = 0.0, SecDebrisDamping = 0.0, SecDebrisInheritedRot = 0.0, SecDebrisRandRot = 0.0,
+           SecDebrisRandTraj = 0.0, SecDebrisRandVel = 0.0;
+    MVector SecDebrisDirection;
+    double SecDebrisInheritedMot = 0.0, CrackDepth = 0.0, CracksPerLength = 0.0;
+    bool finished = false;
+    MTime nodeTime;
+    std::int16_t RecoilOption = 0;
+    double RecoilDelta = 0.0;
+    RampCurve recoilRamp;
+    float RecoilMagnitude = 0.0f, RecoilFrequency = 0.0f;
+    bool UseRecoilGraphFlag = false;
+    MMatrix damageMatrix, damageTargetMatrix;
+    std::int32_t RBID = 0, RBSolverDelay = 0;
+    float RBDensity = 0.0f, RBBounciness = 0.0f, RBDynamicFriction = 0.0f, RBStaticFriction = 0.0f,
+          RBLinearDamping = 0.0f, RBAngularDamping = 0.0f;
+    std::int16_t RBStandinOption = 0;
+    bool breakHold = false;
+
+    // Rail state.
+    std::int16_t recoilState = 0; // 0 at rest, 2 bending, 3 recoiling
+    std::int32_t recoilStartFrame = 0;
+    Curve* profile = nullptr;
+    Curve* path = nullptr;
+    SweepMesh* sweepMesh = nullptr;
+
+    // Sweep geometry (filled by ZqSweep and the segment builders).
+    MIntArray crackCounts;
+    int crackTotal = 0;
+    int capTriangleCount = 0;
+    MIntArray capTriangles;
+    MFloatVectorArray capUVs;
+    int topCapUVStart = 0, bottomCapUVStart = 0;
+    int crackCapTriangleCount = 0;
+    MIntArray crackCapTriangles;
+    MFloatVectorArray crackCapUVs;
+    int topCrackCapUVStart = 0, bottomCrackCapUVStart = 0;
+
+    bool pathClosed = false;
+    bool profilePeriodic = false;
+    bool profileClosed = false;
+    std::int32_t brokenCount = 0;
+    MDoubleArray bendAngles;
+    MDoubleArray deformDistances;
+    MDoubleArray previousDeformDistances;
+    MVectorArray bendRotations;
+    MVectorArray frameRotations;
+    MVectorArray bendAxes;
+    MDoubleArray knotTravel;
+    MPointArray knotPositions;
+    std::int32_t profilePointCount = 0;
+    std::int32_t sampleCount = 0;
+    MPointArray sampleParams; // (u, v, height) per sample
+    MPointArray previousTargetPositions;
+    std::int16_t remainingLatch = 0, remainingCount = 0;
+    MIntArray uvRemap;
+    double framesPerSecond = 0.0;
+    MTime lastUpdateTime;
+    double inverseTimeStep = 1.0, timeStep = 0.0;
+    MDoubleArray bottomEndOffsets, topEndOffsets;
+    MFloatArray endRingU;
+    DebrisData debrisData;
+    int segmentCount = 0;
+    MIntArray crackPointStart, crackUVStart;
+    int bottomCentreIndex = 0, topCentreIndex = 0;
+    MFloatArray ringU;
+    MFloatArray profileV;
+    RandomStream random;
+    RandomStream crackRandom;
+
+private:
+    // The surface that the edit points' travel is measured on.
+    ZqModel* tensileTarget() const;
+    // Places every edit point of the rebuilt path model on the tensile target: its travel since
+    // the last call into knotTravel (when `measure`), its position into knotPositions.
+    void placeEditPoints(ZqModel* target, bool measure);
+    // Gives the path model the rail samples and the out-curve model the shown rail, both with a
+    // clamped uniform knot vector over the input path's domain.
+    void publishRail();
+    // Turns every sample after `a` about sourcePositions[a] by R.
+    void turnChainAbove(unsigned a, const MMatrix& R);
+    // Hangs samples 1 and up from sample 0's deformed position.
+    void anchorChain();
+};

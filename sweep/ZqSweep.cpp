@@ -1,0 +1,449 @@
+#include "sweep/ZqSweep.h"
+
+#include "sweep/SweepMesh.h"
+
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MItMeshPolygon.h>
+#include <maya/MQuaternion.h>
+#include <maya/MTransformationMatrix.h>
+
+namespace {
+
+const double kDegreesToRadians = 0.01745329252;
+
+// The rotation matrix of Euler angles (radians) in XYZ order.
+MMatrix eulerMatrix(double x, double y, double z)
+{
+    const double r[3] = {x, y, z};
+    MTransformationMatrix m;
+    m.setRotation(r, MTransformationMatrix::kXYZ);
+    return m.asRotateMatrix();
+}
+
+MMatrix eulerMatrix(const MVector& r)
+{
+    return eulerMatrix(r.x, r.y, r.z);
+}
+
+MVector eulerOf(const MMatrix& rotation)
+{
+    double r[3] = {0.0, 0.0, 0.0};
+    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+    MTransformationMatrix(rotation).getRotation(r, order);
+    return MVector(r[0], r[1], r[2]);
+}
+
+// A one-face mesh over the points, in `mesh`, and its triangles as point indices.
+void triangulateOutline(const MPointArray& points, MObject& mesh, int& triangleCount, MIntArray& triangles)
+{
+    triangleCount = 0;
+    triangles.clear();
+    MFnMeshData dataFn;
+    mesh = dataFn.create();
+    // Fewer than three points close no area: the cap has no triangle.
+    if (points.length() < 3)
+        return;
+    const int count = static_cast<int>(points.length());
+    MIntArray counts(1, count);
+    MIntArray connects;
+    for (int i = 0; i < count; ++i)
+        connects.append(i);
+    MStatus status;
+    MFnMesh meshFn;
+    meshFn.create(count, 1, points, counts, connects, mesh, &status);
+    if (!status)
+        return;
+    for (MItMeshPolygon it(mesh); !it.isDone(); it.next()) {
+        int t = 0;
+        it.numTriangles(t);
+        MIntArray ids;
+        if (t == 1) {
+            it.getVertices(ids);
+        } else {
+            MPointArray corners;
+            it.getTriangles(corners, ids, MSpace::kObject);
+        }
+        for (int k = 0; k + 2 < static_cast<int>(ids.length()) && k / 3 < t; k += 3) {
+            ++triangleCount;
+            triangles.append(ids[static_cast<unsigned>(k)]);
+            triangles.append(ids[static_cast<unsigned>(k + 1)]);
+            triangles.append(ids[static_cast<unsigned>(k + 2)]);
+        }
+    }
+}
+
+// (x, y) of each point scaled into the points' bounding box. A flat extent (a straight profile)
+// maps to 0 rather than dividing by zero.
+void boundingBoxUVs(const MPointArray& points, MFloatVectorArray& uvs)
+{
+    double minX = 1000000.0, minY = 1000000.0, maxX = -1000000.0, maxY = -1000000.0;
+    for (unsigned i = 0; i < points.length(); ++i) {
+        if (points[i].x < minX) minX = points[i].x;
+        if (points[i].y < minY) minY = points[i].y;
+        if (points[i].x > maxX) maxX = points[i].x;
+        if (points[i].y > maxY) maxY = points[i].y;
+    }
+    const double width = maxX - minX;
+    const double height = maxY - minY;
+    uvs.clear();
+    for (unsigned i = 0; i < points.length(); ++i) {
+        const double u = width > 0.0 ? (points[i].x - minX) / width : 0.0;
+        const double v = height > 0.0 ? (points[i].y - minY) / height : 0.0;
+        uvs.append(MFloatVector(static_cast<float>(u), static_cast<float>(v), 0.0f));
+    }
+}
+
+// The edges that a profile of n points has, and the points and UVs they run between.
+unsigned edgeCount(bool closed, unsigned n)
+{
+    if (n == 0)
+        return 0;
+    return closed ? n : n - 1;
+}
+
+int countAt(const MIntArray& counts, unsigned e)
+{
+    return e < counts.length() && counts[e] > 0 ? counts[e] : 0;
+}
+
+MFloatVector uvAt(const MFloatVectorArray& uvs, unsigned i)
+{
+    return i < uvs.length() ? uvs[i] : MFloatVector(0.0f, 0.0f, 0.0f);
+}
+
+// The crack point between a and b for the random value r, and its UV between uA and uB.
+MPoint crackPoint(const MPoint& a, const MPoint& b, double depth, double r)
+{
+    const MVector ab = b - a;
+    const double k = ab.length();
+    const MVector m = k > 0.0 ? ab / k : MVector::zero;
+    return a + ab / 2.0 + m * (k * depth * r - k * depth * 0.5);
+}
+
+MFloatVector crackUV(const MFloatVector& uA, const MFloatVector& uB, double depth, double r)
+{
+    const double du = uB.x - uA.x, dv = uB.y - uA.y;
+    return MFloatVector(static_cast<float>(uA.x + du / 2.0 + du * depth * (r - 0.5)),
+                        static_cast<float>(uA.y + dv / 2.0 + dv * depth * (r - 0.5)), 0.0f);
+}
+
+// Sum of the distances between consecutive points, single precision as the lists keep it, and
+// the running sums into `out` after `first`.
+float runningLengths(const MPointArray& points, unsigned count, bool closeLoop, float first, MFloatArray& out)
+{
+    out.clear();
+    out.append(first);
+    float total = 0.0f;
+    for (unsigned i = 1; i < count; ++i) {
+        const double d = points[i].distanceTo(points[i - 1]);
+        out.append(static_cast<float>(d));
+        total += static_cast<float>(d);
+    }
+    if (closeLoop && count > 0) {
+        const double d = points[count - 1].distanceTo(points[0]);
+        out.append(static_cast<float>(d));
+        total += static_cast<float>(d);
+    }
+    return total;
+}
+
+// Turns the distances after entry 0 into offset + (distance so far / total) x length. A zero
+// total (every point in one place) gives the offset.
+void normaliseRunning(MFloatArray& values, float total, float length, float offset)
+{
+    float sum = 0.0f;
+    for (unsigned k = 1; k < values.length(); ++k) {
+        sum += values[k];
+        values[k] = total > 0.0f ? sum / total * length + offset : offset;
+    }
+}
+
+} // namespace
+
+ZqSweep::ZqSweep() = default;
+ZqSweep::~ZqSweep() = default;
+
+MPointArray ZqSweep::profilePoints(MSpace::Space space) const
+{
+    MPointArray cvs;
+    if (profile)
+        profile->nurbsCurveFn.getCVs(cvs, space);
+    const unsigned count = profilePointCount > 0 ? static_cast<unsigned>(profilePointCount) : 0u;
+    if (cvs.length() > count)
+        cvs.setLength(count);
+    return cvs;
+}
+
+void ZqSweep::countCracks()
+{
+    const MPointArray cvs = profilePoints(MSpace::kObject);
+    crackTotal = 0;
+    crackCounts.clear();
+    const unsigned n = cvs.length();
+    for (unsigned e = 0; e < edgeCount(profileClosed, n); ++e) {
+        const double d = cvs[e].distanceTo(cvs[(e + 1) % n]);
+        const int count = d == 0.0 ? 0 : static_cast<int>(d * CracksPerLength);
+        crackCounts.append(count);
+        crackTotal += count;
+    }
+}
+
+void ZqSweep::buildCap()
+{
+    const MPointArray points = profilePoints(MSpace::kObject);
+    triangulateOutline(points, capMesh, capTriangleCount, capTriangles);
+    boundingBoxUVs(points, capUVs);
+
+    MPointArray subdivided;
+    MFloatVectorArray unusedUVs;
+    subdivideProfile(profileClosed, crackCounts, points, MFloatVectorArray(), subdivided, unusedUVs);
+    triangulateOutline(subdivided, crackCapMesh, crackCapTriangleCount, crackCapTriangles);
+    boundingBoxUVs(subdivided, crackCapUVs);
+}
+
+MVector ZqSweep::ringTangent(const MPointArray& centres, unsigned i) const
+{
+    const unsigned n = centres.length();
+    if (i == 0)
+        return pathClosed ? centres[1] - centres[n - 2] : centres[1] - centres[0];
+    if (i == n - 1)
+        return pathClosed ? centres[1] - centres[i - 1] : centres[i] - centres[i - 1];
+    return centres[i + 1] - centres[i - 1];
+}
+
+void ZqSweep::tiltEnd(unsigned j, double horizontal, double vertical, MPoint& e, MDoubleArray& offsets) const
+{
+    // The two turns move the point along Z only: each puts back the coordinate its axis keeps.
+    const MPoint p = e;
+    e = e * eulerMatrix(0.0, horizontal * kDegreesToRadians, 0.0);
+    e.x = p.x;
+    e = e * eulerMatrix(vertical * kDegreesToRadians, 0.0, 0.0);
+    e.y = p.y;
+    const double shift = e.distanceTo(p);
+    offsets[j] = e.z < 0.0 ? -shift : shift;
+}
+
+void ZqSweep::sweepVertices()
+{
+    if (!sweepMesh || !profile || !sourceSurface || !deformTarget)
+        return;
+    SweepSegment& whole = sweepMesh->record(0);
+    whole.points.clear();
+    const unsigned ppc = profilePointCount > 0 ? static_cast<unsigned>(profilePointCount) : 0u;
+    bottomEndOffsets = MDoubleArray(ppc, 0.0);
+    topEndOffsets = MDoubleArray(ppc, 0.0);
+
+    const MPointArray& centres = BendFlag ? sourcePositions : targetPositions;
+    ZqModel* surface = BendFlag ? sourceSurface : deformTarget;
+    const unsigned n = centres.length();
+    if (n < 2)
+        return;
+    if (frameRotations.length() < n)
+        frameRotations.setLength(n);
+    const MPointArray profilePts = profilePoints(MSpace::kWorld);
+
+    for (unsigned i = 0; i < n; ++i) {
+        const MPoint& centre = centres[i];
+        const MVector normal = surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
+        const MMatrix R1 = MQuaternion(normal, MVector::yAxis).asMatrix();
+        MVector flat = ringTangent(centres, i) * R1;
+        flat.y = 0.0;
+        MQuaternion q2(flat, MVector::zAxis);
+        // Head-on along -Z the shortest turn has no preferred axis: turn about the local -Y.
+        if (flat.isParallel(MVector::zAxis, 0.001)) {
+            MVector axis;
+            double angle = 0.0;
+            q2.getAxisAngle(axis, angle);
+            q2.setAxisAngle(MVector(0.0, -1.0, 0.0), angle);
+        }
+        const MMatrix frame = q2.asMatrix().inverse() * R1.inverse();
+        for (unsigned j = 0; j < profilePts.length(); ++j) {
+            MPoint e = profilePts[j];
+            if (RotEndFlag && i == 0)
+                tiltEnd(j, RotBtmHorizontal, RotBtmVertical, e, bottomEndOffsets);
+            if (RotEndFlag && i == n - 1)
+                tiltEnd(j, RotTopHorizontal, RotTopVertical, e, topEndOffsets);
+            const MPoint placed = e * frame;
+            whole.points.append(MPoint(placed.x + centre.x, placed.y + centre.y, placed.z + centre.z));
+        }
+        frameRotations[i] = eulerOf(frame);
+    }
+    bendRings(centres);
+}
+
+void ZqSweep::bendRings(const MPointArray& centres)
+{
+    MPointArray& points = sweepMesh->record(0).points;
+    const unsigned ppc = static_cast<unsigned>(profilePointCount);
+    const unsigned n = centres.length();
+    auto turnFrom = [&](unsigned first, const MPoint& pivot, const MVector& rotation) {
+        // A zero rotation leaves the points as they are.
+        if (rotation == MVector::zero)
+            return;
+        const MMatrix R = eulerMatrix(rotation);
+        for (unsigned p = first; p < points.length(); ++p)
+            points[p] = (points[p] - pivot) * R + pivot;
+    };
+    if (!BendFlag && bendRotations.length() > 0)
+        turnFrom(0, centres[0], bendRotations[0]);
+    for (unsigned k = n - 1; k >= 1; --k) {
+        if (k < bendRotations.length())
+            turnFrom((k + 1) * ppc, centres[k], bendRotations[k]);
+    }
+    if (BendFlag) {
+        const MVector shift = targetPositions[0] - sourcePositions[0];
+        for (unsigned p = 0; p < points.length(); ++p)
+            points[p] += shift;
+    }
+}
+
+void ZqSweep::computeTextureUVs()
+{
+    if (!sweepMesh || !profile)
+        return;
+    const unsigned ppc = profilePointCount > 0 ? static_cast<unsigned>(profilePointCount) : 0u;
+
+    // V around the profile.
+    if (EvenTexVFlag) {
+        MPointArray cvs;
+        profile->nurbsCurveFn.getCVs(cvs, MSpace::kWorld);
+        const float total = runningLengths(cvs, cvs.length(), true, TexVOffset, profileV);
+        if (OvTexVStepFlag)
+            TexVLength = total * TexVStep;
+        normaliseRunning(profileV, total, TexVLength, TexVOffset);
+        if (!OvTexVStepFlag && total > 0.0f)
+            TexVStep = TexVLength / total;
+    } else {
+        profileV.clear();
+        for (unsigned j = 0; j <= ppc; ++j)
+            profileV.append(static_cast<float>(static_cast<double>(j) / ppc * TexVLength + TexVOffset));
+        TexVStep = 0.2f;
+    }
+
+    // U along the path; the length also converts the end tilt into U.
+    const MPointArray& centres = BendFlag ? sourcePositions : targetPositions;
+    const unsigned n = centres.length();
+    MFloatArray distances;
+    const float length = runningLengths(centres, n, false, TexUOffset, distances);
+    if (EvenTexUFlag) {
+        if (OvTexUStepFlag)
+            TexULength = length * TexUStep;
+        ringU = distances;
+        normaliseRunning(ringU, length, TexULength, TexUOffset);
+        if (!OvTexUStepFlag && length > 0.0f)
+            TexUStep = TexULength / length;
+    } else {
+        ringU.clear();
+        for (unsigned i = 0; i < n; ++i)
+            ringU.append(static_cast<float>(n > 1 ? static_cast<double>(i) / (n - 1) * TexULength + TexUOffset
+                                                  : TexUOffset));
+        TexUStep = 0.2f;
+    }
+
+    SweepSegment& whole = sweepMesh->record(0);
+    whole.u.clear();
+    whole.v.clear();
+    for (unsigned i = 0; i < ringU.length(); ++i) {
+        for (unsigned j = 0; j <= ppc; ++j) {
+            whole.u.append(ringU[i]);
+            whole.v.append(j < profileV.length() ? profileV[j] : TexVOffset);
+        }
+    }
+
+    if (!RotEndFlag || n == 0)
+        return;
+    if (bottomEndOffsets.length() > 0)
+        bottomEndOffsets.append(bottomEndOffsets[0]);
+    if (topEndOffsets.length() > 0)
+        topEndOffsets.append(topEndOffsets[0]);
+    endRingU.clear();
+    for (unsigned i = 0; i < n; ++i) {
+        for (unsigned j = 0; j <= ppc; ++j) {
+            float u = ringU[i];
+            const MDoubleArray* offsets = i == 0 ? &bottomEndOffsets : i == n - 1 ? &topEndOffsets : nullptr;
+            if (offsets && j < offsets->length() && length > 0.0f)
+                u = static_cast<float>((*offsets)[j] / length * TexULength) + ringU[i];
+            endRingU.append(u);
+        }
+    }
+}
+
+float ZqSweep::shiftedRingU(int ring, int j) const
+{
+    const unsigned perRing = static_cast<unsigned>(profilePointCount) + 1;
+    const unsigned index = static_cast<unsigned>(ring) * perRing + static_cast<unsigned>(j);
+    if (index < endRingU.length())
+        return endRingU[index];
+    return static_cast<unsigned>(ring) < ringU.length() ? ringU[static_cast<unsigned>(ring)] : 0.0f;
+}
+
+void ZqSweep::subdivideProfile(bool closed, const MIntArray& counts, const MPointArray& points,
+                               const MFloatVectorArray& uvs, MPointArray& outPoints, MFloatVectorArray& outUVs)
+{
+    outPoints.clear();
+    outUVs.clear();
+    const unsigned n = points.length();
+    const unsigned edges = edgeCount(closed, n);
+    for (unsigned e = 0; e < edges; ++e) {
+        const MPoint& a = points[e];
+        const MPoint& b = points[(e + 1) % n];
+        const MFloatVector A = uvAt(uvs, e);
+        const MFloatVector B = uvAt(uvs, e + 1);
+        const int c = countAt(counts, e);
+        for (int k = 0; k <= c; ++k) {
+            const double f = static_cast<double>(k) / (c + 1);
+            outPoints.append(a + (b - a) * f);
+            outUVs.append(A + (B - A) * static_cast<float>(f));
+        }
+    }
+    if (n == 0)
+        return;
+    outUVs.append(uvAt(uvs, edges));
+    if (!closed) {
+        outPoints.append(points[n - 1]);
+        outUVs.append(uvAt(uvs, n - 1));
+    }
+}
+
+void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth, int seed,
+                             const MPointArray& ringA, const MPointArray& ringB, const MFloatVectorArray& uvsA,
+                             const MFloatVectorArray& uvsB, MPointArray& outPoints, MFloatVectorArray& outUVs)
+{
+    outPoints.clear();
+    outUVs.clear();
+    crackRandom.seed(seed);
+    const unsigned n = ringA.length() < ringB.length() ? ringA.length() : ringB.length();
+    if (n == 0)
+        return;
+    const unsigned edges = edgeCount(closed, n);
+    double firstR = 0.0;
+    for (unsigned e = 0; e < edges; ++e) {
+        const unsigned next = (e + 1) % n;
+        const int c = countAt(counts, e);
+        const MVector dA = (ringA[next] - ringA[e]) / (c + 1);
+        const MVector dB = (ringB[next] - ringB[e]) / (c + 1);
+        const MFloatVector uvA0 = uvAt(uvsA, e), uvB0 = uvAt(uvsB, e);
+        const MFloatVector duA = (uvAt(uvsA, e + 1) - uvA0) / static_cast<float>(c + 1);
+        const MFloatVector duB = (uvAt(uvsB, e + 1) - uvB0) / static_cast<float>(c + 1);
+        for (int k = 0; k <= c; ++k) {
+            const double r = crackRandom.next();
+            if (e == 0 && k == 0)
+                firstR = r;
+            outPoints.append(crackPoint(ringA[e] + dA * k, ringB[e] + dB * k, depth, r));
+            outUVs.append(crackUV(uvA0 + duA * static_cast<float>(k), uvB0 + duB * static_cast<float>(k), depth, r));
+        }
+    }
+    if (closed) {
+        MVector sum;
+        for (unsigned i = 0; i < outPoints.length(); ++i)
+            sum += MVector(outPoints[i]);
+        const MVector mean = outPoints.length() > 0 ? sum / outPoints.length() : sum;
+        outPoints.append(MPoint(mean));
+        outUVs.append(crackUV(uvAt(uvsA, n), uvAt(uvsB, n), depth, firstR));
+    } else {
+        const double r = crackRandom.next();
+        outPoints.append(crackPoint(ringA[n - 1], ringB[n - 1], depth, r));
+        outUVs.append(crackUV(uvAt(uvsA, n - 1), uvAt(uvsB, n - 1), depth, r));
+    }
+}

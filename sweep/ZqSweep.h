@@ -1,0 +1,56 @@
+#pragma once
+// The sweep engine: the rail of ZqRail turned into geometry. The profile curve, used as the
+// polyline through its CVs, is placed at every rail sample in a frame whose Y axis is the surface
+// normal and whose Z axis runs along the path; record 0 of the sweep mesh receives these rings,
+// ring after ring, and their texture coordinates. The crack counts and profile caps made at each
+// reset, and the profile subdivision and crack lines shared by the segment builders, live here too.
+#include "foundation/MeshBuilder.h"
+#include "sweep/ZqRail.h"
+
+#include <maya/MFloatVectorArray.h>
+#include <maya/MIntArray.h>
+#include <maya/MObject.h>
+#include <maya/MPointArray.h>
+
+class ZqSweep : public ZqRail {
+public:
+    ZqSweep();
+    ~ZqSweep() override;
+
+    // Per profile edge, int(edge length x CracksPerLength) cracks; a closed profile's closing edge last.
+    void countCracks() override;
+    // The profile's one-face mesh and its triangles and bounding-box UVs, and the same for the
+    // profile subdivided by the crack counts.
+    void buildCap() override;
+    // Rebuilds record 0's points from the current rail: one ring per sample, tilted ends, bent.
+    void sweepVertices();
+    // Fills ringU, profileV and record 0's UV list; may derive the texture lengths or steps.
+    void computeTextureUVs();
+    // The U of point j of ring `ring` as the end tilt shifts it, or the ring's U where the reset
+    // made no tilt shift (RotEndFlag was off then).
+    float shiftedRingU(int ring, int j) const;
+
+    // Each edge (n of a closed, n - 1 of an open profile) gives its start point and counts[e]
+    // points evenly spaced along it; an open profile ends with its last point. uvs has n + 1
+    // entries (the seam last); the output has one UV more than points.
+    void subdivideProfile(bool closed, const MIntArray& counts, const MPointArray& points,
+                          const MFloatVectorArray& uvs, MPointArray& outPoints, MFloatVectorArray& outUVs);
+    // The jagged line along which two neighbouring rings come apart: per subdivided point, the
+    // midpoint between the rings moved along the ring-to-ring direction by a seeded random amount;
+    // a closed line ends with its centre. The same seed gives the same line.
+    void buildCrackLine(bool closed, const MIntArray& counts, double depth, int seed, const MPointArray& ringA,
+                        const MPointArray& ringB, const MFloatVectorArray& uvsA, const MFloatVectorArray& uvsB,
+                        MPointArray& outPoints, MFloatVectorArray& outUVs);
+
+    MeshBuilder pieceBuilder;
+    MObject capMesh;
+    MObject crackCapMesh;
+
+private:
+    // The first profilePointCount CVs of the profile.
+    MPointArray profilePoints(MSpace::Space space) const;
+    // The normal, centre and tangent frame of each ring.
+    MVector ringTangent(const MPointArray& centres, unsigned i) const;
+    void tiltEnd(unsigned j, double horizontal, double vertical, MPoint& e, MDoubleArray& offsets) const;
+    void bendRings(const MPointArray& centres);
+};

@@ -1,0 +1,519 @@
+#include "sweep/ZqSweepNode.h"
+
+#include "foundation/RigidBodyCounter.h"
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MDistance.h>
+#include <maya/MFnIntArrayData.h>
+#include <maya/MFnPluginData.h>
+#include <maya/MGlobal.h>
+#include <maya/MMatrix.h>
+#include <maya/MPlugArray.h>
+
+#include <cmath>
+#include <cstdio>
+
+const MTypeId ZqSweepNode::id(0x1073BC);
+const char* const ZqSweepNode::typeName = "Sweep";
+
+void* ZqSweepNode::creator()
+{
+    return new ZqSweepNode;
+}
+
+ZqSweepNode::ZqSweepNode() : engine(std::make_unique<ZqSweep>()), nodeNumber(takeRigidBodyId()) {}
+
+ZqSweepNode::~ZqSweepNode()
+{
+    // The engine borrows the models: it lets go of them before they are deleted.
+    detachEngine();
+    sourceModel.reset();
+    for (auto& target : targetModels)
+        target.reset();
+    outCurveModel.reset();
+    pathModel.reset();
+    profileModel.reset();
+    sweepMeshModel.reset();
+    engine.reset();
+}
+
+MStatus ZqSweepNode::compute(const MPlug& plug, MDataBlock& block)
+{
+    nodeFn.setObject(thisMObject());
+    ensureFaderKeys();
+    currentTime = block.inputValue(Time).asTime();
+
+    // A failed query gives no start: the node then only rebuilds when one is pending.
+    double start = 0.0;
+    const MStatus queried = MGlobal::executeCommand("playbackOptions -q -ast", start, false, false);
+    const bool atStart = queried && currentTime.value() == start;
+
+    if (!atStart && !needsRebuild && block.inputValue(BlockFlag).asBool()) {
+        withholdDebris();
+        return markOutputsClean(block, MPlug());
+    }
+    if (!atStart && !needsRebuild && engine->finished) {
+        publishDebrisAndBake(block);
+        return markOutputsClean(block, plug);
+    }
+
+    if (atStart || needsRebuild) {
+        rebuild(block);
+        writeOutputs(block);
+    } else {
+        readAttributes(block);
+        if (rebindModels(block)) {
+            updateEngine(block);
+            writeOutputs(block);
+        } else {
+            withholdDebris();
+        }
+    }
+    return markOutputsClean(block, plug);
+}
+
+MStatus ZqSweepNode::markOutputsClean(MDataBlock& block, const MPlug& plug)
+{
+    const MObject node = thisMObject();
+    for (const MObject* output : {&OutCurve, &OutMesh, &OutTranslation, &NewDebris, &BakeInfo})
+        block.setClean(MPlug(node, *output));
+    if (plug.isNull())
+        return MS::kSuccess;
+    const MStatus st = block.setClean(plug);
+    if (!st) {
+        st.perror("Error in cleaning outputCurve plug: ");
+        return st;
+    }
+    return MS::kSuccess;
+}
+
+void ZqSweepNode::withholdDebris()
+{
+    if (newDebrisData)
+        newDebrisData->clear();
+}
+
+void ZqSweepNode::ensureFaderKeys()
+{
+    MPlug fader(thisMObject(), RecoilFader);
+    if (fader.numElements() != 0)
+        return;
+    struct Key {
+        float position, value;
+    };
+    const Key keys[] = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+    for (unsigned i = 0; i < 2; ++i) {
+        MPlug element = fader.elementByLogicalIndex(i);
+        element.child(RecoilFader_interp).setValue(1);
+        element.child(RecoilFader_FloatValue).setValue(keys[i].value);
+        element.child(RecoilFader_Position).setValue(keys[i].position);
+    }
+}
+
+MString ZqSweepNode::connectedNodeName(const MPlug& plug) const
+{
+    MPlugArray sources;
+    plug.connectedTo(sources, true, false);
+    if (sources.length() == 0)
+        return MString();
+    return MFnDependencyNode(sources[0].node()).name();
+}
+
+void ZqSweepNode::detachEngine()
+{
+    engine->pathCurve = nullptr;
+    engine->outCurve = nullptr;
+    engine->sourceSurface = nullptr;
+    engine->deformTarget = nullptr;
+    engine->pressureTarget = nullptr;
+    engine->secondaryTarget = nullptr;
+    engine->setPath(nullptr);
+    engine->profile = nullptr;
+    engine->sweepMesh = nullptr;
+}
+
+void ZqSweepNode::pointEngineAtModels()
+{
+    engine->deformTarget = targetModels[0].get();
+    engine->pressureTarget = targetModels[1].get();
+    engine->secondaryTarget = targetModels[2].get();
+    engine->sourceSurface = sourceModel.get();
+    engine->pathCurve = pathModel.get();
+    engine->setPath(pathModel.get());
+    engine->outCurve = outCurveModel.get();
+    engine->setProfile(profileModel.get());
+    engine->sweepMesh = sweepMeshModel.get();
+}
+
+bool ZqSweepNode::hasSweepInputs() const
+{
+    const auto bound = [](const ZqModel* model) { return model && !model->object.isNull(); };
+    return bound(pathModel.get()) && bound(profileModel.get()) && bound(sourceModel.get()) &&
+           bound(targetModels[0].get());
+}
+
+void ZqSweepNode::copyResetSettings(MDataBlock& block)
+{
+    ZqSweep& e = *engine;
+    e.SubDividePath = block.inputValue(SubDividePath).asShort();
+    e.CutsOption = block.inputValue(CutsOption).asShort();
+    e.FirstCut = block.inputValue(FirstCut).asShort();
+    e.SecondCut = block.inputValue(SecondCut).asShort();
+    e.ThirdCut = block.inputValue(ThirdCut).asShort();
+    e.MinRandomCut = block.inputValue(MinRandomCut).asShort();
+    e.MaxRandomCut = block.inputValue(MaxRandomCut).asShort();
+    e.StickyBaseFlag = block.inputValue(StickyBaseFlag).asBool();
+    MObject cuts = block.inputValue(ArrayCut).data();
+    e.ArrayCut = cuts.isNull() ? MIntArray() : MFnIntArrayData(cuts).array();
+    e.QuadFlag = block.inputValue(QuadFlag).asBool();
+    e.CrackDepth = block.inputValue(CrackDepth).asDouble();
+    e.CracksPerLength = block.inputValue(CracksPerLength).asDouble();
+    e.CapOption = block.inputValue(CapOption).asShort();
+    e.CapTopFlag = block.inputValue(CapTopFlag).asBool();
+    e.CapBottomFlag = block.inputValue(CapBottomFlag).asBool();
+    e.CapInteriorFlag = block.inputValue(CapInteriorFlag).asBool();
+    e.RBID = nodeNumber;
+    e.RBSolverDelay = block.inputValue(RBSolverDelay).asInt();
+    e.RBDensity = block.inputValue(RBDensity).asFloat();
+    e.RBBounciness = block.inputValue(RBBounciness).asFloat();
+    e.RBDynamicFriction = block.inputValue(RBDynamicFriction).asFloat();
+    e.RBStaticFriction = block.inputValue(RBStaticFriction).asFloat();
+    e.RBLinearDamping = block.inputValue(RBLinearDamping).asFloat();
+    e.RBAngularDamping = block.inputValue(RBAngularDamping).asFloat();
+    e.RBStandinOption = block.inputValue(RBStandinOption).asShort();
+    block.outputValue(RBID).set(static_cast<int>(nodeNumber));
+}
+
+void ZqSweepNode::createDataObjects(MDataBlock& block)
+{
+    if (!newDebrisData) {
+        MFnPluginData fn;
+        newDebrisObject = fn.create(DebrisData::id);
+        newDebrisData = static_cast<DebrisData*>(fn.data());
+        block.outputValue(NewDebris).set(newDebrisObject);
+    }
+    if (!bakeData) {
+        MFnPluginData fn;
+        bakeObject = fn.create(BakeData::id);
+        bakeData = static_cast<BakeData*>(fn.data());
+        block.outputValue(BakeInfo).set(bakeObject);
+    }
+}
+
+MStatus ZqSweepNode::rebuild(MDataBlock& block)
+{
+    detachEngine();
+    sourceModel.reset();
+    for (auto& target : targetModels)
+        target.reset();
+    outCurveModel.reset();
+    pathModel.reset();
+    profileModel.reset();
+    sweepMeshModel.reset();
+
+    copyResetSettings(block);
+
+    const MObject node = thisMObject();
+    for (bool& connected : targetConnected)
+        connected = false;
+    if (MPlug(node, SourceCG).isConnected())
+        sourceModel = std::make_unique<Surface>(block.inputValue(SourceCG), 0);
+    MArrayDataHandle targets = block.inputArrayValue(TargetCG);
+    for (unsigned k = 0; k < targets.elementCount(); ++k, targets.next()) {
+        const unsigned index = targets.elementIndex();
+        if (index > 2 || !MPlug(node, TargetCG).elementByLogicalIndex(index).isConnected())
+            continue;
+        targetModels[index] = std::make_unique<Surface>(targets.inputValue(), 0);
+        targetConnected[index] = true;
+    }
+    if (MPlug(node, InProfile).isConnected())
+        profileModel = std::make_unique<Curve>(block.inputValue(InProfile), 0);
+    if (MPlug(node, InCurve).isConnected())
+        pathModel = std::make_unique<Curve>(block.inputValue(InCurve), 0);
+    outCurveModel = std::make_unique<Curve>(block.outputValue(OutCurve), 1);
+    sweepMeshModel = std::make_unique<SweepMesh>(block.outputValue(OutMesh));
+
+    MPlug graph(node, RecoilGraph);
+    if (graph.isConnected())
+        recoilGraphName = connectedNodeName(graph);
+
+    readAttributes(block);
+    block.outputValue(OutTranslation).set(0.0, 0.0, 0.0);
+    createDataObjects(block);
+
+    engineReady = hasSweepInputs();
+    if (!engineReady) {
+        std::fprintf(stderr, "Sweep %s: InCurve, InProfile, SourceCG and TargetCG[0] must all be connected; "
+                             "the sweep waits for the next start frame\n",
+                     name().asChar());
+        needsRebuild = false;
+        return MS::kFailure;
+    }
+
+    outCurveModel->copyFrom(*pathModel);
+    pointEngineAtModels();
+    pathCvCount = pathModel->pointCount();
+    pathDegree = pathModel->degree;
+    profileCvCount = profileModel->pointCount();
+    profileDegree = profileModel->degree;
+
+    // A fan needs a centre, which only a closed profile has.
+    if (engine->CapOption == 1 && !engine->profileClosed) {
+        std::fprintf(stderr, "Sweep %s: \"Center Point\" caps need a closed profile; the open profile's ends "
+                             "are capped with \"Single Polygon\"\n",
+                     name().asChar());
+        engine->CapOption = 0;
+    }
+    rotEndNoticeGiven = false;
+
+    engine->reset();
+    engine->update(MTime(currentTime));
+    switch (engine->CutsOption) {
+    case 0:
+        engine->randomCuts();
+        break;
+    case 1: {
+        engine->triCut();
+        MFnIntArrayData cutsFn;
+        MObject cuts = cutsFn.create(engine->ArrayCut);
+        MDataHandle out = block.outputValue(ArrayCut);
+        out.set(cuts);
+        block.setClean(MPlug(node, ArrayCut));
+        break;
+    }
+    case 2:
+        engine->arrayCuts();
+        break;
+    default:
+        engine->triCut();
+        break;
+    }
+    needsRebuild = false;
+    return MS::kSuccess;
+}
+
+void ZqSweepNode::readAttributes(MDataBlock& block)
+{
+    ZqSweep& e = *engine;
+    e.nodeTime = currentTime;
+    const auto flag = [&](const MObject& a) { return block.inputValue(a).asBool(); };
+    const auto real = [&](const MObject& a) { return block.inputValue(a).asDouble(); };
+    const auto single = [&](const MObject& a) { return block.inputValue(a).asFloat(); };
+    const auto whole = [&](const MObject& a) { return block.inputValue(a).asShort(); };
+    e.SweepFlag = flag(SweepFlag);
+    e.BendFlag = flag(BendFlag);
+    e.EvenTexUFlag = flag(EvenTexUFlag);
+    e.EvenTexVFlag = flag(EvenTexVFlag);
+    e.OvTexUStepFlag = flag(OvTexUStepFlag);
+    e.OvTexVStepFlag = flag(OvTexVStepFlag);
+    e.DebrisFlag = flag(DebrisFlag);
+    e.RigidDebrisFlag = flag(RigidDebrisFlag);
+    e.SecondaryFlag = flag(SecondaryFlag);
+    e.RotEndFlag = flag(RotEndFlag);
+    e.UseRecoilGraphFlag = flag(UseRecoilGraphFlag);
+    e.BendMagnitude = real(BendMagnitude);
+    e.NormalOffset = real(NormalOffset);
+    e.AngleOffset = real(AngleOffset);
+    e.Tensile = real(Tensile);
+    e.DebrisDamping = real(DebrisDamping);
+    e.DebrisInheritedRot = real(DebrisInheritedRot);
+    e.DebrisInheritedMot = real(DebrisInheritedMot);
+    e.DebrisRandRot = real(DebrisRandRot);
+    e.DebrisRandTraj = real(DebrisRandTraj);
+    e.DebrisRandVel = real(DebrisRandVel);
+    e.SecDebrisAmt = real(SecDebrisAmt);
+    e.SecDebrisTensile = real(SecDebrisTensile);
+    e.SecDebrisScaleMin = real(SecDebrisScaleMin);
+    e.SecDebrisScaleMax = real(SecDebrisScaleMax);
+    e.SecDebrisRandPos = real(SecDebrisRandPos);
+    e.SecDebrisLength = real(SecDebrisLength);
+    e.SecDebrisWidth = real(SecDebrisWidth);
+    e.SecDebrisDamping = real(SecDebrisDamping);
+    e.SecDebrisInheritedRot = real(SecDebrisInheritedRot);
+    e.SecDebrisRandRot = real(SecDebrisRandRot);
+    e.SecDebrisRandTraj = real(SecDebrisRandTraj);
+    e.SecDebrisRandVel = real(SecDebrisRandVel);
+    e.SecDebrisInheritedMot = real(SecDebrisInheritedMot);
+    e.RotBtmHorizontal = real(RotBtmHorizontal);
+    e.RotBtmVertical = real(RotBtmVertical);
+    e.RotTopHorizontal = real(RotTopHorizontal);
+    e.RotTopVertical = real(RotTopVertical);
+    e.RecoilDelta = real(RecoilDelta);
+    e.SecDebrisDirection = block.inputValue(SecDebrisDirection).asVector();
+    e.TexUOffset = single(TexUOffset);
+    e.TexVOffset = single(TexVOffset);
+    e.TexULength = single(TexULength);
+    e.TexVLength = single(TexVLength);
+    e.TexUStep = single(TexUStep);
+    e.TexVStep = single(TexVStep);
+    e.RecoilMagnitude = single(RecoilMagnitude);
+    e.RecoilFrequency = single(RecoilFrequency);
+    e.DebrisTensileOption = whole(DebrisTensileOption);
+    e.DebrisTrajectoryOption = whole(DebrisTrajectoryOption);
+    e.Seed = whole(Seed);
+    e.RecoilOption = whole(RecoilOption);
+    e.SecDebrisSnapAmt = block.inputValue(SecDebrisSnapAmt).asInt();
+    e.FractureFile = block.inputValue(FractureFile).asString();
+    e.RigidSecDebrisFlag = flag(RigidSecDebrisFlag) ? 1 : 0;
+
+    e.Tensile = MDistance::uiToInternal(e.Tensile);
+    e.NormalOffset = MDistance::uiToInternal(e.NormalOffset);
+    e.SecDebrisTensile = MDistance::uiToInternal(e.SecDebrisTensile);
+    e.SecDebrisLength = MDistance::uiToInternal(e.SecDebrisLength);
+    e.SecDebrisWidth = MDistance::uiToInternal(e.SecDebrisWidth);
+
+    // Without a pressure target the pressure choices act on the deform target; without a
+    // secondary target there is nothing to shed secondary debris against.
+    if (!targetConnected[1]) {
+        if (e.DebrisTensileOption == 1)
+            e.DebrisTensileOption = 0;
+        if (e.DebrisTrajectoryOption == 2)
+            e.DebrisTrajectoryOption = 0;
+        else if (e.DebrisTrajectoryOption == 3)
+            e.DebrisTrajectoryOption = 1;
+    }
+    if (!targetConnected[2])
+        e.SecondaryFlag = false;
+
+    readRecoilRamp(block);
+
+    e.breakHold = false;
+    if (flag(DebrisDelayFlag)) {
+        const int delay = block.inputValue(DebrisDelay).asInt();
+        const int frame = static_cast<int>(currentTime.value());
+        e.breakHold = delay != 0 && frame % delay != 0;
+    }
+
+    // The end tilt moves the rings at once, but its texture shift is made only at a reset.
+    if (e.RotEndFlag && e.endRingU.length() == 0 && engineReady && !rotEndNoticeGiven) {
+        std::fprintf(stderr, "Sweep %s: RotEndFlag tilts the ends now; their texture follows at the next start "
+                             "frame\n",
+                     name().asChar());
+        rotEndNoticeGiven = true;
+    }
+}
+
+void ZqSweepNode::readRecoilRamp(MDataBlock& block)
+{
+    ZqSweep& e = *engine;
+    if (recoilGraphName.length() == 0)
+        e.UseRecoilGraphFlag = false;
+    if (e.UseRecoilGraphFlag) {
+        e.recoilRamp.setFromAnimCurve(recoilGraphName);
+        return;
+    }
+    faderPositions.clear();
+    faderValues.clear();
+    faderInterps.clear();
+    MArrayDataHandle keys = block.inputArrayValue(RecoilFader);
+    for (unsigned k = 0; k < keys.elementCount(); ++k, keys.next()) {
+        MDataHandle key = keys.inputValue();
+        faderPositions.append(key.child(RecoilFader_Position).asFloat());
+        faderValues.append(key.child(RecoilFader_FloatValue).asFloat());
+        faderInterps.append(key.child(RecoilFader_interp).asShort());
+    }
+    faderBias = block.inputValue(RecoilFaderInputBias).asFloat();
+    faderTimeSpan = block.inputValue(RecoilFaderTimeSpan).asTime();
+    e.recoilRamp.setFromRamp(faderPositions, faderValues, faderInterps, faderBias, faderTimeSpan.value());
+}
+
+MStatus ZqSweepNode::rebindModels(MDataBlock& block)
+{
+    const MObject node = thisMObject();
+    if (!engineReady || !pathModel || !MPlug(node, InCurve).isConnected())
+        return MS::kFailure;
+    pathModel->readFromHandle(block.inputValue(InCurve));
+    if (pathModel->pointCount() != pathCvCount || pathModel->degree != pathDegree)
+        return MS::kFailure;
+    if (!profileModel || !MPlug(node, InProfile).isConnected())
+        return MS::kFailure;
+    profileModel->readFromHandle(block.inputValue(InProfile));
+    if (profileModel->pointCount() != profileCvCount || profileModel->degree != profileDegree)
+        return MS::kFailure;
+
+    if (outCurveModel)
+        outCurveModel->readFromHandle(block.outputValue(OutCurve));
+    if (sweepMeshModel)
+        sweepMeshModel->dataHandle = block.outputValue(OutMesh);
+
+    sourceModel->readFromHandle(block.inputValue(SourceCG));
+    MArrayDataHandle targets = block.inputArrayValue(TargetCG);
+    for (unsigned i = 0; i < 3; ++i) {
+        if (!targetConnected[i] || !targetModels[i])
+            continue;
+        if (!targets.jumpToElement(i))
+            return MS::kFailure;
+        targetModels[i]->readFromHandle(targets.inputValue());
+    }
+    outCurveModel->copyFrom(*pathModel);
+    pointEngineAtModels();
+    return MS::kSuccess;
+}
+
+MStatus ZqSweepNode::updateEngine(MDataBlock&)
+{
+    engine->update(MTime(currentTime));
+    return MS::kSuccess;
+}
+
+MStatus ZqSweepNode::writeOutputs(MDataBlock& block)
+{
+    ZqSweep& e = *engine;
+    const MMatrix geometry = targetModels[0] ? targetModels[0]->geometryMatrix : MMatrix();
+    e.targetTransform = MTransformationMatrix(geometry);
+    e.damageMatrix = block.inputValue(DamageMatrix).asMatrix();
+    e.damageTargetMatrix = e.damageMatrix * geometry;
+
+    if (engineReady && e.SweepFlag && sweepMeshModel && profileModel) {
+        e.breakTest();
+        MObject mesh = sweepMeshModel->create();
+        e.applyUVs(mesh);
+        block.outputValue(OutMesh).set(mesh);
+        if (bakeData)
+            bakeData->hasSlabMesh = true;
+    } else if (bakeData) {
+        bakeData->hasSlabMesh = false;
+    }
+
+    const MObject node = thisMObject();
+    if (e.OvTexUStepFlag)
+        MPlug(node, TexULength).setValue(e.TexULength);
+    else
+        MPlug(node, TexUStep).setValue(e.TexUStep);
+    if (e.OvTexVStepFlag)
+        MPlug(node, TexVLength).setValue(e.TexVLength);
+    else
+        MPlug(node, TexVStep).setValue(e.TexVStep);
+
+    publishDebrisAndBake(block);
+    if (engineReady && outCurveModel)
+        outCurveModel->createOutput();
+    e.latchFrame(MTime(currentTime));
+    return MS::kSuccess;
+}
+
+void ZqSweepNode::publishDebrisAndBake(MDataBlock& block)
+{
+    if (newDebrisData) {
+        const std::unique_ptr<DebrisData> snapshot = engine->debrisSnapshot();
+        newDebrisData->copyFrom(*snapshot);
+        block.outputValue(NewDebris).set(newDebrisObject);
+    }
+    if (!bakeData)
+        return;
+    bakeData->pathSampleCount = engine->sampleCount;
+    bakeData->profilePointCount = engine->profilePointCount;
+    if (sweepMeshModel) {
+        bakeData->slabFaceIds = sweepMeshModel->getFaceIds();
+        bakeData->slabFaceVisible = sweepMeshModel->getFaceFlags();
+        bakeData->slabFaceTypes = sweepMeshModel->getFaceTypes();
+        bakeData->slabPoints = sweepMeshModel->referencePoints;
+    } else {
+        bakeData->slabFaceIds.clear();
+        bakeData->slabFaceVisible.clear();
+        bakeData->slabFaceTypes.clear();
+        bakeData->slabPoints.clear();
+    }
+    bakeData->slabNormals = MVectorArray(bakeData->slabPoints.length(), MVector::zero);
+    block.outputValue(BakeInfo).set(bakeObject);
+}

@@ -1,0 +1,329 @@
+// The DebrisEmit node in a scene: live pieces from a hand-made bake, recording into the handler's
+// file and playing it back with the time mapping, the finished meshes, sub-meshes and emission.
+#include "RecordFixture.h"
+
+#include "record/DebrisEmit.h"
+
+#include <maya/MFnArrayAttrsData.h>
+#include <maya/MSelectionList.h>
+#include <maya/MFnComponentListData.h>
+#include <maya/MFnGeometryData.h>
+#include <maya/MFnIntArrayData.h>
+#include <maya/MFnSingleIndexedComponent.h>
+#include <maya/MItMeshEdge.h>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+class DebrisEmitNode : public RecordScene {
+protected:
+    // Source, emitter and two layer meshes, wired as the set-up command wires them.
+    void buildScene()
+    {
+        ok("playbackOptions -ast 1 -min 1");
+        ok("createNode kxDebrisSource -n src");
+        ok("connectAttr time1.outTime src.time");
+        ok("createNode DebrisEmit -n emit");
+        ok("connectAttr time1.outTime emit.currentTime");
+        ok("connectAttr src.bake emit.BakeInfo");
+        for (int k = 0; k < 2; ++k) {
+            const std::string i = std::to_string(k);
+            ok("createNode mesh -n layer" + i + "Shape");
+            ok("connectAttr emit.OutMesh[" + i + "] layer" + i + "Shape.inMesh");
+        }
+    }
+    void recordInto(const std::string& file)
+    {
+        handler("qdh", file);
+        ok("connectAttr qdh.RecordInfo emit.RecordInfo");
+        ok("connectAttr qdh.RecordIndex[0] emit.RecordIndex");
+    }
+    static MPointArray points(const std::string& meshPlug)
+    {
+        MPointArray p;
+        MFnMesh(value(meshPlug)).getPoints(p);
+        return p;
+    }
+    static MPoint centre(const std::string& meshPlug)
+    {
+        const MPointArray p = points(meshPlug);
+        MPoint c(0, 0, 0);
+        for (unsigned i = 0; i < p.length(); ++i)
+            c += MVector(p[i]) / p.length();
+        return c;
+    }
+    // Moves piece `id` of the bake to height y.
+    static void lift(int id, float y) { bake().positions[static_cast<unsigned>(id)].y = y; }
+};
+
+TEST_F(DebrisEmitNode, ShowsTheLivePiecesInTheMeshSpace)
+{
+    buildScene();
+    appendCube(bake(), 0, 0, MFloatVector(1, 0, 0));
+    appendCube(bake(), 1, 1, MFloatVector(0, 0, 4));
+    ok("currentTime 1");
+    EXPECT_EQ(MFnMesh(value("emit.OutMesh[0]")).numVertices(), 8);
+    EXPECT_EQ(MFnMesh(value("emit.OutMesh[0]")).numPolygons(), 6);
+    EXPECT_NEAR(centre("emit.OutMesh[1]").z, 4.0, 1e-5);
+
+    ok("setAttr emit.DebrisMatrix -type \"matrix\" 1 0 0 0 0 1 0 0 0 0 1 0 0 2 0 1");
+    lift(0, 5.0f);
+    ok("currentTime 2");
+    EXPECT_NEAR(centre("emit.OutMesh[0]").x, 1.0, 1e-5);
+    EXPECT_NEAR(centre("emit.OutMesh[0]").y, 3.0, 1e-5) << "moved into the mesh's space";
+}
+
+TEST_F(DebrisEmitNode, RigidBodyPosesOverrideOnlySimulatedPieces)
+{
+    buildScene();
+    appendCube(bake(), 0, 0, MFloatVector(1, 0, 0));
+    appendCube(bake(), 1, 0, MFloatVector(2, 0, 0));
+    ok("connectAttr src.solver emit.DebrisSolverInfo");
+    DebrisSolverData& s = solver();
+    s.pieceCount = 3;
+    for (int i = 0; i < 3; ++i) {
+        s.positions.append(MFloatVector(0, 10.0f + i, 0));
+        s.rotations.append(MFloatVector());
+    }
+    s.pieceIndices.append(1);
+    s.pieceIndices.append(0);
+    s.pieceIndices.append(99); // stale: outside the bake
+    s.simulated.append(1);
+    s.simulated.append(0);
+    s.simulated.append(1);
+    ok("currentTime 1");
+    EXPECT_EQ(bake().positions[1], MFloatVector(0, 10, 0)) << "written into the source's own object";
+    EXPECT_EQ(bake().positions[0], MFloatVector(1, 0, 0));
+    const MPointArray p = points("emit.OutMesh[0]");
+    ASSERT_EQ(p.length(), 16u);
+    EXPECT_NEAR(p[8].y, 10.5, 1e-5);
+}
+
+TEST_F(DebrisEmitNode, ActiveFlagFreesAndRebuildsTheState)
+{
+    buildScene();
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("currentTime 1");
+    MObject node;
+    MSelectionList list;
+    list.add("emit");
+    list.getDependNode(0, node);
+    const DebrisEmit* emit = dynamic_cast<const DebrisEmit*>(MFnDependencyNode(node).userNode());
+    ASSERT_NE(emit, nullptr);
+    ASSERT_NE(emit->debrisState(), nullptr);
+    ok("setAttr emit.ActiveFlag 0");
+    ok("currentTime 2");
+    EXPECT_EQ(emit->debrisState(), nullptr);
+    ok("setAttr emit.ActiveFlag 1");
+    ok("currentTime 3");
+    ASSERT_NE(emit->debrisState(), nullptr);
+    EXPECT_EQ(emit->debrisState()->pieceCount, 1u);
+}
+
+TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
+{
+    buildScene();
+    recordInto("debris");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 10; ++t) {
+        lift(0, float(t));
+        ok("currentTime " + std::to_string(t));
+    }
+    ok("setAttr qdh.RecordFlag 2"); // finishes: the block is written in this pass
+    ok("currentTime 11");
+    ok("currentTime 12"); // opens the file for playback
+    const std::vector<char> data = bytes(scratch / "debris.qrb");
+    const std::int64_t block = at<std::int64_t>(data, 528);
+    ASSERT_GT(block, 536);
+    EXPECT_EQ(at<std::int32_t>(data, static_cast<std::size_t>(block) + 8), 10) << "ten frames";
+
+    bake().clear(); // playback must not look at the live pieces
+    struct Case {
+        double time;
+        int blur;
+        double stretch;
+        double y;
+    };
+    // Each case changes the time: the settings take effect at the next change of time. Frame f
+    // holds the piece at height f + 1.
+    const Case cases[] = {{1, 0, 1.0, 1.0},   {9.5, 0, 1.0, 10.0}, {10, 0, 1.0, 10.0}, {9.5, 1, 1.0, 9.5},
+                          {20, 1, 0.5, 10.0}, {21, 1, 0.5, 9.5},   {-3, 1, 1.0, 1.0},  {40, 1, 1.0, 10.0}};
+    for (const Case& c : cases) {
+        ok("setAttr emit.MotionBlurFlag " + std::to_string(c.blur));
+        ok("setAttr emit.TimeStretch " + std::to_string(c.stretch));
+        ok("currentTime " + std::to_string(c.time));
+        EXPECT_NEAR(centre("emit.OutMesh[0]").y, c.y, 1e-4) << "time " << c.time;
+    }
+    // Layer 1 holds no piece: a placeholder far above, and a reference mesh of the same points.
+    ok("createNode mesh -n ref1Shape");
+    ok("connectAttr emit.RefMesh[1] ref1Shape.inMesh");
+    ok("currentTime 5");
+    const MPointArray placeholder = points("emit.OutMesh[1]");
+    ASSERT_EQ(placeholder.length(), 4u);
+    EXPECT_EQ(placeholder[0].y, 100000.0);
+    EXPECT_EQ(points("emit.RefMesh[1]").length(), 4u);
+}
+
+TEST_F(DebrisEmitNode, TheBlockOfAnotherFileIsRefusedAtEveryEvaluation)
+{
+    buildScene();
+    recordInto("other");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    ok("currentTime 1");
+    ok("currentTime 2");
+    ok("setAttr qdh.RecordFlag 0");
+    ok("currentTime 3");
+    ok("currentTime 4");
+    // Another stamp in the header: the block's id no longer matches the file's.
+    {
+        std::fstream f(scratch / "other.qrb", std::ios::binary | std::ios::in | std::ios::out);
+        const std::int64_t stamp = 42;
+        f.write(reinterpret_cast<const char*>(&stamp), 8);
+    }
+    ok("setAttr qdh.RecordFlag 2");
+    for (int t = 5; t <= 6; ++t) {
+        ::testing::internal::CaptureStdout();
+        ok("currentTime " + std::to_string(t));
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("emit - Bad File ID"), std::string::npos) << t;
+    }
+}
+
+TEST_F(DebrisEmitNode, RecordingWithoutAHeaderSlotNeverTouchesTheHeader)
+{
+    buildScene();
+    handler("qdh", "noslot");
+    ok("connectAttr qdh.RecordInfo emit.RecordInfo"); // RecordIndex left unconnected: 0
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    const std::int32_t id = (ok("currentTime 1"), record("qdh").fileId);
+    ok("currentTime 2");
+    ::testing::internal::CaptureStdout();
+    ok("setAttr qdh.RecordFlag 0");
+    ok("currentTime 3");
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("block not written"), std::string::npos);
+    ok("currentTime 4");
+    const std::vector<char> data = bytes(scratch / "noslot.qrb");
+    EXPECT_EQ(at<std::int32_t>(data, 0), id) << "the header keeps its stamp";
+    EXPECT_EQ(data.size(), 524u + 2 * (4 + 28)) << "two frames and no block";
+}
+
+TEST_F(DebrisEmitNode, FinishedMeshesCarryGroupsComponentsAndEdges)
+{
+    buildScene();
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("createNode groupId -n inner");
+    ok("setAttr inner.groupId 7");
+    ok("connectAttr inner.groupId emit.PolyGrpId[2]");
+    ok("setAttr emit.PolyGrpId[0] 5"); // unconnected: no group
+    ok("setAttr emit.OutputComponentsFlag 1");
+    ok("setAttr emit.CompOuterSideFaceFlag 1");
+    ok("setAttr emit.CompLowerBorderEdgeFlag 1");
+    ok("currentTime 1");
+    MObject mesh = value("emit.OutMesh[0]");
+    MFnGeometryData groups(mesh);
+    EXPECT_TRUE(groups.hasObjectGroup(7));
+    EXPECT_FALSE(groups.hasObjectGroup(5));
+    MIntArray faces;
+    MFnSingleIndexedComponent(groups.objectGroupComponent(7)).getElements(faces);
+    std::vector<int> got(&faces[0], &faces[0] + faces.length());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int>{2, 4})) << "the inner sides";
+
+    MFnComponentListData faceList(value("emit.OutFaceComponent"));
+    ASSERT_EQ(faceList.length(), 1u);
+    MFnSingleIndexedComponent(faceList[0]).getElements(faces);
+    got.assign(&faces[0], &faces[0] + faces.length());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<int>{3, 5})) << "the outer sides only";
+
+    MFnComponentListData edgeList(value("emit.OutEdgeComponent"));
+    MIntArray edges;
+    MFnSingleIndexedComponent(edgeList[0]).getElements(edges);
+    std::set<int> borderEdges(&edges[0], &edges[0] + edges.length());
+    std::set<int> lowerEdges;
+    MFnMesh fnMesh(mesh);
+    for (MItMeshEdge e(mesh); !e.isDone(); e.next()) {
+        MIntArray f;
+        e.getConnectedFaces(f);
+        const bool lower = std::find(&f[0], &f[0] + f.length(), 1) != &f[0] + f.length();
+        if (lower)
+            lowerEdges.insert(e.index());
+        // Every edge of a cube meets at 90 degrees: all hard at the default 30.
+        EXPECT_FALSE(fnMesh.isEdgeSmooth(e.index()));
+    }
+    EXPECT_EQ(borderEdges, lowerEdges) << "the edges between the sides and the lower cap";
+    MFnIntArrayData array(value("emit.OutFaceArray"));
+    EXPECT_EQ(array.array().length(), 6u);
+}
+
+TEST_F(DebrisEmitNode, SubMeshesSplitLayerZeroByFaceGroup)
+{
+    buildScene();
+    appendCube(bake(), 0, 0, MFloatVector());
+    appendCube(bake(), 1, 1, MFloatVector(3, 0, 0)); // layer 1 never feeds a sub-mesh
+    for (int e = 0; e < 3; ++e) {
+        const std::string i = std::to_string(e);
+        ok("createNode mesh -n sub" + i + "Shape");
+        ok("connectAttr emit.OutSubMesh[" + i + "] sub" + i + "Shape.inMesh");
+    }
+    ok("setAttr emit.SubBackOffsetU 2");
+    ok("currentTime 1");
+    const int expected[3][2] = {{1, 4}, {1, 4}, {4, 8}}; // polygons, vertices
+    for (int e = 0; e < 3; ++e) {
+        MFnMesh m(value("emit.OutSubMesh[" + std::to_string(e) + "]"));
+        EXPECT_EQ(m.numPolygons(), expected[e][0]) << e;
+        EXPECT_EQ(m.numVertices(), expected[e][1]) << e;
+    }
+    MFloatArray us, vs;
+    MFnMesh(value("emit.OutSubMesh[1]")).getUVs(us, vs);
+    ASSERT_EQ(us.length(), 4u);
+    EXPECT_EQ(*std::min_element(&us[0], &us[0] + 4), 2.0f) << "the Back offset";
+}
+
+TEST_F(DebrisEmitNode, EmitsFromPlayedPiecesAsTheRateSays)
+{
+    // The particle shape comes first, as in the set-up: it evaluates before the meshes.
+    ok("particle -n dust");
+    buildScene();
+    ok("connectDynamic -em emit dust");
+    recordInto("emission");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 6; ++t)
+        ok("currentTime " + std::to_string(t));
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 7");
+    ok("currentTime 8");
+    ok("setAttr emit.DebrisEmitFlag 1");
+    ok("setAttr emit.DebrisEmitRate 4"); // 4 / 24 x area 6 + 0.5: one particle per step
+
+    auto play = [&]() {
+        std::vector<int> counts;
+        for (int t = 1; t <= 4; ++t) {
+            ok("currentTime " + std::to_string(t));
+            counts.push_back(std::stoi(ok("getAttr dustShape.count")));
+        }
+        return counts;
+    };
+    const std::vector<int> counts = play();
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3})) << "nothing at the start, one per later step";
+    MVectorArray first;
+    {
+        MFnArrayAttrsData d(value("emit.output[0]"));
+        first = d.getVectorData("position");
+    }
+    play();
+    MFnArrayAttrsData d(value("emit.output[0]"));
+    const MVectorArray second = d.getVectorData("position");
+    ASSERT_EQ(first.length(), 1u);
+    ASSERT_EQ(second.length(), 1u);
+    EXPECT_EQ(first[0], second[0]) << "the same seed gives the same particles";
+    EXPECT_NEAR(std::fabs(second[0].x) <= 0.5 + 1e-6 && std::fabs(second[0].y) <= 0.5 + 1e-6, 1, 0)
+        << "on the piece's surface";
+}
+
+} // namespace

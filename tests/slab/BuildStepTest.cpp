@@ -1,0 +1,219 @@
+// The build at the start frame and the per-frame step: inputs that cannot be built, the domain
+// of periodic targets, motion with the target and the release tests.
+#include "SlabRig.h"
+
+#include "dg/Graph.h"
+
+#include <maya/MFnDependencyNode.h>
+#include <maya/MPlug.h>
+
+using namespace slabtest;
+
+namespace {
+
+std::string captured(const std::function<void()>& run)
+{
+    ::testing::internal::CaptureStdout();
+    run();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+void boxes(Rock& r, int cells, int box)
+{
+    r.cellCountU = r.cellCountV = cells;
+    r.boxSizeU = r.boxSizeV = box;
+    r.thickness = 1.0;
+    r.previousTime = MTime(1.0, MTime::uiUnit()); // the node's time at the rebuild
+}
+
+void frame(Rock& r, double t)
+{
+    r.currentTime = MTime(t, MTime::uiUnit());
+    r.step();
+    r.shiftFrame(r.currentTime);
+}
+
+} // namespace
+
+TEST(SlabBuild, MissingOrDegenerateInputsBuildNothing)
+{
+    {
+        SCOPED_TRACE("no source");
+        Rig rig;
+        rig.rock->sourceSurface = nullptr;
+        const std::string out = captured([&] { rig.rock->reset(); });
+        EXPECT_NE(out.find("no source surface"), std::string::npos) << out;
+        EXPECT_TRUE(rig.rock->notBuilt);
+        EXPECT_EQ(rig.rock->step(), MS::kSuccess);
+    }
+    {
+        SCOPED_TRACE("no deform target");
+        Rig rig;
+        rig.rock->targetSurfaces[0] = nullptr;
+        const std::string out = captured([&] { rig.rock->reset(); });
+        EXPECT_NE(out.find("no deform target"), std::string::npos) << out;
+        EXPECT_TRUE(rig.rock->notBuilt);
+    }
+    {
+        SCOPED_TRACE("collapsed surface");
+        Rig rig([] { return surfaceData(2, 2, 1, 1, knots({0, 1}), knots({0, 1}),
+                                        [](int i, int) { return MPoint(i, 0, 0); }); });
+        const std::string out = captured([&] { rig.rock->reset(); });
+        EXPECT_NE(out.find("no area"), std::string::npos) << out;
+        EXPECT_TRUE(rig.rock->notBuilt);
+        EXPECT_EQ(rig.mesh->pieceCount, 0);
+    }
+}
+
+TEST(SlabBuild, StepFollowsTheDeformTarget)
+{
+    Rig rig;
+    Rock& r = *rig.rock;
+    boxes(r, 4, 2);
+    r.reset();
+    frame(r, 1.0);
+    EXPECT_EQ(r.inverseDeltaTime, 1.0); // the start frame: no time has passed
+    const int points = rig.mesh->numPoints;
+    ASSERT_GT(points, 0);
+    EXPECT_EQ(rig.mesh->faceIds().length(), static_cast<unsigned>(rig.mesh->numPolygons));
+    EXPECT_EQ(rig.mesh->restPoints().length(), static_cast<unsigned>(points));
+    const MPoint before = rig.mesh->points[0];
+
+    rig.moveDeform(MVector(0, 0, 3));
+    frame(r, 2.0);
+    EXPECT_DOUBLE_EQ(r.deltaTime, 1.0);
+    EXPECT_EQ(rig.mesh->numPoints, points);
+    EXPECT_NEAR(rig.mesh->points[0].z - before.z, 3.0, 1e-9);
+    EXPECT_NEAR(rig.mesh->points[0].x, before.x, 1e-9);
+    EXPECT_NEAR(rig.mesh->restPoints()[0].z, before.z, 1e-9);
+}
+
+struct ReleaseCase {
+    const char* name;
+    short snapOption, stickyOption, releaseOption;
+    double lift, tensile;
+    bool released;
+};
+
+TEST(SlabBuild, ReleaseTests)
+{
+    const ReleaseCase cases[] = {
+        {"offset over tensile", 0, 0, 0, 2.0, 1.0, true},
+        {"offset under tensile", 0, 0, 0, 0.5, 1.0, false},
+        {"sticky never measured", 0, 1, 0, 2.0, 1.0, false},
+        {"release map overrides a failed test", 0, 0, 1, 0.5, 1.0, true},
+        {"release map only without a map", 2, 0, 0, 5.0, 1.0, false},
+        {"release map only with a map", 2, 0, 1, 0.0, 1.0, true},
+        {"tangent delta on a rigid move", 1, 0, 0, 5.0, 0.1, false},
+    };
+    for (const ReleaseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        Rock& r = *rig.rock;
+        boxes(r, 4, 2);
+        r.debrisFlag = true;
+        r.debrisSnapOption = c.snapOption;
+        r.stickyMap.option = c.stickyOption;
+        r.releaseMap.option = c.releaseOption;
+        r.tensile = c.tensile;
+        r.reset();
+        frame(r, 1.0);
+        rig.moveDeform(MVector(0, 0, c.lift));
+        r.currentTime = MTime(2.0, MTime::uiUnit());
+        r.step();
+        const RockPiece& p = rig.piece(1);
+        EXPECT_EQ(p.released, c.released);
+        EXPECT_EQ(p.loose, c.released);
+        // Released pieces are output this frame, for the last time.
+        EXPECT_EQ(p.removed, c.released);
+        if (c.stickyOption == 0 && c.snapOption == 0) {
+            EXPECT_NEAR(r.releaseDelta[1], c.lift, 1e-9);
+            EXPECT_DOUBLE_EQ(r.secondaryDistance[1], r.releaseDelta[1]);
+        }
+        if (c.stickyOption != 0) {
+            EXPECT_EQ(r.releaseDelta[1], 0.0);
+        }
+        r.shiftFrame(r.currentTime);
+        EXPECT_EQ(r.previousReleaseDelta[1], r.releaseDelta[1]);
+    }
+}
+
+namespace {
+
+// A file texture node over a uniform grey image; returns its name.
+MString fileTexture(const char* name, int grey)
+{
+    const std::string path = writeGreyImage(name, 4, 4, [grey](unsigned, unsigned) { return grey; });
+    MStatus st;
+    MObject node = kx::dg::Graph::instance().createNode("file", MString(name), &st);
+    EXPECT_TRUE(st);
+    const MString nodeName = MFnDependencyNode(node).name();
+    EXPECT_TRUE(kx::dg::Graph::instance().findPlug(nodeName + ".fileTextureName").setValue(MString(path.c_str())));
+    return nodeName;
+}
+
+} // namespace
+
+TEST(SlabBuild, AnimatedStickyPieceIsMeasuredButHeld)
+{
+    kx::dg::Graph::instance().newScene();
+    const MString white = fileTexture("stickyWhite", 255), black = fileTexture("stickyBlack", 0);
+    Rig rig;
+    Rock& r = *rig.rock;
+    boxes(r, 4, 2);
+    r.debrisFlag = true;
+    r.tensile = 1.0;
+    r.stickyMap.option = 4;
+    r.stickyMap.node = white;
+    r.reset();
+    EXPECT_EQ(r.stickyFlags[1], 1);
+    frame(r, 1.0);
+    rig.moveDeform(MVector(0, 0, 2));
+    frame(r, 2.0);
+    EXPECT_NEAR(r.releaseDelta[1], 2.0, 1e-9); // measured although sticky
+    EXPECT_FALSE(rig.piece(1).released);
+    r.stickyMap.node = black;
+    r.currentTime = MTime(3.0, MTime::uiUnit());
+    r.step();
+    EXPECT_TRUE(rig.piece(1).released);
+
+    // A sticky map that cannot be sampled is switched off until the next rebuild.
+    Rig other;
+    boxes(*other.rock, 4, 2);
+    other.rock->stickyMap.option = 4;
+    other.rock->stickyMap.node = "noSuchTexture";
+    const std::string out = captured([&] { other.rock->reset(); });
+    EXPECT_NE(out.find("Error sampling Sticky Map \n"), std::string::npos);
+    EXPECT_EQ(other.rock->stickyMap.option, 0);
+    kx::dg::Graph::instance().newScene();
+}
+
+TEST(SlabMaps, FilesFlagLightPiecesAndDarkCrackSamples)
+{
+    // Left half white, right half black, over four box pieces.
+    const std::string path = writeGreyImage("half", 8, 8, [](unsigned x, unsigned) { return x < 4 ? 255 : 0; });
+    Rig rig;
+    Rock& r = *rig.rock;
+    boxes(r, 4, 2);
+    r.rigidMap = {3, MString(path.c_str()), MString()};
+    r.cracksMap = {3, MString(path.c_str()), MString()};
+    r.reset();
+    EXPECT_EQ(r.rigidFlags[1], 1); // lower left
+    EXPECT_EQ(r.rigidFlags[2], 0); // lower right
+    EXPECT_EQ(r.rigidFlags[3], 1);
+    // Crack bits: samples over black, from u = 0.5 on. Piece 2's samples on u = uMax read the
+    // last column, not the first pixel of the next row.
+    for (int i : {1, 2}) {
+        const RockPiece& p = rig.piece(i);
+        for (std::uint32_t j = 0; j < p.crackBits->bitCount(); ++j)
+            EXPECT_EQ(p.crackBits->test(j), p.outlineU[j] >= 0.5f) << "piece " << i << " sample " << j;
+    }
+
+    Rig missing;
+    boxes(*missing.rock, 4, 2);
+    missing.rock->releaseMap = {3, MString("/no/such/release.png"), MString()};
+    missing.rock->reset();
+    const std::string out = captured([&] { missing.rock->shiftFrame(MTime()); });
+    EXPECT_NE(out.find("ERROR: Can't open Release File: /no/such/release.png\n"), std::string::npos) << out;
+    EXPECT_EQ(missing.rock->releaseMap.option, 0);
+}

@@ -1,0 +1,333 @@
+// The piece meshers: Simple and quad caps, side profiles, crease normals and shared keys.
+#include "SlabRig.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+using namespace slabtest;
+
+namespace {
+
+// A 4 x 4 grid of 2 x 2 boxes: four square pieces.
+void fourBoxes(Rock& r, short meshType)
+{
+    r.cellCountU = r.cellCountV = 4;
+    r.boxSizeU = r.boxSizeV = 2;
+    r.optimizeOuterEdges = true;
+    r.meshType = meshType;
+    r.normalOffset = 0.5;
+    r.thickness = 2.0;
+    r.texThickness = 0.1;
+}
+
+// A surface closed round U (a tube), cubic and periodic in U, linear in V; domain [0, 5] x [0, 1].
+MObject tube()
+{
+    return surfaceData(8, 2, 3, 1, knots({-2, -1, 0, 1, 2, 3, 4, 5, 6, 7}), knots({0, 1}),
+                       [](int i, int j) {
+                           const double a = 2.0 * M_PI * (i % 5) / 5.0;
+                           return MPoint(5.0 * std::cos(a), 5.0 * std::sin(a), 10.0 * j);
+                       },
+                       MFnNurbsSurface::kPeriodic, MFnNurbsSurface::kOpen);
+}
+
+} // namespace
+
+TEST(SlabSimpleMesher, FourVertexOutlineMakesABoxWithStripUVs)
+{
+    Rig rig;
+    fourBoxes(*rig.rock, 0);
+    rig.rock->reset();
+    ASSERT_EQ(rig.rock->pieceCount, 5);
+    const RockPiece& p = rig.piece(1);
+    ASSERT_TRUE(p.live());
+    EXPECT_EQ(p.upperCount, 4);
+    EXPECT_EQ(p.pointCount, 8u);
+    EXPECT_EQ(p.polygonCount, 6u);
+    EXPECT_EQ(p.uArray.length(), 24u); // 2 x 4 cap UVs, then 4 columns of 2 G and 2 H entries
+    EXPECT_EQ(p.columnLength, 2);
+    EXPECT_EQ(p.columnSegments, 1);
+    EXPECT_EQ(p.capFaceCount, 2);
+    // Caps stand NormalOffset above the plane, the lower one Thickness below that.
+    EXPECT_NEAR(p.points[0].z, 0.5, 1e-12);
+    EXPECT_NEAR(p.points[4].z, -1.5, 1e-12);
+    EXPECT_NEAR(p.normals[4].z, -1.0, 1e-12);
+    // Outline (0,0) (2,0) (2,2) (0,2): the bottom and left walls are slab border, the others face
+    // pieces 2 and 3.
+    const int types[4] = {3, 2, 2, 3};
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_EQ(p.faceTypes[static_cast<unsigned>(2 + e)], types[e]) << "edge " << e;
+        EXPECT_EQ(p.faceCapFlags[static_cast<unsigned>(2 + e)], types[e] == 3 ? 1 : 0) << "edge " << e;
+    }
+    // The strip of the first edge stands to the right of its UV segment, TexThickness wide.
+    const unsigned g = static_cast<unsigned>(p.capUVCount + 1); // G entry at t = 1 of column 0
+    EXPECT_NEAR(p.uArray[g], 0.0, 1e-6);
+    EXPECT_NEAR(p.vArray[g], -0.1, 1e-6);
+    // Longest chord: the diagonal from the first vertex.
+    EXPECT_EQ(p.chordStart, 0);
+    EXPECT_EQ(p.chordEnd, 4 + 2);
+    EXPECT_FLOAT_EQ(p.uvMax.x, 0.5f);
+    EXPECT_FLOAT_EQ(p.uvMin.y, 0.0f);
+    EXPECT_EQ(p.crackBits->bitCount(), 4u);
+    // Face ids number the polygons of the whole slab.
+    EXPECT_EQ(rig.piece(2).faceIds[0], 6);
+}
+
+TEST(SlabSimpleMesher, SideProfiles)
+{
+    struct Case {
+        const char* name;
+        short bevelSegments, edgeSegments;
+        double bevelOffset, thickness;
+        std::vector<double> ts;
+    };
+    const Case cases[] = {
+        {"bevel and edge", 1, 1, 0.1, 2.0, {0.1, 0.5, 0.9}},
+        {"edge only", 0, 3, 0.3, 2.0, {0.25, 0.5, 0.75}},
+        {"two bevels", 2, 0, 0.2, 2.0, {0.1, 0.2, 0.8, 0.9}},
+        {"no thickness", 1, 3, 0.1, 0.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rock r;
+        r.bevelSegments = c.bevelSegments;
+        r.edgeSegments = c.edgeSegments;
+        r.bevelOffset = c.bevelOffset;
+        MPointArray side;
+        MFloatVectorArray G, H;
+        MDoubleArray ts;
+        const MFloatVector w(0.5f, 0.5f, 0.0f), gN(0.5f, 0.4f, 0.0f), gP(0.4f, 0.5f, 0.0f);
+        r.buildBevelStrip(MPoint(0, 0, 0), MPoint(0, 0, -c.thickness), w, gN, gP, side, G, H, ts);
+        ASSERT_EQ(ts.length(), c.ts.size());
+        for (unsigned i = 0; i < ts.length(); ++i) {
+            EXPECT_NEAR(ts[i], c.ts[i], 1e-12);
+            EXPECT_NEAR(side[i].z, -c.thickness * c.ts[i], 1e-12);
+        }
+        ASSERT_EQ(G.length(), c.ts.size() + 2);
+        EXPECT_EQ(G[0], w);
+        EXPECT_EQ(G[G.length() - 1], gN);
+        EXPECT_EQ(H[H.length() - 1], gP);
+    }
+}
+
+TEST(SlabSimpleMesher, RampProfileUsesTheInnerKeys)
+{
+    Rock r;
+    TopoLayer layer;
+    const float pos[] = {0.0f, 0.25f, 0.75f, 1.0f}, val[] = {0.0f, 1.0f, 1.0f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        layer.rampPositions.append(pos[i]);
+        layer.rampValues.append(val[i]);
+        layer.rampInterpolations.append(3);
+    }
+    layer.ramp.setFromRamp(layer.rampPositions, layer.rampValues, layer.rampInterpolations, 0.0f, 1.0);
+    MPointArray side;
+    MFloatVectorArray G, H;
+    MDoubleArray ts;
+    const MFloatVector w;
+    r.buildRampStrip(layer, MPoint(0, 0, 0), MPoint(0, 0, -1), w, w, w, side, G, H, ts);
+    ASSERT_EQ(ts.length(), 2u);
+    EXPECT_NEAR(ts[0], 0.25, 1e-7);
+    EXPECT_NEAR(ts[1], 0.75, 1e-7);
+}
+
+TEST(SlabSimpleMesher, CreaseFactorKeepsThicknessAcrossFolds)
+{
+    struct Case {
+        const char* name;
+        std::function<MObject()> make;
+        double u, v;
+        bool crease;
+        double factor;
+    };
+    const Case cases[] = {
+        // Linear in U, folded by 90 degrees at u = 1.
+        {"right-angle fold",
+         [] {
+             return surfaceData(3, 2, 1, 1, knots({0, 1, 2}), knots({0, 1}), [](int i, int j) {
+                 return i < 2 ? MPoint(i, j, 0) : MPoint(1, j, -1);
+             });
+         },
+         1.0, 0.5, true, 1.0 / std::cos(M_PI / 4)},
+        {"flat linear", [] { return flatPlane(); }, 0.5, 0.5, false, 1.0},
+        {"cubic", [] {
+             return surfaceData(4, 4, 3, 3, openKnots(4, 3), openKnots(4, 3),
+                                [](int i, int j) { return MPoint(i, j, 0.3 * i * j); });
+         },
+         0.5, 0.5, false, -7.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(c.make);
+        rig.rock->deformFn.setObject(rig.deformData);
+        Rock& r = *rig.rock;
+        r.deformFn.getKnotDomain(r.uMin, r.uMax, r.vMin, r.vMax);
+        MVector n;
+        double factor = -7.0;
+        EXPECT_EQ(rig.rock->creaseNormal(c.u, c.v, n, factor), c.crease);
+        EXPECT_NEAR(factor, c.factor, 1e-9);
+        EXPECT_NEAR(n.length(), 1.0, 1e-9);
+    }
+}
+
+TEST(SlabQuadMesher, OneCellPieceIsOneQuad)
+{
+    Rig rig;
+    rig.layLabels(1, 1, {1}, true);
+    Rock& r = *rig.rock;
+    r.pieceCentres.setLength(2);
+    r.pieceCentres[1] = MVector(0.5, 0.5, 0.0);
+    r.outlinePoints.clear();
+    r.outlineNeighbourIds.clear();
+    const double square[5][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    for (const auto& q : square) {
+        r.outlinePoints.append(MVector(q[0], q[1], 0.0));
+        r.outlineNeighbourIds.append(-1);
+    }
+    r.buildQuadPiece(1);
+    const RockPiece& p = rig.piece(1);
+    ASSERT_FALSE(p.invalid);
+    EXPECT_EQ(p.upperFaceCount, 1);
+    EXPECT_EQ(p.polygonCounts[0], 4);
+    EXPECT_EQ(p.upperCount, 4);
+    EXPECT_EQ(p.capFaceCount, 2);
+    EXPECT_EQ(p.outlineVertexPoints.length(), 4u);
+    EXPECT_EQ(p.polygonCount, 6u); // one side quad per corner column
+    EXPECT_EQ(p.uvRadials.length(), p.uArray.length());
+}
+
+namespace {
+
+// The cap faces of a quad piece as sets of cell-coordinate points.
+std::vector<std::vector<std::pair<double, double>>> upperFaces(Rig& rig)
+{
+    const RockPiece& p = rig.piece(1);
+    std::vector<std::vector<std::pair<double, double>>> faces;
+    unsigned corner = 0;
+    for (int f = 0; f < p.upperFaceCount; ++f) {
+        std::vector<std::pair<double, double>> face;
+        for (int c = 0; c < p.polygonCounts[static_cast<unsigned>(f)]; ++c, ++corner) {
+            const MVector& s = p.surfaceCoords[static_cast<unsigned>(p.polygonConnects[corner])];
+            face.emplace_back(std::round(s.x / rig.rock->cellSizeU * 1000) / 1000,
+                              std::round(s.y / rig.rock->cellSizeV * 1000) / 1000);
+        }
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+void quadOutline(Rig& rig, std::initializer_list<std::pair<double, double>> points)
+{
+    Rock& r = *rig.rock;
+    r.pieceCentres.setLength(2);
+    r.pieceCentres[1] = MVector(0.5, 0.5, 0.0);
+    r.outlinePoints.clear();
+    r.outlineNeighbourIds.clear();
+    for (const auto& q : points) {
+        r.outlinePoints.append(MVector(q.first, q.second, 0.0));
+        r.outlineNeighbourIds.append(-1);
+    }
+    r.outlinePoints.append(r.outlinePoints[0]);
+    r.outlineNeighbourIds.append(-1);
+    r.buildQuadPiece(1);
+}
+
+} // namespace
+
+TEST(SlabQuadMesher, CaseTextsCutCellsAtTheOutline)
+{
+    using Face = std::vector<std::pair<double, double>>;
+    {
+        SCOPED_TRACE("case 4: only corner 1 inside gives the triangle A 1 B");
+        Rig rig;
+        rig.layLabels(4, 4, std::vector<int>(16, 1), true);
+        quadOutline(rig, {{2, 0.5}, {3.5, 2}, {2, 3.5}, {0.5, 2}});
+        const Face triangle = {{0.5, 2}, {1, 2}, {1, 2.5}};
+        const auto faces = upperFaces(rig);
+        EXPECT_NE(std::find(faces.begin(), faces.end(), triangle), faces.end());
+    }
+    {
+        SCOPED_TRACE("case 5: the saddle gives the quads A 1 3 D and 1 B C 3");
+        Rig rig;
+        rig.layLabels(3, 3, std::vector<int>(9, 1), true);
+        quadOutline(rig, {{2.05, 0.45}, {2.55, 0.95}, {0.95, 2.55}, {0.45, 2.05}});
+        const Face first = {{1.5, 1}, {2, 1}, {1, 2}, {1, 1.5}};
+        const Face second = {{2, 1}, {2, 1.5}, {1.5, 2}, {1, 2}};
+        const auto faces = upperFaces(rig);
+        EXPECT_NE(std::find(faces.begin(), faces.end(), first), faces.end());
+        EXPECT_NE(std::find(faces.begin(), faces.end(), second), faces.end());
+        // Off-grid outline corners have no cap point to stand on: the piece is given up.
+        EXPECT_TRUE(rig.piece(1).invalid);
+    }
+}
+
+TEST(SlabQuadMesher, NeighbouringPiecesShareKeys)
+{
+    Rig rig;
+    fourBoxes(*rig.rock, 1);
+    rig.rock->bevelSegments = 1;
+    rig.rock->bevelOffset = 0.2;
+    rig.rock->reset();
+    const RockPiece& a = rig.piece(1);
+    const RockPiece& b = rig.piece(2);
+    ASSERT_TRUE(a.live());
+    ASSERT_TRUE(b.live());
+    EXPECT_EQ(a.upperFaceCount, 4);
+    // Both pieces reach grid vertex (2, 0) and (2, 2): same outline keys and side keys there.
+    auto keysAt = [](const RockPiece& p, int key) {
+        std::vector<int> side;
+        for (unsigned j = 0; j < p.outlineKeys.length(); ++j)
+            if (p.outlineKeys[j] == key)
+                for (unsigned s = 0; s < p.sideKeys.length(); ++s)
+                    if (p.surfaceCoords[static_cast<unsigned>(p.sidePoints[s])].x == p.outlineU[j] &&
+                        p.surfaceCoords[static_cast<unsigned>(p.sidePoints[s])].y == p.outlineV[j])
+                        side.push_back(p.sideKeys[s]);
+        return side;
+    };
+    for (int id : {2, 2 * 5 + 2}) {
+        const int key = 3 * id;
+        const auto sa = keysAt(a, key), sb = keysAt(b, key);
+        EXPECT_EQ(sa.size(), 2u) << "vertex " << id;
+        EXPECT_EQ(sa, sb) << "vertex " << id;
+    }
+    // Shared vertices weld the two pieces in the output.
+    rig.rock->useSharedVertices = true;
+    rig.rock->step();
+    EXPECT_LT(rig.mesh->numPoints, static_cast<int>(4 * a.pointCount));
+}
+
+TEST(SlabQuadMesher, PeriodicSeamSharesTheFirstColumnsKeys)
+{
+    for (short meshType : {short(0), short(1)}) {
+        SCOPED_TRACE(meshType == 0 ? "simple" : "quads");
+        Rig rig(tube);
+        Rock& r = *rig.rock;
+        r.cellCountU = 4;
+        r.cellCountV = 2;
+        r.boxSizeU = r.boxSizeV = 2;
+        r.meshType = meshType;
+        r.reset();
+        EXPECT_TRUE(r.periodicU);
+        EXPECT_FALSE(r.periodicV);
+        EXPECT_DOUBLE_EQ(r.uMin, 0.0);
+        EXPECT_DOUBLE_EQ(r.uMax, 5.0);
+        // Piece 2 ends on the seam column 4, piece 1 starts on column 0: they share keys there.
+        std::set<int> first, last;
+        for (unsigned j = 0; j < rig.piece(1).outlineKeys.length(); ++j)
+            first.insert(rig.piece(1).outlineKeys[j]);
+        int shared = 0;
+        for (unsigned j = 0; j < rig.piece(2).outlineKeys.length(); ++j)
+            shared += static_cast<int>(first.count(rig.piece(2).outlineKeys[j]));
+        // (2, 0), (2, 2) and the seam column's three vertices; the quad outline is refined at
+        // every grid line, which brings (2, 1) back as well.
+        EXPECT_EQ(shared, meshType == 0 ? 5 : 6);
+        // The walls along the seam face the piece across it; only the bottom and top walls are
+        // slab border.
+        const RockPiece& p = rig.piece(1);
+        int border = 0;
+        for (unsigned f = static_cast<unsigned>(p.capFaceCount); f < p.polygonCount; ++f)
+            border += p.faceTypes[f] == 3;
+        EXPECT_EQ(border, 4);
+    }
+}

@@ -1,0 +1,313 @@
+// The rail: sampling, following the deform target, bending as a chain, recoil and its reset,
+// the time step, the profile's point count and the shown rail.
+#include "SweepFixtures.h"
+
+#include <maya/MQuaternion.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace sweeptest;
+
+namespace {
+
+MPoint onPlane(double u, double v, double y)
+{
+    return MPoint(10.0 * v, y, 10.0 * u);
+}
+
+} // namespace
+
+TEST(Rail, SamplesEachSpanSubdividedPlusTheEnd)
+{
+    struct Case {
+        const char* path;
+        int subdivide;
+        int samples;
+    };
+    const Case cases[] = {{"linear", 0, 5}, {"linear", 2, 13}, {"cubic", 0, 5}, {"cubic", 2, 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.path << ", SubDividePath " << c.subdivide);
+        Rig rig;
+        if (std::string(c.path) == "cubic") {
+            MPointArray cvs;
+            for (int i = 0; i < 7; ++i)
+                cvs.append(MPoint(0.1 + 0.8 * i / 6.0, 0.5, 0.0));
+            rig.path = curveModel(cvs, {0, 0, 0, 1, 2, 3, 4, 4, 4}, 3);
+        }
+        rig.engine.SubDividePath = static_cast<short>(c.subdivide);
+        rig.start();
+        ZqSweep& e = rig.engine;
+        ASSERT_EQ(e.sampleCount, c.samples);
+        ASSERT_EQ(static_cast<int>(e.sampleParams.length()), c.samples);
+        EXPECT_NEAR(e.sampleParams[0].x, 0.1, 1e-9);
+        EXPECT_NEAR(e.sampleParams[static_cast<unsigned>(c.samples - 1)].x, 0.9, 1e-9);
+        // Evenly spaced in parameter, which the polyline maps evenly onto u.
+        if (std::string(c.path) == "linear") {
+            EXPECT_NEAR(e.sampleParams[1].x - e.sampleParams[0].x, 0.8 / (c.samples - 1), 1e-9);
+        }
+        // The path model now holds the samples with clamped uniform knots over the domain.
+        EXPECT_EQ(rig.path->numPoints, c.samples);
+        EXPECT_EQ(rig.path->knots[0], 0.0);
+        EXPECT_EQ(rig.path->knots[rig.path->knots.length() - 1], 4.0);
+        EXPECT_EQ(e.bendAngles.length(), static_cast<unsigned>(c.samples + 1));
+        EXPECT_EQ(e.remainingCount, c.samples - 1);
+        EXPECT_FALSE(e.finished);
+    }
+}
+
+TEST(Rail, FollowsTheDeformTargetWhenNotBending)
+{
+    struct Case {
+        bool bend;
+        double lift;
+    };
+    // Bending waits for a deformation above 0.05; without BendFlag it never starts.
+    for (const Case c : {Case{true, 0.04}, Case{false, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << "BendFlag " << c.bend << ", lift " << c.lift);
+        Rig rig;
+        rig.target = plane(c.lift);
+        rig.engine.BendFlag = c.bend;
+        rig.engine.NormalOffset = 0.5;
+        rig.start();
+        ZqSweep& e = rig.engine;
+        EXPECT_EQ(e.recoilState, 0);
+        ASSERT_EQ(e.targetPositions.length(), 5u);
+        for (unsigned i = 0; i < 5; ++i) {
+            const MPoint& s = e.sampleParams[i];
+            // The normal offset lifts both the source and the target positions.
+            EXPECT_TRUE(e.targetPositions[i].isEquivalent(onPlane(s.x, s.y, c.lift + 0.5), 1e-9));
+            EXPECT_TRUE(e.sourcePositions[i].isEquivalent(onPlane(s.x, s.y, 0.5), 1e-9));
+            EXPECT_NEAR(e.deformDistances[i], c.lift, 1e-9);
+        }
+        // The shown rail is the target positions.
+        EXPECT_EQ(rig.shown->numPoints, 5);
+        EXPECT_TRUE(rig.shown->points[3].isEquivalent(e.targetPositions[3], 1e-12));
+        EXPECT_EQ(e.bendRotations[0], MVector::zero);
+    }
+}
+
+TEST(Rail, BendingKeepsTheRestLinksAndHangsFromTheFirstSample)
+{
+    for (double magnitude : {0.0, 0.2, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "BendMagnitude " << magnitude);
+        Rig rig;
+        // The target rises along u, so the samples are lifted more and more toward the top.
+        rig.target = plane(0.5, 2.0);
+        rig.engine.BendFlag = true;
+        rig.engine.BendMagnitude = magnitude;
+        rig.start();
+        ZqSweep& e = rig.engine;
+        ASSERT_EQ(e.recoilState, 2);
+        const unsigned n = e.targetPositions.length();
+        // Sample 0 keeps its deformed position.
+        const MPoint deformed0 = onPlane(e.sampleParams[0].x, 0.5, 0.5 + 2.0 * e.sampleParams[0].x);
+        EXPECT_TRUE(e.targetPositions[0].isEquivalent(deformed0, 1e-9));
+        for (unsigned a = 1; a < n; ++a) {
+            SCOPED_TRACE(a);
+            EXPECT_NEAR(e.targetPositions[a].distanceTo(e.targetPositions[a - 1]),
+                        e.sourcePositions[a].distanceTo(e.sourcePositions[a - 1]), 1e-9);
+            EXPECT_NEAR(e.bendAngles[a], e.deformDistances[a] * magnitude, 1e-12);
+        }
+        const MVector lift = e.targetPositions[0] - e.sourcePositions[0];
+        const MVector last = e.targetPositions[n - 1] - e.sourcePositions[n - 1];
+        if (magnitude == 0.0) {
+            // No turn: the rest chain moved as a whole by the first sample's deformation.
+            EXPECT_TRUE(last.isEquivalent(lift, 1e-9));
+        } else {
+            // The links turn toward the deformed positions: the top rises above the hanging chain.
+            EXPECT_GT(last.y, lift.y + 1e-3);
+        }
+    }
+}
+
+TEST(Rail, BendMagnitudeIsScaledWhenTheCvCountDiffersFromTheSamples)
+{
+    for (short subdivide : {0, 2}) {
+        Rig rig;
+        rig.engine.SubDividePath = subdivide;
+        rig.start();
+        // The node reloads the attribute before every update.
+        rig.engine.BendMagnitude = 0.2;
+        rig.step(2.0);
+        const double expected = subdivide == 0 ? 0.2 : 0.2 * 5 / (2.0 * 13);
+        EXPECT_NEAR(rig.engine.BendMagnitude, expected, 1e-12) << "SubDividePath " << subdivide;
+    }
+}
+
+TEST(Rail, InverseTimeStepIsOneForStepsOfZeroOrLess)
+{
+    Rig rig;
+    rig.start(1.0);
+    struct Step {
+        double time, step, inverse;
+    };
+    const Step steps[] = {{2.0, 1.0, 1.0}, {2.25, 0.25, 4.0}, {2.25, 0.0, 1.0}, {1.5, -0.75, 1.0}, {3.5, 2.0, 0.5}};
+    for (const Step& s : steps) {
+        rig.step(s.time);
+        EXPECT_DOUBLE_EQ(rig.engine.timeStep, s.step) << "at " << s.time;
+        EXPECT_DOUBLE_EQ(rig.engine.inverseTimeStep, s.inverse) << "at " << s.time;
+    }
+}
+
+TEST(Rail, RecoilStartsOnDeltaOrSnapAndResetsWhenTimeGoesBack)
+{
+    struct Case {
+        short option;
+        int broken;
+        short state;
+    };
+    const Case cases[] = {{0, 1, 2}, {1, 0, 3}, {2, 0, 2}, {2, 1, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "RecoilOption " << c.option << ", broken " << c.broken);
+        Rig rig;
+        rig.target = plane(0.5, 2.0);
+        rig.engine.BendFlag = true;
+        rig.engine.RecoilOption = c.option;
+        rig.engine.RecoilDelta = 100.0;
+        rig.engine.RecoilMagnitude = 1.0f;
+        rig.engine.RecoilFrequency = 1.0f;
+        rig.start(10.0); // bending starts in this update
+        ASSERT_EQ(rig.engine.recoilState, 2);
+        rig.engine.brokenCount = c.broken;
+        rig.engine.RecoilDelta = 0.2;
+        rig.step(12.0);
+        EXPECT_EQ(rig.engine.recoilState, c.state);
+        if (c.state != 3)
+            continue;
+        EXPECT_EQ(rig.engine.recoilStartFrame, 12);
+        // The trigger update recoils at delta 0: sine 0, so the rail holds the bend angles.
+        for (unsigned a = 1; a < rig.engine.targetPositions.length(); ++a)
+            EXPECT_NEAR(rig.engine.targetPositions[a].distanceTo(rig.engine.targetPositions[a - 1]),
+                        rig.engine.sourcePositions[a].distanceTo(rig.engine.sourcePositions[a - 1]), 1e-9);
+        rig.step(14.0);
+        EXPECT_EQ(rig.engine.recoilState, 3);
+        // Before the recoil's start the rail starts over from rest.
+        rig.step(11.0);
+        EXPECT_EQ(rig.engine.recoilState, 0);
+        EXPECT_EQ(rig.engine.sampleParams.length(), 5u);
+        EXPECT_EQ(rig.engine.brokenCount, 0);
+    }
+}
+
+TEST(Rail, RecoilOscillatesAroundTheFrozenBendAndDiesWithTheFader)
+{
+    // A fader that is 1 until the span's end and 0 after: the recoil swings, then stops.
+    auto run = [](double faderValue, double time) {
+        Rig rig;
+        rig.target = plane(0.5, 2.0);
+        rig.engine.BendFlag = true;
+        rig.engine.RecoilOption = 1;
+        rig.engine.RecoilDelta = 100.0;
+        rig.engine.RecoilMagnitude = 1.0f;
+        rig.engine.RecoilFrequency = 1.0f;
+        MFloatArray positions, values;
+        MIntArray interps;
+        positions.append(0.0f);
+        positions.append(1.0f);
+        values.append(static_cast<float>(faderValue));
+        values.append(static_cast<float>(faderValue));
+        interps.append(1);
+        interps.append(1);
+        rig.engine.recoilRamp.setFromRamp(positions, values, interps, 0.0f, 50.0);
+        rig.start(10.0);
+        rig.engine.RecoilDelta = 0.2;
+        rig.step(12.0);
+        const MPointArray atTrigger = rig.engine.targetPositions;
+        rig.step(time);
+        const unsigned top = atTrigger.length() - 1;
+        return rig.engine.targetPositions[top].distanceTo(atTrigger[top]);
+    };
+    EXPECT_GT(run(1.0, 18.0), 1e-3);     // swinging: sin(6 / 3.82) is near 1
+    EXPECT_NEAR(run(0.0, 18.0), 0.0, 1e-9); // fader 0: the rail holds its frozen bend
+}
+
+TEST(Rail, TurnStartTurnsTheFirstSampleTowardTheNormal)
+{
+    for (double offset : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "AngleOffset " << offset);
+        Rig rig;
+        rig.engine.AngleOffset = offset;
+        rig.start();
+        const ZqSweep& e = rig.engine;
+        const MVector d = e.sourcePositions[1] - e.sourcePositions[0]; // along +Z
+        EXPECT_TRUE(e.bendAxes[0].isEquivalent(MVector::yAxis, 1e-9));
+        const MVector r = e.bendRotations[0];
+        double angles[3] = {r.x, r.y, r.z};
+        const MVector turned = d.normal().rotateBy(angles, MTransformationMatrix::kXYZ);
+        // The fraction `offset` of the quarter turn from +Z to the normal +Y.
+        EXPECT_NEAR(turned.angle(MVector::zAxis), offset * M_PI / 2, 1e-9);
+        EXPECT_NEAR(turned.x, 0.0, 1e-9);
+        // The positions themselves are not moved.
+        EXPECT_TRUE(e.targetPositions[2].isEquivalent(onPlane(e.sampleParams[2].x, 0.5, 0.0), 1e-9));
+    }
+}
+
+TEST(Rail, ProfileCountsItsDistinctPoints)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<Curve> curve;
+        int points;
+        bool closed, periodic;
+    };
+    Case cases[] = {
+        {"open", polyline({MPoint(-1, 0, 0), MPoint(0, 1, 0), MPoint(1, 0, 0)}), 3, false, false},
+        {"closed polyline", squareProfile(), 4, true, false},
+        {"within 0.001", polyline({MPoint(0, 0, 0), MPoint(1, 0, 0), MPoint(1, 1, 0), MPoint(0.0005, 0, 0)}), 3,
+         true, false},
+        {"periodic cubic", periodicProfile(), 4, true, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZqSweep engine;
+        engine.setProfile(c.curve.get());
+        EXPECT_EQ(engine.profilePointCount, c.points);
+        EXPECT_EQ(engine.profileClosed, c.closed);
+        EXPECT_EQ(engine.profilePeriodic, c.periodic);
+    }
+}
+
+TEST(Rail, EditPointsTravelOnTheTensileTarget)
+{
+    Rig rig;
+    Rig pressureRig;
+    rig.start();
+    EXPECT_EQ(rig.engine.knotTravel.length(), rig.engine.knotPositions.length());
+    ASSERT_GT(rig.engine.knotTravel.length(), 1u);
+    // The target rises by 2 between frames: every edit point travels 2.
+    rig.target = plane(2.0);
+    rig.step(2.0);
+    for (unsigned j = 0; j < rig.engine.knotTravel.length(); ++j)
+        EXPECT_NEAR(rig.engine.knotTravel[j], 2.0, 1e-9);
+
+    // With the pressure target as the tensile target, the deform target's move does not count.
+    auto pressure = plane(0.0);
+    pressureRig.start();
+    pressureRig.engine.pressureTarget = pressure.get();
+    pressureRig.engine.DebrisTensileOption = 1;
+    pressureRig.target = plane(2.0);
+    pressureRig.attach();
+    pressureRig.engine.pressureTarget = pressure.get();
+    pressureRig.engine.update(MTime(2.0, MTime::kFilm));
+    for (unsigned j = 0; j < pressureRig.engine.knotTravel.length(); ++j)
+        EXPECT_NEAR(pressureRig.engine.knotTravel[j], 0.0, 1e-9);
+}
+
+TEST(Rail, LatchKeepsTheFrameAndEmptiesTheDebris)
+{
+    Rig rig;
+    rig.target = plane(1.0);
+    rig.start();
+    rig.engine.debrisData.pieceCount = 3;
+    const std::unique_ptr<DebrisData> snapshot = rig.engine.debrisSnapshot();
+    EXPECT_EQ(snapshot->pieceCount, 3);
+    rig.engine.latchFrame(MTime(1.0, MTime::kFilm));
+    EXPECT_EQ(rig.engine.debrisData.pieceCount, 0);
+    EXPECT_EQ(snapshot->pieceCount, 3);
+    EXPECT_EQ(rig.engine.previousTargetPositions.length(), 5u);
+    EXPECT_TRUE(rig.engine.previousTargetPositions[4].isEquivalent(rig.engine.targetPositions[4]));
+    EXPECT_EQ(rig.engine.previousDeformDistances.length(), 5u);
+    EXPECT_FALSE(rig.engine.finished);
+}

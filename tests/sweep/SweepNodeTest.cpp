@@ -1,0 +1,288 @@
+// The Sweep node: rebuild at the start or first evaluation, per-frame advance, blocking, frozen
+// outputs after a changed curve, the delay hold, target fall-backs, fader keys, the published
+// objects and the inputs a rebuild cannot do without.
+#include "SweepSceneFixture.h"
+
+#include <maya/MFnNurbsCurve.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Captures what the node prints on standard error while `code` runs.
+template <typename Code>
+std::string stderrOf(Code code)
+{
+    std::fflush(stderr);
+    testing::internal::CaptureStderr();
+    code();
+    std::fflush(stderr);
+    return testing::internal::GetCapturedStderr();
+}
+
+MPointArray curvePoints(const MObject& data)
+{
+    MPointArray points;
+    MFnNurbsCurve(data).getCVs(points, MSpace::kObject);
+    return points;
+}
+
+} // namespace
+
+TEST_F(SweepScene, FirstEvaluationAfterTheStartRebuildsThereAndThenAdvances)
+{
+    buildScene();
+    frame(5);
+    const Curve* rebuiltProfile = engine().profile;
+    ASSERT_NE(rebuiltProfile, nullptr);
+    EXPECT_EQ(engine().sampleCount, 5);
+    EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 5.0);
+    // The rail lies on the deform target, 0.3 above the control plane.
+    const MPointArray shown = curvePoints(value("sweep1.OutCurve"));
+    ASSERT_EQ(shown.length(), 5u);
+    EXPECT_NEAR(engine().deformDistances[2], 0.3, 1e-9);
+
+    // SubDividePath takes effect at a rebuild only.
+    ok("setAttr sweep1.SubDividePath 1");
+    frame(6);
+    EXPECT_EQ(engine().profile, rebuiltProfile); // advanced on the same models
+    EXPECT_DOUBLE_EQ(engine().timeStep, 1.0);
+    EXPECT_EQ(engine().sampleCount, 5);
+    frame(1); // the animation start rebuilds
+    EXPECT_EQ(engine().sampleCount, 9);
+    const MPlug translation = plug("sweep1.OutTranslation");
+    ASSERT_EQ(translation.numChildren(), 3u);
+    for (unsigned k = 0; k < 3; ++k)
+        EXPECT_EQ(translation.child(k).asDouble(), 0.0);
+}
+
+TEST_F(SweepScene, BlockFlagFreezesEveryFrameButTheStart)
+{
+    buildScene();
+    ok("setAttr sweep1.BlockFlag 1");
+    frame(1);
+    ASSERT_FALSE(value("sweep1.OutCurve").isNull());
+    EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 1.0);
+    const MObject shownAtStart = value("sweep1.OutCurve");
+    frame(2);
+    frame(3);
+    EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 1.0);
+    EXPECT_EQ(value("sweep1.OutCurve"), shownAtStart);
+    ok("setAttr sweep1.BlockFlag 0");
+    frame(4);
+    EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 4.0);
+}
+
+TEST_F(SweepScene, BlockedAndFrozenFramesDoNotDeliverPiecesAgain)
+{
+    buildScene();
+    buildRail("railSix", 6);
+    frame(1);
+    const std::string freezes[] = {"setAttr sweep1.BlockFlag 1",
+                                   "connectAttr -f railSixShape.worldSpace[0] sweep1.InCurve"};
+    const std::string thaws[] = {"setAttr sweep1.BlockFlag 0",
+                                 "connectAttr -f railShape.worldSpace[0] sweep1.InCurve"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(freezes[k]);
+        frame(2);
+        // Pieces left on the published object by the last delivering evaluation.
+        DebrisData* pieces = published<DebrisData>("sweep1.NewDebris");
+        ASSERT_NE(pieces, nullptr);
+        pieces->pieceCount = 2;
+        pieces->positions.append(MVector(1, 2, 3));
+        ok(freezes[k]);
+        frame(3);
+        EXPECT_EQ(published<DebrisData>("sweep1.NewDebris"), pieces); // the same object, refilled
+        EXPECT_EQ(pieces->pieceCount, 0);
+        EXPECT_EQ(pieces->positions.length(), 0u);
+        ok(thaws[k]);
+    }
+}
+
+TEST_F(SweepScene, ChangedCurveFreezesTheOutputsUntilTheNextStart)
+{
+    buildScene();
+    frame(1);
+    frame(2);
+    const MObject shown = value("sweep1.OutCurve");
+    buildRail("railSix", 6);
+    ok("connectAttr -f railSixShape.worldSpace[0] sweep1.InCurve");
+    frame(3);
+    frame(4);
+    EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 2.0);
+    EXPECT_EQ(value("sweep1.OutCurve"), shown);
+    frame(1);
+    EXPECT_EQ(engine().sampleCount, 6);
+    EXPECT_EQ(curvePoints(value("sweep1.OutCurve")).length(), 6u);
+}
+
+TEST_F(SweepScene, DebrisDelayHoldsBreaksBetweenMultiples)
+{
+    buildScene();
+    ok("setAttr sweep1.DebrisDelayFlag 1");
+    ok("setAttr sweep1.DebrisDelay 5");
+    const std::pair<double, bool> cases[] = {{1, true},  {4, true},   {5, false},  {6, true},
+                                             {10, false}, {0, false}, {-3, true}, {-5, false}};
+    frame(1);
+    for (const auto& c : cases) {
+        frame(c.first);
+        EXPECT_EQ(engine().breakHold, c.second) << "at " << c.first;
+    }
+    ok("setAttr sweep1.DebrisDelayFlag 0");
+    frame(7);
+    EXPECT_FALSE(engine().breakHold);
+}
+
+TEST_F(SweepScene, MissingTargetsTurnOptionsIntoTheirFallBacks)
+{
+    struct Case {
+        std::initializer_list<int> targets;
+        short tensile, trajectory;
+        bool secondary;
+    };
+    const Case cases[] = {{{0}, 0, 1, false}, {{0, 1}, 1, 3, false}, {{0, 1, 2}, 1, 3, true}, {{0, 2}, 0, 1, true}};
+    for (const Case& c : cases) {
+        ok("file -f -new");
+        buildScene(c.targets);
+        ok("setAttr sweep1.DebrisTensileOption 1");
+        ok("setAttr sweep1.DebrisTrajectoryOption 3");
+        ok("setAttr sweep1.SecondaryFlag 1");
+        frame(1);
+        SCOPED_TRACE(testing::Message() << c.targets.size() << " targets");
+        EXPECT_EQ(engine().DebrisTensileOption, c.tensile);
+        EXPECT_EQ(engine().DebrisTrajectoryOption, c.trajectory);
+        EXPECT_EQ(engine().SecondaryFlag, c.secondary);
+        // The attributes keep the user's values.
+        EXPECT_EQ(ok("getAttr sweep1.DebrisTrajectoryOption"), "3");
+    }
+}
+
+TEST_F(SweepScene, RebuildWithoutARequiredInputSaysSoAndWaits)
+{
+    struct Case {
+        std::initializer_list<int> targets;
+        bool profile;
+    };
+    // Only element 3 of TargetCG connected leaves no deform target.
+    for (const Case& c : {Case{{3}, true}, Case{{0}, false}}) {
+        ok("file -f -new");
+        buildScene(c.targets, c.profile);
+        const std::string said = stderrOf([&] {
+            frame(1);
+            frame(2);
+        });
+        EXPECT_NE(said.find("must all be connected"), std::string::npos) << said;
+        EXPECT_EQ(engine().deformTarget, nullptr);
+        DebrisData* pieces = published<DebrisData>("sweep1.NewDebris");
+        ASSERT_NE(pieces, nullptr);
+        EXPECT_EQ(pieces->pieceCount, 0);
+        BakeData* bake = published<BakeData>("sweep1.BakeInfo");
+        ASSERT_NE(bake, nullptr);
+        EXPECT_FALSE(bake->hasSlabMesh);
+        // Connected at the next start, the sweep runs.
+        if (!plug("sweep1.TargetCG[0]").isConnected())
+            ok("connectAttr deformedShape.worldSpace[0] sweep1.TargetCG[0]");
+        if (!plug("sweep1.InProfile").isConnected())
+            ok("connectAttr outlineShape.worldSpace[0] sweep1.InProfile");
+        frame(1);
+        EXPECT_EQ(engine().sampleCount, 5);
+        EXPECT_NE(engine().deformTarget, nullptr);
+    }
+}
+
+TEST_F(SweepScene, CenterPointCapsOnAnOpenProfileFallBackToSinglePolygon)
+{
+    buildScene({0}, false);
+    ok("curve -d 1 -n arc -p -1 0 0 -p 0 1 0 -p 1 0 0");
+    ok("connectAttr arcShape.worldSpace[0] sweep1.InProfile");
+    const std::string said = stderrOf([&] { frame(1); });
+    EXPECT_NE(said.find("\"Center Point\" caps need a closed profile"), std::string::npos) << said;
+    EXPECT_EQ(engine().CapOption, 0);
+    EXPECT_EQ(ok("getAttr sweep1.CapOption"), "1");
+}
+
+TEST_F(SweepScene, FaderGetsItsTwoDefaultKeysWhenEmpty)
+{
+    buildScene();
+    frame(1);
+    auto keys = [&] {
+        std::ostringstream s;
+        for (int i = 0; i < 2; ++i) {
+            const std::string e = "sweep1.RecoilFader[" + std::to_string(i) + "].RecoilFader_";
+            s << ok("getAttr " + e + "Position") << "," << ok("getAttr " + e + "FloatValue") << ","
+              << ok("getAttr " + e + "interp") << ";";
+        }
+        return s.str();
+    };
+    EXPECT_EQ(keys(), "0,1,1;1,0,1;");
+    ok("setAttr sweep1.RecoilFader[1].RecoilFader_FloatValue 0.5");
+    frame(2);
+    EXPECT_EQ(keys(), "0,1,1;1,0.5,1;");
+    // Deleting every key brings the defaults back at the next evaluation.
+    kx::dg::Graph& graph = kx::dg::Graph::instance();
+    MPlug fader = plug("sweep1.RecoilFader");
+    graph.removeElement(graph.cellOf(fader, false), 0);
+    graph.removeElement(graph.cellOf(fader, false), 1);
+    ASSERT_EQ(fader.numElements(), 0u);
+    frame(3);
+    EXPECT_EQ(keys(), "0,1,1;1,0,1;");
+}
+
+TEST_F(SweepScene, RigidBodyNumbersAreUniqueAndPublished)
+{
+    buildScene();
+    ok("createNode Sweep -n sweep2");
+    frame(1);
+    stderrOf([&] { pull("sweep2"); }); // sweep2 has no inputs: it says so
+    const int first = node("sweep1").rigidBodyNumber();
+    const int second = node("sweep2").rigidBodyNumber();
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(ok("getAttr sweep1.RBID"), std::to_string(first));
+    EXPECT_EQ(ok("getAttr sweep2.RBID"), std::to_string(second));
+    EXPECT_EQ(engine().RBID, first);
+}
+
+TEST_F(SweepScene, PeriodicPathGivesAClosedOutCurve)
+{
+    buildScene();
+    ok("circle -n loop -c 0.5 0.5 0 -nr 0 0 1 -r 0.3 -ch 0");
+    ok("connectAttr -f loopShape.worldSpace[0] sweep1.InCurve");
+    frame(1);
+    frame(2);
+    EXPECT_TRUE(engine().pathClosed);
+    const MObject shown = value("sweep1.OutCurve");
+    ASSERT_FALSE(shown.isNull());
+    MFnNurbsCurve fn(shown);
+    EXPECT_EQ(fn.form(), MFnNurbsCurve::kClosed);
+    EXPECT_EQ(fn.numCVs(), engine().sampleCount);
+    MPoint first, last;
+    fn.getCV(0, first);
+    fn.getCV(static_cast<unsigned>(fn.numCVs() - 1), last);
+    EXPECT_TRUE(first.isEquivalent(last, 1e-9));
+}
+
+TEST_F(SweepScene, BakeInfoCarriesTheCountsAndValidFlag)
+{
+    buildScene();
+    frame(1);
+    BakeData* bake = published<BakeData>("sweep1.BakeInfo");
+    ASSERT_NE(bake, nullptr);
+    EXPECT_TRUE(bake->hasSlabMesh);
+    EXPECT_EQ(bake->pathSampleCount, 5);
+    EXPECT_EQ(bake->profilePointCount, 4);
+    ok("setAttr sweep1.SweepFlag 0");
+    frame(2);
+    EXPECT_EQ(published<BakeData>("sweep1.BakeInfo"), bake);
+    EXPECT_FALSE(bake->hasSlabMesh);
+}
+
+TEST_F(SweepScene, DeletingTheDeformTargetRemovesTheSweep)
+{
+    buildScene();
+    frame(1);
+    ok("createNode mesh -n damageMesh");
+    ok("delete deformed");
+    EXPECT_EQ(ok("objExists sweep1"), "0");
+}

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds every fuzz target (fuzz/NAME.cpp) with clang in build-fuzz/, replays each target's corpus
+# (fuzz/corpus/NAME/: seeds and the crash inputs kept as regression inputs) once, then fuzzes each
+# target for a short fixed time. Any crash, sanitizer report or leak fails the run and leaves the
+# input under build-fuzz/findings/NAME/; add it to the corpus once fixed.
+#   FUZZ_SECONDS  time per target (default 25)
+#   JOBS          build jobs (default: all cores)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${FUZZ_SECONDS:-25}
+jobs=${JOBS:-$(nproc)}
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKOLVEX_FUZZ=ON -DKOLVEX_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+failed=()
+for src in fuzz/*.cpp; do
+  name=$(basename "$src" .cpp)
+  bin=build-fuzz/fuzz/$name
+  seeds=fuzz/corpus/$name
+  found=build-fuzz/findings/$name
+  work=build-fuzz/fuzz-corpus/$name
+  rm -rf "$found" "$work"
+  mkdir -p "$found" "$work" "$seeds"
+  echo "=== fuzz $name: replay $(find "$seeds" -type f | wc -l) inputs, then ${seconds}s ==="
+  # Each kept input once: a crash that came back fails here, naming its file.
+  if [ -n "$(find "$seeds" -type f -print -quit)" ]; then
+    if ! find "$seeds" -type f -print0 | xargs -0 "$bin" -runs=1 -artifact_prefix="$found/" >"$found/replay.log" 2>&1; then
+      tail -n 60 "$found/replay.log"
+      failed+=("$name (replay)")
+      continue
+    fi
+  fi
+  # New inputs go to the scratch folder, never into the repository's corpus. Running out of
+  # memory or time on an input is not counted as a finding: MEL may loop or grow on purpose.
+  if ! "$bin" -fork=1 -ignore_ooms=1 -ignore_timeouts=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+       -max_total_time="$seconds" -artifact_prefix="$found/" -close_fd_mask=1 \
+       "$work" "$seeds" >"$found/fuzz.log" 2>&1; then
+    tail -n 60 "$found/fuzz.log"
+    failed+=("$name")
+    continue
+  fi
+  grep -E "^#[0-9]+.*(DONE|INITED)|stat::" "$found/fuzz.log" | tail -n 3 || true
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]} (inputs under build-fuzz/findings/)"
+  exit 1
+fi
+echo "fuzzing: no faults found"

@@ -3,10 +3,10 @@
 #include "debris/ZqDebrisNode.h"
 #include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqExplosiveNode.h"
-#include "slab/RockNode.h"
 #include "foundation/PluginBusy.h"
-#include "sweep/ZqSweepNode.h"
 #include "plugin/UndoableDisconnect.h"
+#include "slab/RockNode.h"
+#include "sweep/ZqSweepNode.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>

@@ -13,10 +13,10 @@
 #include "foundation/ZqConstraintData.h"
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
-#include "slab/RockNode.h"
 #include "record/DebrisEmit.h"
 #include "record/RecordNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
+#include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
 #include <algorithm>
@@ -55,25 +55,25 @@ const std::vector<CommandEntry>& commandTable()
 const std::vector<NodeEntry>& nodeTable()
 {
     static const std::vector<NodeEntry> table = {
+        {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
         {RockNode::typeName, RockNode::id, MPxNode::kDependNode, &RockNode::creator, &RockNode::initialize, 5},
+        {RecordNode::typeName, RecordNode::id, MPxNode::kDependNode, &RecordNode::creator, &RecordNode::initialize, 6},
         {ZqExplosiveNode::typeName, ZqExplosiveNode::id, MPxNode::kDependNode, &ZqExplosiveNode::creator,
          &ZqExplosiveNode::initialize, 8},
         {ZqQuarbSurface::typeName, ZqQuarbSurface::id, MPxNode::kDependNode, &ZqQuarbSurface::creator,
          &ZqQuarbSurface::initialize, 10},
+        {ZqDebrisNode::typeName, ZqDebrisNode::id, MPxNode::kDependNode, &ZqDebrisNode::creator,
+         &ZqDebrisNode::initialize, 11},
+        {ZqRigidSolver::typeName, ZqRigidSolver::id, MPxNode::kLocatorNode, &ZqRigidSolver::creator,
+         &ZqRigidSolver::initialize, 12},
         {ZqExplosiveLocator::typeName, ZqExplosiveLocator::id, MPxNode::kLocatorNode, &ZqExplosiveLocator::creator,
          &ZqExplosiveLocator::initialize, 9},
         {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
-        {ZqDebrisNode::typeName, ZqDebrisNode::id, MPxNode::kDependNode, &ZqDebrisNode::creator,
-         &ZqDebrisNode::initialize, 11},
-        {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,
-         &ZqGlueSolverNode::initialize, 19},
-        {RecordNode::typeName, RecordNode::id, MPxNode::kDependNode, &RecordNode::creator, &RecordNode::initialize, 6},
-        {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
-        {ZqRigidSolver::typeName, ZqRigidSolver::id, MPxNode::kLocatorNode, &ZqRigidSolver::creator,
-         &ZqRigidSolver::initialize, 12},
         {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
          &ZqSweepNode::initialize, 17},
+        {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,
+         &ZqGlueSolverNode::initialize, 19},
     };
     return table;
 }

@@ -1,6 +1,6 @@
 #include "sweep/ZqSweepNode.h"
 
-#include "foundation/RigidBodyCounter.h"
+#include "foundation/NodeInstanceCounter.h"
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDistance.h>
@@ -21,7 +21,7 @@ void* ZqSweepNode::creator()
     return new ZqSweepNode;
 }
 
-ZqSweepNode::ZqSweepNode() : engine(std::make_unique<ZqSweep>()), nodeNumber(takeRigidBodyId()) {}
+ZqSweepNode::ZqSweepNode() : engine(std::make_unique<ZqSweep>()), nodeNumber(takeNodeInstanceNumber()) {}
 
 ZqSweepNode::~ZqSweepNode()
 {

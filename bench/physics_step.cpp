@@ -3,6 +3,7 @@
 // layer's time per frame against raw Bullet's. A frame is one simulate call of 1/24 s in
 // sub-steps of 1/60 s followed by reading back every body's pose.
 
+#include "InTurns.h"
 #include "foundation/zq/ZqPointArray.h"
 #include "physics/ZqSolver.h"
 #include "physics/bullet/ZqBulletBoxActor.h"
@@ -15,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -243,7 +243,6 @@ void BM_PhysicsStep(benchmark::State& state)
         benchmark::DoNotOptimize(raw.frame());
     }
 
-    using Clock = std::chrono::steady_clock;
     double layerSeconds = 0, rawSeconds = 0;
     int frame = 0;
     for (auto _ : state) {
@@ -252,15 +251,9 @@ void BM_PhysicsStep(benchmark::State& state)
             raw.place(count, start);
         }
         ++frame;
-        // Alternate which goes first, so that neither always meets a warm cache.
         double layerTime = 0, rawTime = 0;
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool layerTurn = (pass == 0) == (frame % 2 == 0);
-            const auto begin = Clock::now();
-            benchmark::DoNotOptimize(layerTurn ? layer.frame() : raw.frame());
-            const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-            (layerTurn ? layerTime : rawTime) = seconds;
-        }
+        timeInTurns(
+            frame, [&] { return layer.frame(); }, [&] { return raw.frame(); }, layerTime, rawTime);
         layerSeconds += layerTime;
         rawSeconds += rawTime;
         state.SetIterationTime(layerTime);

@@ -1,14 +1,22 @@
 // Steps scenes of boxes or convex hulls on a ground box, resting or falling, once through the
 // engine layer and once through Bullet directly, frame by frame in lockstep, and reports the
-// layer's time per frame against raw Bullet's. A frame is one simulate call of 1/24 s in
-// sub-steps of 1/60 s followed by reading back every body's pose.
+// layer's time per frame against raw Bullet's. In the builds with the PhysX back end the same
+// scene also runs through it (over the SDK stand-in, itself on Bullet), reported as
+// physx_ratio against raw Bullet. A frame is one simulate call of 1/24 s in sub-steps of
+// 1/60 s followed by reading back every body's pose.
 
-#include "InTurns.h"
+#include "BuildConfig.h"
 #include "foundation/zq/ZqPointArray.h"
 #include "physics/ZqSolver.h"
 #include "physics/bullet/ZqBulletBoxActor.h"
 #include "physics/bullet/ZqBulletHullActor.h"
 #include "physics/bullet/ZqBulletScene.h"
+#if KOLVEX_WITH_PHYSX
+#include "physics/physx/ZqPhysxBoxActor.h"
+#include "physics/physx/ZqPhysxHullActor.h"
+#include "physics/physx/ZqPhysxScene.h"
+#include "physics/physx/ZqPhysxSolver.h"
+#endif
 
 #include <BulletCollision/CollisionShapes/btConvexPointCloudShape.h>
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
@@ -16,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -74,21 +83,53 @@ float groundHalfWidth(int count)
     return static_cast<float>(std::ceil(std::sqrt(static_cast<double>(count)))) * 0.75f + 2.0f;
 }
 
-// The scene through the engine layer.
+// How each back end of the engine layer builds the scene.
+struct BulletBackEnd
+{
+    using Box = ZqBulletBoxActor;
+    using Hull = ZqBulletHullActor;
+    // The Bullet box weighs by the product of its half extents: 8 makes the unit box weigh 1.
+    static constexpr float kBoxDensity = 8.0f;
+    static std::unique_ptr<ZqScene> makeScene() { return std::make_unique<ZqBulletScene>(bulletSolver); }
+    static void makeStatic(ZqActorDesc& desc) { desc.isStatic = true; }
+};
+
+#if KOLVEX_WITH_PHYSX
+struct PhysxBackEnd
+{
+    using Box = ZqPhysxBoxActor;
+    using Hull = ZqPhysxHullActor;
+    static constexpr float kBoxDensity = 1.0f;
+    static std::unique_ptr<ZqScene> makeScene()
+    {
+        // Bodies fall asleep at raw Bullet's speeds, not at the engine's lower defaults.
+        physxSolver->setParameter(NX_DEFAULT_SLEEP_LIN_VEL_SQUARED, 0.8f * 0.8f);
+        physxSolver->setParameter(NX_DEFAULT_SLEEP_ANG_VEL_SQUARED, 1.0f * 1.0f);
+        auto scene = std::make_unique<ZqPhysxScene>(ZqPhysxSolver::instance());
+        scene->initialize();
+        return scene;
+    }
+    static void makeStatic(ZqActorDesc& desc) { desc.density = 0.0f; }
+};
+#endif
+
+// The scene through the engine layer on one back end: boxes of mass 1, or hulls.
+template <class BackEnd>
 struct LayerScene
 {
-    std::unique_ptr<ZqBulletScene> scene;
-    std::unique_ptr<ZqBulletBoxActor> ground;
+    std::unique_ptr<ZqScene> scene;
+    std::unique_ptr<typename BackEnd::Box> ground;
     std::vector<std::unique_ptr<ZqActor>> bodies;
 
     LayerScene(Shape shape, int count, Start start)
     {
-        scene = std::make_unique<ZqBulletScene>(bulletSolver);
+        scene = BackEnd::makeScene();
         scene->setGravity(Zq::ZqVector<float>(0, kGravity, 0));
-        ground = std::make_unique<ZqBulletBoxActor>();
+        ground = std::make_unique<typename BackEnd::Box>();
         ZqActorDesc groundDesc;
         groundDesc.scene = scene.get();
-        groundDesc.isStatic = true;
+        groundDesc.staticFriction = groundDesc.dynamicFriction = 0.5f;  // Bullet's own default
+        BackEnd::makeStatic(groundDesc);
         const float half = groundHalfWidth(count);
         ground->create(groundDesc, Zq::ZqVector<float>(half, 0.5f, half));
         ground->setGlobalPose(pose(btVector3(0, -0.5f, 0)));
@@ -98,20 +139,31 @@ struct LayerScene
             rock.append(Zq::ZqPoint<float>(p.x(), p.y(), p.z()));
         for (int i = 0; i < count; ++i) {
             if (shape == kBoxes) {
-                auto box = std::make_unique<ZqBulletBoxActor>();
+                auto box = std::make_unique<typename BackEnd::Box>();
                 ZqActorDesc desc;
                 desc.scene = scene.get();
-                desc.density = 8.0f;  // mass 1
+                desc.staticFriction = desc.dynamicFriction = 0.5f;
+                desc.density = BackEnd::kBoxDensity;
                 box->create(desc, Zq::ZqVector<float>(0.5f, 0.5f, 0.5f));
                 bodies.push_back(std::move(box));
             } else {
-                auto hull = std::make_unique<ZqBulletHullActor>();
+                auto hull = std::make_unique<typename BackEnd::Hull>();
                 hull->createFromPoints(scene.get(), static_cast<std::uint32_t>(rock.length()), rock, 1.0f, 0.0f, 0.5f,
                                        0.5f);
                 bodies.push_back(std::move(hull));
             }
         }
+        // Raw Bullet's bodies have none; PhysX's would have its default.
+        for (const auto& body : bodies)
+            body->setAngularDamping(0.0f);
         place(count, start);
+    }
+
+    ~LayerScene()
+    {
+        bodies.clear();
+        ground.reset();
+        scene->release();
     }
 
     static Zq::ZqMatrix<float> pose(const btVector3& at)
@@ -123,10 +175,15 @@ struct LayerScene
         return m;
     }
 
+    // Stopped where they start, as the raw scene's bodies are: a PhysX teleport keeps velocity.
     void place(int count, Start start)
     {
-        for (int i = 0; i < count; ++i)
+        const Zq::ZqVector<float> still;
+        for (int i = 0; i < count; ++i) {
             bodies[i]->setGlobalPose(pose(startPosition(i, count, start)));
+            bodies[i]->setLinearVelocity(still);
+            bodies[i]->setAngularVelocity(still);
+        }
     }
 
     float frame()
@@ -233,34 +290,63 @@ void BM_PhysicsStep(benchmark::State& state)
     const auto shape = static_cast<Shape>(state.range(0));
     const int count = static_cast<int>(state.range(1));
     const auto start = static_cast<Start>(state.range(2));
-    LayerScene layer(shape, count, start);
+    LayerScene<BulletBackEnd> layer(shape, count, start);
     RawScene raw(shape, count, start);
+#if KOLVEX_WITH_PHYSX
+    LayerScene<PhysxBackEnd> physx(shape, count, start);
+    constexpr int kScenes = 3;
+#else
+    constexpr int kScenes = 2;
+#endif
+    // Scene k's frame and its place again.
+    auto frameOf = [&](int k) {
+#if KOLVEX_WITH_PHYSX
+        if (k == 2)
+            return physx.frame();
+#endif
+        return k == 0 ? layer.frame() : raw.frame();
+    };
+    auto placeAll = [&] {
+        layer.place(count, start);
+        raw.place(count, start);
+#if KOLVEX_WITH_PHYSX
+        physx.place(count, start);
+#endif
+    };
 
     // Bullet's first frames build the broadphase pairs and contact manifolds of every body at
     // once; they are set-up, not stepping.
-    for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        benchmark::DoNotOptimize(layer.frame());
-        benchmark::DoNotOptimize(raw.frame());
-    }
+    for (int warmUp = 0; warmUp < 3; ++warmUp)
+        for (int k = 0; k < kScenes; ++k)
+            benchmark::DoNotOptimize(frameOf(k));
 
-    double layerSeconds = 0, rawSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    double seconds[3] = {0, 0, 0};
     int frame = 0;
     for (auto _ : state) {
-        if (start == kFalling && frame > 0 && frame % kFramesPerDrop == 0) {
-            layer.place(count, start);
-            raw.place(count, start);
-        }
+        if (start == kFalling && frame > 0 && frame % kFramesPerDrop == 0)
+            placeAll();
         ++frame;
-        double layerTime = 0, rawTime = 0;
-        timeInTurns(
-            frame, [&] { return layer.frame(); }, [&] { return raw.frame(); }, layerTime, rawTime);
-        layerSeconds += layerTime;
-        rawSeconds += rawTime;
-        state.SetIterationTime(layerTime);
+        // Rotate which goes first, so that none always meets a warm cache.
+        double times[3] = {0, 0, 0};
+        for (int pass = 0; pass < kScenes; ++pass) {
+            const int k = (pass + frame) % kScenes;
+            const auto begin = Clock::now();
+            benchmark::DoNotOptimize(frameOf(k));
+            times[k] = std::chrono::duration<double>(Clock::now() - begin).count();
+        }
+        for (int k = 0; k < kScenes; ++k)
+            seconds[k] += times[k];
+        state.SetIterationTime(times[0]);
     }
+    const double layerSeconds = seconds[0], rawSeconds = seconds[1];
     state.counters["layer_ms"] = benchmark::Counter(layerSeconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["layer/raw"] = rawSeconds > 0 ? layerSeconds / rawSeconds : 0.0;
+#if KOLVEX_WITH_PHYSX
+    state.counters["physx_ms"] = benchmark::Counter(seconds[2] * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["physx_ratio"] = rawSeconds > 0 ? seconds[2] / rawSeconds : 0.0;
+#endif
     state.SetLabel(std::string(shape == kBoxes ? "boxes" : "hulls") + (start == kResting ? " resting" : " falling"));
 }
 

@@ -161,6 +161,69 @@ BENCHMARK(BM_SlabStep900Pieces)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({0, 1})
+    ->Args({2, 0})
     ->ArgNames({"meshType", "shared"})
     ->Unit(benchmark::kMillisecond);
+// The output assembly alone, for 900 bevelled pieces, beside the anchor: copying the same
+// output arrays once.
+static void BM_SlabAssembly900Pieces(benchmark::State& state)
+{
+    Slab slab;
+    Rock& rock = slab.rock;
+    rock.cellCountU = rock.cellCountV = 60;
+    rock.boxSizeU = rock.boxSizeV = 2;
+    rock.bevelSegments = 1;
+    rock.bevelOffset = 0.1;
+    rock.edgeSegments = 1;
+    const bool shared = state.range(0) != 0;
+    rock.useSharedVertices = shared;
+    rock.previousTime = MTime(1.0, MTime::uiUnit());
+    rock.reset();
+    rock.currentTime = MTime(1.0, MTime::uiUnit());
+    rock.step();
+    RockMesh& mesh = *slab.mesh;
+    const float u0 = static_cast<float>(rock.uMin), ur = static_cast<float>(rock.uRange);
+    const float v0 = static_cast<float>(rock.vMin), vr = static_cast<float>(rock.vRange);
+    double assembleSeconds = 0.0, copySeconds = 0.0;
+    using clock = std::chrono::steady_clock;
+    // The copies go into arrays kept across iterations, as the mesh's own arrays are: the anchor
+    // is moving the data, not the allocator.
+    MPointArray points, rest;
+    MVectorArray normals;
+    MIntArray counts, connects, uvCounts, uvIds, ids, flags, types;
+    MFloatArray us, vs;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        if (shared)
+            mesh.assembleSharedOutput(u0, ur, v0, vr, 0.0f, 0.0f, 1.0f, 1.0f);
+        else
+            mesh.assembleOutput(u0, ur, v0, vr);
+        const auto t1 = clock::now();
+        points = mesh.points;
+        rest = mesh.restPoints();
+        normals = mesh.pointNormals();
+        counts = mesh.polygonCounts;
+        connects = mesh.polygonConnects;
+        uvCounts = mesh.uvCounts;
+        uvIds = mesh.uvIds;
+        ids = mesh.faceIds();
+        flags = mesh.faceCapFlags();
+        types = mesh.faceTypes();
+        us = mesh.uValues;
+        vs = mesh.vValues;
+        benchmark::DoNotOptimize(points);
+        benchmark::DoNotOptimize(connects);
+        benchmark::DoNotOptimize(us);
+        const auto t2 = clock::now();
+        assembleSeconds += std::chrono::duration<double>(t1 - t0).count();
+        copySeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["vertices"] = mesh.numPoints;
+    state.counters["polygons"] = mesh.numPolygons;
+    state.counters["assembly_ms"] = 1000.0 * assembleSeconds / static_cast<double>(state.iterations());
+    state.counters["copy_ms"] = 1000.0 * copySeconds / static_cast<double>(state.iterations());
+    state.counters["assembly_copy_ratio"] = assembleSeconds / copySeconds;
+}
+BENCHMARK(BM_SlabAssembly900Pieces)->Arg(0)->Arg(1)->ArgName("shared")->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

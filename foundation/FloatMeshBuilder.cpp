@@ -86,3 +86,19 @@ MStatus FloatMeshBuilder::assignUVs(MObject meshData)
     dataHandle.set(meshData);
     return assigned;
 }
+
+void FloatMeshBuilder::clear()
+{
+    vertexCount = 0;
+    polygonCount = 0;
+    points.clear();
+    referencePoints.clear();
+    vectors.clear();
+    polygonCounts.clear();
+    polygonConnects.clear();
+    faceValues.clear();
+    uValues.clear();
+    vValues.clear();
+    uvCounts.clear();
+    uvIds.clear();
+}

@@ -25,6 +25,8 @@ public:
     // Gives the mesh data the stored UVs on its current UV set; success and no change without
     // U values. Returns the status of the assignment.
     MStatus assignUVs(MObject meshData);
+    // Empties the mesh: no vertices, no polygons, every array empty.
+    void clear();
 
     MFloatPointArray points;
     MFloatPointArray referencePoints;

@@ -1,5 +1,16 @@
 #include "foundation/RecordFile.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/uio.h>
+#include <unistd.h>
+#define KX_SCATTERED_READS 1
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <vector>
+
 namespace RecordFile {
 
 bool isSlotField(std::int64_t slot, std::int64_t headerLength)
@@ -67,6 +78,47 @@ bool Writer::write(const void* source, std::size_t bytes)
     if (bytes > 0 && std::fwrite(source, 1, bytes, file_) != bytes)
         ok_ = false;
     return ok_;
+}
+
+bool readScattered(std::FILE* file, std::int64_t offset, const Span* spans, int count)
+{
+    if (!file || offset < 0)
+        return false;
+#ifdef KX_SCATTERED_READS
+    const int fd = fileno(file);
+    if (fd >= 0) {
+        std::vector<iovec> parts;
+        for (int i = 0; i < count; ++i)
+            if (spans[i].bytes > 0)
+                parts.push_back({spans[i].data, spans[i].bytes});
+        std::size_t first = 0;
+        while (first < parts.size()) {
+            const int n = static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX));
+            const ssize_t got = preadv(fd, &parts[first], n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            offset += got;
+            // Skip what was filled; a part read only in part continues where it stopped.
+            std::size_t left = static_cast<std::size_t>(got);
+            while (first < parts.size() && left >= parts[first].iov_len)
+                left -= parts[first++].iov_len;
+            if (left > 0) {
+                parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + left;
+                parts[first].iov_len -= left;
+            }
+        }
+        return true;
+    }
+#endif
+    // A stream without a file descriptor (in memory): through the stream itself.
+    if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (spans[i].bytes > 0 && std::fread(spans[i].data, 1, spans[i].bytes, file) != spans[i].bytes)
+            return false;
+    return true;
 }
 
 void report(const MString& nodeName, const char* what)

@@ -67,6 +67,18 @@ private:
     bool ok_ = true;
 };
 
+// One destination of a scattered read.
+struct Span {
+    void* data;
+    std::size_t bytes;
+};
+
+// Reads the spans, one after the other, from `offset` of the file behind a stream opened for
+// reading only, in as few system calls as the platform allows. The stream's own position and
+// buffer are left alone; every reader of a shared stream seeks before it reads. False when the
+// file ends first or a read fails.
+bool readScattered(std::FILE* file, std::int64_t offset, const Span* spans, int count);
+
 // Writes to a stream that remember whether any write failed.
 class Writer {
 public:

@@ -68,13 +68,20 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
     succeeded(plugin.registerUI("CreateQuarbCodeMenu", "RemoveQuarbCodeMenu", "", ""), "register menu procedures",
               "CreateQuarbCodeMenu");
 
+    const struct {
+        MSceneMessage::Message message;
+        const char* name;
+        MCallbackId& id;
+    } sceneCallbacks[] = {
+        {MSceneMessage::kSceneUpdate, "kSceneUpdate", sceneUpdateCallbackId},
+        {MSceneMessage::kAfterNew, "kAfterNew", afterNewCallbackId},
+        {MSceneMessage::kAfterImport, "kAfterImport", afterImportCallbackId},
+    };
     MStatus status;
-    sceneUpdateCallbackId = MSceneMessage::addCallback(MSceneMessage::kSceneUpdate, updateWindowCallback, nullptr, &status);
-    succeeded(status, "install scene callback", "kSceneUpdate");
-    afterNewCallbackId = MSceneMessage::addCallback(MSceneMessage::kAfterNew, updateWindowCallback, nullptr, &status);
-    succeeded(status, "install scene callback", "kAfterNew");
-    afterImportCallbackId = MSceneMessage::addCallback(MSceneMessage::kAfterImport, updateWindowCallback, nullptr, &status);
-    succeeded(status, "install scene callback", "kAfterImport");
+    for (const auto& c : sceneCallbacks) {
+        c.id = MSceneMessage::addCallback(c.message, updateWindowCallback, nullptr, &status);
+        succeeded(status, "install scene callback", c.name);
+    }
     deleteCallbackId = MConditionMessage::addConditionCallback("delete", deleteConditionCallback, nullptr, &status);
     succeeded(status, "install condition callback", "delete");
 

@@ -99,6 +99,8 @@ private:
     MStatus deactivate();
     MStatus writeBlock();
     void recordFrame(MDataBlock& block);
+    // Tabulates the piece centres once per block; returns the recorded frame count.
+    int beginPlayback();
     void playFrame(MDataBlock& block);
     void playBlendedFrame(MDataBlock& block);
     void passThrough(MDataBlock& block);
@@ -112,6 +114,7 @@ private:
     MStatus smoothEdges(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
     MStatus controlNormals(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
     MStatus buildComponents(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+    void publishComponents(MDataBlock& block);
 
     MStatus buildSubMeshes(MDataBlock& block);
 

@@ -102,14 +102,8 @@ MStatus DebrisEmit::buildComponents(MObject mesh, FloatMeshBuilder& builder, MDa
     MFnSingleIndexedComponent faceFn, edgeFn;
     faceComponent = faceFn.create(MFn::kMeshPolygonComponent);
     edgeComponent = edgeFn.create(MFn::kMeshEdgeComponent);
-    MFnComponentListData listFn;
     if (!block.inputValue(OutputComponentsFlag).asBool()) {
-        faceComponentList = listFn.create();
-        listFn.add(faceComponent);
-        block.outputValue(OutFaceComponent).set(faceComponentList);
-        edgeComponentList = listFn.create();
-        listFn.add(edgeComponent);
-        block.outputValue(OutEdgeComponent).set(edgeComponentList);
+        publishComponents(block);
         return MS::kSuccess;
     }
     int mask = 0;
@@ -161,14 +155,20 @@ MStatus DebrisEmit::buildComponents(MObject mesh, FloatMeshBuilder& builder, MDa
             }
         }
     }
+    publishComponents(block);
+    MFnIntArrayData arrayFn;
+    MIntArray faceGroups = groups;
+    block.outputValue(OutFaceArray).set(arrayFn.create(faceGroups));
+    return MS::kSuccess;
+}
+
+void DebrisEmit::publishComponents(MDataBlock& block)
+{
+    MFnComponentListData listFn;
     faceComponentList = listFn.create();
     listFn.add(faceComponent);
     block.outputValue(OutFaceComponent).set(faceComponentList);
     edgeComponentList = listFn.create();
     listFn.add(edgeComponent);
     block.outputValue(OutEdgeComponent).set(edgeComponentList);
-    MFnIntArrayData arrayFn;
-    MIntArray faceGroups = groups;
-    block.outputValue(OutFaceArray).set(arrayFn.create(faceGroups));
-    return MS::kSuccess;
 }

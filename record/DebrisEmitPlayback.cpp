@@ -56,13 +56,18 @@ void DebrisEmit::recordFrame(MDataBlock& block)
         recordFailed = true;
 }
 
-void DebrisEmit::playFrame(MDataBlock& block)
+int DebrisEmit::beginPlayback()
 {
     if (recordPhase != 2) {
         state->buildIdVectorTable();
         recordPhase = 2;
     }
-    const int n = static_cast<int>(state->frameCount);
+    return static_cast<int>(state->frameCount);
+}
+
+void DebrisEmit::playFrame(MDataBlock& block)
+{
+    const int n = beginPlayback();
     if (n == 0)
         return;
     const int a = timing.nearestFrame(playBackStart.value(), n);
@@ -77,11 +82,7 @@ void DebrisEmit::playFrame(MDataBlock& block)
 
 void DebrisEmit::playBlendedFrame(MDataBlock& block)
 {
-    if (recordPhase != 2) {
-        state->buildIdVectorTable();
-        recordPhase = 2;
-    }
-    const int n = static_cast<int>(state->frameCount);
+    const int n = beginPlayback();
     if (n == 0)
         return;
     const PlaybackTime::Blend blend = timing.blendFrames(playBackStart.value(), n);

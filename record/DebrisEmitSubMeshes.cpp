@@ -38,15 +38,7 @@ MStatus DebrisEmit::buildSubMeshes(MDataBlock& block)
         sub.dataHandle = outBuilder.addElement(idx);
         vertexMap = MIntArray(vertices, -1);
         uvUsed = MIntArray(uvValues, 0);
-        sub.vertexCount = 0;
-        sub.polygonCount = 0;
-        for (MFloatPointArray* a : {&sub.points, &sub.referencePoints})
-            a->clear();
-        sub.vectors.clear();
-        for (MIntArray* a : {&sub.polygonCounts, &sub.polygonConnects, &sub.faceValues, &sub.uvCounts, &sub.uvIds})
-            a->clear();
-        sub.uValues.clear();
-        sub.vValues.clear();
+        sub.clear();
 
         unsigned c = 0, u = 0;
         for (int i = 0; i < M.polygonCount && static_cast<unsigned>(i) < M.polygonCounts.length(); ++i) {

@@ -45,18 +45,7 @@ void DebrisLayer::placePieces(const MFloatVectorArray& positions, const MFloatVe
 
 void DebrisLayer::fillMesh(bool useStates, const MIntArray& states, double time)
 {
-    vertexCount = 0;
-    polygonCount = 0;
-    points.clear();
-    referencePoints.clear();
-    vectors.clear();
-    polygonCounts.clear();
-    polygonConnects.clear();
-    faceValues.clear();
-    uValues.clear();
-    vValues.clear();
-    uvCounts.clear();
-    uvIds.clear();
+    clear();
     facePieceIds.clear();
 
     for (const std::unique_ptr<LayerPiece>& owned : pieces_) {

@@ -145,21 +145,15 @@ class SectionWriter {
 public:
     SectionWriter(RecordFile::Writer& out, std::vector<char>& buffer) : out_(out), buffer_(buffer) {}
 
-    void ints(const MIntArray& a)
+    template <typename Array>
+    void plain(const Array& a)
     {
         if (a.length() > 0)
-            out_.write(&a[0], 4 * std::size_t(a.length()));
+            out_.write(&a[0], sizeof(a[0]) * std::size_t(a.length()));
     }
-    void doubles(const MDoubleArray& a)
-    {
-        if (a.length() > 0)
-            out_.write(&a[0], 8 * std::size_t(a.length()));
-    }
-    void floats(const MFloatArray& a)
-    {
-        if (a.length() > 0)
-            out_.write(&a[0], 4 * std::size_t(a.length()));
-    }
+    void ints(const MIntArray& a) { plain(a); }
+    void doubles(const MDoubleArray& a) { plain(a); }
+    void floats(const MFloatArray& a) { plain(a); }
     template <typename Array>
     void triples(const Array& a)
     {
@@ -242,38 +236,21 @@ class SectionReader {
 public:
     explicit SectionReader(RecordFile::Reader& in) : in_(in) {}
 
-    bool ints(MIntArray& a, std::int64_t count)
+    // Arrays built from a C array of `Value`s: ints, floats, doubles and float triples.
+    template <typename Value, typename Array>
+    bool plain(Array& a, std::int64_t count)
     {
-        buffer_.resize(4 * std::size_t(count));
-        if (!in_.read(buffer_.data(), 4 * count))
+        const std::int64_t bytes = static_cast<std::int64_t>(sizeof(Value)) * count;
+        buffer_.resize(static_cast<std::size_t>(bytes));
+        if (!in_.read(buffer_.data(), bytes))
             return false;
-        a = MIntArray(reinterpret_cast<const int*>(buffer_.data()), static_cast<unsigned>(count));
+        a = Array(reinterpret_cast<const Value*>(buffer_.data()), static_cast<unsigned>(count));
         return true;
     }
-    bool floats(MFloatArray& a, std::int64_t count)
-    {
-        buffer_.resize(4 * std::size_t(count));
-        if (!in_.read(buffer_.data(), 4 * count))
-            return false;
-        a = MFloatArray(reinterpret_cast<const float*>(buffer_.data()), static_cast<unsigned>(count));
-        return true;
-    }
-    bool doubles(MDoubleArray& a, std::int64_t count)
-    {
-        buffer_.resize(8 * std::size_t(count));
-        if (!in_.read(buffer_.data(), 8 * count))
-            return false;
-        a = MDoubleArray(reinterpret_cast<const double*>(buffer_.data()), static_cast<unsigned>(count));
-        return true;
-    }
-    bool vectors(MFloatVectorArray& a, std::int64_t count)
-    {
-        buffer_.resize(12 * std::size_t(count));
-        if (!in_.read(buffer_.data(), 12 * count))
-            return false;
-        a = MFloatVectorArray(reinterpret_cast<const float(*)[3]>(buffer_.data()), static_cast<unsigned>(count));
-        return true;
-    }
+    bool ints(MIntArray& a, std::int64_t count) { return plain<int>(a, count); }
+    bool floats(MFloatArray& a, std::int64_t count) { return plain<float>(a, count); }
+    bool doubles(MDoubleArray& a, std::int64_t count) { return plain<double>(a, count); }
+    bool vectors(MFloatVectorArray& a, std::int64_t count) { return plain<float[3]>(a, count); }
     bool points(MFloatPointArray& a, std::int64_t count)
     {
         buffer_.resize(12 * std::size_t(count));
@@ -420,18 +397,32 @@ MStatus DebrisState::readFrame(std::FILE* file, int frameIndex)
     if (!file || frameIndex < 0 || static_cast<std::uint32_t>(frameIndex) >= frameCount ||
         static_cast<std::size_t>(frameIndex) >= frameTable.size())
         return MS::kFailure;
-    RecordFile::Reader in(file, fileBytes_);
+    const std::int64_t offset = frameTable[static_cast<std::size_t>(frameIndex)];
     std::int32_t n = 0;
-    char* buffer = nullptr;
-    if (in.seek(frameTable[static_cast<std::size_t>(frameIndex)]) && in.readInt32(n) && in.fits(n, 28) &&
-        (buffer = scratchFor(28LL * n)) != nullptr && in.read(buffer, 28LL * n)) {
-        const unsigned count = static_cast<unsigned>(n);
-        const float(*vectors)[3] = reinterpret_cast<const float(*)[3]>(buffer);
-        positions = MFloatVectorArray(vectors, count);
-        rotations = MFloatVectorArray(vectors + count, count);
-        pieceStates = MIntArray(reinterpret_cast<const int*>(buffer + 24LL * n), count);
-        loadedFrame = frameIndex;
-        return MS::kSuccess;
+    RecordFile::Span count = {&n, 4};
+    if (offset >= 0 && offset + 4 <= fileBytes_ && RecordFile::readScattered(file, offset, &count, 1) && n >= 0 &&
+        28LL * n <= fileBytes_ - offset - 4) {
+        // Playback reads a frame per evaluation: the three sections go straight into the arrays,
+        // which hold float vectors as three packed floats, in one scattered read.
+        static_assert(sizeof(MFloatVector) == 3 * sizeof(float), "float vectors are three packed floats");
+        const unsigned entries = static_cast<unsigned>(n);
+        for (MFloatVectorArray* a : {&positions, &rotations})
+            if (a->length() != entries)
+                a->setLength(entries);
+        if (pieceStates.length() != entries)
+            pieceStates.setLength(entries);
+        const RecordFile::Span sections[3] = {{entries ? &positions[0] : nullptr, 12 * std::size_t(entries)},
+                                              {entries ? &rotations[0] : nullptr, 12 * std::size_t(entries)},
+                                              {entries ? &pieceStates[0] : nullptr, 4 * std::size_t(entries)}};
+        if (RecordFile::readScattered(file, offset + 4, sections, 3)) {
+            loadedFrame = frameIndex;
+            return MS::kSuccess;
+        }
+        // The file was long enough but the read failed part-way: no frame is loaded.
+        positions.clear();
+        rotations.clear();
+        pieceStates.clear();
+        loadedFrame = kNoFrame;
     }
     say("ERROR: debris frame " + std::to_string(frameIndex) + " of the record file is damaged \n");
     return MS::kFailure;

@@ -129,6 +129,30 @@ MStatus Rock::reset()
     if (meshType == 1 || meshType == 2)
         rockMesh->findSampleNeighbours();
 
+    resetTopography();
+    for (bool upper : {true, false}) {
+        TopoLayer& layer = upper ? topoUpper : topoLower;
+        if (layer.beforeOption != 0)
+            readTopoFile(layer.beforeOption, layer.beforeFile, layer.beforeMap, layer.beforeGamma,
+                         layer.beforeThreshold, true, upper);
+        if (layer.afterOption != 0)
+            readTopoFile(layer.afterOption, layer.afterFile, layer.afterMap, layer.afterGamma, layer.afterThreshold,
+                         false, upper);
+    }
+    for (bool inner : {false, true}) {
+        TopoLayer& layer = inner ? topoInner : topoOuter;
+        if (layer.blendMode != 0) {
+            if (layer.beforeOption != 0)
+                readTopoMap(layer.beforeOption, layer.beforeMap, layer.beforeGamma, layer.beforeThreshold, true,
+                            inner);
+            if (layer.afterOption != 0)
+                readTopoMap(layer.afterOption, layer.afterMap, layer.afterGamma, layer.afterThreshold, false, inner);
+        }
+        applyTopoRamp(inner ? 4 : 8, layer);
+    }
+    if (meshType == 2)
+        rockMesh->buildSoftSprings(*sourceSurface, normalOffset, thickness);
+
     if (rigidMap.option != 0)
         readRigidMap();
     if (stickyMap.option != 0)
@@ -219,8 +243,22 @@ MStatus Rock::step()
     ZqModel& source = *sourceSurface;
     ZqModel& deform = *targetSurfaces[0];
     ZqModel& tensileModel = *tensileTarget();
+    const float fu = static_cast<float>(uMin), fur = static_cast<float>(uRange);
+    const float fv = static_cast<float>(vMin), fvr = static_cast<float>(vRange);
+
+    updateTopography();
+    if (cracksFlag && targetSurfaces[3]) {
+        if (meshType == 1 || meshType == 2)
+            openCracksQuads();
+        else
+            openCracksSimple();
+    }
+    if (meshType == 2)
+        rockMesh->buildSoftSprings(source, normalOffset, thickness);
+
     const bool sideTopo = topoInner.blendMode != 0 || topoOuter.blendMode != 0 || topoInner.rampSampleFlag ||
                           topoOuter.rampSampleFlag || cracksFlag;
+    const MIntArray noSamples;
     const int limit = std::min(pieceCount, rockMesh->pieceCount);
     for (int i = 1; i <= limit; ++i) {
         RockPiece& p = rockMesh->piece(i);
@@ -232,8 +270,20 @@ MStatus Rock::step()
         const MPoint D = deform.pointAtParam(u, v, 0.0, MSpace::kObject);
         const MVector N = deform.normalAt(u, v, MSpace::kObject);
 
-        rockMesh->movePiece(i, D, N, deform, source, normalOffset, thickness, topoUpper.blendMode != 0,
-                            topoLower.blendMode != 0, sideTopo, unSharedOption, sharedTensile, debrisSnapOption);
+        if (meshType == 2)
+            rockMesh->deformSoftPiece(i, deform, normalOffset, thickness, static_cast<unsigned>(std::max<short>(relaxUpper, 0)),
+                                      static_cast<unsigned>(std::max<short>(relaxLower, 0)), topoUpper.blendMode != 0,
+                                      topoLower.blendMode != 0);
+        else
+            rockMesh->movePiece(i, D, N, deform, source, normalOffset, thickness, topoUpper.blendMode != 0,
+                                topoLower.blendMode != 0, sideTopo, unSharedOption, sharedTensile, debrisSnapOption);
+
+        if (!p.removed && secondaryFlag && targetSurfaces[2]) {
+            const MPoint Q = targetSurfaces[2]->pointAtParam(u, v, 0.0, MSpace::kObject);
+            secondaryDistance[ui] = MPoint(p.pivot).distanceTo(Q);
+            if (secondaryDistance[ui] > secDebrisTensile)
+                releaseSecondaryPiece(i, 0, noSamples, fu, fur, fv, fvr);
+        }
 
         if (!p.removed && debrisFlag && (stickyFlags[ui] == 0 || stickyMap.option == 4)) {
             if (edgeDeltaFlag)
@@ -252,6 +302,8 @@ MStatus Rock::step()
             if (!pass && releaseMap.option != 0 && releaseFlags[ui] == 1)
                 pass = true;
             if (pass && stickyFlags[ui] == 0) {
+                releasePiece(i, fu, fur, fv, fvr);
+                releaseSecondaryPiece(i, 1, noSamples, fu, fur, fv, fvr);
                 p.loose = true;
                 p.released = true;
             }
@@ -259,9 +311,10 @@ MStatus Rock::step()
         p.lastNormal = N;
     }
 
-    rockMesh->openCrackedEdges();
-    const float fu = static_cast<float>(uMin), fur = static_cast<float>(uRange);
-    const float fv = static_cast<float>(vMin), fvr = static_cast<float>(vRange);
+    if (meshType == 2)
+        rockMesh->openSharedEdges(source, deform, sharedTensile);
+    else
+        rockMesh->openCrackedEdges();
     if (useSharedVertices)
         rockMesh->assembleSharedOutput(fu, fur, fv, fvr, texUOffset, texVOffset, texULength, texVLength);
     else

@@ -59,6 +59,27 @@ public:
     void readReleaseMap();
     void readCracksMap();
 
+    // Release: a whole piece, and prism fragments (kind 0 secondary, 1 snap, 2 crack) at outline
+    // samples of a piece (the listed ones, or ones drawn at random when the list is empty).
+    void releasePiece(int piece, float uMin, float uRange, float vMin, float vRange);
+    void releaseSecondaryPiece(int piece, int kind, const MIntArray& samples, float uMin, float uRange, float vMin,
+                               float vRange);
+
+    // Crack opening, per frame, for Simple and for quad meshes.
+    void openCracksSimple();
+    void openCracksQuads();
+
+    // Topography: layer masks, sources, ramp profiles and heights.
+    void resetTopography();
+    void readTopoFile(short& option, const MString& file, const MString& mapNode, double gamma, double threshold,
+                      bool before, bool upper);
+    void readTopoMap(short& option, const MString& mapNode, double gamma, double threshold, bool before, bool inner);
+    void applyTopoRamp(int bit, TopoLayer& layer);
+    void applyTopoSingle(bool before, short layerIndex, TopoLayer& layer);
+    void applyTopoControlledAdd(short layerIndex, TopoLayer& layer);
+    void applyTopoControlledSwap(short layerIndex, TopoLayer& layer);
+    void updateTopography();
+
     // Labelling, pieces and outlines.
     bool buildCellGrid();
     void floodFill(int x, int y, int label);
@@ -218,6 +239,29 @@ private:
     // Flood fill worker: both fills share the walk; `join` adds the brick rule.
     void fill(int x, int y, int label, int brick, bool join);
     void growFrom(int x, int y, int label);
+
+    // Release helpers. The launch direction at a piece centre by the trajectory option; a
+    // fragment's direction falls back to the deform normal whenever it is too short.
+    MVector launchDirection(const MVector& centre, ZqModel* pressureModel, bool normalFallbackToDeform);
+    MVector randomSpread(double amount);
+    void mapBuilderUVs(float uMin, float uRange, float vMin, float vRange);
+
+    // Crack helpers.
+    MVector crackOffset(const MVector& bisector, double amount) const;
+    double crackGap(double u, double v);
+    void replaceCapPair(RockPiece& p, unsigned upperPoint, const MVector& upperUV, const MVector& lowerUV);
+    void openCrackVertex(RockPiece& p, unsigned k, unsigned count, MIntArray& firstOpenings);
+
+    // Topography helpers: the ramp profile added to the chosen arrays; a height rule over one
+    // layer's points; the control surface of a controlled blend (null when not connected).
+    void addTopoRamp(int bit, TopoLayer& layer, bool toBefore, bool toAfter);
+    template <typename Range, typename Position, typename Store>
+    bool sampleTopoPoints(const MString& mapNode, double gamma, double threshold, Range range, Position position,
+                          Store store);
+    template <typename Rule>
+    void applyTopoHeights(short layerIndex, TopoLayer& layer, bool needsControl, Rule rule);
+    void updateLayerHeights(short layerIndex, TopoLayer& layer, bool side);
+    ZqModel* topoControl(const TopoLayer& layer) const;
 
     // Maps.
     void readPieceMap(MapSource& map, MIntArray& flags, const char* fileMessage, const char* mapMessage,

@@ -1,5 +1,6 @@
 #include "slab/RockMesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 RockMesh::RockMesh(const MDataHandle& outMesh) : Mesh(outMesh, 1)
@@ -42,57 +43,134 @@ void RockMesh::clearOutput()
     numPolygons = 0;
 }
 
+// Every output array is sized once for the frame and filled in place: the assembly runs every
+// frame over every piece, and growing the arrays element by element would cost more than the
+// layout itself.
+void RockMesh::sizeOutput(unsigned pointTotal)
+{
+    unsigned polygons = 0, connects = 0, uvs = 0, uvCorners = 0;
+    for (int i = 1; i <= pieceCount; ++i) {
+        const RockPiece& p = piece(i);
+        if (!p.live())
+            continue;
+        polygons += p.polygonCount;
+        connects += p.polygonConnects.length();
+        uvs += p.uArray.length();
+        uvCorners += p.uvIds.length();
+    }
+    points.setLength(pointTotal);
+    restPoints_.setLength(pointTotal);
+    pointNormals_.setLength(pointTotal);
+    polygonCounts.setLength(polygons);
+    faceIds_.setLength(polygons);
+    faceCapFlags_.setLength(polygons);
+    faceTypes_.setLength(polygons);
+    uvCounts.setLength(polygons);
+    polygonConnects.setLength(connects);
+    uValues.setLength(uvs);
+    vValues.setLength(uvs);
+    uvIds.setLength(uvCorners);
+}
+
+unsigned RockMesh::livePointTotal() const
+{
+    unsigned total = 0;
+    for (int i = 1; i <= pieceCount; ++i)
+        if (pieces[static_cast<size_t>(i)]->live())
+            total += pieces[static_cast<size_t>(i)]->pointCount;
+    return total;
+}
+
 void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const std::vector<int>* pointMap, float uMin,
                               float uRange, float vMin, float vRange, float uScale, float uOffset, float vScale,
                               float vOffset)
 {
-    const int uvBase = static_cast<int>(uValues.length());
-    unsigned corner = 0;
-    for (unsigned f = 0; f < p.polygonCount; ++f) {
-        const int count = p.polygonCounts[f];
-        polygonCounts.append(count);
-        for (int c = 0; c < count; ++c, ++corner) {
-            const int k = p.polygonConnects[corner];
-            polygonConnects.append(pointMap ? (*pointMap)[static_cast<size_t>(k)] : pointBase + k);
-        }
+    const unsigned polygons = p.polygonCount;
+    const int uvBase = static_cast<int>(uvCursor_);
+    int* counts = polygonCounts.data() + polygonCursor_;
+    int* uvCountsOut = uvCounts.data() + polygonCursor_;
+    const int* pieceCounts = p.polygonCounts.data();
+    const int* pieceUVCounts = p.uvCounts.data();
+    for (unsigned f = 0; f < polygons; ++f) {
+        counts[f] = pieceCounts[f];
+        uvCountsOut[f] = pieceUVCounts[f];
+        faceIds_[polygonCursor_ + f] = p.faceIds[f];
+        faceCapFlags_[polygonCursor_ + f] = p.released ? 0 : p.faceCapFlags[f];
+        faceTypes_[polygonCursor_ + f] = p.faceTypes[f];
     }
-    for (unsigned k = 0; k < p.uArray.length(); ++k) {
-        uValues.append((p.uArray[k] - uMin) / uRange * uScale + uOffset);
-        vValues.append((p.vArray[k] - vMin) / vRange * vScale + vOffset);
+    const unsigned corners = p.polygonConnects.length();
+    int* connects = polygonConnects.data() + connectCursor_;
+    const int* pieceConnects = p.polygonConnects.data();
+    if (pointMap)
+        for (unsigned c = 0; c < corners; ++c)
+            connects[c] = (*pointMap)[static_cast<size_t>(pieceConnects[c])];
+    else
+        for (unsigned c = 0; c < corners; ++c)
+            connects[c] = pointBase + pieceConnects[c];
+    const unsigned uvCount = p.uArray.length();
+    for (unsigned k = 0; k < uvCount; ++k) {
+        uValues[uvCursor_ + k] = (p.uArray[k] - uMin) / uRange * uScale + uOffset;
+        vValues[uvCursor_ + k] = (p.vArray[k] - vMin) / vRange * vScale + vOffset;
     }
-    unsigned uvCorner = 0;
-    for (unsigned f = 0; f < p.polygonCount; ++f) {
-        const int count = p.uvCounts[f];
-        uvCounts.append(count);
-        for (int c = 0; c < count; ++c, ++uvCorner)
-            uvIds.append(uvBase + p.uvIds[uvCorner]);
-    }
-    for (unsigned f = 0; f < p.polygonCount; ++f) {
-        faceIds_.append(p.faceIds[f]);
-        faceCapFlags_.append(p.released ? 0 : p.faceCapFlags[f]);
-        faceTypes_.append(p.faceTypes[f]);
-    }
-    numPolygons += static_cast<int>(p.polygonCount);
+    const unsigned uvCorners = p.uvIds.length();
+    int* ids = uvIds.data() + uvIdCursor_;
+    const int* pieceIds = p.uvIds.data();
+    for (unsigned c = 0; c < uvCorners; ++c)
+        ids[c] = uvBase + pieceIds[c];
+    polygonCursor_ += polygons;
+    connectCursor_ += corners;
+    uvCursor_ += uvCount;
+    uvIdCursor_ += uvCorners;
+    numPolygons += static_cast<int>(polygons);
+}
+
+void RockMesh::resetCursors()
+{
+    polygonCursor_ = connectCursor_ = uvCursor_ = uvIdCursor_ = 0;
 }
 
 void RockMesh::assembleOutput(float uMin, float uRange, float vMin, float vRange)
 {
     clearOutput();
+    sizeOutput(livePointTotal());
+    resetCursors();
+    unsigned base = 0;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);
         if (!p.live())
             continue;
         if (p.released)
             p.removed = true; // output this once more, then never again
-        const int base = static_cast<int>(points.length());
         for (unsigned k = 0; k < p.pointCount; ++k) {
-            points.append(p.currentPoints[k]);
-            restPoints_.append(p.points[k]);
-            pointNormals_.append(p.currentNormals[k]);
+            points[base + k] = p.currentPoints[k];
+            restPoints_[base + k] = p.points[k];
+            pointNormals_[base + k] = p.currentNormals[k];
         }
-        appendPolygons(p, base, nullptr, uMin, uRange, vMin, vRange, 1.0f, 0.0f, 1.0f, 0.0f);
+        appendPolygons(p, static_cast<int>(base), nullptr, uMin, uRange, vMin, vRange, 1.0f, 0.0f, 1.0f, 0.0f);
+        base += p.pointCount;
     }
     numPoints = static_cast<int>(points.length());
+}
+
+// Output index of a shared point, by its kind (0 upper, 1 lower, 2 side) and raw key; -1 when
+// the key has no point yet this frame. Keys are small grid-based numbers, so a table addressed
+// by key with a frame stamp answers in one read and needs no clearing between frames. Key
+// ranges too wide for such a table go through the hash table.
+int RockMesh::sharedIndex(int kind, int rawKey, int candidate)
+{
+    if (denseKeys_) {
+        std::uint64_t& slot = keySlots_[static_cast<size_t>(kind) * keyRange_ + static_cast<size_t>(rawKey)];
+        if ((slot >> 32) == frameStamp_)
+            return static_cast<int>(slot & 0xFFFFFFFFu);
+        slot = (static_cast<std::uint64_t>(frameStamp_) << 32) | static_cast<std::uint32_t>(candidate);
+        return -1;
+    }
+    const int key = rawKey + (kind == 2 ? kSideKeyOffset : kind == 1 ? kLowerKeyOffset : 0);
+    const int found = sharedVertexTable->find(key);
+    if (found != IntHashTable::kAbsent)
+        return found;
+    sharedVertexTable->insert(key, candidate);
+    return -1;
 }
 
 void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float vRange, float texUOffset,
@@ -102,36 +180,57 @@ void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float 
         sharedVertexTable.reset(new IntHashTable(30, 64));
     sharedVertexTable->clear();
     clearOutput();
+    sizeOutput(livePointTotal());
+    resetCursors();
+
+    int highest = -1;
+    for (int i = 1; i <= pieceCount; ++i) {
+        const RockPiece& p = piece(i);
+        if (p.live())
+            for (unsigned k = 0; k < p.sharedKeys.length(); ++k)
+                highest = std::max(highest, p.sharedKeys[k]);
+    }
+    const size_t range = static_cast<size_t>(highest) + 1;
+    denseKeys_ = highest < kSideKeyOffset / 2 && range * 3 <= (size_t(1) << 26);
+    if (denseKeys_) {
+        if (range != keyRange_ || ++frameStamp_ == 0) {
+            keyRange_ = range;
+            keySlots_.assign(3 * range, 0);
+            frameStamp_ = 1;
+        }
+    }
+
+    unsigned next = 0;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);
         if (!p.live())
             continue;
         if (p.released)
             p.removed = true;
-        pointMap_.assign(p.pointCount, -1);
+        pointMap_.resize(p.pointCount);
         for (unsigned k = 0; k < p.pointCount; ++k) {
-            int key = p.sharedKeys.length() > k ? p.sharedKeys[k] : -1;
-            if (key != -1) {
-                if (static_cast<int>(k) >= p.capPointCount)
-                    key += kSideKeyOffset;
-                else if (static_cast<int>(k) >= p.upperCount)
-                    key += kLowerKeyOffset;
-                const int found = sharedVertexTable->find(key);
-                if (found != IntHashTable::kAbsent) {
+            const int key = p.sharedKeys.length() > k ? p.sharedKeys[k] : -1;
+            if (key >= 0) {
+                const int kind = static_cast<int>(k) >= p.capPointCount ? 2 : static_cast<int>(k) >= p.upperCount ? 1 : 0;
+                const int found = sharedIndex(kind, key, static_cast<int>(next));
+                if (found >= 0) {
                     pointMap_[k] = found;
                     continue;
                 }
-                sharedVertexTable->insert(key, static_cast<int>(points.length()));
             }
-            pointMap_[k] = static_cast<int>(points.length());
-            points.append(p.currentPoints[k]);
-            restPoints_.append(p.points[k]);
-            pointNormals_.append(p.currentNormals[k]);
+            pointMap_[k] = static_cast<int>(next);
+            points[next] = p.currentPoints[k];
+            restPoints_[next] = p.points[k];
+            pointNormals_[next] = p.currentNormals[k];
+            ++next;
         }
         appendPolygons(p, 0, &pointMap_, uMin, uRange, vMin, vRange, texULength, texUOffset, texVLength,
                        texVOffset);
     }
-    numPoints = static_cast<int>(points.length());
+    points.setLength(next);
+    restPoints_.setLength(next);
+    pointNormals_.setLength(next);
+    numPoints = static_cast<int>(next);
 }
 
 void RockMesh::markBorderFaces(float uMax, float uMin, float vMax, float vMin, bool periodicU, bool periodicV)

@@ -11,6 +11,7 @@
 #include <maya/MPointArray.h>
 #include <maya/MVectorArray.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,10 @@ public:
 
 private:
     void clearOutput();
+    void sizeOutput(unsigned pointTotal);
+    unsigned livePointTotal() const;
+    void resetCursors();
+    int sharedIndex(int kind, int rawKey, int candidate);
     // Appends the piece's polygons, UVs and shading entries; pointMap gives each piece point's
     // output index (null: base + point index).
     void appendPolygons(const RockPiece& p, int pointBase, const std::vector<int>* pointMap, float uMin,
@@ -78,4 +83,9 @@ private:
     MPointArray restPoints_;
     MVectorArray pointNormals_;
     std::vector<int> pointMap_; // scratch of the shared assembly
+    bool denseKeys_ = false;
+    size_t keyRange_ = 0;
+    std::uint32_t frameStamp_ = 0;
+    std::vector<std::uint64_t> keySlots_; // frame stamp << 32 | output index
+    unsigned polygonCursor_ = 0, connectCursor_ = 0, uvCursor_ = 0, uvIdCursor_ = 0;
 };

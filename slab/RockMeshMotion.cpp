@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -239,4 +242,134 @@ void RockMesh::openCrackedEdges()
             unshare(p, j);
         }
     }
+}
+
+namespace {
+
+// The edges of the polygons [0, faceCount) in the order a mesh built from them numbers its edges:
+// by first appearance, walking the polygons and their corners in order, each edge from the
+// corner met first.
+void polygonEdges(const RockPiece& p, int faceCount, std::vector<std::pair<int, int>>& edges)
+{
+    edges.clear();
+    std::unordered_set<long long> seen;
+    unsigned corner = 0;
+    for (int f = 0; f < faceCount; ++f) {
+        const int count = p.polygonCounts[static_cast<unsigned>(f)];
+        for (int c = 0; c < count; ++c) {
+            const int a = p.polygonConnects[corner + static_cast<unsigned>(c)];
+            const int b = p.polygonConnects[corner + static_cast<unsigned>((c + 1) % count)];
+            const long long key = static_cast<long long>(std::min(a, b)) << 32 | static_cast<unsigned>(std::max(a, b));
+            if (seen.insert(key).second)
+                edges.emplace_back(a, b);
+        }
+        corner += static_cast<unsigned>(count);
+    }
+}
+
+void addSpring(RockPiece& p, int a, int b)
+{
+    p.springStarts.append(a);
+    p.springEnds.append(b);
+    p.springLengths.append(p.currentPoints[static_cast<unsigned>(a)].distanceTo(p.currentPoints[static_cast<unsigned>(b)]));
+}
+
+// Diagonals of the non-triangular upper faces, then the edges, all shifted by `shift`.
+void addCapSprings(RockPiece& p, int shift, const std::vector<std::pair<int, int>>& edges)
+{
+    unsigned corner = 0;
+    for (int f = 0; f < p.upperFaceCount; ++f) {
+        const int count = p.polygonCounts[static_cast<unsigned>(f)];
+        if (count != 3 && count >= 4) {
+            const int c0 = p.polygonConnects[corner], c1 = p.polygonConnects[corner + 1];
+            const int c2 = p.polygonConnects[corner + 2], c3 = p.polygonConnects[corner + 3];
+            addSpring(p, c0 + shift, c2 + shift);
+            addSpring(p, c1 + shift, c3 + shift);
+        }
+        corner += static_cast<unsigned>(count);
+    }
+    for (const auto& e : edges)
+        addSpring(p, e.first + shift, e.second + shift);
+}
+
+void relax(RockPiece& p, unsigned first, unsigned last, unsigned passes)
+{
+    for (unsigned pass = 0; pass < passes; ++pass)
+        for (unsigned s = first; s < last; ++s) {
+            MPoint& a = p.currentPoints[static_cast<unsigned>(p.springStarts[s])];
+            MPoint& b = p.currentPoints[static_cast<unsigned>(p.springEnds[s])];
+            const MVector d = b - a;
+            const double L = p.springLengths[s];
+            const double k = L * L / (d * d + L * L) - 0.5;
+            a -= d * k;
+            b += d * k;
+        }
+}
+
+// Side points stand between their column's upper and lower point at their depth.
+void placeSidePoints(RockPiece& p)
+{
+    unsigned side = static_cast<unsigned>(p.capPointCount);
+    const unsigned upper = static_cast<unsigned>(p.upperCount);
+    for (unsigned j = 0; j < p.outlineVertexPoints.length() && side < p.pointCount; ++j) {
+        const MPoint U = p.currentPoints[static_cast<unsigned>(p.outlineVertexPoints[j])];
+        const MPoint L = p.currentPoints[static_cast<unsigned>(p.outlineVertexPoints[j]) + upper];
+        for (int s = 0; s < p.columnSegments - 1 && side < p.pointCount; ++s, ++side)
+            p.currentPoints[side] = U + (L - U) * p.surfaceCoords[side].z;
+    }
+}
+
+} // namespace
+
+void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness)
+{
+    std::vector<std::pair<int, int>> edges;
+    for (int i = 1; i <= pieceCount; ++i) {
+        RockPiece& p = piece(i);
+        if (!p.live())
+            continue;
+        p.springStarts.clear();
+        p.springEnds.clear();
+        p.springLengths.clear();
+        p.currentPoints.setLength(p.pointCount);
+        p.currentNormals.setLength(p.pointCount);
+        for (unsigned k = 0; k < static_cast<unsigned>(p.upperCount); ++k) {
+            const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
+            const MVector N = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            p.currentPoints[k] = P + N * offset;
+            p.currentNormals[k] = N;
+        }
+        polygonEdges(p, p.upperFaceCount, edges);
+        addCapSprings(p, 0, edges);
+        for (unsigned k = static_cast<unsigned>(p.upperCount); k < static_cast<unsigned>(p.capPointCount); ++k) {
+            const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
+            const MVector N = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            p.currentPoints[k] = P - N * thickness + N * offset;
+            p.currentNormals[k] = N;
+        }
+        addCapSprings(p, p.upperCount, edges);
+    }
+}
+
+void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thickness, unsigned upperPasses,
+                               unsigned lowerPasses, bool upperTopo, bool lowerTopo)
+{
+    RockPiece& p = piece(i);
+    if (!p.live())
+        return;
+    p.currentPoints.setLength(p.pointCount);
+    p.currentNormals.setLength(p.pointCount);
+    const unsigned upper = static_cast<unsigned>(p.upperCount);
+    for (unsigned k = 0; k < static_cast<unsigned>(p.capPointCount); ++k) {
+        const MPoint P = target.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
+        const MVector N = target.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+        const bool isUpper = k < upper;
+        const double h = (isUpper ? upperTopo : lowerTopo) ? p.topoHeight[k] : 0.0;
+        p.currentPoints[k] = isUpper ? P + N * (offset + h) : P - N * thickness + N * (offset + h);
+        p.currentNormals[k] = N;
+    }
+    const unsigned half = p.springStarts.length() / 2;
+    relax(p, 0, half, upperPasses);
+    relax(p, half, p.springStarts.length(), lowerPasses);
+    placeSidePoints(p);
 }

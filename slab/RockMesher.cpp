@@ -110,10 +110,17 @@ void stripLists(const MDoubleArray& ts, const MFloatVector& w, const MFloatVecto
     H.append(gP);
 }
 
-void sidePointsAt(const MDoubleArray& ts, const MPoint& T, const MPoint& L, MPointArray& out)
+// The column's side points and UV lists from its profile parameters.
+void finishStrip(const MDoubleArray& ts, const MPoint& T, const MPoint& L, const MFloatVector& w,
+                 const MFloatVector& gN, const MFloatVector& gP, MPointArray& side, MFloatVectorArray& G,
+                 MFloatVectorArray& H)
 {
+    side.clear();
+    G.clear();
+    H.clear();
     for (unsigned i = 0; i < ts.length(); ++i)
-        out.append(T + (L - T) * ts[i]);
+        side.append(T + (L - T) * ts[i]);
+    stripLists(ts, w, gN, gP, G, H);
 }
 
 } // namespace
@@ -122,9 +129,6 @@ void Rock::buildBevelStrip(const MPoint& upper, const MPoint& lower, const MFloa
                            const MFloatVector& nextEnd, const MFloatVector& previousEnd, MPointArray& sidePoints,
                            MFloatVectorArray& listG, MFloatVectorArray& listH, MDoubleArray& parameters)
 {
-    sidePoints.clear();
-    listG.clear();
-    listH.clear();
     parameters.clear();
     if (upper.distanceTo(lower) > 0.0) {
         const int B = bevelSegments, E = edgeSegments;
@@ -142,17 +146,13 @@ void Rock::buildBevelStrip(const MPoint& upper, const MPoint& lower, const MFloa
                 parameters.append(static_cast<double>(k) / (E + 1));
         }
     }
-    sidePointsAt(parameters, upper, lower, sidePoints);
-    stripLists(parameters, uv, nextEnd, previousEnd, listG, listH);
+    finishStrip(parameters, upper, lower, uv, nextEnd, previousEnd, sidePoints, listG, listH);
 }
 
 void Rock::buildRampStrip(const TopoLayer& layer, const MPoint& upper, const MPoint& lower, const MFloatVector& uv,
                           const MFloatVector& nextEnd, const MFloatVector& previousEnd, MPointArray& sidePoints,
                           MFloatVectorArray& listG, MFloatVectorArray& listH, MDoubleArray& parameters)
 {
-    sidePoints.clear();
-    listG.clear();
-    listH.clear();
     parameters.clear();
     const MFloatArray& positions = layer.ramp.positions();
     for (unsigned i = 0; i < positions.length(); ++i) {
@@ -161,8 +161,7 @@ void Rock::buildRampStrip(const TopoLayer& layer, const MPoint& upper, const MPo
         if (positions[i] > 0.0f)
             parameters.append(positions[i]);
     }
-    sidePointsAt(parameters, upper, lower, sidePoints);
-    stripLists(parameters, uv, nextEnd, previousEnd, listG, listH);
+    finishStrip(parameters, upper, lower, uv, nextEnd, previousEnd, sidePoints, listG, listH);
 }
 
 void Rock::appendFace(RockPiece& p, const int* pts, const int* uvs, int count, int capFlag, int type)

@@ -3,21 +3,13 @@
 #include "sweep/SweepMesh.h"
 
 #include <maya/MFnMesh.h>
+#include <maya/MEulerRotation.h>
 #include <maya/MQuaternion.h>
 #include <maya/MTransformationMatrix.h>
 
 #include <cmath>
 
 namespace {
-
-// The Euler angles (radians, XYZ) of a rotation.
-MVector eulerOf(const MMatrix& rotation)
-{
-    double r[3] = {0.0, 0.0, 0.0};
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-    MTransformationMatrix(rotation).getRotation(r, order);
-    return MVector(r[0], r[1], r[2]);
-}
 
 // The turn from a toward b by `factor` of the angle between them, as a rotation matrix.
 MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
@@ -34,6 +26,24 @@ void knotDomain(const Curve& curve, double& a, double& b)
 }
 
 } // namespace
+
+MVector ZqRail::eulerOf(const MMatrix& rotation)
+{
+    // A pure rotation: its XYZ angles without taking a whole transformation apart.
+    const MEulerRotation e = MEulerRotation::decompose(rotation, MEulerRotation::kXYZ);
+    return MVector(e.x, e.y, e.z);
+}
+
+MMatrix ZqRail::turnAbout(const MPoint& pivot, const MMatrix& R)
+{
+    // (p - pivot) R + pivot = p R + (pivot - pivot R)
+    MMatrix m = R;
+    const MPoint moved = pivot * R;
+    m[3][0] = pivot.x - moved.x;
+    m[3][1] = pivot.y - moved.y;
+    m[3][2] = pivot.z - moved.z;
+    return m;
+}
 
 ZqRail::ZqRail()
 {
@@ -233,11 +243,15 @@ MStatus ZqRail::deform(MTime)
     return MS::kSuccess;
 }
 
-void ZqRail::turnChainAbove(unsigned a, const MMatrix& R)
+void ZqRail::turnChain()
 {
-    const MPoint pivot = sourcePositions[a];
-    for (unsigned b = a + 1; b < targetPositions.length(); ++b)
-        targetPositions[b] = (targetPositions[b] - pivot) * R + pivot;
+    // Turning every sample above link a, for a from the top down, leaves sample b turned by the
+    // links b - 1 down to 1 in that order: one running product instead of a pass per link.
+    MMatrix below;
+    for (unsigned b = 1; b < targetPositions.length(); ++b) {
+        targetPositions[b] = sourcePositions[b] * below;
+        below = turnAbout(sourcePositions[b], linkTurns[b]) * below;
+    }
 }
 
 void ZqRail::anchorChain()
@@ -266,18 +280,18 @@ MStatus ZqRail::bend(MTime t)
         recoilStartFrame = static_cast<std::int32_t>(t.value());
     }
 
+    linkTurns.resize(n);
     for (unsigned a = n - 1; a >= 1; --a) {
         const MVector r = sourcePositions[a] - sourcePositions[a - 1];
         const MVector d = targetPositions[a] - sourcePositions[a - 1];
         bendAxes[a] = d;
         bendAngles[a] = deformDistances[a] * BendMagnitude;
-        const MMatrix R = partialTurn(r, d, bendAngles[a]);
-        bendRotations[a] = eulerOf(R);
-        if (recoilState == 2) {
-            targetPositions[a] = sourcePositions[a];
-            turnChainAbove(a, R);
-        }
+        linkTurns[a] = partialTurn(r, d, bendAngles[a]);
+        bendRotations[a] = eulerOf(linkTurns[a]);
     }
+    // The update that starts the recoil computes the turns but leaves the rail to recoil.
+    if (recoilState == 2)
+        turnChain();
     anchorChain();
     return MS::kSuccess;
 }
@@ -291,13 +305,13 @@ MStatus ZqRail::recoil(MTime t)
     const double fader = recoilRamp.evaluate(delta);
     const double amount = UseRecoilGraphFlag ? fader * RecoilMagnitude
                                               : fader * std::sin(delta * RecoilFrequency / 3.82) * RecoilMagnitude;
+    linkTurns.resize(n);
     for (unsigned a = n - 1; a >= 1; --a) {
         const MVector r = sourcePositions[a] - sourcePositions[a - 1];
-        const MMatrix R = partialTurn(r, bendAxes[a], amount + bendAngles[a]);
-        bendRotations[a] = eulerOf(R);
-        targetPositions[a] = sourcePositions[a];
-        turnChainAbove(a, R);
+        linkTurns[a] = partialTurn(r, bendAxes[a], amount + bendAngles[a]);
+        bendRotations[a] = eulerOf(linkTurns[a]);
     }
+    turnChain();
     anchorChain();
     // Time went back before the recoil began: start over from rest (the cuts stay).
     if (recoilStartFrame > t.value())

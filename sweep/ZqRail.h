@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class SweepMesh;
 
@@ -183,6 +184,15 @@ public:
     RandomStream crackRandom;
 
 private:
+    std::vector<MMatrix> linkTurns; // per sample: its bend or recoil rotation, this update
+
+protected:
+    // The Euler angles (radians, XYZ) of a rotation matrix.
+    static MVector eulerOf(const MMatrix& rotation);
+    // The turn by rotation R about `pivot`, as one matrix for row vectors.
+    static MMatrix turnAbout(const MPoint& pivot, const MMatrix& R);
+
+private:
     // The surface that the edit points' travel is measured on.
     ZqModel* tensileTarget() const;
     // Places every edit point of the rebuilt path model on the tensile target: its travel since
@@ -191,8 +201,9 @@ private:
     // Gives the path model the rail samples and the out-curve model the shown rail, both with a
     // clamped uniform knot vector over the input path's domain.
     void publishRail();
-    // Turns every sample after `a` about sourcePositions[a] by R.
-    void turnChainAbove(unsigned a, const MMatrix& R);
+    // Puts each sample b >= 1 at its rest position turned by the link turns below it: first
+    // about sourcePositions[b - 1] by linkTurns[b - 1], ..., last about sourcePositions[1].
+    void turnChain();
     // Hangs samples 1 and up from sample 0's deformed position.
     void anchorChain();
 };

@@ -26,14 +26,6 @@ MMatrix eulerMatrix(const MVector& r)
     return eulerMatrix(r.x, r.y, r.z);
 }
 
-MVector eulerOf(const MMatrix& rotation)
-{
-    double r[3] = {0.0, 0.0, 0.0};
-    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-    MTransformationMatrix(rotation).getRotation(r, order);
-    return MVector(r[0], r[1], r[2]);
-}
-
 // A one-face mesh over the points, in `mesh`, and its triangles as point indices.
 void triangulateOutline(const MPointArray& points, MObject& mesh, int& triangleCount, MIntArray& triangles)
 {
@@ -277,19 +269,26 @@ void ZqSweep::bendRings(const MPointArray& centres)
     MPointArray& points = sweepMesh->record(0).points;
     const unsigned ppc = static_cast<unsigned>(profilePointCount);
     const unsigned n = centres.length();
-    auto turnFrom = [&](unsigned first, const MPoint& pivot, const MVector& rotation) {
-        // A zero rotation leaves the points as they are.
-        if (rotation == MVector::zero)
-            return;
-        const MMatrix R = eulerMatrix(rotation);
-        for (unsigned p = first; p < points.length(); ++p)
-            points[p] = (points[p] - pivot) * R + pivot;
-    };
-    if (!BendFlag && bendRotations.length() > 0)
-        turnFrom(0, centres[0], bendRotations[0]);
-    for (unsigned k = n - 1; k >= 1; --k) {
-        if (k < bendRotations.length())
-            turnFrom((k + 1) * ppc, centres[k], bendRotations[k]);
+    // Turning every ring after ring k about centre k, for k from the top down, leaves ring r
+    // turned by the links r - 1 down to 1 in that order (after the start's own turn when BendFlag
+    // is off): one running product instead of a pass over the later rings per link.
+    MMatrix start;
+    bool turned = false;
+    if (!BendFlag && bendRotations.length() > 0 && bendRotations[0] != MVector::zero) {
+        start = turnAbout(centres[0], eulerMatrix(bendRotations[0]));
+        turned = true;
+    }
+    MMatrix below;
+    for (unsigned r = 0; r < n; ++r) {
+        if (turned) {
+            const MMatrix ring = start * below;
+            for (unsigned p = r * ppc; p < (r + 1) * ppc && p < points.length(); ++p)
+                points[p] = points[p] * ring;
+        }
+        if (r >= 1 && r < bendRotations.length() && bendRotations[r] != MVector::zero) {
+            below = turnAbout(centres[r], eulerMatrix(bendRotations[r])) * below;
+            turned = true;
+        }
     }
     if (BendFlag) {
         const MVector shift = targetPositions[0] - sourcePositions[0];

@@ -49,8 +49,10 @@ public:
 private:
     // The first profilePointCount CVs of the profile.
     MPointArray profilePoints(MSpace::Space space) const;
-    // The normal, centre and tangent frame of each ring.
+    // The path's direction at ring i, from the neighbouring ring centres.
     MVector ringTangent(const MPointArray& centres, unsigned i) const;
+    // Tilts profile point j of an end ring; its shift along the path goes into offsets[j].
     void tiltEnd(unsigned j, double horizontal, double vertical, MPoint& e, MDoubleArray& offsets) const;
+    // Turns the rings by the rail's bend rotations, and with BendFlag moves them onto the deformed rail.
     void bendRings(const MPointArray& centres);
 };

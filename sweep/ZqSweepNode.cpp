@@ -10,7 +10,6 @@
 #include <maya/MMatrix.h>
 #include <maya/MPlugArray.h>
 
-#include <cmath>
 #include <cstdio>
 
 const MTypeId ZqSweepNode::id(0x1073BC);
@@ -62,6 +61,7 @@ MStatus ZqSweepNode::compute(const MPlug& plug, MDataBlock& block)
         writeOutputs(block);
     } else {
         readAttributes(block);
+        noteLateEndTilt();
         if (rebindModels(block)) {
             updateEngine(block);
             writeOutputs(block);
@@ -264,6 +264,7 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
                      name().asChar());
         engine->CapOption = 0;
     }
+    rotEndAtReset = engine->RotEndFlag;
     rotEndNoticeGiven = false;
 
     engine->reset();
@@ -383,14 +384,16 @@ void ZqSweepNode::readAttributes(MDataBlock& block)
         const int frame = static_cast<int>(currentTime.value());
         e.breakHold = delay != 0 && frame % delay != 0;
     }
+}
 
+void ZqSweepNode::noteLateEndTilt()
+{
     // The end tilt moves the rings at once, but its texture shift is made only at a reset.
-    if (e.RotEndFlag && e.endRingU.length() == 0 && engineReady && !rotEndNoticeGiven) {
-        std::fprintf(stderr, "Sweep %s: RotEndFlag tilts the ends now; their texture follows at the next start "
-                             "frame\n",
-                     name().asChar());
-        rotEndNoticeGiven = true;
-    }
+    if (!engine->RotEndFlag || rotEndAtReset || !engineReady || rotEndNoticeGiven)
+        return;
+    std::fprintf(stderr, "Sweep %s: RotEndFlag tilts the ends now; their texture follows at the next start frame\n",
+                 name().asChar());
+    rotEndNoticeGiven = true;
 }
 
 void ZqSweepNode::readRecoilRamp(MDataBlock& block)

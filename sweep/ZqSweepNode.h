@@ -86,6 +86,7 @@ private:
 
     void copyResetSettings(MDataBlock& block);
     void readRecoilRamp(MDataBlock& block);
+    void noteLateEndTilt();
     void createDataObjects(MDataBlock& block);
     // Lends the engine the current models, or takes every loan back (before the models go).
     void pointEngineAtModels();
@@ -109,6 +110,7 @@ private:
     bool targetConnected[3] = {false, false, false};
     bool needsRebuild = true;
     bool engineReady = false;
+    bool rotEndAtReset = false;     // RotEndFlag as the last rebuild read it
     bool rotEndNoticeGiven = false;
     std::int32_t pathDegree = 0, profileDegree = 0, pathCvCount = 0, profileCvCount = 0;
     // The published objects: the plugs hold them, the node refills them in place.

@@ -1,11 +1,11 @@
 #pragma once
 
-// Where the Bullet debug view goes: the immediate-mode drawing verbs the drawer uses, so that
+// Where an engine's debug view goes: the immediate-mode drawing verbs the drawer uses, so that
 // a viewport can forward them to OpenGL and a test can record them.
 class DebugDrawSink
 {
 public:
-    enum Primitive { kLines, kTriangles, kQuadStrip };
+    enum Primitive { kLines, kTriangles, kQuadStrip, kPoints };
 
     virtual ~DebugDrawSink() = default;
 
@@ -19,4 +19,6 @@ public:
     virtual void popMatrix() = 0;
     virtual void translate(double x, double y, double z) = 0;
     virtual void scale(double x, double y, double z) = 0;
+    // Multiplies the current matrix by a column-major 4×4 matrix.
+    virtual void multMatrix(const float* columnMajor) = 0;
 };

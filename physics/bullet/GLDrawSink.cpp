@@ -14,6 +14,9 @@ void GLDrawSink::begin(Primitive primitive)
     case kQuadStrip:
         glBegin(GL_QUAD_STRIP);
         break;
+    case kPoints:
+        glBegin(GL_POINTS);
+        break;
     }
 }
 
@@ -34,6 +37,8 @@ void GLDrawSink::popMatrix() { glPopMatrix(); }
 void GLDrawSink::translate(double x, double y, double z) { glTranslated(x, y, z); }
 
 void GLDrawSink::scale(double x, double y, double z) { glScaled(x, y, z); }
+
+void GLDrawSink::multMatrix(const float* columnMajor) { glMultMatrixf(columnMajor); }
 
 GLDrawSink& GLDrawSink::instance()
 {

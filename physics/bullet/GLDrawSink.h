@@ -18,6 +18,7 @@ public:
     void popMatrix() override;
     void translate(double x, double y, double z) override;
     void scale(double x, double y, double z) override;
+    void multMatrix(const float* columnMajor) override;
 
     // The one sink every scene's drawer can share: it holds no state.
     static GLDrawSink& instance();

@@ -4,7 +4,9 @@
 
 #include "explosives/ExplosionEvaluator.h"
 
+#include <maya/MFnAnimCurve.h>
 #include <maya/MGlobal.h>
+#include <maya/MSelectionList.h>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,102 @@ TEST(ExplosionEvaluator, LaterShotsRunOnTheirOwnClock)
     EXPECT_NEAR(e.pressure(0, 1.0, 1.0), -1.0, 1e-9);
     EXPECT_NEAR(e.pressure(1, 1.0, 1.0), 1.0, 1e-9);
     EXPECT_NEAR(e.pressure(0, 2.0, 2.0), -1.0, 1e-9);
+}
+
+// Sloped ramps, each read through its own scale: the wave behind the front by WaveLength, the
+// envelope by Size, the faders by their time spans.
+TEST(ExplosionEvaluator, EachRampIsReadThroughItsOwnScale)
+{
+    struct Case {
+        const char* what;
+        double waveLength, size, noiseSpan, sineSpan;
+    } cases[] = {
+        {"base", 12.0, 20.0, 1.0, 0.5},      {"longer wave", 24.0, 20.0, 1.0, 0.5},
+        {"larger size", 12.0, 40.0, 1.0, 0.5}, {"longer noise span", 12.0, 20.0, 2.0, 0.5},
+        {"longer sine span", 12.0, 20.0, 1.0, 1.0},
+    };
+    const double t = 0.25, velocity = 40.0, d = 4.0, magnitude = 2.0;
+    const float noiseMagnitude = 1.5f, sineMagnitude = 3.0f;
+    double n = 0.0;
+    ASSERT_TRUE(MGlobal::executeCommand("noise 0.5", n)); // noiseFrequency 2 at 0.25 s
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZqExplosiveData data = flatExplosive(magnitude, c.size);
+        data.shockWaveFlag = true;
+        data.velocity = velocity;
+        data.waveLength = c.waveLength;
+        data.noiseFaderTimeSpan = c.noiseSpan;
+        data.sineFaderTimeSpan = c.sineSpan;
+        data.noiseMagnitude = noiseMagnitude;
+        data.noiseFrequency = 2.0f;
+        data.sineMagnitude = sineMagnitude;
+        kxtest::setRamp(data.wavePositions, data.waveValues, data.waveInterpolations, {0.0f, 1.0f}, {0.0f, 1.0f});
+        kxtest::setRamp(data.envelopePositions, data.envelopeValues, data.envelopeInterpolations, {0.0f, 1.0f},
+                        {1.0f, 0.0f});
+        kxtest::setRamp(data.noiseFaderPositions, data.noiseFaderValues, data.noiseFaderInterpolations, {0.0f, 1.0f},
+                        {0.0f, 1.0f});
+        kxtest::setRamp(data.sineFaderPositions, data.sineFaderValues, data.sineFaderInterpolations, {0.0f, 1.0f},
+                        {0.0f, 1.0f});
+        ExplosionEvaluator e;
+        ASSERT_TRUE(e.load(data, seconds(t)));
+
+        const double W = (t * velocity - d) / c.waveLength; // the front is 10 out, the point 4
+        const double E = 1.0 - d / c.size;
+        const double N = t / c.noiseSpan * noiseMagnitude * n;
+        const double S = t / c.sineSpan * std::sin(6.28318530718 * t) * sineMagnitude;
+        EXPECT_NEAR(e.pressure(0, d, d), E * W * magnitude + E * N + E * S, 1e-5);
+    }
+}
+
+// Magnitude is a length only for a push: with a bend it steers the bend's angles and keeps the
+// value the data carries whatever the unit.
+TEST(ExplosionEvaluator, MagnitudeIsConvertedFromTheUnitOnlyWithoutABend)
+{
+    ASSERT_TRUE(MGlobal::executeCommand("currentUnit -l m"));
+    struct Case {
+        short bendOption;
+        double pressure; // centimetres
+    } cases[] = {{0, 200.0}, {1, 2.0}, {2, 2.0}, {3, 2.0}, {4, 2.0}};
+    for (const Case& c : cases) {
+        ZqExplosiveData d = flatExplosive(2.0, 10.0);
+        d.bendOption = c.bendOption;
+        ExplosionEvaluator e;
+        ASSERT_TRUE(e.load(d, seconds(1.0)));
+        // The size is converted either way: 10 m reach a point 500 cm away.
+        EXPECT_NEAR(e.pressure(0, 500.0, 500.0), c.pressure, 1e-9) << "bend option " << c.bendOption;
+    }
+    MGlobal::executeCommand("currentUnit -l cm");
+}
+
+// A wave taken from an animation curve reads the front's distance as it is, without the wave
+// length that scales a ramp.
+TEST(ExplosionEvaluator, AWaveGraphIsReadAtTheFrontDistanceItself)
+{
+    ASSERT_TRUE(MGlobal::executeCommand("createNode animCurveUU -n kxWaveGraph"));
+    MSelectionList list;
+    list.add("kxWaveGraph");
+    MObject node;
+    list.getDependNode(0, node);
+    MFnAnimCurve curve(node);
+    curve.addKey(0.0, 0.0, MFnAnimCurve::kTangentLinear, MFnAnimCurve::kTangentLinear);
+    curve.addKey(20.0, 1.0, MFnAnimCurve::kTangentLinear, MFnAnimCurve::kTangentLinear);
+
+    ZqExplosiveData d = flatExplosive(2.0, 100.0);
+    d.velocity = 40.0;
+    d.waveLength = 50.0;
+    d.useWaveGraphFlag = true;
+    d.waveGraphName = "kxWaveGraph";
+    ExplosionEvaluator e;
+    ASSERT_TRUE(e.load(d, seconds(0.25)));
+    // The front is 10 out: half way up the curve, for every point inside.
+    EXPECT_NEAR(e.pressure(0, 3.0, 3.0), 0.5 * 2.0, 1e-9);
+    EXPECT_NEAR(e.pressure(0, 70.0, 70.0), 0.5 * 2.0, 1e-9);
+
+    // A name that binds no curve leaves the wave term out.
+    d.waveGraphName = "noSuchCurve";
+    ASSERT_TRUE(e.load(d, seconds(0.25)));
+    EXPECT_EQ(e.pressure(0, 3.0, 3.0), 0.0);
+    MGlobal::executeCommand("delete kxWaveGraph");
 }
 
 TEST(ExplosionEvaluator, AZeroSizedExplosionGivesAFiniteValueAtItsCentre)

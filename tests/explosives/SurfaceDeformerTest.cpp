@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 using kxtest::flatExplosive;
 using kxtest::seconds;
 
@@ -150,37 +154,79 @@ TEST_F(DeformerGrid, ANewCvCountClearsThePreservedDisplacements)
         EXPECT_EQ(deformer.preservedOffsets[1][j], MVector::zero);
 }
 
-// Explosive below the middle of the surface pushing every CV up: each bend option keeps the
-// roots of its lines in place and moves the rest.
-TEST_F(DeformerGrid, BendOptionsRootTheirLinesOnTheRightEdge)
+// v turned by the rotation that turns a toward w, by `factor` times the angle between them.
+MVector turned(const MVector& v, const MVector& a, const MVector& w, double factor)
 {
+    MVector axis = a ^ w;
+    if (axis.length() < 1e-15)
+        return v;
+    axis.normalize();
+    const double angle = a.angle(w) * factor;
+    return v * std::cos(angle) + (axis ^ v) * std::sin(angle) + axis * (axis * v) * (1.0 - std::cos(angle));
+}
+
+// Where a chain of CVs ends under a bend: walking from the tip back to the root, each link
+// turns everything beyond it about its own CV, toward where the push sends that CV (magnified
+// 100 times), by 0.1 of the angle per unit of push.
+std::vector<MPoint> bentChain(const std::vector<MPoint>& S, const std::vector<MVector>& E)
+{
+    std::vector<MPoint> bent = S;
+    for (size_t k = S.size() - 1; k >= 1; --k) {
+        const MVector a = S[k] - S[k - 1];
+        const MVector w = (S[k] + 100.0 * E[k]) - S[k - 1];
+        bent[k] = S[k];
+        for (size_t j = k + 1; j < S.size(); ++j)
+            bent[j] = S[k] + turned(bent[j] - S[k], a, w, 0.1 * E[k].length());
+    }
+    return bent;
+}
+
+// Explosive below the middle of the surface pushing every CV by 1 away from it: each bend
+// option swings its lines, rooted on its own edge, to the positions the chain rule gives.
+TEST_F(DeformerGrid, BendOptionsSwingTheirLinesFromTheRightEdge)
+{
+    const MPoint centre(1.5, -3, 2);
     struct Case {
         int option;
-        int lines;    // lines in the bend
-        bool rootAtU; // roots lie on a u edge (else a v edge)
-        int rootIndex;
-    } cases[] = {{1, 5, true, 0}, {2, 5, true, 3}, {3, 4, false, 0}, {4, 4, false, 4}};
+        bool alongU;   // lines run along u (else along v)
+        bool reversed; // lines start at the far edge
+    } cases[] = {{1, true, false}, {2, true, true}, {3, false, false}, {4, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        ZqExplosiveData d = flatExplosive(1.0, 100.0, MVector(1.5, -3, 2));
+        ZqExplosiveData d = flatExplosive(1.0, 100.0, centre);
         d.bendOption = static_cast<short>(c.option);
         d.pressureFlag = true;
         reset();
         apply(d);
-        int moved = 0;
-        for (int u = 0; u < 4; ++u) {
-            for (int v = 0; v < 5; ++v) {
-                const bool root = c.rootAtU ? u == c.rootIndex : v == c.rootIndex;
-                if (root)
-                    EXPECT_EQ(offset(0, u, v), MVector::zero) << u << "," << v;
-                else if (offset(0, u, v).length() > 1e-6)
-                    ++moved;
+        const int lines = c.alongU ? 5 : 4;
+        const int n = c.alongU ? 4 : 5;
+        for (int L = 0; L < lines; ++L) {
+            std::vector<MPoint> S;
+            std::vector<MVector> E;
+            std::vector<std::pair<int, int>> at;
+            for (int k = 0; k < n; ++k) {
+                const int m = c.reversed ? n - 1 - k : k;
+                const int u = c.alongU ? m : L;
+                const int v = c.alongU ? L : m;
+                at.emplace_back(u, v);
+                S.emplace_back(u, 0, v);
+                E.push_back((S.back() - centre).normal());
                 // The pressure target gets the plain push, never the bend.
-                EXPECT_NEAR(offset(1, u, v).length(), 1.0, kEps);
+                EXPECT_TRUE(offset(1, u, v).isEquivalent(E.back(), kEps)) << u << "," << v;
             }
+            const std::vector<MPoint> bent = bentChain(S, E);
+            for (int k = 0; k < n; ++k) {
+                const MVector expected = bent[static_cast<size_t>(k)] - S[static_cast<size_t>(k)];
+                const MVector got = offset(0, at[static_cast<size_t>(k)].first, at[static_cast<size_t>(k)].second);
+                EXPECT_TRUE(got.isEquivalent(expected, 1e-9))
+                    << "line " << L << " link " << k << ": " << got.x << " " << got.y << " " << got.z << " vs "
+                    << expected.x << " " << expected.y << " " << expected.z;
+            }
+            // The root and its neighbour stay; the tip swings.
+            EXPECT_EQ(offset(0, at[0].first, at[0].second), MVector::zero);
+            EXPECT_EQ(offset(0, at[1].first, at[1].second), MVector::zero);
+            EXPECT_GT(offset(0, at.back().first, at.back().second).length(), 0.01);
         }
-        // The CV next to the root stays too; every CV further out swings.
-        EXPECT_EQ(moved, 20 - 2 * c.lines);
     }
 }
 

@@ -167,6 +167,39 @@ TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
     EXPECT_EQ(points("emit.RefMesh[1]").length(), 4u);
 }
 
+TEST_F(DebrisEmitNode, PlaybackNeitherWritesNorMixesWithLivePieces)
+{
+    buildScene();
+    recordInto("modes");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 3; ++t) {
+        lift(0, float(t));
+        ok("currentTime " + std::to_string(t));
+    }
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 4");
+    ok("currentTime 5");
+    const std::vector<char> before = bytes(scratch / "modes.qrb");
+
+    // The write flag while playing: the file is open for reading and nothing is written.
+    ok("setAttr qdh.RecordFlag 4");
+    ok("currentTime 2");
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 3");
+    EXPECT_NEAR(centre("emit.OutMesh[0]").y, 3.0, 1e-5) << "still playing the recording";
+    EXPECT_EQ(bytes(scratch / "modes.qrb"), before);
+
+    // Back to live: the block's pieces give way to the source's, which has two now.
+    bake().clear();
+    appendCube(bake(), 0, 0, MFloatVector(0, 20, 0));
+    appendCube(bake(), 1, 0, MFloatVector(0, 30, 0));
+    ok("setAttr qdh.RecordFlag 0");
+    ok("currentTime 6");
+    EXPECT_EQ(MFnMesh(value("emit.OutMesh[0]")).numVertices(), 16);
+    EXPECT_NEAR(centre("emit.OutMesh[0]").y, 25.0, 1e-5);
+}
+
 TEST_F(DebrisEmitNode, TheBlockOfAnotherFileIsRefusedAtEveryEvaluation)
 {
     buildScene();
@@ -258,6 +291,73 @@ TEST_F(DebrisEmitNode, FinishedMeshesCarryGroupsComponentsAndEdges)
     EXPECT_EQ(borderEdges, lowerEdges) << "the edges between the sides and the lower cap";
     MFnIntArrayData array(value("emit.OutFaceArray"));
     EXPECT_EQ(array.array().length(), 6u);
+}
+
+// A strip of three quads folded by 31 and then 29 more degrees along x = 1 and the next fold.
+TEST_F(DebrisEmitNode, EdgesTurnHardAboveTheSmoothAngleAndAtBorders)
+{
+    buildScene();
+    BakeData& b = bake();
+    const double a1 = 31.0 * M_PI / 180.0, a2 = 60.0 * M_PI / 180.0;
+    const MPoint p[8] = {{0, 0, 0},
+                         {0, 0, 1},
+                         {1, 0, 0},
+                         {1, 0, 1},
+                         {1 + std::cos(a1), std::sin(a1), 0},
+                         {1 + std::cos(a1), std::sin(a1), 1},
+                         {1 + std::cos(a1) + std::cos(a2), std::sin(a1) + std::sin(a2), 0},
+                         {1 + std::cos(a1) + std::cos(a2), std::sin(a1) + std::sin(a2), 1}};
+    for (const MPoint& q : p) {
+        b.points.append(q);
+        b.restPoints.append(q);
+        b.normals.append(MVector());
+    }
+    const int quads[3][4] = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6}};
+    for (const auto& q : quads) {
+        b.polygonVertexCounts.append(4);
+        b.faceTypes.append(0);
+        b.uvFaceCounts.append(0);
+        for (int v : q)
+            b.polygonConnects.append(v);
+    }
+    b.positions.append(MFloatVector());
+    b.rotations.append(MFloatVector());
+    b.eventCounts.append(0);
+    b.debrisTypes.append(0);
+    b.pieceIds.append(0);
+    b.birthTimes.append(0.0);
+    b.pointCounts.append(8);
+    b.polygonCounts.append(3);
+    b.uvCounts.append(0);
+    b.centreU.append(0.0f);
+    b.centreV.append(0.0f);
+    b.pivots.append(MFloatVector());
+    b.pieceCount = 1;
+    ok("currentTime 1");
+    MObject mesh = value("emit.OutMesh[0]");
+    MFnMesh fnMesh(mesh);
+    int hardFolds = 0, smoothFolds = 0, hardBorders = 0;
+    for (MItMeshEdge e(mesh); !e.isDone(); e.next()) {
+        MIntArray f;
+        e.getConnectedFaces(f);
+        const bool smooth = fnMesh.isEdgeSmooth(e.index());
+        if (f.length() == 1)
+            hardBorders += smooth ? 0 : 1;
+        else if ((f[0] == 0 && f[1] == 1) || (f[0] == 1 && f[1] == 0))
+            hardFolds += smooth ? 0 : 1;
+        else
+            smoothFolds += smooth ? 1 : 0;
+    }
+    EXPECT_EQ(hardFolds, 1) << "31 degrees";
+    EXPECT_EQ(smoothFolds, 1) << "29 degrees";
+    EXPECT_EQ(hardBorders, 8);
+
+    ok("setAttr emit.SmoothEdgeFlag 0");
+    ok("currentTime 2");
+    MObject untouched = value("emit.OutMesh[0]");
+    MFnMesh fnUntouched(untouched);
+    for (MItMeshEdge e(untouched); !e.isDone(); e.next())
+        EXPECT_TRUE(fnUntouched.isEdgeSmooth(e.index())) << "as mesh creation made it";
 }
 
 TEST_F(DebrisEmitNode, SubMeshesSplitLayerZeroByFaceGroup)

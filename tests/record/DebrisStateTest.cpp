@@ -282,7 +282,8 @@ protected:
     bool readBack(const std::vector<char>& data, bool& stateUnchanged)
     {
         File g(std::tmpfile());
-        std::fwrite(data.data(), 1, data.size(), g.get());
+        if (!data.empty())
+            std::fwrite(data.data(), 1, data.size(), g.get());
         TwoLayerState s;
         ::testing::internal::CaptureStdout();
         const bool taken = static_cast<bool>(s.readBlock(g.get(), 77, offset, "emit"));

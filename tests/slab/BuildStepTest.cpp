@@ -5,18 +5,12 @@
 #include "dg/Graph.h"
 
 #include <maya/MFnDependencyNode.h>
+#include <maya/MFnMesh.h>
 #include <maya/MPlug.h>
 
 using namespace slabtest;
 
 namespace {
-
-std::string captured(const std::function<void()>& run)
-{
-    ::testing::internal::CaptureStdout();
-    run();
-    return ::testing::internal::GetCapturedStdout();
-}
 
 void boxes(Rock& r, int cells, int box)
 {
@@ -216,4 +210,64 @@ TEST(SlabMaps, FilesFlagLightPiecesAndDarkCrackSamples)
     const std::string out = captured([&] { missing.rock->shiftFrame(MTime()); });
     EXPECT_NE(out.find("ERROR: Can't open Release File: /no/such/release.png\n"), std::string::npos) << out;
     EXPECT_EQ(missing.rock->releaseMap.option, 0);
+}
+
+TEST(SlabBuild, SoftQuadsFollowTheTargetThroughTheirSprings)
+{
+    for (short passes : {short(0), short(3)}) {
+        SCOPED_TRACE(testing::Message() << passes << " passes");
+        Rig rig;
+        Rock& r = *rig.rock;
+        boxes(r, 4, 2);
+        r.meshType = 2;
+        r.relaxUpper = r.relaxLower = passes;
+        r.reset();
+        const RockPiece& p = rig.piece(1);
+        // Four quads per cap: 12 edges and 8 diagonals per cap.
+        EXPECT_EQ(p.springStarts.length(), 2u * (12 + 8));
+        // A rigid lift keeps every spring at its rest length, so relaxing changes nothing.
+        rig.moveDeform(MVector(0, 0, 2));
+        frame(r, 1.0);
+        for (unsigned k = 0; k < static_cast<unsigned>(p.capPointCount); ++k) {
+            const double expected = k < static_cast<unsigned>(p.upperCount) ? 2.0 : 1.0;
+            EXPECT_NEAR(p.currentPoints[k].z, expected, 1e-9) << "point " << k;
+        }
+    }
+    // A stretched target: without passes the points sit on it, with passes the springs pull
+    // the cap back towards its rest shape.
+    double spread[2];
+    for (short passes : {short(0), short(5)}) {
+        Rig rig;
+        Rock& r = *rig.rock;
+        boxes(r, 4, 2);
+        r.meshType = 2;
+        r.relaxUpper = passes;
+        r.reset();
+        rig.moveDeform([](const MPoint& q) { return MVector(q.x, 0, 0); });
+        frame(r, 1.0);
+        const RockPiece& p = rig.piece(1);
+        double low = 1e9, high = -1e9;
+        for (unsigned k = 0; k < static_cast<unsigned>(p.upperCount); ++k) {
+            low = std::min(low, p.currentPoints[k].x);
+            high = std::max(high, p.currentPoints[k].x);
+        }
+        spread[passes ? 1 : 0] = high - low;
+    }
+    EXPECT_NEAR(spread[0], 10.0, 1e-9);
+    EXPECT_LT(spread[1], spread[0]);
+}
+
+TEST(SlabBuild, UVsReachTheOutputMesh)
+{
+    Rig rig;
+    Rock& r = *rig.rock;
+    boxes(r, 4, 2);
+    r.reset();
+    frame(r, 1.0);
+    MObject data = rig.mesh->createOutput();
+    ASSERT_FALSE(data.isNull());
+    EXPECT_EQ(r.copyUVsToMesh(data), MS::kSuccess);
+    MFnMesh fn(data);
+    EXPECT_EQ(fn.numUVs(), static_cast<int>(rig.mesh->uValues.length()));
+    EXPECT_EQ(fn.numPolygons(), rig.mesh->numPolygons);
 }

@@ -7,17 +7,6 @@
 
 using namespace slabtest;
 
-namespace {
-
-std::string captured(const std::function<void()>& run)
-{
-    ::testing::internal::CaptureStdout();
-    run();
-    return ::testing::internal::GetCapturedStdout();
-}
-
-} // namespace
-
 struct BoxCase {
     const char* name;
     short wrap;
@@ -97,13 +86,14 @@ TEST(SlabFractureFile, UnreadableFileFallsBackToTheBoxPattern)
 
 TEST(SlabFractureFile, TruncatedFileFallsBackToTheBoxPattern)
 {
-    const std::string good = writeGreyImage("truncated_src", 8, 8, [](unsigned x, unsigned) { return x < 4 ? 0 : 255; });
+    const std::string good =
+        writeGreyImage("truncated_src", 8, 8, [](unsigned x, unsigned) { return x < 4 ? 0 : 255; }, "tif");
     std::FILE* in = std::fopen(good.c_str(), "rb");
     ASSERT_NE(in, nullptr);
-    std::vector<char> bytes(64);
+    std::vector<char> bytes(4096);
     const size_t n = std::fread(bytes.data(), 1, bytes.size(), in);
     std::fclose(in);
-    const std::string cut = std::string(KX_BINARY_DIR) + "/slab_test_truncated.png";
+    const std::string cut = std::string(KX_BINARY_DIR) + "/slab_test_truncated.tif";
     std::FILE* out = std::fopen(cut.c_str(), "wb");
     ASSERT_NE(out, nullptr);
     std::fwrite(bytes.data(), 1, n / 2, out);
@@ -117,6 +107,21 @@ TEST(SlabFractureFile, TruncatedFileFallsBackToTheBoxPattern)
     EXPECT_NE(text.find("Using Default Data Map"), std::string::npos);
     EXPECT_TRUE(rig.rock->presetLabels);
     EXPECT_EQ(rig.rock->cellCountU, 4);
+}
+
+TEST(SlabFractureFile, AbsurdlyLargeImageFallsBackToTheBoxPattern)
+{
+    // One row, but wider than any slab grid may be.
+    const std::string path = writeGreyImage("too_wide", 9000, 1, [](unsigned x, unsigned) { return x % 2 ? 255 : 0; });
+    Rig rig;
+    Rock& r = *rig.rock;
+    r.fractureOption = 2;
+    r.fractureFile = MString(path.c_str());
+    r.cellCountU = r.cellCountV = 4;
+    const std::string out = captured([&] { r.reset(); });
+    EXPECT_NE(out.find("ERROR: Can't open file \nUsing Default Data Map \n"), std::string::npos) << out;
+    EXPECT_EQ(r.cellCountU, 4);
+    EXPECT_TRUE(r.presetLabels);
 }
 
 TEST(SlabFractureFile, ImageSizeReplacesTheGridSizeAndFillsPieces)

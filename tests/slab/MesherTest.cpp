@@ -331,3 +331,48 @@ TEST(SlabQuadMesher, PeriodicSeamSharesTheFirstColumnsKeys)
         EXPECT_EQ(border, 4);
     }
 }
+
+TEST(SlabQuadMesher, ThresholdPiecesMeshWholeAndShareTheirBorders)
+{
+    // Bright blobs on dark cracks: flood-filled pieces with corner-cut outlines.
+    const std::string path = writeGreyImage("blobs", 48, 40, [](unsigned x, unsigned y) {
+        return std::sin(x * 0.35) * std::sin(y * 0.4 + std::sin(x * 0.1)) > 0.1 ? 255 : 0;
+    });
+    for (short meshType : {short(0), short(1)}) {
+        SCOPED_TRACE(meshType == 0 ? "simple" : "quads");
+        Rig rig;
+        Rock& r = *rig.rock;
+        r.fractureOption = 2;
+        r.fractureFile = MString(path.c_str());
+        r.meshType = meshType;
+        r.thickness = 1.0;
+        r.useSharedVertices = true;
+        r.reset();
+        ASSERT_GT(r.pieceCount, 4);
+        std::map<int, int> keyUses;
+        int live = 0;
+        for (int i = 1; i < r.pieceCount; ++i) {
+            const RockPiece& p = rig.piece(i);
+            if (r.pieceCellCounts[static_cast<unsigned>(i)] == 0)
+                continue;
+            EXPECT_FALSE(p.invalid) << "piece " << i;
+            live += p.live();
+            for (unsigned k = 0; k < p.outlineKeys.length(); ++k)
+                ++keyUses[p.outlineKeys[k]];
+        }
+        EXPECT_EQ(live, r.pieceCount - 1);
+        // Pieces fill the grid: an outline position that only one piece uses lies on the grid's
+        // border; inside, every position is shared, so the welded mesh has no gaps.
+        for (const auto& k : keyUses) {
+            if (k.second >= 2)
+                continue;
+            const int id = meshType == 0 ? k.first : k.first / 3;
+            const int x = id % r.vertexCountU, y = id / r.vertexCountU;
+            EXPECT_TRUE(x == 0 || y == 0 || x == r.cellEndU || y == r.cellEndV) << "(" << x << ", " << y << ")";
+        }
+        r.previousTime = r.currentTime = MTime(1.0, MTime::uiUnit());
+        r.step();
+        EXPECT_GT(rig.mesh->numPoints, 0);
+        EXPECT_EQ(rig.mesh->faceTypes().length(), static_cast<unsigned>(rig.mesh->numPolygons));
+    }
+}

@@ -79,9 +79,9 @@ inline std::unique_ptr<Surface> model(const MObject& data)
 
 // Writes a grey image whose pixel (x, y) (row 0 at the bottom) is grey(x, y) in 0..255.
 inline std::string writeGreyImage(const std::string& name, unsigned w, unsigned h,
-                                  const std::function<int(unsigned, unsigned)>& grey)
+                                  const std::function<int(unsigned, unsigned)>& grey, const char* format = "png")
 {
-    const std::string path = std::string(KX_BINARY_DIR) + "/slab_test_" + name + ".png";
+    const std::string path = std::string(KX_BINARY_DIR) + "/slab_test_" + name + "." + format;
     MImage image;
     EXPECT_TRUE(image.create(w, h));
     unsigned char* px = image.pixels();
@@ -91,8 +91,33 @@ inline std::string writeGreyImage(const std::string& name, unsigned w, unsigned 
             p[0] = p[1] = p[2] = static_cast<unsigned char>(grey(x, y));
             p[3] = 255;
         }
-    EXPECT_TRUE(image.writeToFile(MString(path.c_str()), MString("png")));
+    EXPECT_TRUE(image.writeToFile(MString(path.c_str()), MString(format)));
     return path;
+}
+
+// Random spread on the primary pieces and small prism fragments with random spread too.
+inline void randomDebris(Rock& r)
+{
+    r.debrisRandTraj = 0.3;
+    r.debrisRandVel = 0.2;
+    r.debrisRandRot = 0.4;
+    r.secDebrisWidth = 0.2;
+    r.secDebrisLength = 0.5;
+    r.secDebrisScaleMin = 0.5;
+    r.secDebrisScaleMax = 1.5;
+    r.secDebrisDamping = 1.0;
+    r.secDebrisRandPos = 0.1;
+    r.secDebrisRandTraj = 0.2;
+    r.secDebrisRandVel = 0.1;
+    r.secDebrisRandRot = 0.3;
+}
+
+// What the code prints on standard output while it runs.
+inline std::string captured(const std::function<void()>& run)
+{
+    ::testing::internal::CaptureStdout();
+    run();
+    return ::testing::internal::GetCapturedStdout();
 }
 
 struct Rig {
@@ -116,11 +141,20 @@ struct Rig {
     // Moves every CV of the deform target by `offset`.
     void moveDeform(const MVector& offset)
     {
-        MFnNurbsSurface fn(deformData);
+        moveDeform([&](const MPoint&) { return offset; });
+    }
+    // Moves every CV of the deform target by an offset that depends on where it is.
+    void moveDeform(const std::function<MVector(const MPoint&)>& offset)
+    {
+        moveSurface(deformData, offset);
+    }
+    static void moveSurface(const MObject& data, const std::function<MVector(const MPoint&)>& offset)
+    {
+        MFnNurbsSurface fn(data);
         MPointArray cvs;
         fn.getCVs(cvs);
         for (unsigned i = 0; i < cvs.length(); ++i)
-            cvs[i] += offset;
+            cvs[i] += offset(cvs[i]);
         fn.setCVs(cvs);
     }
 

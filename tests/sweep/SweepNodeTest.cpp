@@ -103,19 +103,52 @@ TEST_F(SweepScene, BlockedAndFrozenFramesDoNotDeliverPiecesAgain)
 
 TEST_F(SweepScene, ChangedCurveFreezesTheOutputsUntilTheNextStart)
 {
+    struct Case {
+        const char* plugName;
+        const char* mel;
+        int samples; // after the next start
+    };
+    const Case cases[] = {
+        {"InCurve", "curve -d 1 -n other -p 0.1 0.5 0 -p 0.2 0.5 0 -p 0.4 0.5 0 -p 0.6 0.5 0 -p 0.8 0.5 0 "
+                    "-p 0.9 0.5 0", 6},                                                        // a CV more
+        {"InCurve", "curve -d 3 -n other -p 0.1 0.5 0 -p 0.3 0.5 0 -p 0.5 0.5 0 -p 0.7 0.5 0 -p 0.9 0.5 0", 3},
+        {"InProfile", "curve -d 1 -n other -p -1 -1 0 -p 1 -1 0 -p 0 1 0 -p -1 -1 0", 5},     // a CV less
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mel);
+        ok("file -f -new");
+        buildScene();
+        frame(1);
+        frame(2);
+        const MObject shown = value("sweep1.OutCurve");
+        ok(c.mel);
+        ok(std::string("connectAttr -f otherShape.worldSpace[0] sweep1.") + c.plugName);
+        frame(3);
+        frame(4);
+        EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 2.0);
+        EXPECT_EQ(value("sweep1.OutCurve"), shown);
+        frame(1);
+        EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 1.0);
+        EXPECT_EQ(engine().sampleCount, c.samples);
+        EXPECT_EQ(curvePoints(value("sweep1.OutCurve")).length(), static_cast<unsigned>(c.samples));
+    }
+}
+
+TEST_F(SweepScene, EndTiltSwitchedOnAfterTheStartSaysWhenItsTextureFollows)
+{
     buildScene();
     frame(1);
-    frame(2);
-    const MObject shown = value("sweep1.OutCurve");
-    buildRail("railSix", 6);
-    ok("connectAttr -f railSixShape.worldSpace[0] sweep1.InCurve");
-    frame(3);
-    frame(4);
-    EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 2.0);
-    EXPECT_EQ(value("sweep1.OutCurve"), shown);
-    frame(1);
-    EXPECT_EQ(engine().sampleCount, 6);
-    EXPECT_EQ(curvePoints(value("sweep1.OutCurve")).length(), 6u);
+    ok("setAttr sweep1.RotEndFlag 1");
+    std::string said = stderrOf([&] {
+        frame(2);
+        frame(3);
+    });
+    EXPECT_EQ(said, "Sweep sweep1: RotEndFlag tilts the ends now; their texture follows at the next start frame\n");
+    said = stderrOf([&] {
+        frame(1);
+        frame(2);
+    });
+    EXPECT_EQ(said, "");
 }
 
 TEST_F(SweepScene, DebrisDelayHoldsBreaksBetweenMultiples)
@@ -278,11 +311,60 @@ TEST_F(SweepScene, BakeInfoCarriesTheCountsAndValidFlag)
     EXPECT_FALSE(bake->hasSlabMesh);
 }
 
-TEST_F(SweepScene, DeletingTheDeformTargetRemovesTheSweep)
+TEST_F(SweepScene, CleanUpRemovesASweepThatLostItsDeformTargetOrItsReader)
+{
+    for (const char* doomed : {"deformed", "damage1"}) {
+        SCOPED_TRACE(doomed);
+        ok("file -f -new");
+        buildScene();
+        frame(1);
+        ok("createNode transform -n bystander");
+        ok("delete bystander");
+        EXPECT_EQ(ok("objExists sweep1"), "1");
+        ok(std::string("delete ") + doomed);
+        EXPECT_EQ(ok("objExists sweep1"), "0");
+    }
+}
+
+TEST_F(SweepScene, LengthsAreReadInTheUiUnit)
 {
     buildScene();
+    ok("setAttr sweep1.Tensile 1.5");
+    ok("setAttr sweep1.SecDebrisWidth 0.25");
+    ok("currentUnit -l m");
     frame(1);
-    ok("createNode mesh -n damageMesh");
-    ok("delete deformed");
-    EXPECT_EQ(ok("objExists sweep1"), "0");
+    EXPECT_NEAR(engine().Tensile, 150.0, 1e-9);
+    EXPECT_NEAR(engine().SecDebrisWidth, 25.0, 1e-9);
+    EXPECT_NEAR(engine().BendMagnitude, 0.2, 1e-12); // not a length
+    ok("currentUnit -l cm");
+}
+
+TEST_F(SweepScene, RecoilGraphNameIsKeptUntilARebuildFindsAnother)
+{
+    buildScene();
+    ok("createNode animCurveTU -n recoilCurve");
+    ok("connectAttr recoilCurve.message sweep1.RecoilGraph");
+    ok("setAttr sweep1.UseRecoilGraphFlag 1");
+    frame(1);
+    EXPECT_TRUE(engine().UseRecoilGraphFlag);
+    EXPECT_TRUE(engine().recoilRamp.isSet());
+    EXPECT_FALSE(engine().recoilRamp.rampMode());
+    // Disconnected, the name stays: the graph is still used, at the start too.
+    ok("disconnectAttr recoilCurve.message sweep1.RecoilGraph");
+    frame(2);
+    frame(1);
+    EXPECT_TRUE(engine().UseRecoilGraphFlag);
+    EXPECT_TRUE(engine().recoilRamp.isSet());
+    // A name that no longer names a curve leaves the ramp unset: the recoil value is 0.
+    ok("delete recoilCurve");
+    frame(2);
+    EXPECT_FALSE(engine().recoilRamp.isSet());
+    EXPECT_EQ(engine().recoilRamp.evaluate(3.0), 0.0);
+
+    // A node that never had a graph treats the flag as off and reads its fader.
+    ok("createNode Sweep -n sweep2");
+    ok("setAttr sweep2.UseRecoilGraphFlag 1");
+    stderrOf([&] { pull("sweep2"); });
+    EXPECT_FALSE(engine("sweep2").UseRecoilGraphFlag);
+    EXPECT_TRUE(engine("sweep2").recoilRamp.rampMode());
 }

@@ -9,6 +9,7 @@
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnPluginData.h>
+#include <maya/MFnTypedAttribute.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 
@@ -19,12 +20,31 @@
 extern "C" MStatus initializePlugin(MObject obj);
 extern "C" MStatus uninitializePlugin(MObject obj);
 
+// Stands where a damage node reads the sweep's BakeInfo: without that connection the plug-in's
+// clean-up deletes the sweep after any deletion.
+class KxBakeReader : public MPxNode {
+public:
+    static MObject bakeIn;
+    static void* creator() { return new KxBakeReader; }
+    static MStatus initialize()
+    {
+        MFnTypedAttribute t;
+        bakeIn = t.create("bakeIn", "bki", BakeData::id, MObject::kNullObj);
+        return addAttribute(bakeIn);
+    }
+};
+inline MObject KxBakeReader::bakeIn;
+
 class SweepScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         host().interp().setScriptPath({std::string(KX_SOURCE_DIR) + "/scripts"});
         ASSERT_TRUE(initializePlugin(kx::dg::Registry::pluginObject("kolvex")));
+        kx::dg::Registry& r = kx::dg::Registry::instance();
+        if (!r.findType("kxBakeReader"))
+            r.registerNodeType("kxBakeReader", 0x7f0402, &KxBakeReader::creator, &KxBakeReader::initialize,
+                               MPxNode::kDependNode, "kxTests");
     }
     static void TearDownTestSuite()
     {
@@ -98,6 +118,8 @@ protected:
         ok("connectAttr railShape.worldSpace[0] sweep1.InCurve");
         if (withProfile)
             ok("connectAttr outlineShape.worldSpace[0] sweep1.InProfile");
+        ok("createNode kxBakeReader -n damage1");
+        ok("connectAttr sweep1.BakeInfo damage1.bakeIn");
     }
 
     std::string errors;

@@ -99,6 +99,22 @@ TEST(SweptRings, RingsFollowTheBentRail)
     }
 }
 
+TEST(SweptRings, AngleOffsetTurnsTheWholeSweepAboutItsStart)
+{
+    Rig rig;
+    rig.engine.AngleOffset = 1.0; // the first link (+Z) turned all the way onto the normal (+Y)
+    rig.start();
+    sweep(rig);
+    const MPoint s0 = rig.engine.targetPositions[0];
+    for (int i = 0; i < rig.engine.sampleCount; ++i) {
+        MVector mean;
+        for (int j = 0; j < 4; ++j)
+            mean += MVector(ringPoint(rig, i, j)) / 4.0;
+        const double along = rig.engine.targetPositions[static_cast<unsigned>(i)].distanceTo(s0);
+        EXPECT_TRUE(MPoint(mean).isEquivalent(s0 + MVector(0, along, 0), 1e-9)) << "ring " << i;
+    }
+}
+
 TEST(SweptRings, EndTiltShiftsTheEndRingsAlongThePath)
 {
     struct Case {

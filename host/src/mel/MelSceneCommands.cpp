@@ -97,6 +97,10 @@ void deleteWithUndo(MelInterpreter& interp, const std::vector<MObject>& nodes)
         std::vector<std::pair<MPlug, MPlug>> links;
         bool done = false;
     };
+    // Refused before anything is recorded: a delete that cannot happen leaves no entry.
+    for (const MObject& n : nodes)
+        if (Graph::instance().isDefaultNode(n))
+            throw MelError("delete: " + melNodeName(n) + " is a default node; the nodes could not be deleted");
     auto d = std::make_shared<Deleted>();
     d->nodes = nodes;
     d->owners = Graph::hold(nodes);

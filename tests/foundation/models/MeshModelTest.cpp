@@ -81,17 +81,19 @@ TEST_F(MeshScene, ARefusedMeshIsReportedAndLeavesTheOutputAlone)
         mesh.points.append(MPoint(1, 0, 0));
         mesh.points.append(MPoint(0, 1, 0));
         mesh.polygonCounts.append(3);
-        for (int i : {0, 1, 7}) // vertex 7 does not exist
+        for (int i : {0, 1, 2})
             mesh.polygonConnects.append(i);
+        // A good triangle first, so that an empty mesh set by the refused one would show.
+        ASSERT_FALSE(mesh.createOutput().isNull());
+        mesh.polygonConnects[2] = 7; // vertex 7 does not exist
         testing::internal::CaptureStderr();
         const MObject data = mesh.createOutput();
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Error in creating mesh: "), std::string::npos);
         EXPECT_FALSE(data.isNull());
         EXPECT_EQ(MFnMesh(data).numVertices(), 0);
     });
-    MObject data;
-    plug(KxModelProbe::outMesh).getValue(data);
-    EXPECT_TRUE(data.isNull() || MFnMesh(data).numPolygons() == 0);
+    EXPECT_EQ(outputMesh().numVertices(), 3);
+    EXPECT_EQ(outputMesh().numPolygons(), 1);
 }
 
 TEST_F(MeshScene, ClearedBuilderCreatesAnEmptyMesh)
@@ -158,13 +160,34 @@ TEST_F(MeshScene, AFrameWithoutPolygonsBecomesThePlaceholder)
         builder.placeholderUsed = true;
         EXPECT_TRUE(builder.assignUVs(current));
         MFnMesh fn(current);
-        EXPECT_EQ(fn.numVertices(), 4);
-        EXPECT_EQ(fn.numPolygons(), 4);
-        EXPECT_EQ(fn.numUVs(), 3);
         MFloatPointArray points;
         fn.getPoints(points);
-        for (unsigned i = 0; i < points.length(); ++i)
-            EXPECT_LT(points[i].distanceTo(MFloatPoint(0, 100000, 0)), 0.01f);
+        const MFloatPoint corners[] = {MFloatPoint(0.001f, 100000.0f, 0.0f), MFloatPoint(-0.001f, 100000.0f, 0.0f),
+                                       MFloatPoint(0.001f, 100000.0f, 0.0f), MFloatPoint(0.0f, 100000.0f, 0.001f)};
+        ASSERT_EQ(points.length(), 4u);
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_EQ(points[i], corners[i]) << i;
+        const int faces[4][3] = {{2, 1, 0}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}};
+        ASSERT_EQ(fn.numPolygons(), 4);
+        for (int f = 0; f < 4; ++f) {
+            MIntArray vertices;
+            fn.getPolygonVertices(f, vertices);
+            ASSERT_EQ(vertices.length(), 3u);
+            for (unsigned k = 0; k < 3; ++k) {
+                EXPECT_EQ(vertices[k], faces[f][k]) << "face " << f;
+                int uv = -1;
+                fn.getPolygonUVid(f, static_cast<int>(k), uv);
+                EXPECT_EQ(uv, static_cast<int>(k)) << "face " << f;
+            }
+        }
+        MFloatArray us, vs;
+        fn.getUVs(us, vs);
+        ASSERT_EQ(fn.numUVs(), 3);
+        const float uvs[3][2] = {{0.0f, 0.1f}, {0.0f, 0.0f}, {0.1f, 0.0f}};
+        for (unsigned i = 0; i < 3; ++i) {
+            EXPECT_EQ(us[i], uvs[i][0]) << i;
+            EXPECT_EQ(vs[i], uvs[i][1]) << i;
+        }
         // The reference output is built from the same positions.
         MObject reference = builder.createReferenceFromCurrent();
         MFloatPointArray referencePoints;

@@ -61,6 +61,9 @@ protected:
     }
     void SetUp() override
     {
+        // No script folder, whatever MAYA_SCRIPT_PATH the caller has: these tests see MEL that
+        // names scripts which are not installed.
+        host().interp().setScriptPath({});
         host().interp().setOutput([this](kx::mel::MelMessage kind, const std::string& text) {
             if (kind == kx::mel::MelMessage::Print) printed += text;
             else if (kind == kx::mel::MelMessage::Error) errors += text + "\n";

@@ -87,6 +87,9 @@ TEST_F(DeleteCallbackUndo, WhatADeletionWithoutUndoCausesIsNotRecordedEither)
     ASSERT_TRUE(host().run("delete lead", false).ok);
     EXPECT_FALSE(exists("follow"));
     EXPECT_EQ(host().undoQueue().undoCount(), entries);
+    // Nor does a delete that is refused.
+    fails("delete initialShadingGroup", "default node");
+    EXPECT_EQ(host().undoQueue().undoCount(), entries);
 }
 
 TEST_F(DeleteCallbackUndo, AnUndoThatCannotRestoreEverythingReportsFailure)

@@ -1,0 +1,189 @@
+// The piece container's output assembly, border marking and sample neighbours.
+#include "SlabRig.h"
+
+using namespace slabtest;
+
+namespace {
+
+// A hand-made piece: a unit square cap pair with one side column per corner (no side points
+// unless asked), points at z = 1 (upper) and 0 (lower).
+void squarePiece(RockPiece& p, int firstKey, bool withSidePoint)
+{
+    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    p.upperCount = 4;
+    p.capPointCount = 8;
+    for (int level = 1; level >= 0; --level)
+        for (const auto& c : corners) {
+            p.points.append(MPoint(c[0], c[1], level));
+            p.normals.append(MVector(0, 0, level ? 1 : -1));
+            p.uArray.append(static_cast<float>(c[0]));
+            p.vArray.append(static_cast<float>(c[1]));
+            p.surfaceCoords.append(MVector(c[0], c[1], 0));
+        }
+    for (int k = 0; k < 8; ++k)
+        p.sharedKeys.append(k < 4 ? firstKey + k : firstKey + k - 4);
+    if (withSidePoint) {
+        p.points.append(MPoint(0, 0, 0.5));
+        p.normals.append(MVector());
+        p.surfaceCoords.append(MVector(0, 0, 0.5));
+        p.sharedKeys.append(firstKey);
+    }
+    p.pointCount = p.points.length();
+    const int caps[2][4] = {{0, 1, 2, 3}, {7, 6, 5, 4}};
+    for (int f = 0; f < 2; ++f) {
+        p.polygonCounts.append(4);
+        p.uvCounts.append(4);
+        for (int c : caps[f]) {
+            p.polygonConnects.append(c);
+            p.uvIds.append(c);
+        }
+        p.faceIds.append(f);
+        p.faceCapFlags.append(1);
+        p.faceTypes.append(f);
+    }
+    p.polygonCount = 2;
+    p.capFaceCount = 2;
+    p.currentPoints = p.points;
+    p.currentNormals = p.normals;
+}
+
+} // namespace
+
+TEST(SlabRockMesh, NoLivePieceGivesAnEmptyMesh)
+{
+    for (bool shared : {false, true}) {
+        RockMesh mesh{MDataHandle()};
+        mesh.allocatePieces(0);
+        shared ? mesh.assembleSharedOutput(0, 1, 0, 1, 0, 0, 1, 1) : mesh.assembleOutput(0, 1, 0, 1);
+        EXPECT_EQ(mesh.numPoints, 0);
+        EXPECT_EQ(mesh.numPolygons, 0);
+        mesh.allocatePieces(2);
+        squarePiece(mesh.piece(1), 0, false);
+        mesh.piece(1).removed = true;
+        mesh.piece(2).invalid = true;
+        shared ? mesh.assembleSharedOutput(0, 1, 0, 1, 0, 0, 1, 1) : mesh.assembleOutput(0, 1, 0, 1);
+        EXPECT_EQ(mesh.numPoints, 0);
+        EXPECT_EQ(mesh.faceIds().length(), 0u);
+        EXPECT_EQ(mesh.pointNormals().length(), 0u);
+    }
+}
+
+TEST(SlabRockMesh, ReleasedPieceIsOutputOnceWithHiddenFlagsThenRemoved)
+{
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "plain");
+        RockMesh mesh{MDataHandle()};
+        mesh.allocatePieces(2);
+        squarePiece(mesh.piece(1), 0, false);
+        squarePiece(mesh.piece(2), 100, false);
+        mesh.sharedVertexTable.reset(new IntHashTable(30, 16));
+        mesh.piece(2).released = true;
+        auto assemble = [&] {
+            shared ? mesh.assembleSharedOutput(0, 2, 0, 2, 0.5f, 0, 1, 1) : mesh.assembleOutput(0, 2, 0, 2);
+        };
+        assemble();
+        EXPECT_EQ(mesh.numPolygons, 4);
+        EXPECT_EQ(mesh.faceCapFlags()[0], 1);
+        EXPECT_EQ(mesh.faceCapFlags()[2], 0);
+        EXPECT_EQ(mesh.faceCapFlags()[3], 0);
+        EXPECT_EQ(mesh.faceTypes()[3], 1);
+        EXPECT_EQ(mesh.restPoints().length(), static_cast<unsigned>(mesh.numPoints));
+        EXPECT_EQ(mesh.uvIds[8], 8); // the second piece's UVs follow the first's
+        EXPECT_FLOAT_EQ(mesh.uValues[1], shared ? 1.0f : 0.5f);
+        EXPECT_EQ(mesh.polygonConnects[8], mesh.numPoints / 2);
+        EXPECT_TRUE(mesh.piece(2).removed);
+        assemble();
+        EXPECT_EQ(mesh.numPolygons, 2);
+        EXPECT_EQ(mesh.numPoints, 8);
+    }
+}
+
+TEST(SlabRockMesh, SharedKeysWeldOnlyPointsOfTheSameKind)
+{
+    // Small keys and keys too wide for a key-addressed table take different paths; both weld alike.
+    for (int base : {0, 9000000}) {
+        SCOPED_TRACE(testing::Message() << "keys from " << base);
+        RockMesh mesh{MDataHandle()};
+        mesh.allocatePieces(2);
+        squarePiece(mesh.piece(1), base, true);
+        squarePiece(mesh.piece(2), base, true);
+        // Piece 2's corner 3 is unshared: it gets its own output points.
+        mesh.piece(2).sharedKeys[3] = -1;
+        mesh.sharedVertexTable.reset(new IntHashTable(30, 16));
+        for (int frame = 0; frame < 2; ++frame) {
+            mesh.assembleSharedOutput(0, 1, 0, 1, 0, 0, 1, 1);
+            // Piece 1: 9 points; upper, lower and the side point each keep their own vertex
+            // although they carry the same raw key. Piece 2 welds onto all but its unshared corner.
+            EXPECT_EQ(mesh.numPoints, 10);
+            EXPECT_EQ(mesh.polygonConnects[8], 0);
+            EXPECT_EQ(mesh.polygonConnects[11], 9);
+            EXPECT_EQ(mesh.restPoints().length(), 10u);
+            EXPECT_EQ(mesh.faceIds().length(), 4u);
+        }
+    }
+}
+
+TEST(SlabRockMesh, BorderFacesRespectPeriodicDirections)
+{
+    struct Case {
+        bool periodicU, periodicV;
+        int types[4]; // walls of the piece at the domain's lower-left corner
+    };
+    const Case cases[] = {
+        {false, false, {3, 2, 2, 3}},
+        {true, false, {3, 2, 2, 2}},
+        {false, true, {2, 2, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.periodicU << c.periodicV);
+        Rig rig;
+        Rock& r = *rig.rock;
+        r.cellCountU = r.cellCountV = 4;
+        r.boxSizeU = r.boxSizeV = 2;
+        r.optimizeOuterEdges = true;
+        r.reset();
+        RockPiece& p = rig.piece(1);
+        for (unsigned f = 2; f < 6; ++f) {
+            p.faceTypes[f] = 2;
+            p.faceCapFlags[f] = 0;
+        }
+        rig.mesh->markBorderFaces(1.0f, 0.0f, 1.0f, 0.0f, c.periodicU, c.periodicV);
+        for (unsigned e = 0; e < 4; ++e) {
+            EXPECT_EQ(p.faceTypes[2 + e], c.types[e]) << "edge " << e;
+            EXPECT_EQ(p.faceCapFlags[2 + e], c.types[e] == 3 ? 1 : 0);
+        }
+    }
+}
+
+TEST(SlabRockMesh, SampleNeighboursAreValidSampleIndices)
+{
+    Rig rig;
+    Rock& r = *rig.rock;
+    r.cellCountU = r.cellCountV = 6;
+    r.boxSizeU = r.boxSizeV = 3;
+    r.meshType = 1;
+    r.reset();
+    const RockPiece& p = rig.piece(1);
+    const int n = static_cast<int>(p.outlineU.length());
+    ASSERT_EQ(p.rowSampleA.length(), static_cast<unsigned>(p.upperCount));
+    for (unsigned j = 0; j < static_cast<unsigned>(p.upperCount); ++j) {
+        const int arrays[4] = {p.rowSampleA[j], p.rowSampleB[j], p.columnSampleA[j], p.columnSampleB[j]};
+        for (int a : arrays) {
+            EXPECT_GE(a, 0);
+            EXPECT_LE(a, n); // n: no sample on that side
+        }
+    }
+    // An outline point names itself four times.
+    const unsigned k = 2;
+    const unsigned j = static_cast<unsigned>(p.outlineVertexPoints[k]);
+    EXPECT_EQ(p.rowSampleA[j], static_cast<int>(k));
+    EXPECT_EQ(p.columnSampleB[j], static_cast<int>(k));
+    // The centre point (1.5, 1.5) of the 3 x 3 piece: row samples on the left and right edges.
+    for (unsigned q = 0; q < static_cast<unsigned>(p.upperCount); ++q) {
+        const MVector& s = p.surfaceCoords[q];
+        if (std::fabs(s.x - 1.0 / 6) < 1e-9 && std::fabs(s.y - 1.0 / 6) < 1e-9) {
+            EXPECT_NEAR(p.outlineU[static_cast<unsigned>(p.rowSampleA[q])], 0.5, 1e-6);
+            EXPECT_NEAR(p.outlineU[static_cast<unsigned>(p.rowSampleB[q])], 0.0, 1e-6);
+        }
+    }
+}

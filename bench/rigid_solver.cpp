@@ -3,6 +3,7 @@
 // changed, DebrisEmitInfo pulled: inputs, one engine step, the pose of every piece published),
 // and Bullet alone steps the same bodies by the same frame and reads every pose back. Both
 // start over every 48 frames; the start-over frames (the solver's reset) are not timed.
+#include "InTurns.h"
 #include "../tests/rigid/RigidSourceNode.h"
 
 #include "dg/Graph.h"
@@ -16,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -216,7 +216,6 @@ void BM_RigidSolverFrame(benchmark::State& state)
     SolverScene solverScene(count);
     RawScene raw(count);
 
-    using Clock = std::chrono::steady_clock;
     double solverSeconds = 0, rawSeconds = 0;
     int frame = 1;
     benchmark::DoNotOptimize(solverScene.frame(frame));
@@ -230,15 +229,9 @@ void BM_RigidSolverFrame(benchmark::State& state)
             ++frame;
             state.ResumeTiming();
         }
-        // Alternate which goes first, so that neither always meets a warm cache.
         double solverTime = 0, rawTime = 0;
-        for (int pass = 0; pass < 2; ++pass) {
-            const bool solverTurn = (pass == 0) == (frame % 2 == 0);
-            const auto begin = Clock::now();
-            benchmark::DoNotOptimize(solverTurn ? solverScene.frame(frame) : raw.frame());
-            const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
-            (solverTurn ? solverTime : rawTime) = seconds;
-        }
+        timeInTurns(
+            frame, [&] { return solverScene.frame(frame); }, [&] { return raw.frame(); }, solverTime, rawTime);
         solverSeconds += solverTime;
         rawSeconds += rawTime;
         state.SetIterationTime(solverTime);

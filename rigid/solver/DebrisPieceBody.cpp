@@ -1,5 +1,6 @@
 #include "rigid/solver/DebrisPieceBody.h"
 
+#include "foundation/EulerXYZ.h"
 #include "rigid/solver/EngineLeaves.h"
 #include "rigid/solver/SolverUnits.h"
 
@@ -98,4 +99,14 @@ std::unique_ptr<ZqActor> createHullActor(DebrisPiece& piece, ZqScene& scene, dou
     hull.reset();
     piece.standIn = 2;
     return createBoxActor(piece, scene, scale);
+}
+
+MVector relativeRotation(const Zq::ZqBaseMatrix<float>& pose, const double releaseRotation[3])
+{
+    // Euler angles read row-normalised rotations, and a rotation keeps row lengths, so the
+    // pose's own 3×3 serves as its rotation here.
+    const MMatrix release = rotateMatrixXYZ(MVector(releaseRotation[0], releaseRotation[1], releaseRotation[2]));
+    double angles[3];
+    eulerXYZ(SolverUnits::toMatrix(pose) * release.transpose(), angles);
+    return MVector(angles[0], angles[1], angles[2]);
 }

@@ -7,6 +7,8 @@
 #include "physics/ZqActor.h"
 #include "physics/ZqScene.h"
 
+#include <maya/MVector.h>
+
 #include <memory>
 
 // A piece of fewer than 5 or more than 255 points, or one whose producer asked for a stand-in,
@@ -25,3 +27,7 @@ std::unique_ptr<ZqActor> createBoxActor(DebrisPiece& piece, ZqScene& scene, doub
 // A convex-hull body from the piece's hull model (buildHullModel with the same scale first);
 // a model or hull that the engine refuses gives a box body and standIn 2.
 std::unique_ptr<ZqActor> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale);
+
+// The rotation of a piece body's pose relative to the piece's rotation at release, as Euler
+// angles in x, y, z order (radians).
+MVector relativeRotation(const Zq::ZqBaseMatrix<float>& pose, const double releaseRotation[3]);

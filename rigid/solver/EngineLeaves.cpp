@@ -15,6 +15,7 @@
 #include "physics/physx/ZqPhysxHeightFieldActor.h"
 #include "physics/physx/ZqPhysxHullActor.h"
 #include "physics/physx/ZqPhysxScene.h"
+#include "physics/physx/ZqPhysxSolver.h"
 #include "physics/physx/ZqPhysxSphereActor.h"
 #endif
 
@@ -41,7 +42,10 @@ std::unique_ptr<Interface> make(int engine)
 bool available(int engine)
 {
 #if KOLVEX_WITH_PHYSX
-    return engine == ZqScene::kBullet || engine == ZqScene::kPhysx;
+    // PhysX is there only when its SDK could be made when the library loaded.
+    if (engine == ZqScene::kPhysx)
+        return physxSolver && static_cast<ZqPhysxSolver*>(physxSolver)->sdk();
+    return engine == ZqScene::kBullet;
 #else
     return engine == ZqScene::kBullet;
 #endif
@@ -51,7 +55,7 @@ std::unique_ptr<ZqScene> newScene(int engine)
 {
 #if KOLVEX_WITH_PHYSX
     if (engine == ZqScene::kPhysx)
-        return std::unique_ptr<ZqScene>(new (std::nothrow) ZqPhysxScene(physxSolver));
+        return std::unique_ptr<ZqScene>(new (std::nothrow) ZqPhysxScene(static_cast<ZqPhysxSolver*>(physxSolver)));
 #else
     (void)engine;
 #endif

@@ -15,7 +15,9 @@ struct ZqExternalActor
     bool valid = false;        // has an engine body and takes part in the simulation
     bool woken = false;        // released from kinematic control
     std::unique_ptr<ZqActor> actor;
-    Zq::ZqMatrix<float> lastPose;  // engine units
+    // Engine units. Glued pieces: the pose after the last evaluation's inputs; colliders: the
+    // pose they were last moved to.
+    Zq::ZqMatrix<float> lastPose;
     bool ramping = false;      // the maximum angular velocity is still closing on its target
     float currentMaxAngularVelocity = 0.0f;
     bool refusedInput = false; // a non-finite input was reported once already

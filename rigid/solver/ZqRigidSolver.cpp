@@ -213,7 +213,8 @@ void ZqRigidSolver::createScene(MDataBlock& block)
         return;
     }
     if (option == ZqScene::kPhysx)
-        std::printf("ZqSolver: this build has no PhysX engine; using Bullet\n");
+        std::printf(KOLVEX_WITH_PHYSX ? "ZqSolver: the PhysX engine could not be set up; using Bullet\n"
+                                      : "ZqSolver: this build has no PhysX engine; using Bullet\n");
     engine_ = ZqScene::kBullet;
     createBulletScene(block);
 }

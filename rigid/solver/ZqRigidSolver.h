@@ -122,7 +122,10 @@ private:
     void applyBodyInputs(MDataBlock& block);
     void releaseBody(ZqExternalActor& record, const ZqRigidBodyData& data);
     MStatus writeBodyOutputs(MDataBlock& block);
-    bool acceptInput(ZqExternalActor& record, const ZqRigidBodyData& data);
+    // The data of a valid record's input element for this evaluation, or null: when the
+    // element lost its connection (the record is then invalid until the next reset), holds no
+    // active data, or holds a value that is not finite (said once per record).
+    const ZqRigidBodyData* frameInput(ZqExternalActor& record, MArrayDataHandle& array, const MPlug& plug, int index);
 
     // Debris pieces.
     MStatus writeDebrisOutputs(MDataBlock& block);

@@ -71,6 +71,15 @@ bool frameIsFinite(const ZqRigidBodyData& d)
                    d.snapTorque.y, d.snapTorque.z});
 }
 
+bool samePose(const Zq::ZqBaseMatrix<float>& a, const Zq::ZqBaseMatrix<float>& b)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (a.at(r, c) != b.at(r, c))
+                return false;
+    return true;
+}
+
 void refuse(std::int32_t bodyId)
 {
     std::printf("ZqSolver: body %d refused: its pose, motion or size is not a finite number\n",
@@ -255,14 +264,25 @@ void ZqRigidSolver::indexBodiesById()
 
 // Each evaluation ------------------------------------------------------------------------------
 
-bool ZqRigidSolver::acceptInput(ZqExternalActor& record, const ZqRigidBodyData& data)
+const ZqRigidBodyData* ZqRigidSolver::frameInput(ZqExternalActor& record, MArrayDataHandle& array,
+                                                const MPlug& plug, int index)
 {
-    if (frameIsFinite(data))
-        return true;
+    if (!record.valid)
+        return nullptr;
+    // A record whose input went stays out until the next reset.
+    if (!plug.elementByLogicalIndex(static_cast<unsigned>(index)).isConnected()) {
+        record.valid = false;
+        return nullptr;
+    }
+    const ZqRigidBodyData* data = rigidBodyData(array, static_cast<unsigned>(index));
+    if (!data || !data->valid)
+        return nullptr;
+    if (frameIsFinite(*data))
+        return data;
     if (!record.refusedInput)
         refuse(record.bodyId);
     record.refusedInput = true;
-    return false;
+    return nullptr;
 }
 
 void ZqRigidSolver::updateExternalBodies(MDataBlock& block)
@@ -271,18 +291,17 @@ void ZqRigidSolver::updateExternalBodies(MDataBlock& block)
     const MPlug plug(thisMObject(), ExtRigidBodyInfo);
     for (std::size_t i = 0; i < externals_.size(); ++i) {
         ZqExternalActor& record = externals_[i];
-        if (!record.valid)
-            continue;
-        const unsigned index = static_cast<unsigned>(externalLinks[static_cast<unsigned>(i)]);
-        if (!plug.elementByLogicalIndex(index).isConnected()) {
-            record.valid = false;
-            continue;
-        }
-        const ZqRigidBodyData* data = rigidBodyData(array, index);
-        if (!data || !data->valid || !acceptInput(record, *data))
+        const ZqRigidBodyData* data = frameInput(record, array, plug, externalLinks[static_cast<unsigned>(i)]);
+        if (!data)
             continue;
         ZqActor& actor = *record.actor;
-        actor.moveGlobalPose(units.enginePose(data->geometryMatrix));
+        // A collider is moved only when its animation moved it: teleporting a static body,
+        // even in place, makes the engine find its contacts with every body again.
+        const Zq::ZqMatrix<float> pose = units.enginePose(data->geometryMatrix);
+        if (!samePose(pose, record.lastPose)) {
+            actor.moveGlobalPose(pose);
+            record.lastPose = pose;
+        }
         if (data->enabled)
             actor.clearActorFlag(ZqActor::kCollisionsOff);
         else
@@ -322,15 +341,8 @@ void ZqRigidSolver::applyBodyInputs(MDataBlock& block)
     const MPlug plug(thisMObject(), InDetailInfo);
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
         ZqExternalActor& record = bodies_[i];
-        if (!record.valid)
-            continue;
-        const unsigned index = static_cast<unsigned>(bodyLinks[static_cast<unsigned>(i)]);
-        if (!plug.elementByLogicalIndex(index).isConnected()) {
-            record.valid = false;
-            continue;
-        }
-        const ZqRigidBodyData* data = rigidBodyData(array, index);
-        if (!data || !data->valid || !acceptInput(record, *data))
+        const ZqRigidBodyData* data = frameInput(record, array, plug, bodyLinks[static_cast<unsigned>(i)]);
+        if (!data)
             continue;
         ZqActor& actor = *record.actor;
         const bool physx = actor.engineId() == ZqScene::kPhysx;

@@ -12,9 +12,7 @@
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
-#include <maya/MEulerRotation.h>
 #include <maya/MFnPluginData.h>
-#include <maya/MTransformationMatrix.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,18 +145,8 @@ MStatus ZqRigidSolver::writeDebrisOutputs(MDataBlock& block)
                 const Zq::ZqMatrix<float> pose = body->getGlobalPose();
                 const float s = units.factor();
                 position = MFloatVector(pose.at(3, 0) / s, pose.at(3, 1) / s, pose.at(3, 2) / s);
-                const MEulerRotation current = MTransformationMatrix(SolverUnits::toMatrix(pose)).eulerRotation();
-                MTransformationMatrix r1;
-                MTransformationMatrix r2;
-                const double now[3] = {current.x, current.y, current.z};
-                r1.setRotation(now, MTransformationMatrix::kXYZ);
-                r2.setRotation(piece->releaseRotation, MTransformationMatrix::kXYZ);
-                const MMatrix relative = r1.asMatrix() * r2.asMatrix().inverse();
-                double angles[3] = {0.0, 0.0, 0.0};
-                MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-                MTransformationMatrix(relative).getRotation(angles, order);
-                rotation = MFloatVector(static_cast<float>(angles[0]), static_cast<float>(angles[1]),
-                                        static_cast<float>(angles[2]));
+                const MVector r = relativeRotation(pose, piece->releaseRotation);
+                rotation = MFloatVector(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z));
             }
             out->positions.append(position);
             out->rotations.append(rotation);

@@ -3,6 +3,7 @@
 #include "SolverFixture.h"
 
 #include "BuildConfig.h"
+#include "rigid/solver/EngineLeaves.h"
 
 #include "physics/bullet/ZqBulletBoxActor.h"
 #include "physics/bullet/ZqBulletCapsuleActor.h"
@@ -80,11 +81,14 @@ TEST_F(SolverBodies, SolverOptionPicksTheEngineAndFallsBackToBullet)
         bodyOut(0);
         const std::string printed = testing::internal::GetCapturedStdout();
         ASSERT_NE(solver().scene(), nullptr);
-        EXPECT_EQ(solver().engine(), ZqScene::kBullet);
-        EXPECT_EQ(solver().scene()->engineType, ZqScene::kBullet);
-        // Asking for PhysX where the build has none says so in one line.
-        if (option == 1 && !KOLVEX_WITH_PHYSX)
-            EXPECT_EQ(printed, "ZqSolver: this build has no PhysX engine; using Bullet\n");
+        const bool physx = option == 1 && EngineLeaves::available(ZqScene::kPhysx);
+        const int engine = physx ? ZqScene::kPhysx : ZqScene::kBullet;
+        EXPECT_EQ(solver().engine(), engine);
+        EXPECT_EQ(solver().scene()->engineType, engine);
+        // Asking for PhysX where it cannot be had says so in one line.
+        if (option == 1 && !physx)
+            EXPECT_EQ(printed, KOLVEX_WITH_PHYSX ? "ZqSolver: the PhysX engine could not be set up; using Bullet\n"
+                                                 : "ZqSolver: this build has no PhysX engine; using Bullet\n");
         else
             EXPECT_EQ(printed, "");
     }

@@ -4,6 +4,12 @@
 
 #include "physics/bullet/ZqBulletBoxActor.h"
 #include "physics/bullet/ZqBulletHullActor.h"
+#include "foundation/EulerXYZ.h"
+#include "foundation/RandomStream.h"
+#include "rigid/solver/DebrisPieceBody.h"
+
+#include <maya/MEulerRotation.h>
+#include <maya/MTransformationMatrix.h>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -243,6 +249,44 @@ TEST_F(SolverDebris, ThePublishedCountDoesNotGrowThePool)
     frame(2);
     EXPECT_EQ(s.pool->count(), records);
     EXPECT_EQ(debrisOut(0)->pieceCount, records);
+}
+
+} // namespace
+
+namespace {
+
+// The published rotation is that of Maya's transformation matrices: the body's Euler rotation
+// rebuilt, times the inverse of the release rotation, read back in x, y, z order.
+TEST(DebrisPieceRotation, MatchesMayasTransformationMatrices)
+{
+    RandomStream random;
+    random.seed(11);
+    for (int i = 0; i < 200; ++i) {
+        const double body[3] = {(random.next() - 0.5) * 6.0, (random.next() - 0.5) * 3.0, (random.next() - 0.5) * 6.0};
+        const double release[3] = {(random.next() - 0.5) * 6.0, (random.next() - 0.5) * 3.0,
+                                   (random.next() - 0.5) * 6.0};
+        MTransformationMatrix r1;
+        r1.setRotation(body, MTransformationMatrix::kXYZ);
+        r1.setTranslation(MVector(1, 2, 3), MSpace::kTransform);
+        Zq::ZqMatrix<float> pose = SolverUnits::toZqMatrix(r1.asMatrix());
+        MTransformationMatrix r2;
+        r2.setRotation(release, MTransformationMatrix::kXYZ);
+        MTransformationMatrix rebuilt;
+        const MEulerRotation e = MTransformationMatrix(SolverUnits::toMatrix(pose)).eulerRotation();
+        const double angles[3] = {e.x, e.y, e.z};
+        rebuilt.setRotation(angles, MTransformationMatrix::kXYZ);
+        double expected[3];
+        MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+        MTransformationMatrix(rebuilt.asMatrix() * r2.asMatrix().inverse()).getRotation(expected, order);
+        const MVector got = relativeRotation(pose, release);
+        // Equal as rotations: the same matrix from either set of angles.
+        const MMatrix a = rotateMatrixXYZ(got);
+        const MMatrix b = rotateMatrixXYZ(MVector(expected[0], expected[1], expected[2]));
+        EXPECT_TRUE(a.isEquivalent(b, 1e-5)) << i;
+        EXPECT_NEAR(got.x, expected[0], 1e-4) << i;
+        EXPECT_NEAR(got.y, expected[1], 1e-4) << i;
+        EXPECT_NEAR(got.z, expected[2], 1e-4) << i;
+    }
 }
 
 } // namespace

@@ -25,6 +25,8 @@ demo: build
 	  --snapshot out/explosion | tee out/explosion.log
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/slab.mel --snapshot out/slab | tee out/slab.log
+	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/sweep.mel --snapshot out/sweep | tee out/sweep.log
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

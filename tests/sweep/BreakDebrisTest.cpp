@@ -492,3 +492,29 @@ TEST(BreakRecord, FixedSeedGivesTheStoredPieces)
     expected << in.rdbuf();
     EXPECT_EQ(got, expected.str());
 }
+
+TEST(PrimaryDebris, TravelLookupPastTheLastEditPoint)
+{
+    // Every edit-point parameter below the closest parameter: the last edit point's travel; a
+    // path without spans: no travel. Either way a finite launch.
+    for (bool spans : {true, false}) {
+        SCOPED_TRACE(spans ? "below every knot" : "no spans");
+        PieceRig rig(patch({0.5, 0.5}));
+        Curve& path = *rig.engine.path;
+        const int m = path.spanCount();
+        ASSERT_GT(m, 1);
+        rig.engine.knotTravel = MDoubleArray(static_cast<unsigned>(m), 1.0);
+        rig.engine.knotTravel[static_cast<unsigned>(m - 1)] = 5.0;
+        if (spans) {
+            for (unsigned k = 0; k < path.knots.length(); ++k)
+                path.knots[k] = -1.0 - k;
+        } else {
+            path.knots.clear();
+            path.knotCount = 0;
+        }
+        rig.engine.emitPrimaryDebris(1);
+        ASSERT_EQ(rig.engine.debrisData.pieceCount, 1);
+        const double s = rig.engine.framesPerSecond * rig.engine.inverseTimeStep;
+        EXPECT_NEAR(rig.velocity(0).length(), spans ? 5.0 * s : 0.0, 1e-9);
+    }
+}

@@ -29,6 +29,8 @@ demo: build
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/debris.mel --snapshot out/debris | tee out/debris.log
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/record.mel --snapshot out/record | tee out/record.log
+	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/sweep.mel --snapshot out/sweep | tee out/sweep.log
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

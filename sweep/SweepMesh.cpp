@@ -7,3 +7,134 @@ SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
     faceTypes.setSizeIncrement(50);
     records.push_back(std::make_unique<SweepSegment>());
 }
+
+void SweepMesh::setSegmentCount(int n)
+{
+    records.clear();
+    segmentCount = n > 0 ? n : 0;
+    for (int i = 0; i <= segmentCount; ++i)
+        records.push_back(std::make_unique<SweepSegment>());
+}
+
+namespace {
+
+// The whole sweep's points at the segment's vertex list; an index outside the list reads as
+// the origin rather than past the end.
+void pointsByList(const MPointArray& whole, const MIntArray& list, MPointArray& out)
+{
+    for (unsigned k = 0; k < list.length(); ++k) {
+        const int g = list[k];
+        out.append(g >= 0 && static_cast<unsigned>(g) < whole.length() ? whole[static_cast<unsigned>(g)] : MPoint());
+    }
+}
+
+void setFlags(MIntArray& flags, int first, int count)
+{
+    for (int f = first; f < first + count; ++f)
+        if (f >= 0 && static_cast<unsigned>(f) < flags.length())
+            flags[static_cast<unsigned>(f)] = 1;
+}
+
+} // namespace
+
+void SweepMesh::storeRestPoints()
+{
+    SweepSegment& whole = record(0);
+    for (int i = 1; i <= segmentCount; ++i) {
+        SweepSegment& segment = record(i);
+        segment.restPoints.clear();
+        pointsByList(whole.points, segment.vertexList, segment.restPoints);
+    }
+    whole.restPoints = whole.points;
+}
+
+void SweepMesh::gatherCurrentPoints()
+{
+    const SweepSegment& whole = record(0);
+    for (int i = 1; i <= segmentCount; ++i) {
+        SweepSegment& segment = record(i);
+        segment.currentPoints.clear();
+        pointsByList(whole.points, segment.vertexList, segment.currentPoints);
+        segment.points = segment.currentPoints;
+    }
+}
+
+void SweepMesh::compactVertices()
+{
+    const SweepSegment& whole = record(0);
+    compactPoints.clear();
+    compactRestPoints.clear();
+    vertexMap = MIntArray(whole.points.length(), -1);
+    for (int i = 1; i <= segmentCount; ++i) {
+        const SweepSegment& segment = record(i);
+        if (segment.broken)
+            continue;
+        for (unsigned k = 0; k < segment.vertexList.length(); ++k) {
+            const int g = segment.vertexList[k];
+            if (g < 0 || static_cast<unsigned>(g) >= vertexMap.length() || vertexMap[static_cast<unsigned>(g)] != -1)
+                continue;
+            const unsigned at = static_cast<unsigned>(g);
+            vertexMap[at] = static_cast<int>(compactPoints.length());
+            compactPoints.append(whole.points[at]);
+            compactRestPoints.append(at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at]);
+        }
+    }
+}
+
+void SweepMesh::markBorderFaces()
+{
+    for (int i = 1; i <= segmentCount; ++i) {
+        SweepSegment& segment = record(i);
+        if (i > 1 && (record(i - 1).broken || segment.broken))
+            setFlags(segment.faceFlags, segment.bottomCapFirstFace, segment.bottomCapFaceCount);
+        if (i < segmentCount && (record(i + 1).broken || segment.broken))
+            setFlags(segment.faceFlags, segment.topCapFirstFace, segment.topCapFaceCount);
+    }
+}
+
+void SweepMesh::assemble()
+{
+    vertexCount = 0;
+    polygonCount = 0;
+    points.clear();
+    referencePoints.clear();
+    polygonCounts.clear();
+    polygonConnects.clear();
+    uvCounts.clear();
+    uvIds.clear();
+    faceIds.clear();
+    faceFlags.clear();
+    faceTypes.clear();
+
+    const SweepSegment& whole = record(0);
+    uValues = whole.u;
+    vValues = whole.v;
+    points = compactPoints;
+    referencePoints = compactRestPoints;
+    vertexCount = static_cast<int>(points.length());
+
+    for (int i = 1; i <= segmentCount; ++i) {
+        const SweepSegment& segment = record(i);
+        if (segment.broken)
+            continue;
+        unsigned k = 0;
+        for (unsigned f = 0; f < segment.polygonCounts.length(); ++f) {
+            ++polygonCount;
+            polygonCounts.append(segment.polygonCounts[f]);
+            for (int c = 0; c < segment.polygonCounts[f]; ++c, ++k) {
+                const int local = segment.polygonConnects[k];
+                const int g = segment.vertexList[static_cast<unsigned>(local)];
+                polygonConnects.append(vertexMap[static_cast<unsigned>(g)]);
+            }
+        }
+        for (unsigned f = 0; f < segment.uvCounts.length(); ++f)
+            uvCounts.append(segment.uvCounts[f]);
+        for (unsigned k2 = 0; k2 < segment.uvIds.length(); ++k2)
+            uvIds.append(segment.uvIds[k2]);
+        for (unsigned f = 0; f < segment.faceIds.length(); ++f) {
+            faceIds.append(segment.faceIds[f]);
+            faceTypes.append(segment.faceTypes[f]);
+            faceFlags.append(segment.faceFlags[f]);
+        }
+    }
+}

@@ -22,6 +22,20 @@ public:
     const SweepSegment& record(int i) const { return *records[static_cast<size_t>(i)]; }
     int recordCount() const { return static_cast<int>(records.size()); }
 
+    // Replaces every record by an empty one: record 0 and records 1 to n.
+    void setSegmentCount(int n);
+    // Each segment's rest points from record 0's points by its vertex list, then record 0's own.
+    void storeRestPoints();
+    // Each segment's current points from record 0's points by its vertex list.
+    void gatherCurrentPoints();
+    // The points that unbroken segments use, once each in first-use order, and vertexMap.
+    void compactVertices();
+    // Shows the caps on cuts whose neighbouring segment (or the segment itself) has broken.
+    void markBorderFaces();
+    // The output mesh from the unbroken segments: compacted points, their faces in segment
+    // order, UV ids into record 0's whole UV list, and the per-face lists.
+    void assemble();
+
     // Copies of the assembled per-face lists.
     MIntArray getFaceIds() const { return faceIds; }
     MIntArray getFaceFlags() const { return faceFlags; }

@@ -1,5 +1,6 @@
 #include "sweep/ZqSweep.h"
 
+#include "sweep/SweepMath.h"
 #include "sweep/SweepMesh.h"
 
 #include <maya/MFnMesh.h>
@@ -12,19 +13,7 @@ namespace {
 
 const double kDegreesToRadians = 0.01745329252;
 
-// The rotation matrix of Euler angles (radians) in XYZ order.
-MMatrix eulerMatrix(double x, double y, double z)
-{
-    const double r[3] = {x, y, z};
-    MTransformationMatrix m;
-    m.setRotation(r, MTransformationMatrix::kXYZ);
-    return m.asRotateMatrix();
-}
-
-MMatrix eulerMatrix(const MVector& r)
-{
-    return eulerMatrix(r.x, r.y, r.z);
-}
+using sweepmath::eulerMatrix;
 
 // A one-face mesh over the points, in `mesh`, and its triangles as point indices.
 void triangulateOutline(const MPointArray& points, MObject& mesh, int& triangleCount, MIntArray& triangles)

@@ -42,11 +42,42 @@ public:
                         const MPointArray& ringB, const MFloatVectorArray& uvsA, const MFloatVectorArray& uvsB,
                         MPointArray& outPoints, MFloatVectorArray& outUVs);
 
+    // Group the rings into segments (random lengths, three lengths from the top end, or the cut
+    // list) and build the whole segmented mesh.
+    void randomCuts() override;
+    void triCut() override;
+    void arrayCuts() override;
+    // Re-poses the mesh, breaks the segments that fail, releases their debris and reassembles
+    // the output mesh from the segments that remain.
+    void breakTest() override;
+
+    // Record 0's crack lines, end centres and UVs; then each segment's vertices and faces. The
+    // quad pair first subdivides every ring like the crack lines so that all side faces are quads.
+    void buildSegmentPoints();
+    void buildQuadSegmentPoints();
+    void buildSegmentFaces();
+    void buildQuadSegmentFaces();
+
+    // One primary piece for segment `index` (1 to segmentCount).
+    void emitPrimaryDebris(int index);
+    // `count` small secondary prisms shed at segment `index`.
+    void emitSecondaryDebris(int index, int count);
+
     MeshBuilder pieceBuilder;
     MObject capMesh;
     MObject crackCapMesh;
 
 private:
+    // Lays the lengths (in rings, in path order) out as segments and builds them.
+    void setUpSegments(const MIntArray& lengths);
+    // The texture coordinate (u, v, 0) of profile point j (0 to profilePointCount) of a ring.
+    MFloatVector ringUV(int ring, int j) const;
+    // Makes record 0 hold exactly sampleCount rings of perRing points.
+    void padRings(int perRing);
+    // Appends the four cap UV blocks and the two end centres (of rings of `perRing` points).
+    void appendCentresAndCapUVs(int perRing);
+    void buildFaces(bool quad);
+
     // The first profilePointCount CVs of the profile.
     MPointArray profilePoints(MSpace::Space space) const;
     // The path's direction at ring i, from the neighbouring ring centres.

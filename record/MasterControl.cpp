@@ -116,6 +116,9 @@ short MasterControl::shutterTimingFor(short renderUsing, short current)
 
 MStatus MasterControl::compute(const MPlug& /*plug*/, MDataBlock& block)
 {
+    // Time gives no value, but reading it leaves it clean, so that the next change of time
+    // dirties MotionBlurFlag and ShutterTiming (and the playback inputs they feed) again.
+    block.inputValue(Time);
     const MTime start = block.inputValue(QuarbStartTime).asTime();
     const short renderUsing = block.inputValue(RenderUsing).asShort();
     // ShutterTiming is both the user's setting and the output: read what it holds now.

@@ -21,7 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -144,7 +144,12 @@ void FluidParticleEvaluation(benchmark::State& state)
     };
 
     MPlug grids = kx::dg::Graph::instance().findPlug("smokeShape.outGrid");
-    using Clock = std::chrono::steady_clock;
+    // Thread CPU time: the machine may be shared, and the work is all on this thread.
+    auto now = [] {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    };
     double evaluation = 0.0, mel = 0.0;
     int frame = 2;
     for (auto _ : state) {
@@ -153,16 +158,16 @@ void FluidParticleEvaluation(benchmark::State& state)
             "; setAttr fp.Fuel " + std::to_string(0.5 * amount) + "; setAttr fp.FluidColor " +
             std::to_string(amount) + " 0.4 0.6");
         makeLines(amount + 0.0005);
-        const Clock::time_point start = Clock::now();
+        const double start = now();
         kx::dg::Graph::instance().setTimeSeconds(frame / 24.0);
         benchmark::DoNotOptimize(grids.asMTime());
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = now() - start;
         state.SetIterationTime(seconds);
         evaluation += seconds;
-        const Clock::time_point melStart = Clock::now();
+        const double melStart = now();
         for (const MString& line : lines)
             MGlobal::executeCommand(line, false, false);
-        mel += std::chrono::duration<double>(Clock::now() - melStart).count();
+        mel += now() - melStart;
         ++frame;
     }
     state.counters["particles"] = kParticles;

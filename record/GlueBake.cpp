@@ -385,11 +385,21 @@ MStatus GlueBake::playFrame(MDataBlock& block)
 
 void GlueBake::setOutputs(MDataBlock& block, const MVector& translation, const MVector& rotation)
 {
+    setTranslation(block, translation);
+    setRotation(block, rotation);
+}
+
+void GlueBake::setTranslation(MDataBlock& block, const MVector& translation)
+{
     block.outputValue(OutTranslate).set3Double(translation.x, translation.y, translation.z);
+    block.setClean(OutTranslate);
+}
+
+void GlueBake::setRotation(MDataBlock& block, const MVector& rotation)
+{
     block.outputValue(OutRotateX).setMAngle(MAngle(rotation.x, MAngle::kRadians));
     block.outputValue(OutRotateY).setMAngle(MAngle(rotation.y, MAngle::kRadians));
     block.outputValue(OutRotateZ).setMAngle(MAngle(rotation.z, MAngle::kRadians));
-    block.setClean(OutTranslate);
     block.setClean(OutRotate);
 }
 
@@ -420,14 +430,10 @@ void GlueBake::passThrough(MDataBlock& block)
             const double3& in = block.inputValue(InTranslate).asDouble3();
             translation_ = MVector(in[0], in[1], in[2]);
         }
-        block.outputValue(OutTranslate).set3Double(translation_.x, translation_.y, translation_.z);
-        block.setClean(OutTranslate);
+        setTranslation(block, translation_);
     }
     if (isConnected(self, InRotate) && isConnected(self, OutRotate)) {
         rotation_ = simulated ? body->outRotation : inputAngles(block, InRotateX, InRotateY, InRotateZ);
-        block.outputValue(OutRotateX).setMAngle(MAngle(rotation_.x, MAngle::kRadians));
-        block.outputValue(OutRotateY).setMAngle(MAngle(rotation_.y, MAngle::kRadians));
-        block.outputValue(OutRotateZ).setMAngle(MAngle(rotation_.z, MAngle::kRadians));
-        block.setClean(OutRotate);
+        setRotation(block, rotation_);
     }
 }

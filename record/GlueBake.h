@@ -61,6 +61,8 @@ private:
     MStatus playFrame(MDataBlock& block);
     void passThrough(MDataBlock& block);
     void setOutputs(MDataBlock& block, const MVector& translation, const MVector& rotation);
+    void setTranslation(MDataBlock& block, const MVector& translation);
+    void setRotation(MDataBlock& block, const MVector& rotation);
 
     MFnDependencyNode fn_;
     MTime currentTime_;

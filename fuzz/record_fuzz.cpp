@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes, as a whole record file, to the readers of the record file: the header
-// and its slot table, the DebrisEmit block at every slot the header names (and at the first
-// slot field, as an unpatched slot would), and every frame such a block lists. Whatever the
+// and its slot table, the DebrisEmit and GlueObject blocks at every slot the header names (and
+// at the first slot field, as an unpatched slot would), and every frame such a block lists. Whatever the
 // bytes, the readers must refuse or read them without a fault, and what they accept must be
 // safe to place and mesh.
 #include "record/DebrisState.h"
 #include "record/RecordHeader.h"
+#include "record/ZqGlueRec.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,12 @@ void readBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
     std::int32_t id = 0;
     if (std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0 || std::fread(&id, 4, 1, file) != 1)
         return;
+    ZqGlueRec glue;
+    if (glue.Read(file, id, static_cast<int>(offset), "fuzz")) {
+        MVector t, r;
+        for (double f : {-1.0, 0.0, 0.5, 1.0, 1e9})
+            glue.sample(f, t, r);
+    }
     DebrisState state;
     state.setLayerCount(2);
     if (!state.readBlock(file, id, static_cast<int>(offset), "fuzz"))

@@ -14,6 +14,9 @@
 #include "foundation/ZqExplosiveData.h"
 #include "foundation/ZqRigidBodyData.h"
 #include "record/DebrisEmit.h"
+#include "record/FluidParticle.h"
+#include "record/GlueBake.h"
+#include "record/MasterControl.h"
 #include "record/RecordNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
 #include "slab/RockNode.h"
@@ -56,8 +59,12 @@ const std::vector<NodeEntry>& nodeTable()
 {
     static const std::vector<NodeEntry> table = {
         {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
+        {FluidParticle::typeName, FluidParticle::id, MPxNode::kDependNode, &FluidParticle::creator,
+         &FluidParticle::initialize, 4},
         {RockNode::typeName, RockNode::id, MPxNode::kDependNode, &RockNode::creator, &RockNode::initialize, 5},
         {RecordNode::typeName, RecordNode::id, MPxNode::kDependNode, &RecordNode::creator, &RecordNode::initialize, 6},
+        {MasterControl::typeName, MasterControl::id, MPxNode::kDependNode, &MasterControl::creator,
+         &MasterControl::initialize, 7},
         {ZqExplosiveNode::typeName, ZqExplosiveNode::id, MPxNode::kDependNode, &ZqExplosiveNode::creator,
          &ZqExplosiveNode::initialize, 8},
         {ZqQuarbSurface::typeName, ZqQuarbSurface::id, MPxNode::kDependNode, &ZqQuarbSurface::creator,
@@ -72,6 +79,7 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
         {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
          &ZqSweepNode::initialize, 17},
+        {GlueBake::typeName, GlueBake::id, MPxNode::kDependNode, &GlueBake::creator, &GlueBake::initialize, 18},
         {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,
          &ZqGlueSolverNode::initialize, 19},
     };

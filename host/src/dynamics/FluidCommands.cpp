@@ -21,6 +21,7 @@ struct Target {
     std::vector<float>* grids[3];
     int components;
     std::string attribute;
+    FluidShape::Grids* all;
 };
 
 Target targetOf(const std::string& command, const ParsedFlags& flags)
@@ -35,7 +36,7 @@ Target targetOf(const std::string& command, const ParsedFlags& flags)
         throw MelError(command + ": -at is required");
     FluidShape::Grids& g = fluid->grids();
     const std::string a = at->text(0);
-    Target t{fluid, {nullptr, nullptr, nullptr}, 1, a};
+    Target t{fluid, {nullptr, nullptr, nullptr}, 1, a, &g};
     if (a == "density")
         t.grids[0] = &g.density;
     else if (a == "temperature")
@@ -54,11 +55,11 @@ Target targetOf(const std::string& command, const ParsedFlags& flags)
     return t;
 }
 
-// Voxel indices the flags select, in grid order; a bad index is an error naming the grid.
-std::vector<size_t> voxelsOf(const std::string& command, const ParsedFlags& flags, FluidShape* fluid)
+// Voxel indices the flags select, in grid order; a bad index is an error naming the grid. The
+// grids give the resolution, so a line reads it once (setFluidAttr runs once per particle).
+std::vector<size_t> voxelsOf(const std::string& command, const ParsedFlags& flags, const FluidShape::Grids& g)
 {
-    unsigned res[3];
-    fluid->getResolution(res[0], res[1], res[2]);
+    const unsigned res[3] = {g.w, g.h, g.d};
     const char* axes[3] = {"-xi", "-yi", "-zi"};
     int lo[3], hi[3];
     for (int a = 0; a < 3; ++a) {
@@ -74,10 +75,11 @@ std::vector<size_t> voxelsOf(const std::string& command, const ParsedFlags& flag
         }
     }
     std::vector<size_t> voxels;
+    voxels.reserve(size_t(hi[0] - lo[0] + 1) * size_t(hi[1] - lo[1] + 1) * size_t(hi[2] - lo[2] + 1));
     for (int k = lo[2]; k <= hi[2]; ++k)
         for (int j = lo[1]; j <= hi[1]; ++j)
             for (int i = lo[0]; i <= hi[0]; ++i)
-                voxels.push_back(static_cast<size_t>(fluid->voxelIndex(i, j, k)));
+                voxels.push_back(size_t(i) + size_t(g.w) * (size_t(j) + size_t(g.h) * size_t(k)));
     return voxels;
 }
 
@@ -86,10 +88,13 @@ const std::vector<FlagSpec> kVoxelFlags = {{"-at", "-attribute", 1}, {"-xi", "-x
 
 MelValue setFluidAttrCommand(MelCall& c)
 {
-    std::vector<FlagSpec> specs = kVoxelFlags;
-    specs.push_back({"-ad", "-addValue", 0});
-    specs.push_back({"-fv", "-floatValue", 1});
-    specs.push_back({"-vv", "-vectorValue", 3});
+    static const std::vector<FlagSpec> specs = [] {
+        std::vector<FlagSpec> all = kVoxelFlags;
+        all.push_back({"-ad", "-addValue", 0});
+        all.push_back({"-fv", "-floatValue", 1});
+        all.push_back({"-vv", "-vectorValue", 3});
+        return all;
+    }();
     const ParsedFlags flags = parseFlags(c, specs);
     const Target t = targetOf("setFluidAttr", flags);
     const FlagUse* fv = flags.last("-fv");
@@ -106,7 +111,7 @@ MelValue setFluidAttrCommand(MelCall& c)
             value[k] = static_cast<float>(vv->number(static_cast<size_t>(k), "setFluidAttr"));
     }
     const bool add = flags.has("-ad");
-    for (size_t v : voxelsOf("setFluidAttr", flags, t.fluid))
+    for (size_t v : voxelsOf("setFluidAttr", flags, *t.all))
         for (int k = 0; k < t.components; ++k) {
             float& cell = (*t.grids[k])[v];
             cell = add ? cell + value[k] : value[k];
@@ -120,7 +125,7 @@ MelValue getFluidAttrCommand(MelCall& c)
     const ParsedFlags flags = parseFlags(c, kVoxelFlags);
     const Target t = targetOf("getFluidAttr", flags);
     MelValue::FloatArray values;
-    for (size_t v : voxelsOf("getFluidAttr", flags, t.fluid))
+    for (size_t v : voxelsOf("getFluidAttr", flags, *t.all))
         for (int k = 0; k < t.components; ++k)
             values.push_back((*t.grids[k])[v]);
     return MelValue(values);

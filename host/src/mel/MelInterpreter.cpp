@@ -244,6 +244,20 @@ bool MelInterpreter::runSimpleCommand(const std::string& text, MelValue& result)
             break;
         }
         const char* w = p;
+        if (*p == '"') {
+            // A plain quoted word (no escapes) is a string argument, as the grammar makes it;
+            // anything fancier goes to the parser.
+            const char* close = p + 1;
+            while (close < end && *close != '"' && *close != '\\' && *close != '\n')
+                ++close;
+            if (close == end || *close != '"') return false;
+            p = close + 1;
+            if (p < end && !space(*p) && *p != ';') return false;
+            MelArg arg;
+            arg.value = MelValue(std::string(w + 1, close));
+            simpleArgs_.push_back(std::move(arg));
+            continue;
+        }
         while (p < end && !space(*p)) {
             switch (*p) {
             case ';':

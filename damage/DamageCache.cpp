@@ -382,8 +382,31 @@ void DamageCache::rebuildFrameList()
 
 bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t position, Frame& into)
 {
-    if (position == kNone)
-        return true; // an empty section: the default-constructed fields
+    if (position == kNone) { // an empty section
+        switch (kind) {
+        case kTranslation: into.translation = MVector(); break;
+        case kPoints: into.points.clear(); break;
+        case kRefPoints: into.referencePoints.clear(); break;
+        case kPolygons:
+            into.polygonCount = 0;
+            into.faceIds.clear();
+            into.faceTypes.clear();
+            into.vertexCounts.clear();
+            into.vertexIndices.clear();
+            break;
+        case kUVs:
+            into.u.clear();
+            into.v.clear();
+            break;
+        case kAssignedUVs:
+            into.uvCounts.clear();
+            into.uvIds.clear();
+            break;
+        case kVectors: into.vectors.clear(); break;
+        default: break;
+        }
+        return true;
+    }
     ++sectionReads_;
     if (!in.seek(position))
         return false;
@@ -401,16 +424,21 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         const std::int32_t n = into.pointCount;
         if (!in.fits(n, 12))
             return false;
-        const std::size_t bytes = 12u * static_cast<std::size_t>(n);
-        if (scratch_.size() < bytes)
-            scratch_.resize(bytes);
-        if (n > 0 && !in.read(scratch_.data(), static_cast<std::int64_t>(bytes)))
-            return false;
-        const float* xyz = reinterpret_cast<const float*>(scratch_.data());
+        // The 12-byte file points are read straight into the 16-byte points' storage and spread
+        // out from the last one back, so no point is overwritten before it is moved.
+        static_assert(sizeof(MFloatPoint) == 16, "points are four floats");
         MFloatPointArray& points = kind == kPoints ? into.points : into.referencePoints;
         points.setLength(static_cast<unsigned>(n));
-        for (std::int32_t i = 0; i < n; ++i)
-            points[i] = MFloatPoint(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], 1.0f);
+        if (n == 0)
+            return true;
+        unsigned char* raw = reinterpret_cast<unsigned char*>(points.data());
+        if (!in.read(raw, 12LL * n))
+            return false;
+        for (std::int32_t i = n - 1; i >= 0; --i) {
+            float xyz[3];
+            std::memcpy(xyz, raw + 12 * static_cast<std::size_t>(i), sizeof xyz);
+            points[static_cast<unsigned>(i)] = MFloatPoint(xyz[0], xyz[1], xyz[2], 1.0f);
+        }
         return true;
     }
     case kPolygons: {
@@ -492,7 +520,9 @@ MStatus DamageCache::loadFrame(std::FILE* file, std::int32_t k)
 
     // Sections that moved are read into a fresh frame and checked together with the ones kept,
     // so a frame that does not hold together leaves the held frame untouched.
-    Frame fresh;
+    // The spare frame keeps its storage from call to call, so stepping through frames does not
+    // allocate.
+    Frame& fresh = spare_;
     fresh.pointCount = header.pointCount;
     std::array<bool, kCount> moved{};
     for (int kind = 0; kind < kCount; ++kind) {
@@ -520,24 +550,24 @@ MStatus DamageCache::loadFrame(std::FILE* file, std::int32_t k)
         positions_[kind] = header.positions[kind];
         switch (kind) {
         case kTranslation: held_.translation = fresh.translation; break;
-        case kPoints: held_.points = std::move(fresh.points); break;
-        case kRefPoints: held_.referencePoints = std::move(fresh.referencePoints); break;
+        case kPoints: std::swap(held_.points, fresh.points); break;
+        case kRefPoints: std::swap(held_.referencePoints, fresh.referencePoints); break;
         case kPolygons:
             held_.polygonCount = fresh.polygonCount;
-            held_.faceIds = std::move(fresh.faceIds);
-            held_.faceTypes = std::move(fresh.faceTypes);
-            held_.vertexCounts = std::move(fresh.vertexCounts);
-            held_.vertexIndices = std::move(fresh.vertexIndices);
+            std::swap(held_.faceIds, fresh.faceIds);
+            std::swap(held_.faceTypes, fresh.faceTypes);
+            std::swap(held_.vertexCounts, fresh.vertexCounts);
+            std::swap(held_.vertexIndices, fresh.vertexIndices);
             break;
         case kUVs:
-            held_.u = std::move(fresh.u);
-            held_.v = std::move(fresh.v);
+            std::swap(held_.u, fresh.u);
+            std::swap(held_.v, fresh.v);
             break;
         case kAssignedUVs:
-            held_.uvCounts = std::move(fresh.uvCounts);
-            held_.uvIds = std::move(fresh.uvIds);
+            std::swap(held_.uvCounts, fresh.uvCounts);
+            std::swap(held_.uvIds, fresh.uvIds);
             break;
-        case kVectors: held_.vectors = std::move(fresh.vectors); break;
+        case kVectors: std::swap(held_.vectors, fresh.vectors); break;
         default: break;
         }
     }

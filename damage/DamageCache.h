@@ -127,6 +127,7 @@ private:
     std::int32_t currentNode_ = -1;
     std::array<std::int64_t, DamageSection::kCount> positions_{};
     Frame held_;
+    Frame spare_;
     Previous previous_;
     std::vector<std::int64_t> directory_;
     std::int32_t fileId_ = -1;

@@ -1,0 +1,175 @@
+// Damage frames of a 100,000-face mesh whose points move every frame: frames recorded and played
+// per second through the frame cache, each beside a raw fwrite / fread of the same bytes timed in
+// the same run.
+#include "damage/DamageCache.h"
+
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kColumns = 400, kRows = 250; // 100,000 quads
+constexpr int kShapes = 8;                  // distinct point positions cycled through
+constexpr std::int64_t kHeaderBytes = 540;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+using Clock = std::chrono::steady_clock;
+
+File headedFile()
+{
+    File f(std::tmpfile());
+    const std::vector<char> zeros(kHeaderBytes, 0);
+    std::fwrite(zeros.data(), 1, zeros.size(), f.get());
+    return f;
+}
+
+struct Grid {
+    MFloatPointArray rest;
+    MIntArray counts, indices, ids, flags, types;
+    std::vector<MObject> shapes;
+
+    Grid()
+    {
+        for (int r = 0; r <= kRows; ++r)
+            for (int c = 0; c <= kColumns; ++c)
+                rest.append(MFloatPoint(float(c), 0.0f, float(r)));
+        for (int r = 0; r < kRows; ++r)
+            for (int c = 0; c < kColumns; ++c) {
+                const int a = r * (kColumns + 1) + c;
+                counts.append(4);
+                for (int i : {a, a + kColumns + 1, a + kColumns + 2, a + 1})
+                    indices.append(i);
+                ids.append(r * kColumns + c);
+                flags.append(1);
+                types.append((r + c) % 4);
+            }
+        for (int s = 0; s < kShapes; ++s) {
+            MFloatPointArray moved = rest;
+            for (unsigned i = 0; i < moved.length(); ++i)
+                moved[i].y = 0.01f * float(s) * float(i % 97);
+            MFnMeshData data;
+            MObject owner = data.create();
+            MFnMesh().create(int(moved.length()), int(counts.length()), moved, counts, indices, owner);
+            shapes.push_back(owner);
+        }
+    }
+};
+
+const Grid& grid()
+{
+    static const Grid g;
+    return g;
+}
+
+std::int64_t fileEnd(std::FILE* f)
+{
+    std::fseek(f, 0, SEEK_END);
+    return std::ftell(f);
+}
+
+void BM_RecordFrame(benchmark::State& st)
+{
+    const Grid& g = grid();
+    File ours = headedFile(), raw = headedFile();
+    DamageCache cache;
+    cache.reset();
+    std::vector<char> bytes;
+    double oursTotal = 0, rawTotal = 0;
+    int frame = 0;
+    for (auto _ : st) {
+        if (frame % 64 == 0) { // keep the scratch files small: start the recording again
+            cache.reset();
+            std::fseek(ours.get(), kHeaderBytes, SEEK_SET);
+            std::fseek(raw.get(), kHeaderBytes, SEEK_SET);
+        }
+        const std::int64_t before = std::ftell(ours.get());
+        auto begin = Clock::now();
+        cache.appendFrame(g.shapes[std::size_t(frame % kShapes)], 0, MVector(frame, 0, 0), g.ids, g.flags, g.types,
+                          g.rest, MVectorArray(), ours.get(), 77);
+        const double oursTime = std::chrono::duration<double>(Clock::now() - begin).count();
+        bytes.resize(std::size_t(std::ftell(ours.get()) - before));
+        begin = Clock::now();
+        std::fwrite(bytes.data(), 1, bytes.size(), raw.get());
+        std::fflush(raw.get());
+        const double rawTime = std::chrono::duration<double>(Clock::now() - begin).count();
+        oursTotal += oursTime;
+        rawTotal += rawTime;
+        st.SetIterationTime(oursTime);
+        ++frame;
+    }
+    st.SetItemsProcessed(st.iterations());
+    st.counters["fwrite_us"] = benchmark::Counter(rawTotal * 1e6, benchmark::Counter::kAvgIterations);
+    st.counters["record_ratio"] = rawTotal > 0 ? oursTotal / rawTotal : 0.0;
+    st.SetLabel("frames of 100,000 moving faces (items/s = frames/s)");
+}
+BENCHMARK(BM_RecordFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A recording of kShapes * 2 frames read back through a block, as playback does.
+struct Recording {
+    File file = headedFile();
+    DamageCache player;
+    std::vector<std::int64_t> pointsAt;
+
+    Recording()
+    {
+        const Grid& g = grid();
+        DamageCache writer;
+        writer.reset();
+        for (int k = 0; k < 2 * kShapes; ++k)
+            writer.appendFrame(g.shapes[std::size_t(k % kShapes)], 0, MVector(k, 0, 0), g.ids, g.flags, g.types, g.rest,
+                               MVectorArray(), file.get(), 77);
+        const std::int64_t block = fileEnd(file.get());
+        writer.writeBlock(file.get(), 528, kHeaderBytes, "bench");
+        player.reset();
+        player.readBlock(file.get(), 77, block);
+        player.rebuildFrameList();
+        // Walk once so every header is loaded: the timed steps read the moved sections only.
+        for (int k = 0; k < 2 * kShapes; ++k)
+            player.loadFrame(file.get(), k);
+    }
+};
+
+void BM_PlayFrame(benchmark::State& st)
+{
+    Recording r;
+    const std::size_t bytes = std::size_t(12) * grid().rest.length() + 24;
+    std::vector<char> raw(bytes);
+    double oursTotal = 0, rawTotal = 0;
+    int frame = 0;
+    for (auto _ : st) {
+        const int k = frame % (2 * kShapes);
+        auto begin = Clock::now();
+        r.player.loadFrame(r.file.get(), k);
+        benchmark::DoNotOptimize(r.player.held().points.length());
+        const double oursTime = std::chrono::duration<double>(Clock::now() - begin).count();
+        begin = Clock::now();
+        std::fseek(r.file.get(), long(r.player.sectionPosition(DamageSection::kPoints)), SEEK_SET);
+        benchmark::DoNotOptimize(std::fread(raw.data(), 1, bytes - 24, r.file.get()));
+        std::fseek(r.file.get(), long(r.player.sectionPosition(DamageSection::kTranslation)), SEEK_SET);
+        benchmark::DoNotOptimize(std::fread(raw.data(), 1, 24, r.file.get()));
+        const double rawTime = std::chrono::duration<double>(Clock::now() - begin).count();
+        oursTotal += oursTime;
+        rawTotal += rawTime;
+        st.SetIterationTime(oursTime);
+        ++frame;
+    }
+    st.SetItemsProcessed(st.iterations());
+    st.counters["fread_us"] = benchmark::Counter(rawTotal * 1e6, benchmark::Counter::kAvgIterations);
+    st.counters["play_ratio"] = rawTotal > 0 ? oursTotal / rawTotal : 0.0;
+    st.SetLabel("frames of 100,000 moving faces (items/s = frames/s)");
+}
+BENCHMARK(BM_PlayFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -45,6 +45,7 @@ MStatus ZqQuarbHook::parseArgs(const MArgList& args)
         if (nameAndLong(db, "-bak", name, value)) setBakeFlag(name, value);
         return MS::kSuccess;
     }
+    if (nameAndLong(db, "-blk", name, value)) blockSolvers(name, value);
     randomRange = 0.0;
     double range = 0.0;
     if (db.isFlagSet("-rnd") && db.getFlagArgument("-rnd", 0, range)) randomRange = range;
@@ -53,6 +54,20 @@ MStatus ZqQuarbHook::parseArgs(const MArgList& args)
     // One handler of this group at most, in this order of precedence.
     if (db.isFlagSet("-add")) {
         if (db.getFlagArgument("-add", 0, name)) addLayer(name);
+        return MS::kSuccess;
+    }
+    if (db.isFlagSet("-sv")) {
+        if (nameAndLong(db, "-sv", name, value)) setSourceVisibility(name, value);
+        return MS::kSuccess;
+    }
+    if (db.isFlagSet("-tv")) {
+        if (nameAndLong(db, "-tv", name, value)) setTargetVisibility(name, value);
+        return MS::kSuccess;
+    }
+    if (db.isFlagSet("-mv")) {
+        int show = 0;
+        if (nameAndLong(db, "-mv", name, value) && db.getFlagArgument("-mv", 2, show))
+            setMapVisibility(name, static_cast<short>(value), show);
         return MS::kSuccess;
     }
     if (db.isFlagSet("-sdb")) {

@@ -30,6 +30,12 @@ public:
     // One debris network under each layer; a null handler gets a data handler of its own.
     void buildDebrisNetwork(MString prefix, MStringArray layerPaths, MObjectArray dataHandlers);
 
+    // Visibility of a set-up's parts, with its solvers paused while they are hidden.
+    void setSourceVisibility(const MString& nodeName, int mode);
+    void setTargetVisibility(const MString& nodeName, int mode);
+    void setMapVisibility(const MString& nodeName, short layer, int show);
+    void blockSolvers(const MString& nodeName, int value);
+
     // Record state of the set-up's data handler, and the debris solver option of its layers.
     void setBakeFlag(const MString& objectName, int state);
     void setDebrisSolverOption(const MString& nodeName, int option);

@@ -51,7 +51,7 @@ void ZqQuarbHook::setBakeFlag(const MString& objectName, int state)
         if (!hasTypeId(handler, RecordNode::id)) continue;
         const MObject quarbSurface = ownerSurfaceOf(handler);
         if (quarbSurface.isNull() || !feedsSource(control, quarbSurface)) continue;
-        MString line = "setAttr " + nameOf(handler) + ".RecordFlag ";
+        MString line = "setAttr " + pathOf(handler) + ".RecordFlag ";
         line += static_cast<double>(state);
         dgModA.commandToExecute(line);
         dgModA.doIt();

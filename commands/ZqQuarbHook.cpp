@@ -74,6 +74,15 @@ MStatus ZqQuarbHook::parseArgs(const MArgList& args)
         if (nameAndLong(db, "-sdb", name, value)) setDebrisSolverOption(name, value);
         return MS::kSuccess;
     }
+
+    double modValue = 0.0;
+    if (db.isFlagSet("-mod") && db.getFlagArgument("-mod", 0, value) && db.getFlagArgument("-mod", 1, name) &&
+        db.getFlagArgument("-mod", 2, modValue))
+        randomizeAttribute(value, name, modValue);
+    int second = 0;
+    if (db.isFlagSet("-cln") && db.getFlagArgument("-cln", 0, value) && db.getFlagArgument("-cln", 1, second))
+        cleanScene(value, second);
+    if (db.isFlagSet("-fix")) removeOrphanNodes();
     return MS::kSuccess;
 }
 

@@ -9,7 +9,10 @@
 #include <maya/MPxCommand.h>
 #include <maya/MStatus.h>
 #include <maya/MStringArray.h>
+#include <maya/MSelectionList.h>
 #include <maya/MSyntax.h>
+
+#include <vector>
 
 class ZqQuarbHook : public MPxCommand {
 public:
@@ -35,6 +38,15 @@ public:
     void setTargetVisibility(const MString& nodeName, int mode);
     void setMapVisibility(const MString& nodeName, short layer, int show);
     void blockSolvers(const MString& nodeName, int value);
+
+    // One attribute on every selected Slab (kind 0) or Sweep (kind 1), spread by randomRange.
+    void randomizeAttribute(int kind, const MString& attribute, double value);
+    std::vector<MObject> findSlabNodes(const MSelectionList& selection);
+    std::vector<MObject> findSweepNodes(const MSelectionList& selection);
+
+    // Clearing a scene of its effect networks, and deleting nodes that lost their links.
+    void cleanScene(int deleteParticles, int deleteSources);
+    void removeOrphanNodes();
 
     // Record state of the set-up's data handler, and the debris solver option of its layers.
     void setBakeFlag(const MString& objectName, int state);

@@ -45,14 +45,6 @@ bool isSwitched(const MObject& node)
     return false;
 }
 
-std::vector<MObject> nodesOfType(const MTypeId& id)
-{
-    std::vector<MObject> nodes;
-    for (MItDependencyNodes it; !it.isDone(); it.next())
-        if (hasTypeId(it.thisNode(), id)) nodes.push_back(it.thisNode());
-    return nodes;
-}
-
 } // namespace
 
 void suspendPluginNodes(MDGModifier& modifier, SuspendScope scope)

@@ -29,14 +29,6 @@ using namespace kx::commands;
 
 namespace {
 
-std::vector<MObject> nodesOfType(const MTypeId& id)
-{
-    std::vector<MObject> nodes;
-    for (MItDependencyNodes it; !it.isDone(); it.next())
-        if (hasTypeId(it.thisNode(), id)) nodes.push_back(it.thisNode());
-    return nodes;
-}
-
 void setDagNodeStates(int state)
 {
     for (MItDependencyNodes it; !it.isDone(); it.next()) {

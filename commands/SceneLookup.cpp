@@ -2,6 +2,7 @@
 
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MItDependencyNodes.h>
 #include <maya/MSelectionList.h>
 
 #include <cstdio>
@@ -47,6 +48,14 @@ bool hasTypeId(const MObject& node, const MTypeId& id)
 {
     if (node.isNull()) return false;
     return MFnDependencyNode(node).typeId() == id;
+}
+
+std::vector<MObject> nodesOfType(const MTypeId& id)
+{
+    std::vector<MObject> nodes;
+    for (MItDependencyNodes it; !it.isDone(); it.next())
+        if (hasTypeId(it.thisNode(), id)) nodes.push_back(it.thisNode());
+    return nodes;
 }
 
 MObject findConnectedOfType(const MObject& root, const MTypeId& id, MItDependencyGraph::Direction direction,

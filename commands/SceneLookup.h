@@ -8,6 +8,8 @@
 #include <maya/MString.h>
 #include <maya/MTypeId.h>
 
+#include <vector>
+
 namespace kx::commands {
 
 // Array scans stop here, so a corrupt or hostile scene cannot keep a command busy forever.
@@ -22,6 +24,9 @@ bool resolveDagPath(const MString& name, MDagPath& path);
 MObject timeNode();
 
 bool hasTypeId(const MObject& node, const MTypeId& id);
+
+// Every node of the type, in scene order.
+std::vector<MObject> nodesOfType(const MTypeId& id);
 
 // The first node of the type reached from root (root itself included), or a null object.
 MObject findConnectedOfType(const MObject& root, const MTypeId& id, MItDependencyGraph::Direction direction,

@@ -1,5 +1,7 @@
 #include "plugin/RegistrationTables.h"
 
+#include "commands/ZqExplosiveHook.h"
+#include "commands/ZqQuarbHook.h"
 #include "debris/ZqDebrisNode.h"
 #include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqDeformDataModifier.h"
@@ -45,7 +47,10 @@ const std::vector<DataTypeEntry>& dataTypeTable()
 // mchook, fluidhook, quarbshader and rbmerge take no syntax creator.
 const std::vector<CommandEntry>& commandTable()
 {
-    static const std::vector<CommandEntry> table = {};
+    static const std::vector<CommandEntry> table = {
+        {"explosivehook", &ZqExplosiveHook::creator, &ZqExplosiveHook::newSyntax, 5},
+        {"quarbhook", &ZqQuarbHook::creator, &ZqQuarbHook::newSyntax, 6},
+    };
     return table;
 }
 

@@ -1,0 +1,144 @@
+// The debris network of a layer: a particle shape driven by a DebrisSolver, and a DebrisEmit
+// that turns the solver's baked pieces into debris meshes and records them.
+#include "commands/SceneLookup.h"
+#include "commands/ZqQuarbHook.h"
+#include "debris/ZqDebrisNode.h"
+#include "record/DebrisEmit.h"
+#include "record/RecordNode.h"
+
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+#include <maya/MSelectionList.h>
+
+#include <vector>
+
+using namespace kx::commands;
+
+namespace {
+
+// The DAG nodes of one network, in creation order.
+struct DebrisNetwork {
+    unsigned int index = 0; // in the caller's lists
+    MObject layer;
+    MObject particleTransform, particleShape, group, emitter;
+    MObject primary, secondary, primaryRef, secondaryRef;
+    MObject primaryMesh, secondaryMesh, primaryRefMesh, secondaryRefMesh;
+};
+
+void createNetworkNodes(MDagModifier& mod, DebrisNetwork& n)
+{
+    n.particleTransform = mod.createNode("transform", n.layer);
+    n.particleShape = mod.createNode("particle", n.particleTransform);
+    n.group = mod.createNode("transform", n.layer);
+    n.emitter = mod.createNode(DebrisEmit::id, n.group);
+    n.primary = mod.createNode("transform", n.group);
+    n.secondary = mod.createNode("transform", n.group);
+    n.primaryRef = mod.createNode("transform", n.group);
+    n.secondaryRef = mod.createNode("transform", n.group);
+    n.primaryMesh = mod.createNode("mesh", n.primary);
+    n.secondaryMesh = mod.createNode("mesh", n.secondary);
+    n.primaryRefMesh = mod.createNode("mesh", n.primaryRef);
+    n.secondaryRefMesh = mod.createNode("mesh", n.secondaryRef);
+}
+
+void nameNetworkNodes(const DebrisNetwork& n, const MString& prefix)
+{
+    const std::pair<const MObject*, const char*> names[] = {
+        {&n.particleTransform, "_debParticle#"}, {&n.particleShape, "_debParticleShape#"},
+        {&n.group, "_Debris#"},                  {&n.primary, "_primDeb#"},
+        {&n.secondary, "_secDeb#"},              {&n.primaryRef, "_primDebRef#"},
+        {&n.secondaryRef, "_secDebRef#"},        {&n.primaryMesh, "_primDebShape#"},
+        {&n.secondaryMesh, "_secDebShape#"},     {&n.primaryRefMesh, "_primDebRefShape#"},
+        {&n.secondaryRefMesh, "_secDebRefShape#"}, {&n.emitter, "_debEmit#"},
+    };
+    for (const auto& entry : names) MFnDependencyNode(*entry.first).setName(prefix + entry.second);
+}
+
+// The per-particle attributes the solver reads and writes; "event" must exist before it is wired.
+void addParticleAttributes(const MObject& particleShape)
+{
+    const MString path = pathOf(particleShape);
+    for (const char* attribute : {"event", "debrisType", "justCreated", "rigidID"})
+        MGlobal::executeCommand(MString("addAttr -ln ") + attribute + " -dt doubleArray " + path, true, false);
+}
+
+void queueNetworkLines(MDGModifier& mod, const DebrisNetwork& n)
+{
+    const MString emitter = pathOf(n.emitter);
+    const MString particles = pathOf(n.particleTransform);
+    const MString primaryRef = pathOf(n.primaryRef), secondaryRef = pathOf(n.secondaryRef);
+    mod.commandToExecute("setAttr " + emitter + ".it 0");
+    mod.commandToExecute("setAttr " + emitter + ".dx 0.0");
+    mod.commandToExecute("setAttr " + particles + ".it 0");
+    mod.commandToExecute("setAttr " + particles + ".visibility 0");
+    mod.commandToExecute("setAttr " + primaryRef + ".template 1");
+    mod.commandToExecute("setAttr " + secondaryRef + ".template 1");
+    mod.commandToExecute("setAttr " + primaryRef + ".visibility 0");
+    mod.commandToExecute("setAttr " + secondaryRef + ".visibility 0");
+    for (const MObject* locked : {&n.primary, &n.secondary, &n.primaryRef, &n.secondaryRef}) {
+        const MString path = pathOf(*locked);
+        for (const char* channel : {".translate", ".rotate", ".scale"})
+            mod.commandToExecute("setAttr -l true " + path + channel);
+    }
+}
+
+} // namespace
+
+void ZqQuarbHook::buildDebrisNetwork(MString prefix, MStringArray layerPaths, MObjectArray dataHandlers)
+{
+    const MObject time = timeNode();
+    const MPlug outTime = plugOf(time, "outTime");
+
+    std::vector<DebrisNetwork> networks;
+    for (unsigned int k = 0; k < layerPaths.length(); ++k) {
+        DebrisNetwork n;
+        n.index = k;
+        MSelectionList list;
+        // A path that names nothing gets no network.
+        if (!list.add(layerPaths[k]) || !list.getDependNode(0, n.layer)) continue;
+        createNetworkNodes(dagModF, n);
+        networks.push_back(n);
+    }
+    dagModF.doIt();
+
+    for (const DebrisNetwork& n : networks) {
+        nameNetworkNodes(n, prefix);
+        addParticleAttributes(n.particleShape);
+
+        const MObject solver = dgModE.createNode(ZqDebrisNode::id);
+        dgModE.connect(plugOf(n.layer, "message"), plugOf(solver, ZqDebrisNode::Owner));
+        dgModE.connect(plugOf(n.particleShape, "fieldData"), plugOf(solver, ZqDebrisNode::ParticleData));
+        const MPlug forces = plugOf(n.particleShape, "inputForce");
+        dgModE.connect(plugOf(solver, ZqDebrisNode::OutParticleForce),
+                       forces.elementByLogicalIndex(firstFreeElement(forces)));
+        dgModE.connect(plugOf(n.particleShape, "event"), plugOf(solver, ZqDebrisNode::ParticleEvent));
+        dgModE.connect(outTime, plugOf(solver, ZqDebrisNode::Time));
+        dgModE.connect(outTime, plugOf(n.particleShape, "currentTime"));
+        dgModE.connect(plugOf(solver, ZqDebrisNode::BakeInfo), plugOf(n.emitter, DebrisEmit::BakeInfo));
+        dgModE.connect(plugOf(n.group, "worldMatrix").elementByLogicalIndex(0),
+                       plugOf(n.emitter, DebrisEmit::DebrisMatrix));
+        const MPlug outMesh = plugOf(n.emitter, DebrisEmit::OutMesh);
+        const MPlug refMesh = plugOf(n.emitter, DebrisEmit::RefMesh);
+        dgModE.connect(outMesh.elementByLogicalIndex(0), plugOf(n.primaryMesh, "inMesh"));
+        dgModE.connect(outMesh.elementByLogicalIndex(1), plugOf(n.secondaryMesh, "inMesh"));
+        dgModE.connect(refMesh.elementByLogicalIndex(0), plugOf(n.primaryRefMesh, "inMesh"));
+        dgModE.connect(refMesh.elementByLogicalIndex(1), plugOf(n.secondaryRefMesh, "inMesh"));
+        dgModE.connect(plugOf(n.primaryRefMesh, "message"), plugOf(n.primaryMesh, "referenceObject"));
+        dgModE.connect(plugOf(n.secondaryRefMesh, "message"), plugOf(n.secondaryMesh, "referenceObject"));
+        dgModE.connect(outTime, plugOf(n.emitter, "currentTime"));
+
+        MObject handler = n.index < dataHandlers.length() ? dataHandlers[n.index] : MObject();
+        if (handler.isNull()) {
+            handler = dgModE.createNode(RecordNode::id);
+            dgModE.connect(outTime, plugOf(handler, RecordNode::Time));
+        }
+        dgModE.connect(plugOf(handler, RecordNode::RecordInfo), plugOf(n.emitter, DebrisEmit::RecordInfo));
+        const MPlug indices = plugOf(handler, RecordNode::RecordIndex);
+        dgModE.connect(indices.elementByLogicalIndex(firstFreeElement(indices)),
+                       plugOf(n.emitter, DebrisEmit::RecordIndex));
+
+        queueNetworkLines(dgModD, n);
+    }
+    dgModE.doIt();
+    dgModD.doIt();
+}

@@ -1,0 +1,198 @@
+#include "commands/ZqExplosiveHook.h"
+
+#include "commands/SceneLookup.h"
+#include "explosives/ZqExplosiveLocator.h"
+#include "explosives/ZqExplosiveNode.h"
+#include "explosives/ZqQuarbSurface.h"
+
+#include <maya/MArgDatabase.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+#include <maya/MPlugArray.h>
+#include <maya/MSelectionList.h>
+
+#include <cstdio>
+
+using namespace kx::commands;
+
+namespace {
+
+struct Carrier {
+    MFn::Type type;
+    const char* shapePlug; // null: the explosive takes only the matrix
+    bool points;           // the shape's plug feeds QuarbVectors rather than QuarbGeometry
+};
+
+const Carrier kCarriers[] = {
+    {MFn::kNurbsSurface, "worldSpace", false}, {MFn::kNurbsCurve, "worldSpace", false},
+    {MFn::kMesh, "worldMesh", false},          {MFn::kParticle, "worldPosition", true},
+    {MFn::kLocator, nullptr, false},           {MFn::kPluginLocatorNode, nullptr, false},
+};
+
+const Carrier* carrierOf(MFn::Type type)
+{
+    for (const Carrier& c : kCarriers)
+        if (c.type == type) return &c;
+    return nullptr;
+}
+
+void evaluateClip(const MObject& explosive)
+{
+    MGlobal::executeCommand("getAttr " + nameOf(explosive) + ".Clip", true, false);
+}
+
+} // namespace
+
+void* ZqExplosiveHook::creator() { return new ZqExplosiveHook; }
+
+MSyntax ZqExplosiveHook::newSyntax()
+{
+    MSyntax s;
+    s.addFlag("-a", "-attach", MSyntax::kString, MSyntax::kString);
+    s.addFlag("-d", "-detach", MSyntax::kString, MSyntax::kString);
+    s.addFlag("-sel", "-select", MSyntax::kString);
+    s.addFlag("-new", "-newexplosive");
+    s.addFlag("-dft", "-default");
+    return s;
+}
+
+MStatus ZqExplosiveHook::doIt(const MArgList& args) { return parseArgs(args); }
+
+MStatus ZqExplosiveHook::parseArgs(const MArgList& args)
+{
+    MArgDatabase db(newSyntax(), args);
+    if (db.isFlagSet("-new")) createExplosives();
+    if (db.isFlagSet("-dft")) createDefaultExplosive();
+    MString first, second;
+    if (db.isFlagSet("-a")) {
+        if (db.getFlagArgument("-a", 0, first) && db.getFlagArgument("-a", 1, second))
+            attachExplosive(first, second);
+    } else if (db.isFlagSet("-d")) {
+        if (db.getFlagArgument("-d", 0, first) && db.getFlagArgument("-d", 1, second))
+            detachExplosive(first, second);
+    } else if (db.isFlagSet("-sel")) {
+        if (db.getFlagArgument("-sel", 0, first)) selectExplosiveDriver(first);
+    }
+    return MS::kSuccess;
+}
+
+MStatus ZqExplosiveHook::undoIt()
+{
+    dgModA.undoIt();
+    dgModB.undoIt();
+    dagModC.undoIt();
+    return MS::kSuccess;
+}
+
+MStatus ZqExplosiveHook::redoIt()
+{
+    dagModC.doIt();
+    dgModB.doIt();
+    dgModA.doIt();
+    return MS::kSuccess;
+}
+
+MObject ZqExplosiveHook::wireExplosive(const MObject& transform)
+{
+    MObject explosive = dgModB.createNode(ZqExplosiveNode::id);
+    dgModB.connect(plugOf(transform, "worldMatrix").elementByLogicalIndex(0),
+                   plugOf(explosive, ZqExplosiveNode::QuarbMatrix));
+    MObject wave = dgModB.createNode("animCurveTU");
+    MFnDependencyNode(wave).setName("QuarbWave#");
+    dgModB.connect(plugOf(wave, "message"), plugOf(explosive, ZqExplosiveNode::QuarbWaveGraph));
+    return explosive;
+}
+
+void ZqExplosiveHook::createExplosives()
+{
+    MSelectionList selection;
+    MGlobal::getActiveSelectionList(selection);
+    MObject last;
+    for (unsigned int i = 0; i < selection.length(); ++i) {
+        MObject node;
+        MDagPath path;
+        if (!selection.getDependNode(i, node) || node.apiType() != MFn::kTransform) continue;
+        if (!selection.getDagPath(i, path)) continue;
+        const MObject transform = path.transform();
+        if (!path.extendToShape()) continue;
+        const MObject shape = path.node();
+        const Carrier* carrier = carrierOf(shape.apiType());
+        if (!carrier) continue;
+        last = wireExplosive(transform);
+        if (carrier->shapePlug) {
+            MPlug from = plugOf(shape, carrier->shapePlug);
+            if (from.isArray()) from = from.elementByLogicalIndex(0);
+            dgModB.connect(from, plugOf(last, carrier->points ? ZqExplosiveNode::QuarbVectors
+                                                                : ZqExplosiveNode::QuarbGeometry));
+        }
+    }
+    dgModB.doIt();
+    // With no carrier there is no explosive to name, so no line.
+    if (!last.isNull()) evaluateClip(last);
+}
+
+void ZqExplosiveHook::createDefaultExplosive()
+{
+    MObject transform = dagModC.createNode("transform");
+    MObject locator = dagModC.createNode(ZqExplosiveLocator::id, transform);
+    dagModC.doIt();
+    MFnDependencyNode(locator).setName("BombLocatorShape#");
+    MFnDependencyNode(transform).setName("BombLocator#");
+    MObject explosive = wireExplosive(transform);
+    dgModB.doIt();
+    evaluateClip(explosive);
+    MGlobal::selectByName(pathOf(transform), MGlobal::kReplaceList);
+}
+
+bool ZqExplosiveHook::lookUpSurface(const MString& explosiveName, const MString& surfaceName, MObject& explosive,
+                                    MObject& quarbSurface)
+{
+    MDagPath surface;
+    if (!resolveNode(explosiveName, explosive) || !resolveDagPath(surfaceName, surface)) return false;
+    surface.extendToShape();
+    quarbSurface = findConnectedOfType(surface.node(), ZqQuarbSurface::id, MItDependencyGraph::kDownstream,
+                                       MItDependencyGraph::kBreadthFirst);
+    return !quarbSurface.isNull() && hasTypeId(explosive, ZqExplosiveNode::id);
+}
+
+void ZqExplosiveHook::attachExplosive(const MString& explosiveName, const MString& surfaceName)
+{
+    MObject explosive, quarbSurface;
+    if (!lookUpSurface(explosiveName, surfaceName, explosive, quarbSurface)) return;
+    const MPlug clip = plugOf(explosive, ZqExplosiveNode::Clip);
+    MPlugArray fed;
+    clip.connectedTo(fed, false, true);
+    for (unsigned int i = 0; i < fed.length(); ++i)
+        if (fed[i].node() == quarbSurface) {
+            std::printf("Explosive Already Connected \n");
+            std::fflush(stdout);
+            return;
+        }
+    const MPlug clips = plugOf(quarbSurface, ZqQuarbSurface::Clip);
+    dgModB.connect(clip, clips.elementByLogicalIndex(firstFreeElement(clips)));
+    dgModB.doIt();
+}
+
+void ZqExplosiveHook::detachExplosive(const MString& explosiveName, const MString& surfaceName)
+{
+    MObject explosive, quarbSurface;
+    if (!lookUpSurface(explosiveName, surfaceName, explosive, quarbSurface)) return;
+    const MPlug clip = plugOf(explosive, ZqExplosiveNode::Clip);
+    MPlugArray fed;
+    clip.connectedTo(fed, false, true);
+    for (unsigned int i = 0; i < fed.length(); ++i)
+        if (fed[i].node() == quarbSurface) {
+            dgModB.disconnect(clip, fed[i]);
+            dgModB.doIt();
+            return;
+        }
+}
+
+void ZqExplosiveHook::selectExplosiveDriver(const MString& explosiveName)
+{
+    MObject explosive;
+    if (!resolveNode(explosiveName, explosive) || !hasTypeId(explosive, ZqExplosiveNode::id)) return;
+    MPlugArray drivers;
+    plugOf(explosive, ZqExplosiveNode::QuarbMatrix).connectedTo(drivers, true, false);
+    if (drivers.length() > 0) MGlobal::selectByName(pathOf(drivers[0].node()), MGlobal::kReplaceList);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// "explosivehook": creates explosives on the selected carriers or on a new locator, attaches
+// and detaches them to control surfaces and selects the transform that drives one.
+#include <maya/MDGModifier.h>
+#include <maya/MDagModifier.h>
+#include <maya/MObject.h>
+#include <maya/MPxCommand.h>
+#include <maya/MSyntax.h>
+
+class ZqExplosiveHook : public MPxCommand {
+public:
+    ~ZqExplosiveHook() override = default;
+    MStatus doIt(const MArgList& args) override;
+    MStatus undoIt() override;
+    MStatus redoIt() override;
+    bool isUndoable() const override { return true; }
+
+    static void* creator();
+    static MSyntax newSyntax();
+
+    MStatus parseArgs(const MArgList& args);
+    void createExplosives();
+    void createDefaultExplosive();
+    void attachExplosive(const MString& explosiveName, const MString& surfaceName);
+    void detachExplosive(const MString& explosiveName, const MString& surfaceName);
+    void selectExplosiveDriver(const MString& explosiveName);
+
+private:
+    // Explosive driven by the transform's world matrix, with its own wave curve, on dgModB.
+    MObject wireExplosive(const MObject& transform);
+    // The explosive and the QuarbSurface below the surface; false when either is missing.
+    bool lookUpSurface(const MString& explosiveName, const MString& surfaceName, MObject& explosive,
+                       MObject& quarbSurface);
+
+    MDGModifier dgModA;
+    MDGModifier dgModB;
+    MDagModifier dagModC;
+};

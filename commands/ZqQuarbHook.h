@@ -1,0 +1,64 @@
+#pragma once
+// "quarbhook": builds effect set-ups on control surfaces and switches their visibility,
+// recording and solver state. Every change that undo must take back goes on the modifiers
+// below; names, direct plug values and MEL run at once stay as they are.
+#include <maya/MDGModifier.h>
+#include <maya/MDagModifier.h>
+#include <maya/MObject.h>
+#include <maya/MObjectArray.h>
+#include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
+#include <maya/MStringArray.h>
+#include <maya/MSelectionList.h>
+#include <maya/MSyntax.h>
+
+#include <vector>
+
+class ZqQuarbHook : public MPxCommand {
+public:
+    ~ZqQuarbHook() override = default;
+    MStatus doIt(const MArgList& args) override;
+    MStatus undoIt() override;
+    MStatus redoIt() override;
+    bool isUndoable() const override { return true; }
+
+    static void* creator();
+    static MSyntax newSyntax();
+
+    MStatus parseArgs(const MArgList& args);
+
+    // New set-ups on the selected set-up objects, and one more layer on an existing set-up.
+    void createQuarbSetups();
+    void addLayer(const MString& surfaceName);
+    // One debris network under each layer; a null handler gets a data handler of its own.
+    void buildDebrisNetwork(MString prefix, MStringArray layerPaths, MObjectArray dataHandlers);
+
+    // Visibility of a set-up's parts, with its solvers paused while they are hidden.
+    void setSourceVisibility(const MString& nodeName, int mode);
+    void setTargetVisibility(const MString& nodeName, int mode);
+    void setMapVisibility(const MString& nodeName, short layer, int show);
+    void blockSolvers(const MString& nodeName, int value);
+
+    // One attribute on every selected Slab (kind 0) or Sweep (kind 1), spread by randomRange.
+    void randomizeAttribute(int kind, const MString& attribute, double value);
+    std::vector<MObject> findSlabNodes(const MSelectionList& selection);
+    std::vector<MObject> findSweepNodes(const MSelectionList& selection);
+
+    // Clearing a scene of its effect networks, and deleting nodes that lost their links.
+    void cleanScene(int deleteParticles, int deleteSources);
+    void removeOrphanNodes();
+
+    // Record state of the set-up's data handler, and the debris solver option of its layers.
+    void setBakeFlag(const MString& objectName, int state);
+    void setDebrisSolverOption(const MString& nodeName, int option);
+
+private:
+    MStatus status;
+    MDGModifier dgModA;  // queued MEL lines
+    MDGModifier dgModB;  // set-up nodes and their connections
+    MDagModifier dagModC; // layer transforms and layer surfaces
+    MDGModifier dgModD;  // queued MEL lines of the debris networks
+    MDGModifier dgModE;  // debris-network nodes and connections
+    MDagModifier dagModF; // debris-network DAG nodes
+    double randomRange = 0.0;
+};

@@ -19,7 +19,7 @@ build: configure
 demo: build
 	@mkdir -p out
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
-	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/demo.mel | tee out/demo.log
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/demo.mel --snapshot out/demo | tee out/demo.log
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/explosion.mel --frames 1 48 \
 	  --snapshot out/explosion | tee out/explosion.log

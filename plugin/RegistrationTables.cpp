@@ -15,6 +15,7 @@
 #include "foundation/ZqRigidBodyData.h"
 #include "record/DebrisEmit.h"
 #include "record/RecordNode.h"
+#include "rigid/body/ZqRigidBodyNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
@@ -70,6 +71,8 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqExplosiveLocator::initialize, 9},
         {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
+        {ZqRigidBodyNode::typeName, ZqRigidBodyNode::id, MPxNode::kDependNode, &ZqRigidBodyNode::creator,
+         &ZqRigidBodyNode::initialize, 14},
         {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
          &ZqSweepNode::initialize, 17},
         {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,

@@ -16,6 +16,7 @@
 #include "record/DebrisEmit.h"
 #include "record/RecordNode.h"
 #include "rigid/body/ZqRigidBodyNode.h"
+#include "rigid/field/ZqFieldNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
@@ -73,6 +74,8 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
         {ZqRigidBodyNode::typeName, ZqRigidBodyNode::id, MPxNode::kDependNode, &ZqRigidBodyNode::creator,
          &ZqRigidBodyNode::initialize, 14},
+        {ZqFieldNode::typeName, ZqFieldNode::id, MPxNode::kDependNode, &ZqFieldNode::creator,
+         &ZqFieldNode::initialize, 16},
         {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
          &ZqSweepNode::initialize, 17},
         {ZqGlueSolverNode::typeName, ZqGlueSolverNode::id, MPxNode::kDependNode, &ZqGlueSolverNode::creator,

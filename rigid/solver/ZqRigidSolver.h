@@ -15,7 +15,9 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MDoubleArray.h>
 #include <maya/MIntArray.h>
+#include <maya/MVectorArray.h>
 #include <maya/MPxLocatorNode.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>
@@ -131,8 +133,10 @@ private:
     void deletePieceBodies();
 
     // Field exchange and constraints.
-    void writeFieldOutputs(MDataBlock&) {}
-    void applyFieldForces(MDataBlock&) {}
+    void writeFieldOutputs(MDataBlock& block);
+    void applyFieldForces(MDataBlock& block);
+    void selectFieldBodies(const MIntArray& ids, MVectorArray& positions, MVectorArray& velocities,
+                           MDoubleArray& masses);
     void buildConstraints(MDataBlock& block);
     void updateConstraints(MDataBlock& block);
 
@@ -183,4 +187,9 @@ private:
     ZqBodyTable externals_;
     ZqBodyTable bodies_;
     MIntArray constraintLinks;
+
+    // Field links served in this evaluation and the bodies they selected, link after link; the
+    // force pass of the same evaluation pairs them with the fields' force vectors.
+    MIntArray servedFieldLinks;
+    std::vector<ZqActor*> fieldBodies;
 };

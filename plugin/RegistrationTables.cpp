@@ -17,6 +17,7 @@
 #include "record/RecordNode.h"
 #include "rigid/body/ZqRigidBodyNode.h"
 #include "rigid/field/ZqFieldNode.h"
+#include "rigid/locator/ZqRigidBodyLocator.h"
 #include "rigid/solver/ZqRigidSolver.h"
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
@@ -74,6 +75,8 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
         {ZqRigidBodyNode::typeName, ZqRigidBodyNode::id, MPxNode::kDependNode, &ZqRigidBodyNode::creator,
          &ZqRigidBodyNode::initialize, 14},
+        {ZqRigidBodyLocator::typeName, ZqRigidBodyLocator::id, MPxNode::kLocatorNode, &ZqRigidBodyLocator::creator,
+         &ZqRigidBodyLocator::initialize, 15},
         {ZqFieldNode::typeName, ZqFieldNode::id, MPxNode::kDependNode, &ZqFieldNode::creator,
          &ZqFieldNode::initialize, 16},
         {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,

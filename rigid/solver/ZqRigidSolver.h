@@ -132,6 +132,9 @@ private:
     void dropStalePieceBodies();
     void deletePieceBodies();
 
+    // The engine's own debug drawing, into the active view.
+    void drawSceneDebug();
+
     // Field exchange and constraints.
     void writeFieldOutputs(MDataBlock& block);
     void applyFieldForces(MDataBlock& block);

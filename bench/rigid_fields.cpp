@@ -3,11 +3,7 @@
 // positions, velocities and masses go out to the field, its forces come back and are applied
 // before the step); the same scene without the link is timed in the same run, and the
 // difference is what the exchange costs.
-#include "../tests/rigid/RigidSourceNode.h"
-
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "RigidBenchScene.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MTime.h>
@@ -19,17 +15,11 @@
 #include <stdexcept>
 #include <string>
 
-extern "C" MStatus initializePlugin(MObject obj);
-
 namespace {
 
 constexpr int kFramesPerDrop = 48;
 
-void run(const std::string& mel)
-{
-    if (!kx::mel::MelHost::instance().run(mel, false).ok)
-        throw std::runtime_error("MEL failed: " + mel);
-}
+void run(const std::string& mel) { runMel(mel); }
 
 MPlug plug(const std::string& path) { return kx::dg::Graph::instance().findPlug(MString(path.c_str())); }
 
@@ -40,19 +30,7 @@ struct FieldScene
 
     FieldScene(int count, bool linked)
     {
-        static bool loaded = false;
-        if (!loaded) {
-            kx::mel::MelHost::instance().interp().setOutput([](kx::mel::MelMessage, const std::string&) {});
-            initializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-            kx::dg::Registry::instance().registerNodeType("kxRigidSource", 0x7f0101, &KxRigidSource::creator,
-                                                          &KxRigidSource::initialize, MPxNode::kDependNode, "kxBench");
-            loaded = true;
-        }
-        run("file -f -new");
-        run("playbackOptions -min 1 -max 1000 -ast 1 -aet 1000");
-        run("currentTime 1");
-        run("createNode ZqSolver -n solver");
-        run("connectAttr time1.outTime solver.Time");
+        startSolverScene();
         run("createNode kxRigidSource -n pieces");
         run("createNode kxRigidSource -n emit");
         run("connectAttr time1.outTime pieces.time");

@@ -4,11 +4,7 @@
 // and Bullet alone steps the same bodies by the same frame and reads every pose back. Both
 // start over every 48 frames; the start-over frames (the solver's reset) are not timed.
 #include "InTurns.h"
-#include "../tests/rigid/RigidSourceNode.h"
-
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "RigidBenchScene.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MTime.h>
@@ -22,8 +18,6 @@
 #include <string>
 #include <vector>
 
-extern "C" MStatus initializePlugin(MObject obj);
-
 namespace {
 
 constexpr float kFrame = 1.0f / 24.0f;
@@ -32,11 +26,7 @@ constexpr int kMaxSubSteps = 8;
 constexpr float kGravity = -9.8f;
 constexpr int kFramesPerDrop = 48;
 
-void run(const std::string& mel)
-{
-    if (!kx::mel::MelHost::instance().run(mel, false).ok)
-        throw std::runtime_error("MEL failed: " + mel);
-}
+void run(const std::string& mel) { runMel(mel); }
 
 MPlug plug(const std::string& path)
 {
@@ -63,19 +53,7 @@ struct SolverScene
 
     explicit SolverScene(int count)
     {
-        static bool loaded = false;
-        if (!loaded) {
-            kx::mel::MelHost::instance().interp().setOutput([](kx::mel::MelMessage, const std::string&) {});
-            initializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-            kx::dg::Registry::instance().registerNodeType("kxRigidSource", 0x7f0101, &KxRigidSource::creator,
-                                                          &KxRigidSource::initialize, MPxNode::kDependNode, "kxBench");
-            loaded = true;
-        }
-        run("file -f -new");
-        run("playbackOptions -min 1 -max 1000 -ast 1 -aet 1000");
-        run("currentTime 1");
-        run("createNode ZqSolver -n solver");
-        run("connectAttr time1.outTime solver.Time");
+        startSolverScene();
         run("setAttr solver.GravityFlag 1");
         run("createNode kxRigidSource -n pieces");
         run("createNode kxRigidSource -n ground");

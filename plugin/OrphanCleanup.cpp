@@ -5,6 +5,7 @@
 #include "explosives/ZqExplosiveNode.h"
 #include "foundation/PluginBusy.h"
 #include "plugin/UndoableDisconnect.h"
+#include "rigid/body/ZqRigidBodyNode.h"
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
@@ -21,6 +22,7 @@
 const std::vector<OrphanPass>& orphanPasses()
 {
     static const std::vector<OrphanPass> passes = {
+        {ZqRigidBodyNode::id, OrphanRule::InputUnconnected, &ZqRigidBodyNode::GeometryMatrix, nullptr},
         {ZqGlueSolverNode::id, OrphanRule::NoConnectedElement, &ZqGlueSolverNode::InDetailInfo, nullptr},
         {ZqDebrisNode::id, OrphanRule::InputUnconnected, &ZqDebrisNode::BakeInfo, nullptr},
         {RockNode::id, OrphanRule::OutputOrFirstTargetLost, &RockNode::BakeInfo, &RockNode::TargetCG},
@@ -30,10 +32,12 @@ const std::vector<OrphanPass>& orphanPasses()
     return passes;
 }
 
-// ZqRigidBody's GeometryShape links join here when the node lands.
 const std::vector<GeometryLinkPass>& geometryLinkPasses()
 {
-    static const std::vector<GeometryLinkPass> passes = {};
+    static const std::vector<GeometryLinkPass> passes = {
+        {ZqRigidBodyNode::id, &ZqRigidBodyNode::GeometryShape, &ZqRigidBodyNode::GeometryShapeMsg,
+         &ZqRigidBodyNode::GeometryShapeMatrix},
+    };
     return passes;
 }
 

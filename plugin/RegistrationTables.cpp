@@ -20,6 +20,9 @@
 #include "record/GlueBake.h"
 #include "record/MasterControl.h"
 #include "record/RecordNode.h"
+#include "rigid/body/ZqRigidBodyNode.h"
+#include "rigid/field/ZqFieldNode.h"
+#include "rigid/locator/ZqRigidBodyLocator.h"
 #include "rigid/solver/ZqRigidSolver.h"
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
@@ -82,6 +85,12 @@ const std::vector<NodeEntry>& nodeTable()
          &ZqExplosiveLocator::initialize, 9},
         {ZqDeformDataModifier::typeName, ZqDeformDataModifier::id, MPxNode::kDependNode,
          &ZqDeformDataModifier::creator, &ZqDeformDataModifier::initialize, 13},
+        {ZqRigidBodyNode::typeName, ZqRigidBodyNode::id, MPxNode::kDependNode, &ZqRigidBodyNode::creator,
+         &ZqRigidBodyNode::initialize, 14},
+        {ZqRigidBodyLocator::typeName, ZqRigidBodyLocator::id, MPxNode::kLocatorNode, &ZqRigidBodyLocator::creator,
+         &ZqRigidBodyLocator::initialize, 15},
+        {ZqFieldNode::typeName, ZqFieldNode::id, MPxNode::kDependNode, &ZqFieldNode::creator,
+         &ZqFieldNode::initialize, 16},
         {ZqSweepNode::typeName, ZqSweepNode::id, MPxNode::kDependNode, &ZqSweepNode::creator,
          &ZqSweepNode::initialize, 17},
         {GlueBake::typeName, GlueBake::id, MPxNode::kDependNode, &GlueBake::creator, &GlueBake::initialize, 18},

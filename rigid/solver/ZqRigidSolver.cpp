@@ -33,10 +33,6 @@ void* ZqRigidSolver::creator()
     return new (std::nothrow) ZqRigidSolver;
 }
 
-void ZqRigidSolver::draw(M3dView&, const MDagPath&, M3dView::DisplayStyle, M3dView::DisplayStatus)
-{
-}
-
 MBoundingBox ZqRigidSolver::boundingBox() const
 {
     const double zero = MDistance::uiToInternal(0.0);

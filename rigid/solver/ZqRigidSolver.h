@@ -15,7 +15,9 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MBoundingBox.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MDoubleArray.h>
 #include <maya/MIntArray.h>
+#include <maya/MVectorArray.h>
 #include <maya/MPxLocatorNode.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>
@@ -133,9 +135,14 @@ private:
     void dropStalePieceBodies();
     void deletePieceBodies();
 
+    // The engine's own debug drawing, into the active view.
+    void drawSceneDebug();
+
     // Field exchange and constraints.
-    void writeFieldOutputs(MDataBlock&) {}
-    void applyFieldForces(MDataBlock&) {}
+    void writeFieldOutputs(MDataBlock& block);
+    void applyFieldForces(MDataBlock& block);
+    void selectFieldBodies(const MIntArray& ids, MVectorArray& positions, MVectorArray& velocities,
+                           MDoubleArray& masses);
     void buildConstraints(MDataBlock& block);
     void updateConstraints(MDataBlock& block);
 
@@ -186,4 +193,9 @@ private:
     ZqBodyTable externals_;
     ZqBodyTable bodies_;
     MIntArray constraintLinks;
+
+    // Field links served in this evaluation and the bodies they selected, link after link; the
+    // force pass of the same evaluation pairs them with the fields' force vectors.
+    MIntArray servedFieldLinks;
+    std::vector<ZqActor*> fieldBodies;
 };

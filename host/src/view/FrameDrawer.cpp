@@ -12,8 +12,10 @@
 #include "view/Viewport.h"
 
 #include <maya/M3dView.h>
+#include <maya/MColor.h>
 #include <maya/MDagPath.h>
 #include <maya/MFn.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MMatrix.h>
 #include <maya/MPlug.h>
 #include <maya/MPxLocatorNode.h>
@@ -109,6 +111,9 @@ public:
             pullOutputs(node);
             if (viewport_ && isShown(node))
                 drawLocator(node);
+        } else if (node.hasFn(MFn::kLocator)) {
+            if (viewport_ && isShown(node))
+                drawHostLocator(node);
         }
     }
 
@@ -164,6 +169,39 @@ private:
         loadWorldMatrix(*viewport_, node);
         M3dView view = M3dView::active3dView();
         locator->draw(view, path, M3dView::kFlatShaded, M3dView::kDormant);
+    }
+
+    // The host's own "locator" shape: three axis lines through its local position, each
+    // reaching its local scale either way, in the dormant wireframe colour.
+    void drawHostLocator(const MObject& node)
+    {
+        MFnDependencyNode fn(node);
+        const MPlug position = fn.findPlug("localPosition", true);
+        const MPlug scale = fn.findPlug("localScale", true);
+        if (position.isNull() || scale.isNull())
+            return;
+        float p[3], s[3];
+        for (unsigned i = 0; i < 3; ++i) {
+            p[i] = position.child(i).asFloat();
+            s[i] = scale.child(i).asFloat();
+        }
+        loadWorldMatrix(*viewport_, node);
+        M3dView view = M3dView::active3dView();
+        if (!view.beginGL())
+            return;
+        glPushAttrib(GL_CURRENT_BIT);
+        view.setDrawColor(MColor(0.0f, 0.016f, 0.375f));
+        glBegin(GL_LINES);
+        for (int axis = 0; axis < 3; ++axis) {
+            float a[3] = {p[0], p[1], p[2]}, b[3] = {p[0], p[1], p[2]};
+            a[axis] -= s[axis];
+            b[axis] += s[axis];
+            glVertex3f(a[0], a[1], a[2]);
+            glVertex3f(b[0], b[1], b[2]);
+        }
+        glEnd();
+        glPopAttrib();
+        view.endGL();
     }
 
     Viewport* viewport_ = nullptr; // the view this frame draws into

@@ -3,9 +3,7 @@
 // publishes hand-made DebrisData and RigidBodyData, and short ways to build particle shapes,
 // debris records and surfaces.
 #include "dg/ArrayData.h"
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "support/PluginSceneTest.h"
 
 #include "foundation/BakeData.h"
 #include "foundation/DebrisData.h"
@@ -30,9 +28,6 @@
 #include <map>
 #include <memory>
 #include <string>
-
-extern "C" MStatus initializePlugin(MObject obj);
-extern "C" MStatus uninitializePlugin(MObject obj);
 
 // Publishes, at each evaluation, the record its script gives for the current frame (an empty
 // one for frames without an entry), as a Slab or Sweep publishes what its last step released;
@@ -107,49 +102,30 @@ struct PieceSpec {
     MVector axis = MVector(1.0, 0.0, 0.0);
 };
 
-class DebrisScene : public ::testing::Test {
+class DebrisScene : public PluginSceneTest {
 protected:
     static void SetUpTestSuite()
     {
-        host().interp().setScriptPath({std::string(KX_SOURCE_DIR) + "/scripts"});
-        ASSERT_TRUE(initializePlugin(kx::dg::Registry::pluginObject("kolvex")));
+        PluginSceneTest::SetUpTestSuite();
         auto& reg = kx::dg::Registry::instance();
         if (!reg.findType("debrisTestSource")) {
             ASSERT_TRUE(reg.registerNodeType("debrisTestSource", 0x7e5701, &TestSource::creator,
                                              &TestSource::initialize, MPxNode::kDependNode, "debrisTests"));
         }
     }
-    static void TearDownTestSuite()
-    {
-        host().run("file -f -new", false);
-        uninitializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-        kx::dg::Registry::instance().forgetPlugin("kolvex");
-    }
     void SetUp() override
     {
-        host().interp().setOutput([this](kx::mel::MelMessage kind, const std::string& text) {
-            if (kind == kx::mel::MelMessage::Error)
-                errors += text + "\n";
-        });
-        ASSERT_TRUE(host().run("file -f -new", false).ok);
+        PluginSceneTest::SetUp();
         ok("currentUnit -t film");
         ok("playbackOptions -min 1 -max 48 -ast 1 -aet 48");
     }
     void TearDown() override
     {
         host().run("currentUnit -t film", false);
-        host().interp().setOutput(nullptr);
+        PluginSceneTest::TearDown();
     }
 
-    static kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
     static kx::dg::Graph& graph() { return kx::dg::Graph::instance(); }
-    std::string ok(const std::string& text)
-    {
-        kx::mel::MelRunResult r = host().run(text, false);
-        EXPECT_TRUE(r.ok) << text << "\n" << errors;
-        return r.value.asString();
-    }
-    static MPlug plug(const std::string& path) { return graph().findPlug(MString(path.c_str())); }
     template <typename T>
     static T* pxOf(const std::string& name)
     {
@@ -285,7 +261,6 @@ protected:
         return data;
     }
 
-    std::string errors;
 };
 
 inline MObject TestSource::time, TestSource::debris, TestSource::body, TestSource::bakeIn, TestSource::bodyIn;

@@ -2,9 +2,7 @@
 // The plug-in loaded into the host once per suite, a fresh scene per test, a ZqSolver node fed
 // by time1, and "kxRigidSource" nodes around it: a test edits the records a source holds and
 // steps the timeline.
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "support/PluginSceneTest.h"
 
 #include "foundation/DebrisSolverData.h"
 #include "foundation/ZqConstraintData.h"
@@ -27,55 +25,29 @@
 #include <memory>
 #include <string>
 
-extern "C" MStatus initializePlugin(MObject obj);
-extern "C" MStatus uninitializePlugin(MObject obj);
-
-class SolverScene : public ::testing::Test
+class SolverScene : public PluginSceneTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        host().interp().setScriptPath({std::string(KX_SOURCE_DIR) + "/scripts"});
-        ASSERT_TRUE(initializePlugin(kx::dg::Registry::pluginObject("kolvex")));
+        PluginSceneTest::SetUpTestSuite();
         kx::dg::Registry& r = kx::dg::Registry::instance();
         if (!r.findType("kxRigidSource"))
             r.registerNodeType("kxRigidSource", 0x7f0101, &KxRigidSource::creator, &KxRigidSource::initialize,
                                MPxNode::kDependNode, "kxTests");
     }
-    static void TearDownTestSuite()
-    {
-        host().run("file -f -new", false);
-        uninitializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-        kx::dg::Registry::instance().forgetPlugin("kolvex");
-    }
     void SetUp() override
     {
-        host().interp().setOutput([this](kx::mel::MelMessage kind, const std::string& text) {
-            if (kind == kx::mel::MelMessage::Error)
-                errors += text + "\n";
-        });
-        ASSERT_TRUE(host().run("file -f -new", false).ok);
+        PluginSceneTest::SetUp();
         ok("playbackOptions -min 1 -max 100 -ast 1 -aet 100");
         ok("currentTime 1");
         ok("createNode ZqSolver -n solver");
         ok("connectAttr time1.outTime solver.Time");
     }
-    void TearDown() override { host().interp().setOutput(nullptr); }
 
-    static kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
-    std::string ok(const std::string& text)
-    {
-        kx::mel::MelRunResult r = host().run(text, false);
-        EXPECT_TRUE(r.ok) << text << "\n" << errors;
-        return r.value.asString();
-    }
     static MObject node(const std::string& name)
     {
         return kx::dg::Graph::instance().findNode(MString(name.c_str()));
-    }
-    static MPlug plug(const std::string& path)
-    {
-        return kx::dg::Graph::instance().findPlug(MString(path.c_str()));
     }
     ZqRigidSolver& solver() { return *static_cast<ZqRigidSolver*>(MFnDependencyNode(node("solver")).userNode()); }
 
@@ -134,7 +106,6 @@ protected:
         return dynamic_cast<const DebrisSolverData*>(MFnPluginData(data).data());
     }
 
-    std::string errors;
 };
 
 // A ready box piece at `position` moving with `velocity`; the pool's published count covers it.

@@ -1,8 +1,6 @@
 // The Slab node in a scene: its attributes, what dirties its outputs, and how it drives the engine
 // from the start frame on.
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "support/PluginSceneTest.h"
 
 #include "foundation/BakeData.h"
 #include "foundation/DebrisData.h"
@@ -20,55 +18,23 @@
 
 #include <string>
 
-extern "C" MStatus initializePlugin(MObject obj);
-extern "C" MStatus uninitializePlugin(MObject obj);
-
 namespace {
 
-class SlabNode : public ::testing::Test {
+class SlabNode : public PluginSceneTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        host().interp().setScriptPath({std::string(KX_SOURCE_DIR) + "/scripts"});
-        ASSERT_TRUE(initializePlugin(kx::dg::Registry::pluginObject("kolvex")));
-    }
-    static void TearDownTestSuite()
-    {
-        host().run("file -f -new", false);
-        uninitializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-        kx::dg::Registry::instance().forgetPlugin("kolvex");
-    }
     void SetUp() override
     {
-        host().interp().setOutput([this](kx::mel::MelMessage kind, const std::string& text) {
-            if (kind == kx::mel::MelMessage::Error)
-                errors += text + "\n";
-        });
-        ASSERT_TRUE(host().run("file -f -new", false).ok);
+        PluginSceneTest::SetUp();
         ok("currentUnit -l cm");
         ok("playbackOptions -min 1 -max 48 -ast 1 -aet 48");
     }
     void TearDown() override
     {
         pluginBusy = false;
-        host().interp().setOutput(nullptr);
+        PluginSceneTest::TearDown();
     }
 
-    static kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
-    std::string ok(const std::string& text)
-    {
-        kx::mel::MelRunResult r = host().run(text, false);
-        EXPECT_TRUE(r.ok) << text << "\n" << errors;
-        return r.value.asString();
-    }
-    static MPlug plug(const std::string& path) { return kx::dg::Graph::instance().findPlug(MString(path.c_str())); }
     static bool dirty(const std::string& path) { return kx::dg::Graph::instance().cellOf(plug(path), false)->dirty; }
-    static MObject value(const std::string& path)
-    {
-        MObject data;
-        plug(path).getValue(data);
-        return data;
-    }
     static RockNode& node(const std::string& name = "slab1")
     {
         MSelectionList list;
@@ -106,8 +72,6 @@ protected:
         ok("setAttr slab1.FractureSizeV 9");
         ok("setAttr slab1.FractureBoxWrapOption 0");
     }
-
-    std::string errors;
 };
 
 TEST_F(SlabNode, AttributesHaveTheirDefaultsRangesAndNoCentre)

@@ -2,9 +2,7 @@
 // The plug-in loaded once per suite, a fresh scene per test, and a Sweep wired as the damage
 // network command wires it: a control plane, a deform target lifted along its normal, a straight
 // rail of four spans in surface parameters and a closed square profile.
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "support/PluginSceneTest.h"
 #include "sweep/ZqSweepNode.h"
 
 #include <maya/MFnDependencyNode.h>
@@ -16,9 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-extern "C" MStatus initializePlugin(MObject obj);
-extern "C" MStatus uninitializePlugin(MObject obj);
 
 // Stands where a damage node reads the sweep's BakeInfo: without that connection the plug-in's
 // clean-up deletes the sweep after any deletion.
@@ -35,47 +30,22 @@ public:
 };
 inline MObject KxBakeReader::bakeIn;
 
-class SweepScene : public ::testing::Test {
+class SweepScene : public PluginSceneTest {
 protected:
     static void SetUpTestSuite()
     {
-        host().interp().setScriptPath({std::string(KX_SOURCE_DIR) + "/scripts"});
-        ASSERT_TRUE(initializePlugin(kx::dg::Registry::pluginObject("kolvex")));
+        PluginSceneTest::SetUpTestSuite();
         kx::dg::Registry& r = kx::dg::Registry::instance();
         if (!r.findType("kxBakeReader"))
             r.registerNodeType("kxBakeReader", 0x7f0402, &KxBakeReader::creator, &KxBakeReader::initialize,
                                MPxNode::kDependNode, "kxTests");
     }
-    static void TearDownTestSuite()
-    {
-        host().run("file -f -new", false);
-        uninitializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-        kx::dg::Registry::instance().forgetPlugin("kolvex");
-    }
     void SetUp() override
     {
-        host().interp().setOutput([this](kx::mel::MelMessage kind, const std::string& text) {
-            if (kind == kx::mel::MelMessage::Error) errors += text + "\n";
-        });
-        ASSERT_TRUE(host().run("file -f -new", false).ok);
+        PluginSceneTest::SetUp();
     }
-    void TearDown() override { host().interp().setOutput(nullptr); }
 
-    static kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
-    std::string ok(const std::string& text)
-    {
-        kx::mel::MelRunResult r = host().run(text, false);
-        EXPECT_TRUE(r.ok) << text << "\n" << errors;
-        return r.value.asString();
-    }
     double number(const std::string& text) { return std::stod(ok(text)); }
-    static MPlug plug(const std::string& path) { return kx::dg::Graph::instance().findPlug(MString(path.c_str())); }
-    static MObject value(const std::string& path)
-    {
-        MObject data;
-        plug(path).getValue(data);
-        return data;
-    }
     static ZqSweepNode& node(const std::string& name = "sweep1")
     {
         return *static_cast<ZqSweepNode*>(
@@ -122,5 +92,4 @@ protected:
         ok("connectAttr sweep1.BakeInfo damage1.bakeIn");
     }
 
-    std::string errors;
 };

@@ -2,9 +2,7 @@
 // The plug-in loaded once per suite, a fresh scene and a scratch folder per test, a source node
 // that publishes BakeData and DebrisSolverData objects the test fills by hand (what a
 // DebrisSolver and the rigid-body solver would publish), and small helpers for the record file.
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "support/PluginSceneTest.h"
 
 #include "foundation/BakeData.h"
 #include "foundation/DebrisSolverData.h"
@@ -30,9 +28,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-extern "C" MStatus initializePlugin(MObject obj);
-extern "C" MStatus uninitializePlugin(MObject obj);
 
 // Publishes the objects the test holds; a change of its time dirties them.
 class KxDebrisSource : public MPxNode {
@@ -108,12 +103,11 @@ inline void appendCube(BakeData& b, int id, int layer, const MFloatVector& centr
     ++b.pieceCount;
 }
 
-class RecordScene : public ::testing::Test {
+class RecordScene : public PluginSceneTest {
 protected:
     static void SetUpTestSuite()
     {
-        host().interp().setScriptPath({std::string(KX_SOURCE_DIR) + "/scripts"});
-        ASSERT_TRUE(initializePlugin(kx::dg::Registry::pluginObject("kolvex")));
+        PluginSceneTest::SetUpTestSuite();
         kx::dg::Registry& r = kx::dg::Registry::instance();
         if (!r.findType("kxDebrisSource"))
             r.registerNodeType("kxDebrisSource", 0x7f0b01, &KxDebrisSource::creator, &KxDebrisSource::initialize,
@@ -124,16 +118,11 @@ protected:
         host().run("file -f -new", false);
         KxDebrisSource::bakeObject = MObject();
         KxDebrisSource::solverObject = MObject();
-        uninitializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-        kx::dg::Registry::instance().forgetPlugin("kolvex");
+        PluginSceneTest::TearDownTestSuite();
     }
     void SetUp() override
     {
-        host().interp().setOutput([this](kx::mel::MelMessage kind, const std::string& text) {
-            if (kind == kx::mel::MelMessage::Error) errors += text + "\n";
-            else if (kind == kx::mel::MelMessage::Print) printed += text;
-        });
-        ASSERT_TRUE(host().run("file -f -new", false).ok);
+        PluginSceneTest::SetUp();
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch = std::filesystem::path(KX_BINARY_DIR) / "test_record" / (std::string(info->test_suite_name()) + "_" + info->name());
         std::filesystem::remove_all(scratch);
@@ -141,22 +130,6 @@ protected:
         MFnPluginData fn;
         KxDebrisSource::bakeObject = fn.create(BakeData::id);
         KxDebrisSource::solverObject = fn.create(DebrisSolverData::id);
-    }
-    void TearDown() override { host().interp().setOutput(nullptr); }
-
-    static kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
-    std::string ok(const std::string& text)
-    {
-        kx::mel::MelRunResult r = host().run(text, false);
-        EXPECT_TRUE(r.ok) << text << "\n" << errors;
-        return r.value.asString();
-    }
-    static MPlug plug(const std::string& path) { return kx::dg::Graph::instance().findPlug(MString(path.c_str())); }
-    static MObject value(const std::string& path)
-    {
-        MObject data;
-        plug(path).getValue(data);
-        return data;
     }
     static BakeData& bake() { return *static_cast<BakeData*>(MFnPluginData(KxDebrisSource::bakeObject).data()); }
     static DebrisSolverData& solver()
@@ -208,7 +181,6 @@ protected:
     }
 
     std::filesystem::path scratch;
-    std::string errors, printed;
 };
 
 inline MObject KxDebrisSource::time;

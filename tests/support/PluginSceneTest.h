@@ -37,6 +37,8 @@ protected:
                 errors += text + "\n";
             else if (kind == kx::mel::MelMessage::Warning)
                 warnings += text + "\n";
+            else if (kind == kx::mel::MelMessage::Print)
+                printed += text;
         });
         ASSERT_TRUE(host().run("file -f -new", false).ok);
     }
@@ -60,4 +62,5 @@ protected:
 
     std::string errors;
     std::string warnings;
+    std::string printed;
 };

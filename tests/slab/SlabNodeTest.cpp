@@ -323,3 +323,29 @@ TEST_F(SlabNode, InstanceNumbersAreSharedAcrossNodesAndStampReleasedPieces)
 }
 
 } // namespace
+
+namespace {
+
+// The example's plate under its explosive: every piece the Slab releases reaches NewDebris
+// once, in the evaluation that released it, carrying the node's instance number.
+TEST_F(SlabNode, NewDebrisHoldsOnlyThePiecesOfItsOwnStep)
+{
+    host().interp().addScriptPath(std::string(KX_SOURCE_DIR) + "/examples");
+    ok("source \"slab_scene.mel\"");
+    int published = 0;
+    int framesWithPieces = 0;
+    for (int frame = 1; frame <= 48; ++frame) {
+        at(frame);
+        const DebrisData& d = newDebris();
+        published += d.pieceCount;
+        if (d.pieceCount > 0) {
+            ++framesWithPieces;
+            EXPECT_EQ(d.sourceId, plug("slab1.RBID").asInt()) << "frame " << frame;
+        }
+    }
+    EXPECT_GT(framesWithPieces, 1);
+    EXPECT_GT(published, 0);
+    EXPECT_LE(published, rock().pieceCount) << "no piece is published twice";
+}
+
+} // namespace

@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-25}
 jobs=${JOBS:-$(nproc)}
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# -O1 with line tables: fast enough to fuzz, quicker to compile than a full debug-info build, and
+# reports still name files and lines.
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only" \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKOLVEX_FUZZ=ON -DKOLVEX_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets
 

@@ -7,6 +7,7 @@
 #include "mel/MelHost.h"
 
 #include "record/FluidVoxel.h"
+#include "../tests/record/ParticleSourceNode.h"
 
 #include <maya/MDataBlock.h>
 #include <maya/MDataHandle.h>
@@ -33,32 +34,6 @@ namespace {
 
 constexpr int kParticles = 5000;
 
-// Stands in for an emitter: publishes the same particles at every time.
-class BenchParticleSource : public MPxNode {
-public:
-    static MObject time, output, data;
-    static void* creator() { return new BenchParticleSource; }
-    static MStatus initialize()
-    {
-        MFnUnitAttribute u;
-        time = u.create("time", "tm", MFnUnitAttribute::kTime, 0.0);
-        MFnTypedAttribute t;
-        output = t.create("output", "out", MFnData::kDynArrayAttrs);
-        t.setStorable(false);
-        addAttribute(time);
-        addAttribute(output);
-        attributeAffects(time, output);
-        return MS::kSuccess;
-    }
-    MStatus compute(const MPlug& plug, MDataBlock& block) override
-    {
-        block.outputValue(output).set(data);
-        block.setClean(plug);
-        return MS::kSuccess;
-    }
-};
-MObject BenchParticleSource::time, BenchParticleSource::output, BenchParticleSource::data;
-
 void run(const std::string& mel)
 {
     if (!kx::mel::MelHost::instance().run(mel, false).ok)
@@ -73,8 +48,8 @@ void FluidParticleEvaluation(benchmark::State& state)
     static bool loaded = false;
     if (!loaded) {
         initializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-        kx::dg::Registry::instance().registerNodeType("benchParticleSource", 0x7f0c01, &BenchParticleSource::creator,
-                                                      &BenchParticleSource::initialize, MPxNode::kDependNode,
+        kx::dg::Registry::instance().registerNodeType("benchParticleSource", 0x7f0c01, &KxParticleSource::creator,
+                                                      &KxParticleSource::initialize, MPxNode::kDependNode,
                                                       "kxBench");
         loaded = true;
     }
@@ -89,8 +64,8 @@ void FluidParticleEvaluation(benchmark::State& state)
     run(std::string("setAttr fp.FluidColorFlag ") + (colour ? "1" : "0"));
 
     MFnArrayAttrsData fn;
-    BenchParticleSource::data = fn.create();
-    MVectorArray& positions = MFnArrayAttrsData(BenchParticleSource::data).vectorArray("position");
+    KxParticleSource::data = fn.create();
+    MVectorArray& positions = MFnArrayAttrsData(KxParticleSource::data).vectorArray("position");
     std::mt19937 random(7);
     std::uniform_real_distribution<double> inside(-4.99, 4.99);
     for (int i = 0; i < kParticles; ++i)
@@ -174,7 +149,7 @@ void FluidParticleEvaluation(benchmark::State& state)
     state.counters["mel_lines"] = static_cast<double>(lines.size());
     state.counters["lines_per_s"] = mel > 0.0 ? static_cast<double>(lines.size()) * state.iterations() / mel : 0.0;
     state.counters["mel_share"] = evaluation > 0.0 ? mel / evaluation : 0.0;
-    BenchParticleSource::data = MObject();
+    KxParticleSource::data = MObject();
 }
 BENCHMARK(FluidParticleEvaluation)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,7 @@
 #pragma once
 // The plug-in loaded into the host once per suite, a fresh scene per test, a scratch folder
 // for images, and small readers for surfaces and data on plugs.
-#include "dg/Graph.h"
-#include "dg/Registry.h"
-#include "mel/MelHost.h"
+#include "support/PluginSceneTest.h"
 
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MFnPluginData.h>
@@ -16,50 +14,17 @@
 #include <filesystem>
 #include <string>
 
-extern "C" MStatus initializePlugin(MObject obj);
-extern "C" MStatus uninitializePlugin(MObject obj);
-
-class ExplosiveScene : public ::testing::Test {
+class ExplosiveScene : public PluginSceneTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        host().interp().setScriptPath({std::string(KX_SOURCE_DIR) + "/scripts"});
-        ASSERT_TRUE(initializePlugin(kx::dg::Registry::pluginObject("kolvex")));
-    }
-    static void TearDownTestSuite()
-    {
-        // Node types in use cannot be taken back: empty the scene first.
-        host().run("file -f -new", false);
-        uninitializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-        kx::dg::Registry::instance().forgetPlugin("kolvex");
-    }
     void SetUp() override
     {
-        host().interp().setOutput([this](kx::mel::MelMessage kind, const std::string& text) {
-            if (kind == kx::mel::MelMessage::Error) errors += text + "\n";
-        });
-        ASSERT_TRUE(host().run("file -f -new", false).ok);
+        PluginSceneTest::SetUp();
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch = std::filesystem::path(KX_BINARY_DIR) / "test_explosives" / info->name();
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch);
     }
-    void TearDown() override { host().interp().setOutput(nullptr); }
 
-    static kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
-    std::string ok(const std::string& text)
-    {
-        kx::mel::MelRunResult r = host().run(text, false);
-        EXPECT_TRUE(r.ok) << text << "\n" << errors;
-        return r.value.asString();
-    }
-    static MPlug plug(const std::string& path) { return kx::dg::Graph::instance().findPlug(MString(path.c_str())); }
-    static MObject value(const std::string& path)
-    {
-        MObject data;
-        plug(path).getValue(data);
-        return data;
-    }
     static MPointArray cvs(const std::string& path)
     {
         MPointArray points;
@@ -105,5 +70,4 @@ protected:
     }
 
     std::filesystem::path scratch;
-    std::string errors;
 };

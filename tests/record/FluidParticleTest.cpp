@@ -5,6 +5,8 @@
 #include "record/FluidParticle.h"
 #include "record/FluidVoxel.h"
 
+#include "ParticleSourceNode.h"
+
 #include <maya/MEulerRotation.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnFluid.h>
@@ -14,32 +16,6 @@
 #include <limits>
 
 namespace {
-
-// Publishes the per-particle arrays the test holds, as an emitter's output would.
-class KxParticleSource : public MPxNode {
-public:
-    static MObject time, output, data;
-    static void* creator() { return new KxParticleSource; }
-    static MStatus initialize()
-    {
-        MFnUnitAttribute u;
-        time = u.create("time", "tm", MFnUnitAttribute::kTime, 0.0);
-        MFnTypedAttribute t;
-        output = t.create("output", "out", MFnData::kDynArrayAttrs);
-        t.setStorable(false);
-        addAttribute(time);
-        addAttribute(output);
-        attributeAffects(time, output);
-        return MS::kSuccess;
-    }
-    MStatus compute(const MPlug& plug, MDataBlock& block) override
-    {
-        block.outputValue(output).set(data);
-        block.setClean(plug);
-        return MS::kSuccess;
-    }
-};
-MObject KxParticleSource::time, KxParticleSource::output, KxParticleSource::data;
 
 TEST(FluidVoxelMap, IndicesFromPositions)
 {

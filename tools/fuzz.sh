@@ -42,10 +42,16 @@ for src in fuzz/*.cpp; do
   fi
   # New inputs go to the scratch folder, never into the repository's corpus. Running out of
   # memory or time on an input is not counted as a finding: MEL may loop or grow on purpose.
-  if ! "$bin" -fork=1 -ignore_ooms=1 -ignore_timeouts=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+  # In fork mode libFuzzer exits with the code of the last job it reaped, so a job stopped by the
+  # time limit or an ignored out-of-memory input still gives 70-72: a fault is an input written
+  # under a crash or leak name, or any other code.
+  rc=0
+  "$bin" -fork=1 -ignore_ooms=1 -ignore_timeouts=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
        -max_total_time="$seconds" -artifact_prefix="$found/" -close_fd_mask=1 \
-       "$work" "$seeds" >"$found/fuzz.log" 2>&1; then
-    tail -n 60 "$found/fuzz.log"
+       "$work" "$seeds" >"$found/fuzz.log" 2>&1 || rc=$?
+  faults=$(find "$found" -type f \( -name 'crash-*' -o -name 'leak-*' \) | wc -l)
+  if [ "$faults" -gt 0 ] || { [ "$rc" -ne 0 ] && [ "$rc" -ne 70 ] && [ "$rc" -ne 71 ] && [ "$rc" -ne 72 ]; }; then
+    grep -v NEW_FUNC "$found/fuzz.log" | tail -n 60
     failed+=("$name")
     continue
   fi

@@ -79,11 +79,14 @@ bool checkHeader(const unsigned char* p, size_t size, Header& h, std::string& er
     // The picture's origin: the image library computes tile offsets from it without bounds, so
     // anything but 0 (which every writer puts there) is refused.
     const uint32_t originX = be32(p + 24), originY = be32(p + 28);
+    // Colour, alpha and depth are the only flags writers set; the image library aborts on some of
+    // the others (a black picture) instead of reporting them.
+    constexpr uint32_t knownFlags = 1 | 2 | 4;
     h.channels = (flags & 1 ? 3 : 0) + (flags & 2 ? 1 : 0);
     h.bytesPerValue = bytes ? 2 : 1;
     h.rle = compression == 1;
     if (h.width == 0 || h.height == 0 || h.width > 65535 || h.height > 65535 || tiles == 0 || compression > 1 ||
-        bytes > 1 || h.channels == 0 || originX != 0 || originY != 0) {
+        bytes > 1 || h.channels == 0 || (flags & ~knownFlags) != 0 || originX != 0 || originY != 0) {
         error = "unsupported or damaged IFF header";
         return false;
     }

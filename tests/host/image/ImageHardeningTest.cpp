@@ -157,6 +157,9 @@ TEST_F(ImageHardening, DamagedIffFilesAreRefusedBeforeTheLibraryReadsThem)
         {"tile_runs_cut_short", [&](auto& b) { putBe32(b, tile + 4, be32(b, tile + 4) - 1); },
          "IFF tile data does not match its size"},
         {"zero_width", [&](auto& b) { putBe32(b, header + 8, 0); }, "damaged IFF header"},
+        {"black_picture_flag", [&](auto& b) { putBe32(b, header + 20, be32(b, header + 20) | 16); },
+         "damaged IFF header"},
+        {"origin_moved", [&](auto& b) { putBe32(b, header + 32, 5); }, "damaged IFF header"},
         {"file_cut_short", [&](auto& b) { b.resize(b.size() / 2); }, "IFF file shorter than it declares"},
         {"no_header", [&](auto& b) { b[header] = 'X'; }, "IFF pixels before the header"},
     };

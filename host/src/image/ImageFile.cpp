@@ -65,7 +65,8 @@ bool hasExtension(const std::string& path, const char* ext)
 
 // The picture formats a texture may come in, told by their first bytes (Targa, which has no
 // signature, by its extension). Anything else the image library could read is refused: its
-// rarer readers are not meant for files from anywhere.
+// rarer readers are not meant for files from anywhere (its SGI reader follows damaged run-length
+// tables into unmapped memory).
 const char* pictureFormat(const std::string& path, const unsigned char* head, size_t n)
 {
     if (startsWith(head, n, "\x89PNG\r\n\x1a\n", 8)) return "png";
@@ -76,7 +77,6 @@ const char* pictureFormat(const std::string& path, const unsigned char* head, si
     if (startsWith(head, n, "\x76\x2f\x31\x01", 4)) return "openexr";
     if (looksLikeIff(head, n)) return "iff";
     if (startsWith(head, n, "BM", 2)) return "bmp";
-    if (startsWith(head, n, "\x01\xda", 2)) return "sgi";
     if (startsWith(head, n, "#?RADIANCE", 10) || startsWith(head, n, "#?RGBE", 6)) return "hdr";
     if (startsWith(head, n, "8BPS", 4)) return "psd";
     if (hasExtension(path, "tga") || hasExtension(path, "targa")) return "targa";
@@ -114,7 +114,7 @@ std::unique_ptr<OIIO::ImageInput> openPicture(const std::string& path, std::stri
     file.read(reinterpret_cast<char*>(head), sizeof(head));
     const char* format = pictureFormat(path, head, size_t(file.gcount()));
     if (!format) {
-        error = "not a picture format the host reads (PNG, JPEG, TIFF, EXR, IFF, Targa, BMP, SGI, HDR, PSD)";
+        error = "not a picture format the host reads (PNG, JPEG, TIFF, EXR, IFF, Targa, BMP, HDR, PSD)";
         return nullptr;
     }
     if (std::strcmp(format, "iff") == 0) {

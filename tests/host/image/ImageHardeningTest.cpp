@@ -117,9 +117,11 @@ TEST_F(ImageHardening, DeclaredSizesPastTheCapAndOtherFormatsAreRefused)
     writeBytes("cut.png", png);
     expectRefused("cut.png", "PNG file cut short");
 
-    // A format the host does not read, though the image library could.
-    writeWithLibrary("pic.dpx", 8, 8, false);
-    expectRefused("pic.dpx", "not a picture format the host reads");
+    // Formats the host does not read, though the image library could.
+    for (const char* name : {"pic.dpx", "pic.sgi"}) {
+        writeWithLibrary(name, 8, 8, false);
+        expectRefused(name, "not a picture format the host reads");
+    }
 }
 
 TEST_F(ImageHardening, GoodIffFilesReadWithAndWithoutRunLengthTiles)

@@ -42,7 +42,8 @@ void MasterControlHook::feedParticleStartFrames(const MObject& master, const MOb
         element.connectedTo(fed, false, true);
         for (unsigned int j = 0; j < fed.length(); ++j) {
             const MObject particle = fed[j].node();
-            if (particle.apiType() == MFn::kParticle) feedIfFree(plugOf(master, MasterControl::QuarbStartFrame), particle, "startFrame");
+            if (particle.apiType() == MFn::kParticle)
+                feedIfFree(plugOf(master, MasterControl::QuarbStartFrame), particle, "startFrame");
         }
     }
 }

@@ -199,7 +199,8 @@ MStatus QuarbShader::doIt(const MArgList& args)
 MObject QuarbShader::groupNodeFor(const MObject& mesh, const MObject& owner, int faceGroup, unsigned int& entry)
 {
     MPlugArray feeding;
-    plugOf(owner, "PolyGrpId").elementByLogicalIndex(static_cast<unsigned int>(faceGroup)).connectedTo(feeding, true, false);
+    const MPlug ownerGroup = plugOf(owner, "PolyGrpId").elementByLogicalIndex(static_cast<unsigned int>(faceGroup));
+    ownerGroup.connectedTo(feeding, true, false);
     if (feeding.length() == 0) {
         const MObject group = dgModA.createNode("groupId");
         dgModA.doIt();

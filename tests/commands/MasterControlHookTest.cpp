@@ -1,11 +1,11 @@
 // mchook: one clock for every playback node, wiring only inputs that are still free.
-#include "HookFixture.h"
+#include "DamageStandIns.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MasterControlHook : public HookScene {};
+class MasterControlHook : public DamageHookScene {};
 
 TEST_F(MasterControlHook, AnEmptySceneGetsAClockOnTheSceneTime)
 {
@@ -50,6 +50,33 @@ TEST_F(MasterControlHook, FeedsPlaybackNodesAndASecondRunOnlyFreeInputs)
     EXPECT_EQ(source("later.PlayBackStart"), "");
     ok("redo");
     EXPECT_EQ(source("later.PlayBackStart"), "MasterControl1.QuarbStartTime");
+}
+
+TEST_F(MasterControlHook, DamageEmittersHandTheStartFrameToTheirParticlesOnly)
+{
+    ok("createNode DamageEmit -n burst");
+    ok("createNode DamageObject -n dent");
+    ok("createNode DebrisEmit -n de");
+    ok("particle -n sparks -p 0 0 0");
+    ok("particle -n keyed -p 0 0 0");
+    ok("particle -n dust -p 0 0 0");
+    ok("connectDynamic -em burst sparks keyed");
+    ok("connectDynamic -em de dust");
+    ok("createNode transform -n user; addAttr -ln frame -at double user");
+    ok("connectAttr user.frame keyedShape.startFrame");
+    ok("mchook");
+
+    for (const char* node : {"burst", "dent"}) {
+        SCOPED_TRACE(node);
+        const std::string n = node;
+        EXPECT_EQ(source(n + ".PlayBackStart"), "MasterControl.QuarbStartTime");
+        EXPECT_EQ(source(n + ".TimeStretch"), "MasterControl.QuarbTimeStretch");
+        EXPECT_EQ(source(n + ".MotionBlurFlag"), "MasterControl.MotionBlurFlag");
+        EXPECT_EQ(source(n + ".ShutterTiming"), "MasterControl.ShutterTiming");
+    }
+    EXPECT_EQ(source("sparksShape.startFrame"), "MasterControl.QuarbStartFrame");
+    EXPECT_EQ(source("keyedShape.startFrame"), "user.frame");
+    EXPECT_EQ(source("dustShape.startFrame"), "");
 }
 
 } // namespace

@@ -1,17 +1,17 @@
 // quarbshader: per-face shading of the meshes that debris nodes drive.
-#include "HookFixture.h"
+#include "DamageStandIns.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class QuarbShader : public HookScene {
+class QuarbShader : public DamageHookScene {
 protected:
     // A debris emitter "de" driving the mesh "chunk", which starts in the default shading group,
     // and the shading groups redSG and blueSG with their materials.
     void SetUp() override
     {
-        HookScene::SetUp();
+        DamageHookScene::SetUp();
         ok("createNode DebrisEmit -n de");
         addMesh("chunk", "de.OutMesh[0]");
         for (const char* colour : {"red", "blue"}) {
@@ -180,6 +180,35 @@ TEST_F(QuarbShader, HistoryIsFollowedToTheOwnerAndIntermediateShapesAreSkipped)
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(run("quarbshader 1").ok);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Fail: No debris or damage node drives |a|aShape \n");
+}
+
+TEST_F(QuarbShader, EveryOwnerKindAndEveryMeshOfOneOwnerGetTheFaceGroup)
+{
+    // A damage emitter under a group (named by its path), a damage object (a plain node), and a
+    // debris emitter driving a second mesh through its sub-mesh output.
+    ok("createNode transform -n holder");
+    ok("createNode DamageEmit -n burst -p holder");
+    ok("createNode DamageObject -n dent");
+    addMesh("burstMesh", "burst.OutMesh");
+    addMesh("dentMesh", "dent.OutMesh");
+    addMesh("sub", "de.OutSubMesh[0]");
+    ok("select -r redSG burstMesh dentMesh chunk sub");
+    EXPECT_EQ(stdoutOf("quarbshader 1"), "");
+
+    EXPECT_EQ(ofType("groupId").size(), 3u);
+    for (const char* owner : {"burst", "dent"}) {
+        const std::string o = owner;
+        EXPECT_EQ(fed(source(o + ".PolyGrpId[1]")), (Names{o + ".PolyGrpId[1]", entry(o + "Mesh", 0) + ".objectGroupId"}));
+    }
+    // The debris emitter's one group node numbers an entry on each of its meshes.
+    EXPECT_EQ(fed(source("de.PolyGrpId[1]")),
+              (Names{"de.PolyGrpId[1]", entry("chunk", 0) + ".objectGroupId", entry("sub", 0) + ".objectGroupId"}));
+    for (const char* mesh : {"burstMesh", "dentMesh", "chunk", "sub"}) {
+        SCOPED_TRACE(mesh);
+        const Names members = fed(entry(mesh, 0));
+        ASSERT_EQ(members.size(), 1u);
+        EXPECT_EQ(members[0].rfind("redSG.dagSetMembers[", 0), 0u);
+    }
 }
 
 } // namespace

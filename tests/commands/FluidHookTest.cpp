@@ -14,19 +14,17 @@ protected:
         ok("createNode fluidShape -n smokeShape -p smoke");
         ok("connectAttr time1.outTime smokeShape.currentTime");
         ok("particle -n pt -p 0 0 0");
-        makeEmitter("de");
-    }
-    void makeEmitter(const std::string& name)
-    {
-        ok("createNode DebrisEmit -n " + name);
-        ok("connectDynamic -em " + name + " pt");
+        ok("createNode DebrisEmit -n de");
+        ok("connectDynamic -em de pt");
     }
 };
 
 TEST_F(FluidHook, EachRunAddsOneInjectorToTheFluidsTimeChain)
 {
     makeScene();
-    makeEmitter("de2");
+    // Maya's own emitter alongside the plug-in's.
+    ok("createNode pointEmitter -n em");
+    ok("connectDynamic -em em pt");
     // The fluid through its transform, the first time.
     ok("select -r smoke de");
     ok("fluidhook");
@@ -36,12 +34,12 @@ TEST_F(FluidHook, EachRunAddsOneInjectorToTheFluidsTimeChain)
     EXPECT_EQ(source("FluidParticle1.FluidShape"), "smokeShape.message");
 
     // The shape itself the second time: the new node is fed by the first one, not by time1.
-    ok("select -r de2 smokeShape");
+    ok("select -r em smokeShape");
     ok("fluidhook");
     EXPECT_EQ(source("smokeShape.currentTime"), "FluidParticle2.Time");
     EXPECT_EQ(source("FluidParticle2.Time"), "FluidParticle1.Time");
     EXPECT_EQ(source("FluidParticle1.Time"), "time1.outTime");
-    EXPECT_EQ(source("FluidParticle2.ParticleData[0]"), "de2.output[0]");
+    EXPECT_EQ(source("FluidParticle2.ParticleData[0]"), "em.output[0]");
 
     ok("undo");
     EXPECT_FALSE(exists("FluidParticle2"));

@@ -56,4 +56,18 @@ TEST_F(ParticleDyn, PrintsItsLinesWhateverItIsGiven)
     }
 }
 
+TEST_F(ParticleDyn, ANameStandingForSeveralObjectsFindsNothing)
+{
+    for (const char* rig : {"rig1", "rig2"}) {
+        ok(std::string("createNode transform -n ") + rig);
+        ok(std::string("createNode transform -n DParticle_") + rig + " -p " + rig);
+    }
+    ok("select -r rig2");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ok("ParticleDyn -sp \"rig*\" true"), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Particle Dyn --- START \nparse Args \nrig* is ambiguous \nParticle Dyn -- END \n");
+    EXPECT_EQ(list("ls -sl"), std::vector<std::string>{"rig2"});
+}
+
 } // namespace

@@ -71,6 +71,12 @@ TEST_F(QuarbShader, ReRunMovesTheFaceGroupWithoutASecondGroupNode)
     EXPECT_TRUE(fed(entry("chunk", 1)).empty());
     EXPECT_EQ(source("redSG.dagSetMembers[0]"), "");
     EXPECT_EQ(source("redSG.groupNodes[0]"), "");
+    // Undo gives the face group back to the first shading group.
+    ok("undo");
+    EXPECT_EQ(fed(entry("chunk", 0)), Names{"redSG.dagSetMembers[0]"});
+    EXPECT_EQ(fed("groupId1.message"), Names{"redSG.groupNodes[0]"});
+    ok("redo");
+    EXPECT_EQ(fed(entry("chunk", 0)), Names{"blueSG.dagSetMembers[0]"});
 
     // Another face group takes the next entry and a group node of its own.
     ok("quarbshader 3");

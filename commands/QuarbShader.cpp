@@ -218,9 +218,10 @@ MObject QuarbShader::groupNodeFor(const MObject& mesh, const MObject& owner, int
     // same owner has entries of its own: this one gets its free entry numbered too.
     MPlugArray fed;
     plugOf(group, "groupId").connectedTo(fed, false, true);
+    const MObject objectGroupId = MFnDependencyNode(mesh).attribute("objectGroupId");
     bool numbered = false;
     for (unsigned int i = 0; i < fed.length(); ++i) {
-        if (fed[i].node() != mesh) continue;
+        if (fed[i].node() != mesh || fed[i].attribute() != objectGroupId) continue;
         entry = fed[i].parent().logicalIndex();
         numbered = true;
     }

@@ -1,5 +1,9 @@
 #include "plugin/RegistrationTables.h"
 
+#include "commands/FluidHook.h"
+#include "commands/MasterControlHook.h"
+#include "commands/ParticleDyn.h"
+#include "commands/QuarbShader.h"
 #include "commands/ZqExplosiveHook.h"
 #include "commands/ZqQuarbHook.h"
 #include "debris/ZqDebrisNode.h"
@@ -51,6 +55,10 @@ const std::vector<DataTypeEntry>& dataTypeTable()
 const std::vector<CommandEntry>& commandTable()
 {
     static const std::vector<CommandEntry> table = {
+        {"mchook", &MasterControlHook::creator, nullptr, 4},
+        {"fluidhook", &FluidHook::creator, nullptr, 3},
+        {"ParticleDyn", &ParticleDyn::creator, &ParticleDyn::newSyntax, 1},
+        {"quarbshader", &QuarbShader::creator, nullptr, 2},
         {"explosivehook", &ZqExplosiveHook::creator, &ZqExplosiveHook::newSyntax, 5},
         {"quarbhook", &ZqQuarbHook::creator, &ZqQuarbHook::newSyntax, 6},
     };

@@ -101,9 +101,3 @@ MStatus MPxEmitterNode::initializeEmitterAttributes()
         attributeAffects(*in, mOutput);
     return MS::kSuccess;
 }
-
-namespace {
-// Emitters are transforms in the scene; without a transform type they stand alone.
-kx::dg::NodeTypeRegistrar registrar({"pointEmitter", 0, nullptr, &MPxEmitterNode::initializeEmitterAttributes,
-                                     "transform", MFn::kEmitter, MPxNode::kEmitterNode});
-} // namespace

@@ -1,0 +1,97 @@
+#include "commands/ParticleDyn.h"
+
+#include "commands/SceneLookup.h"
+
+#include <maya/MArgDatabase.h>
+#include <maya/MDagPath.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+#include <maya/MSelectionList.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace kx::commands;
+
+namespace {
+
+constexpr const char* kChildPrefix = "DParticle";
+
+void say(const char* line)
+{
+    std::printf("%s", line);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void* ParticleDyn::creator() { return new ParticleDyn; }
+
+MSyntax ParticleDyn::newSyntax()
+{
+    MSyntax s;
+    s.addFlag("-dm", "-dummy");
+    s.addFlag("-sp", "-selparticle", MSyntax::kString, MSyntax::kBoolean);
+    return s;
+}
+
+MStatus ParticleDyn::doIt(const MArgList& args)
+{
+    say("Particle Dyn --- START \n");
+    const MStatus result = parseArgs(args);
+    say("Particle Dyn -- END \n");
+    return result;
+}
+
+MStatus ParticleDyn::parseArgs(const MArgList& args)
+{
+    MArgDatabase db(newSyntax(), args);
+    say("parse Args \n");
+    if (db.isFlagSet("-sp")) {
+        MString name;
+        bool select = false;
+        if (db.getFlagArgument("-sp", 0, name)) {
+            db.getFlagArgument("-sp", 1, select);
+            findParticleChild(name, select);
+        }
+    }
+    return MS::kSuccess;
+}
+
+void ParticleDyn::findParticleChild(const MString& objectName, bool select)
+{
+    MDagPath parent;
+    if (!resolveDagPath(objectName, parent)) return;
+    const std::size_t prefixLength = std::strlen(kChildPrefix);
+    for (unsigned int i = 0; i < parent.childCount(); ++i) {
+        const MObject child = parent.child(i);
+        if (std::strncmp(nameOf(child).asChar(), kChildPrefix, prefixLength) != 0) continue;
+        MDagPath childPath = parent;
+        childPath.push(child);
+        if (select) {
+            MSelectionList list;
+            list.add(childPath);
+            MGlobal::selectCommand(list, MGlobal::kReplaceList);
+        } else {
+            setResult(childPath.fullPathName());
+        }
+        return;
+    }
+    // No child carries the prefix: selection and result stay as they were.
+}
+
+MStatus ParticleDyn::undoIt()
+{
+    dgModC.undoIt();
+    dgModA.undoIt();
+    dagModB.undoIt();
+    return MS::kSuccess;
+}
+
+MStatus ParticleDyn::redoIt()
+{
+    dagModB.doIt();
+    dgModA.doIt();
+    dgModC.doIt();
+    return MS::kSuccess;
+}

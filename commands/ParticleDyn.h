@@ -1,0 +1,29 @@
+#pragma once
+// "ParticleDyn": finds the child of a named DAG object whose name begins with "DParticle" and
+// selects it or returns its full DAG path. It changes nothing else in the scene.
+#include <maya/MDGModifier.h>
+#include <maya/MDagModifier.h>
+#include <maya/MPxCommand.h>
+#include <maya/MString.h>
+#include <maya/MSyntax.h>
+
+class ParticleDyn : public MPxCommand {
+public:
+    ~ParticleDyn() override = default;
+    MStatus doIt(const MArgList& args) override;
+    MStatus undoIt() override;
+    MStatus redoIt() override;
+    bool isUndoable() const override { return true; }
+
+    static void* creator();
+    static MSyntax newSyntax();
+
+    MStatus parseArgs(const MArgList& args);
+    void findParticleChild(const MString& objectName, bool select);
+
+private:
+    // Nothing is ever queued on these; undo and redo replay them for symmetry with the other commands.
+    MDGModifier dgModA;
+    MDagModifier dagModB;
+    MDGModifier dgModC;
+};

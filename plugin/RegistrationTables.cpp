@@ -1,7 +1,9 @@
 #include "plugin/RegistrationTables.h"
 
 #include "commands/ZqExplosiveHook.h"
+#include "commands/ZqMergeHook.h"
 #include "commands/ZqQuarbHook.h"
+#include "commands/ZqRigidHook.h"
 #include "debris/ZqDebrisNode.h"
 #include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqDeformDataModifier.h"
@@ -53,6 +55,8 @@ const std::vector<CommandEntry>& commandTable()
     static const std::vector<CommandEntry> table = {
         {"explosivehook", &ZqExplosiveHook::creator, &ZqExplosiveHook::newSyntax, 5},
         {"quarbhook", &ZqQuarbHook::creator, &ZqQuarbHook::newSyntax, 6},
+        {"rbhook", &ZqRigidHook::creator, &ZqRigidHook::newSyntax, 8},
+        {"rbmerge", &ZqMergeHook::creator, nullptr, 9},
     };
     return table;
 }

@@ -117,6 +117,24 @@ TEST_F(RigidGlue, NameGivesThePrefixAndTheSolverOptionRunsBeforeGluing)
     EXPECT_EQ(ok("getAttr " + second.substr(0, second.find('.')) + ".SolverOption"), "0");
 }
 
+TEST_F(RigidGlue, IntermediateTargetsLeaveTheirInputsOutAndTheRestIsBuilt)
+{
+    ok("setAttr plate_lyr1_deformShape.intermediateObject 1");
+    ok("setAttr plate_lyr1_pressureShape.intermediateObject 1");
+    ok("polyCube -n rock");
+    ok("select -r rock");
+    ok("rbhook -glue plate_lyr1");
+    const std::string g = glueSolver();
+    ASSERT_FALSE(g.empty());
+    EXPECT_EQ(source(g + ".TargetCG[0]"), "");
+    EXPECT_EQ(source(g + ".TargetCG[1]"), "");
+    EXPECT_EQ(source(g + ".SourceCG"), "plateShape.worldSpace[0]");
+    // Without a target there is no record handler to reach: the piece is glued unrecorded.
+    EXPECT_EQ(parentOf("rock"), "plate_gObj1");
+    const std::string object = source("plate_gObj1.translate");
+    EXPECT_EQ(source(object.substr(0, object.find('.')) + ".RecordInfo"), "");
+}
+
 TEST_F(RigidGlue, NestedPiecesAndLayersWithoutControlSurfaceAreRefused)
 {
     ok("polyCube -n outer");

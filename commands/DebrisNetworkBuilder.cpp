@@ -54,14 +54,6 @@ void nameNetworkNodes(const DebrisNetwork& n, const MString& prefix)
     for (const auto& entry : names) MFnDependencyNode(*entry.first).setName(prefix + entry.second);
 }
 
-// The per-particle attributes the solver reads and writes; "event" must exist before it is wired.
-void addParticleAttributes(const MObject& particleShape)
-{
-    const MString path = pathOf(particleShape);
-    for (const char* attribute : {"event", "debrisType", "justCreated", "rigidID"})
-        MGlobal::executeCommand(MString("addAttr -ln ") + attribute + " -dt doubleArray " + path, true, false);
-}
-
 void queueNetworkLines(MDGModifier& mod, const DebrisNetwork& n)
 {
     const MString emitter = pathOf(n.emitter);

@@ -2,10 +2,13 @@
 
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
 #include <maya/MItDependencyNodes.h>
+#include <maya/MPlugArray.h>
 #include <maya/MSelectionList.h>
 
 #include <cstdio>
+#include <string>
 
 namespace kx::commands {
 
@@ -96,6 +99,49 @@ MString pathOf(const MObject& dagNode)
     MDagPath path;
     if (!MDagPath::getAPathTo(dagNode, path)) return nameOf(dagNode);
     return path.fullPathName();
+}
+
+} // namespace kx::commands
+
+namespace kx::commands {
+
+MString melQuoted(const MString& text)
+{
+    std::string quoted = "\"";
+    for (const char c : std::string(text.asChar())) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return MString(quoted.c_str());
+}
+
+MObject firstDestinationNode(const MPlug& plug)
+{
+    MPlugArray plugs;
+    if (!plug.connectedTo(plugs, false, true) || plugs.length() == 0) return MObject();
+    return plugs[0].node();
+}
+
+MObject sourceNode(const MPlug& plug)
+{
+    MPlugArray plugs;
+    if (!plug.connectedTo(plugs, true, false) || plugs.length() == 0) return MObject();
+    return plugs[0].node();
+}
+
+unsigned int takeFreeElement(const MPlug& array, unsigned int& running)
+{
+    const unsigned int i = firstFreeElement(array, running);
+    running = i + 1;
+    return i;
+}
+
+void addParticleAttributes(const MObject& particleShape)
+{
+    const MString path = pathOf(particleShape);
+    for (const char* attribute : {"event", "debrisType", "justCreated", "rigidID"})
+        MGlobal::executeCommand(MString("addAttr -ln ") + attribute + " -dt doubleArray " + path, true, false);
 }
 
 } // namespace kx::commands

@@ -43,3 +43,23 @@ MString nameOf(const MObject& node);
 MString pathOf(const MObject& dagNode);
 
 } // namespace kx::commands
+
+namespace kx::commands {
+
+// The text as a MEL string literal: quoted, with backslashes and quotes escaped.
+MString melQuoted(const MString& text);
+
+// The node of the first plug that the plug feeds (null when it feeds nothing) and the node
+// that feeds it (null when it has no source).
+MObject firstDestinationNode(const MPlug& plug);
+MObject sourceNode(const MPlug& plug);
+
+// The lowest free element at or above the running index; the running index moves past it, so
+// connections queued but not yet made are not handed out twice.
+unsigned int takeFreeElement(const MPlug& array, unsigned int& running);
+
+// The per-particle attributes the debris and glue solvers read and write, run at once; "event"
+// must exist before it is wired.
+void addParticleAttributes(const MObject& particleShape);
+
+} // namespace kx::commands

@@ -5,7 +5,9 @@
 #include "commands/ParticleDyn.h"
 #include "commands/QuarbShader.h"
 #include "commands/ZqExplosiveHook.h"
+#include "commands/ZqMergeHook.h"
 #include "commands/ZqQuarbHook.h"
+#include "commands/ZqRigidHook.h"
 #include "debris/ZqDebrisNode.h"
 #include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqDeformDataModifier.h"
@@ -61,6 +63,8 @@ const std::vector<CommandEntry>& commandTable()
         {"quarbshader", &QuarbShader::creator, nullptr, 2},
         {"explosivehook", &ZqExplosiveHook::creator, &ZqExplosiveHook::newSyntax, 5},
         {"quarbhook", &ZqQuarbHook::creator, &ZqQuarbHook::newSyntax, 6},
+        {"rbhook", &ZqRigidHook::creator, &ZqRigidHook::newSyntax, 8},
+        {"rbmerge", &ZqMergeHook::creator, nullptr, 9},
     };
     return table;
 }

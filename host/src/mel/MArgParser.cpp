@@ -230,7 +230,8 @@ MStatus MArgParser::getObjects(MStringArray& result) const
     result.clear();
     for (const auto& o : objects_)
         result.append(o);
-    return MS::kSuccess;
+    // After a parse error the objects read so far are not the whole object list.
+    return error_.length() > 0 ? MS::kFailure : MS::kSuccess;
 }
 
 MStatus MArgParser::getCommandArgument(unsigned int index, MString& result) const

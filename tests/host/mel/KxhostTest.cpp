@@ -65,12 +65,28 @@ TEST(Kxhost, FailingStatementGivesNonZeroExitAndStops)
 
 TEST(Kxhost, LoadsThePluginAndRunsTheDemo)
 {
+    // With pictures drawn, as `make demo` runs it, so the glued rocks are drawn and recorded.
+    const std::string pictures = ::testing::TempDir() + "/kx_demo_frames";
+    const std::string restingHeights = " -c 'for ($r in {\"rock1\", \"rock2\", \"rock3\"}) { float $m[] = "
+                                       "`getAttr ($r + \".worldMatrix\")`; print (\"rests at \" + $m[13] + \"\\n\"); }'";
     HostRun r = kxhost(std::string("--quiet --plugin ") + KX_BINARY_DIR + "/kolvex.so --script " + KX_SOURCE_DIR +
-                   "/examples/demo.mel");
+                       "/examples/demo.mel --snapshot " + pictures + restingHeights);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("kolvex node types"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("kolvex commands"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("kolvex data types"), std::string::npos) << r.out;
+    // The rocks, played back from the record file at the last frame, lie on the floor, whose
+    // top is at -2.5 (rocks are 1 high).
+    std::istringstream lines(r.out);
+    int resting = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("rests at ", 0) != 0) continue;
+        const double y = std::atof(line.c_str() + 9);
+        EXPECT_GT(y, -2.1) << line;
+        EXPECT_LT(y, -1.6) << line;
+        ++resting;
+    }
+    EXPECT_EQ(resting, 3) << r.out;
 }
 
 TEST_F(MelScene, LoadPluginInfoAndUnload)

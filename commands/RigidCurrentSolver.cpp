@@ -1,0 +1,130 @@
+// The current rigid-body solver: created by -newsolver, chosen by -setsolver, and looked up (or
+// made) by every handler that wires something into "the" solver.
+#include "commands/SceneLookup.h"
+#include "commands/ZqRigidHook.h"
+#include "debris/ZqDebrisNode.h"
+#include "debris/ZqGlueSolverNode.h"
+#include "rigid/solver/ZqRigidSolver.h"
+
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+#include <maya/MItDependencyGraph.h>
+#include <maya/MItDependencyNodes.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <vector>
+
+using namespace kx::commands;
+
+namespace {
+
+bool currentFlag(const MObject& node)
+{
+    MStatus found;
+    MPlug flag = MFnDependencyNode(node).findPlug("CurrentSolverFlag", true, &found);
+    return found && flag.asBool();
+}
+
+void assignGlobal(const MString& text)
+{
+    MGlobal::executeCommand("$QK_CURRENTRIGIDSOLVER = " + melQuoted(text), true, true);
+}
+
+} // namespace
+
+void ZqRigidHook::makeCurrent(const MObject& solver, const MString& globalText)
+{
+    for (const MObject& node : nodesOfType(ZqRigidSolver::id))
+        plugOf(node, ZqRigidSolver::CurrentSolverFlag).setValue(false);
+    plugOf(solver, ZqRigidSolver::CurrentSolverFlag).setValue(true);
+    if (globalText.length() > 0) assignGlobal(globalText);
+}
+
+MObject ZqRigidHook::createSolver()
+{
+    MObject transform = dagModC.createNode("transform");
+    MObject shape = dagModC.createNode(ZqRigidSolver::id, transform);
+    dagModC.doIt();
+    MFnDependencyNode(transform).setName("ZqSolv#");
+    MFnDependencyNode(shape).setName("ZqSolver#");
+
+    const MObject time = timeNode();
+    if (!time.isNull()) dgModB.connect(plugOf(time, "outTime"), plugOf(shape, ZqRigidSolver::Time));
+    dgModB.doIt();
+
+    const MString transformPath = pathOf(transform);
+    dgModA.commandToExecute("setAttr " + pathOf(shape) + ".template 1");
+    for (const char* channel : {".translate", ".rotate", ".scale"})
+        dgModA.commandToExecute("setAttr -l true " + transformPath + channel);
+    dgModA.commandToExecute("$QK_CURRENTRIGIDSOLVER = " + melQuoted(nameOf(shape)));
+    dgModA.doIt();
+
+    makeCurrent(shape, MString());
+    return shape;
+}
+
+MObject ZqRigidHook::findCurrentSolver() const
+{
+    MString named;
+    MGlobal::executeCommand("print $QK_CURRENTRIGIDSOLVER", named, true, true);
+    MObject candidate;
+    bool flagged = false;
+    if (named.length() > 0 && resolveNode(named, candidate)) {
+        flagged = currentFlag(candidate);
+    } else {
+        candidate = MObject();
+        for (MItDependencyNodes it; !it.isDone(); it.next()) {
+            if (!hasTypeId(it.thisNode(), ZqRigidSolver::id)) continue;
+            candidate = it.thisNode();
+            flagged = currentFlag(candidate);
+            if (flagged) break;
+        }
+    }
+    if (!flagged && !hasTypeId(candidate, ZqRigidSolver::id)) return MObject();
+    return candidate;
+}
+
+MObject ZqRigidHook::currentSolver()
+{
+    MObject solver = findCurrentSolver();
+    if (solver.isNull()) solver = createSolver();
+    makeCurrent(solver, nameOf(solver));
+    return solver;
+}
+
+void ZqRigidHook::setCurrentSolver(const MString& name)
+{
+    MObject node;
+    if (!resolveNode(name, node) || !hasTypeId(node, ZqRigidSolver::id)) {
+        std::printf("ERROR: Solver Not Found. \n");
+        std::fflush(stdout);
+        return;
+    }
+    // The global gets the node's own name, never the user's text: that text could be a
+    // pattern or carry quotes into the MEL line.
+    makeCurrent(node, nameOf(node));
+}
+
+MObject ZqRigidHook::findSolverDownstream(const MObject& node)
+{
+    if (node.isNull()) return MObject();
+    MItDependencyGraph it(node, MFn::kInvalid, MItDependencyGraph::kDownstream, MItDependencyGraph::kDepthFirst,
+                          MItDependencyGraph::kNodeLevel);
+    // A debris or glue solver hands its pieces to the solver it feeds, so the walk continues
+    // from there alone. Each restarts once, so a cycle through one cannot keep the walk going.
+    std::vector<MObject> restarted;
+    while (!it.isDone()) {
+        MObject current = it.currentItem();
+        if (hasTypeId(current, ZqRigidSolver::id)) return current;
+        const bool handsOver = hasTypeId(current, ZqDebrisNode::id) || hasTypeId(current, ZqGlueSolverNode::id);
+        if (handsOver && current != node &&
+            std::find(restarted.begin(), restarted.end(), current) == restarted.end()) {
+            restarted.push_back(current);
+            it.resetTo(current, MFn::kInvalid, MItDependencyGraph::kDownstream, MItDependencyGraph::kDepthFirst,
+                       MItDependencyGraph::kNodeLevel);
+        }
+        it.next();
+    }
+    return MObject();
+}

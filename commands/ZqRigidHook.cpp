@@ -1,0 +1,117 @@
+#include "commands/ZqRigidHook.h"
+
+#include "commands/PluginNodeSuspension.h"
+
+#include <maya/MArgDatabase.h>
+
+#include <cstdio>
+
+using namespace kx::commands;
+
+void* ZqRigidHook::creator() { return new ZqRigidHook; }
+
+MSyntax ZqRigidHook::newSyntax()
+{
+    MSyntax s;
+    s.addFlag("-nm", "-name", MSyntax::kString);
+    s.addFlag("-new", "-newsolver");
+    s.addFlag("-set", "-setsolver", MSyntax::kString);
+    s.addFlag("-as", "-attachsolver");
+    s.addFlag("-ext", "-external");
+    s.addFlag("-rst", "-reset", MSyntax::kBoolean);
+    s.addFlag("-af", "-attachfield", MSyntax::kString, MSyntax::kString);
+    s.addFlag("-df", "-detachfield", MSyntax::kString, MSyntax::kString);
+    s.addFlag("-b", "-block", MSyntax::kBoolean);
+    s.addFlag("-sgs", "-setgluesolver", MSyntax::kString, MSyntax::kLong);
+    s.addFlag("-glu", "-glue", MSyntax::kString);
+    s.addFlag("-cft", "-createfacetype");
+    s.addFlag("-aos", "-attachObjectToSolver");
+    s.setObjectType(MSyntax::kStringObjects, 0);
+    return s;
+}
+
+MStatus ZqRigidHook::doIt(const MArgList& args) { return parseArgs(args); }
+
+namespace {
+
+bool twoStrings(const MArgDatabase& db, const char* flag, MString& first, MString& second)
+{
+    return db.getFlagArgument(flag, 0, first) && db.getFlagArgument(flag, 1, second);
+}
+
+} // namespace
+
+MStatus ZqRigidHook::parseArgs(const MArgList& args)
+{
+    MArgDatabase db(newSyntax(), args);
+    hasObjectName = false;
+    MString text, second;
+    if (db.isFlagSet("-nm") && db.getFlagArgument("-nm", 0, text)) {
+        objectName = text;
+        hasObjectName = true;
+    }
+
+    // These run independently of one another, in this order.
+    if (db.isFlagSet("-new")) createSolver();
+    if (db.isFlagSet("-set") && db.getFlagArgument("-set", 0, text)) setCurrentSolver(text);
+    if (db.isFlagSet("-as")) attachSolver();
+    if (db.isFlagSet("-aos")) {
+        MStringArray names;
+        if (db.getObjects(names)) {
+            attachObjectsToSolver(names);
+        } else {
+            std::printf("ERROR: Could not parse object list \n");
+            std::fflush(stdout);
+        }
+    }
+    if (db.isFlagSet("-ext")) makeExternal();
+
+    // Reset and the field flags exclude each other and everything after them, even when
+    // their arguments do not read.
+    if (db.isFlagSet("-rst")) {
+        bool value = false;
+        if (db.getFlagArgument("-rst", 0, value)) setResetFlag(value);
+        return MS::kSuccess;
+    }
+    if (db.isFlagSet("-af")) {
+        if (twoStrings(db, "-af", text, second)) attachField(text, second, true);
+        return MS::kSuccess;
+    }
+    if (db.isFlagSet("-df")) {
+        if (twoStrings(db, "-df", text, second)) attachField(text, second, false);
+        return MS::kSuccess;
+    }
+    int option = 0;
+    if (db.isFlagSet("-sgs") && db.getFlagArgument("-sgs", 0, text) && db.getFlagArgument("-sgs", 1, option))
+        setGlueSolverOption(text, option);
+    if (db.isFlagSet("-glu") && db.getFlagArgument("-glu", 0, text)) createGlue(text);
+    if (db.isFlagSet("-cft")) createFaceType();
+    bool block = false;
+    if (db.isFlagSet("-b") && db.getFlagArgument("-b", 0, block)) {
+        if (block) suspendPluginNodes(dgModA, SuspendScope::DagNodesOnly);
+        else resumePluginNodes(dgModA, SuspendScope::DagNodesOnly);
+    }
+    return MS::kSuccess;
+}
+
+MStatus ZqRigidHook::undoIt()
+{
+    dgModD.undoIt();
+    dgModE.undoIt();
+    dagModF.undoIt();
+    dgModA.undoIt();
+    dgModB.undoIt();
+    dagModC.undoIt();
+    return MS::kSuccess;
+}
+
+MStatus ZqRigidHook::redoIt()
+{
+    dagModC.doIt();
+    dgModB.doIt();
+    dgModA.doIt();
+    dagModF.doIt();
+    dgModE.doIt();
+    dgModD.doIt();
+    return MS::kSuccess;
+}

@@ -10,6 +10,9 @@
 #include <maya/MFnIntArrayData.h>
 #include <maya/MFnSingleIndexedComponent.h>
 
+#include <maya/MItMeshEdge.h>
+
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -260,6 +263,79 @@ TEST_F(DamageObjectNode, PassThroughShowsTheLiveMeshWithItsPasses)
     EXPECT_EQ(faceCount("dmg.OutMesh"), 6);
     EXPECT_EQ(componentCount("dmg.OutEdgeComponent"), 0);
     EXPECT_EQ(MFnIntArrayData(value("dmg.OutFaceArray")).array().length(), 0u);
+}
+
+// A strip of three quads folded by 45 and then 20 more degrees; the last quad's far corner
+// (point 6) carries a vector, every other point none.
+DamageSourceFrame foldedStrip(int lastType)
+{
+    DamageSourceFrame f;
+    const double a1 = 45.0 * M_PI / 180.0, a2 = 65.0 * M_PI / 180.0;
+    const double x[4] = {0, 1, 1 + std::cos(a1), 1 + std::cos(a1) + std::cos(a2)};
+    const double y[4] = {0, 0, std::sin(a1), std::sin(a1) + std::sin(a2)};
+    for (int i = 0; i < 4; ++i) {
+        f.points.append(MFloatPoint(float(x[i]), float(y[i]), 0));
+        f.points.append(MFloatPoint(float(x[i]), float(y[i]), 1));
+    }
+    const int quads[3][4] = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6}};
+    const int types[3] = {0, 2, lastType};
+    for (int q = 0; q < 3; ++q) {
+        f.counts.append(4);
+        f.uvCounts.append(4);
+        for (int k = 0; k < 4; ++k) {
+            f.connects.append(quads[q][k]);
+            f.uvIds.append(k);
+        }
+        f.faceIds.append(q);
+        f.faceFlags.append(1);
+        f.faceTypes.append(types[q]);
+    }
+    for (int k = 0; k < 4; ++k) {
+        f.u.append(k == 1 || k == 2 ? 1.0f : 0.0f);
+        f.v.append(k >= 2 ? 1.0f : 0.0f);
+    }
+    for (int i = 0; i < 8; ++i)
+        f.vectors.append(i == 6 ? MVector(1, 0, 0) : MVector());
+    return f;
+}
+
+TEST_F(DamageObjectNode, EdgesHardenAboveTheSmoothAngleAndCapsTakeTheirNormals)
+{
+    buildScene();
+    struct Case {
+        int lastType;
+        int controlNormals;
+        bool normalAtSix; // point 6 takes the vector (1, 0, 0) as its normal
+    };
+    const Case cases[] = {{1, 1, true}, {2, 1, false}, {0, 0, false}};
+    double t = 1;
+    for (const Case& c : cases) {
+        KxDamageSource::shape = [&c](double) { return foldedStrip(c.lastType); };
+        ok("setAttr dmg.ControlNormalsFlag " + std::to_string(c.controlNormals));
+        ok("currentTime " + std::to_string(t++));
+        MObject mesh = value("dmg.OutMesh");
+        MFnMesh fnMesh(mesh);
+        int hardFolds = 0, smoothFolds = 0, hardBorders = 0;
+        for (MItMeshEdge e(mesh); !e.isDone(); e.next()) {
+            MIntArray f;
+            e.getConnectedFaces(f);
+            const bool smooth = fnMesh.isEdgeSmooth(e.index());
+            if (f.length() == 1)
+                hardBorders += smooth ? 0 : 1;
+            else if (f[0] + f[1] == 1)
+                hardFolds += smooth ? 0 : 1;
+            else
+                smoothFolds += smooth ? 1 : 0;
+        }
+        EXPECT_EQ(hardFolds, 1) << "45 degrees";
+        EXPECT_EQ(smoothFolds, 1) << "20 degrees";
+        EXPECT_EQ(hardBorders, 8);
+        MVector n;
+        fnMesh.getVertexNormal(6, n);
+        EXPECT_EQ(n.isEquivalent(MVector(1, 0, 0), 1e-6), c.normalAtSix) << c.lastType << " " << c.controlNormals;
+        fnMesh.getVertexNormal(0, n);
+        EXPECT_NEAR(n.y, 1.0, 1e-6) << "no vector, no normal of its own";
+    }
 }
 
 TEST_F(DamageObjectNode, SubMeshesSplitTheOutputByFaceType)

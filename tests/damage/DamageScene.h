@@ -22,6 +22,7 @@ struct DamageSourceFrame {
     MFloatArray u, v;
     MIntArray uvCounts, uvIds;
     MIntArray faceIds, faceFlags, faceTypes;
+    MVectorArray vectors; // per point; empty: (0, 1, 0) above y = 0 and zero below
     MVector translation;
 };
 
@@ -103,8 +104,11 @@ public:
         b.slabFaceTypes = f.faceTypes;
         for (unsigned i = 0; i < f.points.length(); ++i) {
             b.slabPoints.append(MPoint(f.points[i].x, f.points[i].y - 10.0, f.points[i].z));
-            b.slabNormals.append(f.points[i].y > 0 ? MVector(0, 1, 0) : MVector());
+            if (f.vectors.length() == 0)
+                b.slabNormals.append(f.points[i].y > 0 ? MVector(0, 1, 0) : MVector());
         }
+        if (f.vectors.length())
+            b.slabNormals = f.vectors;
         block.outputValue(bake).set(bakeObject);
         block.outputValue(translation).set(f.translation.x, f.translation.y, f.translation.z);
         block.setClean(plug);

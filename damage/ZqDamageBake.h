@@ -7,6 +7,7 @@
 // mesh it publishes gets object groups by face type, component lists, hard edges at sharp
 // angles, cap normals, and sub-meshes split by face type.
 #include "damage/DamageCache.h"
+#include "damage/FaceIdIndex.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
 #include "foundation/PlaybackTime.h"
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<FloatMeshBuilder> builder;
     MVector translation;
     MFloatPointArray gatheredPoints;
+    FaceIdIndex secondFrameFaces;
     MIntArray faceIds;
     MIntArray faceFlags;
     MIntArray faceTypes;

@@ -136,15 +136,17 @@ MStatus ZqDamageBake::playBlendedFrame(MDataBlock& block)
     fillFromHeldFrame(&faceIds);
     shownFrame = blend.first;
     // The second frame moves every vertex once, with the first shown face that reaches it; a
-    // face missing there, or with another vertex count, keeps its positions.
+    // face missing there, or with another vertex count, keeps its positions. Faces are matched
+    // by id through an index: a walk over the second frame's faces per face is quadratic.
     if (blend.second != blend.first && blend.weight > 0.0f && cache->loadFrame(recordFile, blend.second)) {
         FloatMeshBuilder& b = *builder;
         BitArray moved(static_cast<std::uint32_t>(b.points.length()));
         const float f = blend.weight;
+        secondFrameFaces.build(cache->held());
         unsigned start = 0;
         for (int j = 0; j < b.polygonCount; ++j) {
             const int count = b.polygonCounts[static_cast<unsigned>(j)];
-            cache->gatherFacePoints(faceIds[static_cast<unsigned>(j)], gatheredPoints);
+            secondFrameFaces.gather(faceIds[static_cast<unsigned>(j)], cache->held(), gatheredPoints);
             if (static_cast<int>(gatheredPoints.length()) == count) {
                 for (int m = 0; m < count; ++m) {
                     const int v = b.polygonConnects[start + static_cast<unsigned>(m)];

@@ -1,6 +1,7 @@
 // A DamageObject playing back a recording of a 100,000-face mesh whose points move every frame:
 // frames shown per second, the nearest recorded frame and the motion-blur blend of two, each
 // including the output meshes the node builds (mesh creation, groups, hard edges, sub-meshes).
+#include "DamageGrid.h"
 #include "dg/Graph.h"
 #include "dg/Registry.h"
 #include "mel/MelHost.h"
@@ -28,7 +29,6 @@ extern "C" MStatus initializePlugin(MObject obj);
 
 namespace {
 
-constexpr int kColumns = 400, kRows = 250; // 100,000 quads
 constexpr int kFrames = 16;
 
 kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
@@ -54,30 +54,22 @@ public:
     MStatus compute(const MPlug& plug, MDataBlock& block) override
     {
         const double t = block.inputValue(time).asTime().value();
-        MFloatPointArray points;
-        MIntArray counts, indices;
+        static const DamageGrid grid;
+        MFloatPointArray points = grid.rest;
+        for (unsigned i = 0; i < points.length(); ++i)
+            points[i].y = float(0.01 * t * double(i % 97));
         MFnPluginData pluginFn;
         MObject bakeObject = pluginFn.create(BakeData::id);
         BakeData& b = *static_cast<BakeData*>(pluginFn.data());
         b.hasSlabMesh = true;
-        for (int r = 0; r <= kRows; ++r)
-            for (int c = 0; c <= kColumns; ++c) {
-                points.append(MFloatPoint(float(c), float(0.01 * t * ((r * 7 + c) % 97)), float(r)));
-                b.slabPoints.append(MPoint(c, 0, r));
-            }
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) {
-                const int a = r * (kColumns + 1) + c;
-                counts.append(4);
-                for (int i : {a, a + kColumns + 1, a + kColumns + 2, a + 1})
-                    indices.append(i);
-                b.slabFaceIds.append(r * kColumns + c);
-                b.slabFaceVisible.append(1);
-                b.slabFaceTypes.append((r + c) % 4);
-            }
+        b.slabFaceIds = grid.ids;
+        b.slabFaceVisible = grid.flags;
+        b.slabFaceTypes = grid.types;
+        for (unsigned i = 0; i < grid.rest.length(); ++i)
+            b.slabPoints.append(MPoint(grid.rest[i]));
         MFnMeshData dataFn;
         MObject data = dataFn.create();
-        MFnMesh().create(int(points.length()), int(counts.length()), points, counts, indices, data);
+        MFnMesh().create(int(points.length()), int(grid.counts.length()), points, grid.counts, grid.indices, data);
         block.outputValue(mesh).set(data);
         block.outputValue(bake).set(bakeObject);
         block.setClean(plug);

@@ -2,6 +2,7 @@
 // file, playing it back nearest and blended, passing the live mesh through, and what it does with
 // record files that are not its own.
 #include "DamageScene.h"
+#include "support/EdgeFolds.h"
 
 #include <maya/MFnAttribute.h>
 #include <maya/MFnComponentListData.h>
@@ -9,8 +10,6 @@
 #include <maya/MFnGeometryData.h>
 #include <maya/MFnIntArrayData.h>
 #include <maya/MFnSingleIndexedComponent.h>
-
-#include <maya/MItMeshEdge.h>
 
 #include <cmath>
 #include <fstream>
@@ -332,22 +331,11 @@ TEST_F(DamageObjectNode, EdgesHardenAboveTheSmoothAngleAndCapsTakeTheirNormals)
         ok("setAttr dmg.ControlNormalsFlag " + std::to_string(c.controlNormals));
         ok("currentTime " + std::to_string(t++));
         MObject mesh = value("dmg.OutMesh");
+        const EdgeFolds folds = EdgeFolds::of(mesh);
+        EXPECT_EQ(folds.hardFolds, 1) << "45 degrees";
+        EXPECT_EQ(folds.smoothFolds, 1) << "20 degrees";
+        EXPECT_EQ(folds.hardBorders, 8);
         MFnMesh fnMesh(mesh);
-        int hardFolds = 0, smoothFolds = 0, hardBorders = 0;
-        for (MItMeshEdge e(mesh); !e.isDone(); e.next()) {
-            MIntArray f;
-            e.getConnectedFaces(f);
-            const bool smooth = fnMesh.isEdgeSmooth(e.index());
-            if (f.length() == 1)
-                hardBorders += smooth ? 0 : 1;
-            else if (f[0] + f[1] == 1)
-                hardFolds += smooth ? 0 : 1;
-            else
-                smoothFolds += smooth ? 1 : 0;
-        }
-        EXPECT_EQ(hardFolds, 1) << "45 degrees";
-        EXPECT_EQ(smoothFolds, 1) << "20 degrees";
-        EXPECT_EQ(hardBorders, 8);
         MVector n;
         fnMesh.getVertexNormal(6, n);
         EXPECT_EQ(n.isEquivalent(MVector(1, 0, 0), 1e-6), c.normalAtSix) << c.lastType << " " << c.controlNormals;

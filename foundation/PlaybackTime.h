@@ -1,5 +1,5 @@
 #pragma once
-// How a DebrisEmit node turns the scene time into recorded frames: the time in playback steps,
+// How a playback node turns the scene time into recorded frames: the time in playback steps,
 // the shutter frame ShutterTiming picks, the stretched times, and the one frame (or the two
 // frames and the weight of a motion-blur blend) to play from a recording of n frames.
 struct PlaybackTime {
@@ -8,6 +8,10 @@ struct PlaybackTime {
     double stretchedFrame = 0.0; // TimeStretch x shutterFrame
     double stretchedTime = 0.0;  // TimeStretch x t
     bool blend = false;          // motion blur on, stretched time fractional and after PlayBackStart
+
+    // The scene's playback step ("playbackOptions -q -by"); 1 when it is not above 0, which would
+    // put every frame at infinity.
+    static double hostPlaybackStep();
 
     // shutter: 0 "Center on Frame", 1 "Open on Frame", 2 "Close on Frame"; others act as 0.
     static PlaybackTime map(double time, double playbackStep, double timeStretch, double playBackStart, int shutter,

@@ -2,6 +2,7 @@
 
 #include "commands/ZqExplosiveHook.h"
 #include "commands/ZqQuarbHook.h"
+#include "damage/DamageEmit.h"
 #include "debris/ZqDebrisNode.h"
 #include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqDeformDataModifier.h"
@@ -67,6 +68,7 @@ const std::vector<NodeEntry>& nodeTable()
 {
     static const std::vector<NodeEntry> table = {
         {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
+        {DamageEmit::typeName, DamageEmit::id, MPxNode::kEmitterNode, &DamageEmit::creator, &DamageEmit::initialize, 2},
         {FluidParticle::typeName, FluidParticle::id, MPxNode::kDependNode, &FluidParticle::creator,
          &FluidParticle::initialize, 4},
         {RockNode::typeName, RockNode::id, MPxNode::kDependNode, &RockNode::creator, &RockNode::initialize, 5},

@@ -369,7 +369,7 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
         if (finishFlag) {
             writeBlock();
             markMeshesClean(plug, block);
-            block.outputArrayValue(mOutput).setAllClean();
+            emitNothing(block);
             return MS::kSuccess;
         }
         if (recordState == RecordData::kRecording)
@@ -398,7 +398,7 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
     if (emitFlag && activeState == 1)
         emitParticles(plug, block);
     else
-        block.outputArrayValue(mOutput).setAllClean();
+        emitNothing(block);
     return MS::kSuccess;
 }
 

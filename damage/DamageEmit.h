@@ -112,6 +112,9 @@ private:
 
     // Particle emission.
     MStatus emitParticles(const MPlug& plug, MDataBlock& block);
+    // Gives every connected output element an empty batch, so that a particle shape reading it
+    // does not take the last batch again.
+    void emitNothing(MDataBlock& block);
     MStatus emitFromFaces(unsigned index, MDataHandle& element, const MPlug& elementPlug, MDataBlock& block);
     void evaluateKeyedRate(const MObject& ratePlug, double& rate);
 

@@ -56,10 +56,6 @@ struct Weighted {
     }
 };
 
-// Far more particles than any shape could take in one step: a bound that keeps absurd rates
-// from exhausting memory.
-constexpr double kMostPerType = 1.0e6;
-
 MVector translationOf(const MMatrix& m)
 {
     return MVector(m[3][0], m[3][1], m[3][2]);
@@ -130,6 +126,23 @@ MStatus DamageEmit::emitParticles(const MPlug&, MDataBlock& block)
     outArray.setAllClean();
     previousDamageMatrix = damageMatrix;
     return MS::kSuccess;
+}
+
+void DamageEmit::emitNothing(MDataBlock& block)
+{
+    MArrayDataHandle outArray = block.outputArrayValue(mOutput);
+    MArrayDataBuilder elements = outArray.builder();
+    const MPlug outputs(thisMObject(), mOutput);
+    for (unsigned e = 0; e < outArray.elementCount(); ++e) {
+        outArray.jumpToArrayElement(e);
+        const unsigned index = outArray.elementIndex();
+        if (!outputs.elementByLogicalIndex(index).isConnected())
+            continue;
+        MFnArrayAttrsData empty;
+        elements.addElement(index).set(empty.create());
+    }
+    outArray.set(elements);
+    outArray.setAllClean();
 }
 
 void DamageEmit::evaluateKeyedRate(const MObject& rateAttribute, double& rate)
@@ -250,10 +263,8 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug&
     }
     const double rates[3] = {frontRate, backRate, crackRate};
     int counts[3] = {0, 0, 0};
-    for (int t = 0; t < 3; ++t) {
-        const double wanted = std::trunc(rates[t] / framesPerSecond * weighted[t].total + 0.5);
-        counts[t] = wanted > 0.0 ? static_cast<int>(std::fmin(wanted, kMostPerType)) : 0; // NaN gives 0
-    }
+    for (int t = 0; t < 3; ++t)
+        counts[t] = emissionCount(rates[t], framesPerSecond, weighted[t].total);
 
     Samples samples;
     const MVector moved = (translationOf(damageMatrix) - translationOf(previousDamageMatrix)) * framesPerSecond;

@@ -5,3 +5,8 @@
 #include <maya/MPoint.h>
 
 float triangleMeasure(const MPoint& a, const MPoint& b, const MPoint& c);
+
+// Particles one evaluation emits from faces of summed measure `total` at `rate` per second and
+// unit of measure: rate / fps x total + 0.5, truncated; never negative, and bounded so that an
+// absurd rate cannot exhaust memory.
+int emissionCount(double rate, double framesPerSecond, double total);

@@ -375,15 +375,9 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
         if (recordState == RecordData::kRecording)
             recordFrame(block);
         if (recordState == RecordData::kPlaying) {
-            if (cache->fileId() == fileId) {
+            // Without the open file nothing can be read; the outputs keep what they show.
+            if (recordFile && (cache->fileId() == fileId || readBlockForPlayback()))
                 play(block);
-            } else {
-                cache->reset();
-                const MStatus read = cache->readBlock(recordFile, fileId, recordIndex);
-                cacheMarker = 0;
-                if (read)
-                    play(block);
-            }
         } else {
             if (MPlug(thisMObject(), InMesh).isConnected())
                 passThrough(block);
@@ -452,6 +446,8 @@ MStatus DamageEmit::deactivate()
 
 MStatus DamageEmit::recordFrame(MDataBlock& block)
 {
+    if (!recordFile)
+        return MS::kFailure;
     double animationStart = 0.0;
     MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
     if (cacheMarker != 1 || currentTime.value() == animationStart) {
@@ -481,5 +477,21 @@ MStatus DamageEmit::recordFrame(MDataBlock& block)
 
 MStatus DamageEmit::writeBlock()
 {
+    // Only a recording's file has a slot to patch; a file open for playback is never written.
+    if (!recordFile || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
+        return MS::kSuccess;
     return cache->writeBlock(recordFile, recordIndex, headerBytes, fn.name());
+}
+
+bool DamageEmit::readBlockForPlayback()
+{
+    // A file that is not this node's leaves the cache and what the node shows as they were.
+    auto fresh = std::make_unique<DamageCache>();
+    fresh->reset();
+    if (!fresh->readBlock(recordFile, fileId, recordIndex))
+        return false;
+    cache = std::move(fresh);
+    cacheMarker = 0;
+    shownFrame = -1;
+    return true;
 }

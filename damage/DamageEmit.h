@@ -94,18 +94,19 @@ private:
     MStatus deactivate();
     MStatus recordFrame(MDataBlock& block);
     MStatus writeBlock();
+    // Reads the block into a fresh cache and keeps it only when the read succeeds.
+    bool readBlockForPlayback();
     // Plays the nearest or the blended frame as the time mapping says.
     void play(MDataBlock& block);
     MStatus playFrame(MDataBlock& block);
     MStatus playBlendedFrame(MDataBlock& block);
     MStatus passThrough(MDataBlock& block);
-    // The builder takes the held frame's shown faces (and, when asked, their face ids).
-    void fillFromFrame(MIntArray* shownFaceIds);
     void writePlayedMeshes(MDataBlock& block);
     void finishOutMesh(MObject mesh, MDataBlock& block);
     MStatus buildObjectGroups(MObject mesh, MDataBlock& block);
     MStatus buildComponents(MObject mesh, MDataBlock& block);
     void clearComponents(MDataBlock& block);
+    void publishComponents(MDataBlock& block);
     MStatus smoothEdges(MObject mesh, MDataBlock& block);
     MStatus buildSubMeshes(MDataBlock& block);
     void markMeshesClean(const MPlug& plug, MDataBlock& block);

@@ -10,16 +10,12 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MFnComponentListData.h>
 #include <maya/MFnIntArrayData.h>
-#include <maya/MFnMesh.h>
 #include <maya/MFnSingleIndexedComponent.h>
-#include <maya/MPlug.h>
-
-#include <algorithm>
 
 MStatus DebrisEmit::buildObjectGroups(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
 {
-    FaceTypePasses::addObjectGroups(mesh, builder.faceValues, builder.polygonCount, block.inputArrayValue(PolyGrpId),
-                                    fn.findPlug("PolyGrpId"));
+    FaceTypePasses::addObjectGroups(mesh, builder.faceValues, builder.polygonCount,
+                                    FaceTypePasses::connectedGroups(block, PolyGrpId, fn.findPlug("PolyGrpId")));
     builder.dataHandle.set(mesh);
     return MS::kSuccess;
 }
@@ -28,7 +24,7 @@ MStatus DebrisEmit::smoothEdges(MObject mesh, FloatMeshBuilder& builder, MDataBl
 {
     if (!block.inputValue(SmoothEdgeFlag).asBool())
         return MS::kSuccess;
-    FaceTypePasses::setSharpEdges(mesh, block.inputValue(SmoothAngle).asDouble() * 0.017453292519943295, false);
+    FaceTypePasses::hardenEdges(mesh, block.inputValue(SmoothAngle).asDouble() * 0.017453292519943295);
     builder.dataHandle.set(mesh);
     return MS::kSuccess;
 }
@@ -37,52 +33,34 @@ MStatus DebrisEmit::controlNormals(MObject mesh, FloatMeshBuilder& builder, MDat
 {
     if (!block.inputValue(ControlNormalsFlag).asBool())
         return MS::kSuccess;
-    MFnMesh meshFn(mesh);
-    MVectorArray normals;
-    MIntArray faceList, vertexList, vertices;
-    const int polygons = std::min(builder.polygonCount, meshFn.numPolygons());
-    for (int i = 0; i < polygons && i < static_cast<int>(builder.faceValues.length()); ++i) {
-        const int group = builder.faceValues[i];
-        if (group != 0 && group != 1)
-            continue;
-        meshFn.getPolygonVertices(i, vertices);
-        for (unsigned v = 0; v < vertices.length(); ++v) {
-            const int vertex = vertices[v];
-            if (vertex < 0 || static_cast<unsigned>(vertex) >= builder.vectors.length())
-                continue;
-            const MVector& n = builder.vectors[static_cast<unsigned>(vertex)];
-            if (n == MVector::zero)
-                continue;
-            normals.append(n);
-            faceList.append(i);
-            vertexList.append(vertex);
-        }
-    }
-    if (normals.length() > 0) {
-        meshFn.setFaceVertexNormals(normals, faceList, vertexList, MSpace::kObject);
+    if (FaceTypePasses::controlNormals(mesh, builder.faceValues, builder.polygonCount, builder.vectors))
         builder.dataHandle.set(mesh);
-    }
     return MS::kSuccess;
 }
 
 MStatus DebrisEmit::buildComponents(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
 {
-    MFnSingleIndexedComponent faceFn, edgeFn;
-    faceComponent = faceFn.create(MFn::kMeshPolygonComponent);
-    edgeComponent = edgeFn.create(MFn::kMeshEdgeComponent);
     if (!block.inputValue(OutputComponentsFlag).asBool()) {
+        MFnSingleIndexedComponent faceFn, edgeFn;
+        faceComponent = faceFn.create(MFn::kMeshPolygonComponent);
+        edgeComponent = edgeFn.create(MFn::kMeshEdgeComponent);
         publishComponents(block);
         return MS::kSuccess;
     }
-    const MObject* const flags[8] = {&CompUpperFaceFlag,       &CompLowerFaceFlag,       &CompInnerSideFaceFlag,
-                                     &CompOuterSideFaceFlag,   &CompUpperBorderFaceFlag, &CompLowerBorderFaceFlag,
-                                     &CompUpperBorderEdgeFlag, &CompLowerBorderEdgeFlag};
-    const FaceTypePasses::ComponentChoice choice = FaceTypePasses::ComponentChoice::fromFlags(block, flags);
-    const MIntArray& groups = builder.faceValues;
-    FaceTypePasses::selectComponents(mesh, groups, builder.polygonCount, choice, faceFn, edgeFn);
+    FaceTypePasses::ComponentChoice choice;
+    choice.upperFace = block.inputValue(CompUpperFaceFlag).asBool();
+    choice.lowerFace = block.inputValue(CompLowerFaceFlag).asBool();
+    choice.innerSideFace = block.inputValue(CompInnerSideFaceFlag).asBool();
+    choice.outerSideFace = block.inputValue(CompOuterSideFaceFlag).asBool();
+    choice.upperBorderFace = block.inputValue(CompUpperBorderFaceFlag).asBool();
+    choice.lowerBorderFace = block.inputValue(CompLowerBorderFaceFlag).asBool();
+    choice.upperBorderEdge = block.inputValue(CompUpperBorderEdgeFlag).asBool();
+    choice.lowerBorderEdge = block.inputValue(CompLowerBorderEdgeFlag).asBool();
+    FaceTypePasses::selectComponents(mesh, builder.faceValues, builder.polygonCount, choice, faceComponent,
+                                     edgeComponent);
     publishComponents(block);
     MFnIntArrayData arrayFn;
-    MIntArray faceGroups = groups;
+    MIntArray faceGroups = builder.faceValues;
     block.outputValue(OutFaceArray).set(arrayFn.create(faceGroups));
     return MS::kSuccess;
 }

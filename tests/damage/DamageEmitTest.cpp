@@ -2,7 +2,7 @@
 // recorded into a handler's file and played back, finished into groups, components and
 // sub-meshes, and emitting particles into particle shapes.
 #include "damage/DamageFixture.h"
-#include "record/RecordFixture.h"
+#include "damage/DamageScene.h"
 
 #include "damage/DamageCache.h"
 #include "damage/DamageEmit.h"
@@ -22,85 +22,41 @@
 
 namespace {
 
-// Publishes the mesh and BakeData the test holds; a change of time dirties them.
-class KxDamageSource : public MPxNode {
-public:
-    static MObject time, bake, mesh;
-    static MObject bakeObject, meshObject;
-    static void* creator() { return new KxDamageSource; }
-    static MStatus initialize()
-    {
-        MFnUnitAttribute u;
-        time = u.create("time", "tm", MFnUnitAttribute::kTime, 0.0);
-        MFnTypedAttribute t;
-        bake = t.create("bake", "bk", BakeData::id);
-        t.setStorable(false);
-        mesh = t.create("mesh", "ms", MFnData::kMesh);
-        t.setStorable(false);
-        addAttribute(time);
-        addAttribute(bake);
-        addAttribute(mesh);
-        for (MObject* out : {&bake, &mesh})
-            attributeAffects(time, *out);
-        return MS::kSuccess;
-    }
-    MStatus compute(const MPlug& plug, MDataBlock& block) override
-    {
-        block.inputValue(time); // read, so that the next change of time dirties the outputs again
-        block.outputValue(bake).set(bakeObject);
-        block.outputValue(mesh).set(meshObject);
-        block.setClean(plug);
-        return MS::kSuccess;
-    }
-};
-MObject KxDamageSource::time, KxDamageSource::bake, KxDamageSource::mesh;
-MObject KxDamageSource::bakeObject, KxDamageSource::meshObject;
-
 using damagetest::MeshSpec;
 
-class DamageEmitNode : public RecordScene {
+// A source frame from a mesh: face f has id 100 + f and type f % 4, and is shown unless `shown`
+// says otherwise.
+DamageSourceFrame frameOf(const MeshSpec& mesh, const std::vector<int>& shown = {}, const MVector& moved = MVector())
+{
+    DamageSourceFrame f;
+    f.points = mesh.points;
+    f.counts = mesh.counts;
+    f.connects = mesh.indices;
+    f.u = mesh.u;
+    f.v = mesh.v;
+    f.uvCounts = mesh.uvCounts;
+    f.uvIds = mesh.uvIds;
+    for (unsigned i = 0; i < mesh.counts.length(); ++i) {
+        f.faceIds.append(static_cast<int>(100 + i));
+        f.faceFlags.append(shown.empty() ? 1 : shown[i]);
+        f.faceTypes.append(static_cast<int>(i % 4));
+    }
+    f.translation = moved;
+    return f;
+}
+
+class DamageEmitNode : public DamageScene {
 protected:
-    static void SetUpTestSuite()
+    // The playback options outlive a new scene: later tests expect the defaults back.
+    void TearDown() override
     {
-        RecordScene::SetUpTestSuite();
-        kx::dg::Registry& r = kx::dg::Registry::instance();
-        if (!r.findType("kxDamageSource"))
-            r.registerNodeType("kxDamageSource", 0x7f0b21, &KxDamageSource::creator, &KxDamageSource::initialize,
-                               MPxNode::kDependNode, "kxTests");
+        ok("playbackOptions -by 1");
+        DamageScene::TearDown();
     }
-    static void TearDownTestSuite()
+    // The source shows this frame at every time.
+    static void live(const DamageSourceFrame& frame)
     {
-        host().run("file -f -new", false);
-        KxDamageSource::bakeObject = MObject();
-        KxDamageSource::meshObject = MObject();
-        RecordScene::TearDownTestSuite();
-    }
-    void SetUp() override
-    {
-        RecordScene::SetUp();
-        KxDamageSource::bakeObject = MFnPluginData().create(BakeData::id);
-    }
-
-    static BakeData& damage() { return *static_cast<BakeData*>(MFnPluginData(KxDamageSource::bakeObject).data()); }
-
-    // The live damaged mesh: a strip of quads along x at height `lift`, face f of type f % 4,
-    // every face shown, reference points 5 above the live ones.
-    static void live(const MeshSpec& mesh, const std::vector<int>& shown = {})
-    {
-        KxDamageSource::meshObject = mesh.build();
-        BakeData& b = damage();
-        b.hasSlabMesh = true;
-        b.slabFaceIds.clear();
-        b.slabFaceVisible.clear();
-        b.slabFaceTypes.clear();
-        b.slabPoints.clear();
-        for (unsigned f = 0; f < mesh.counts.length(); ++f) {
-            b.slabFaceIds.append(static_cast<int>(100 + f));
-            b.slabFaceVisible.append(shown.empty() ? 1 : shown[f]);
-            b.slabFaceTypes.append(static_cast<int>(f % 4));
-        }
-        for (unsigned i = 0; i < mesh.points.length(); ++i)
-            b.slabPoints.append(MPoint(mesh.points[i].x, mesh.points[i].y + 5.0, mesh.points[i].z));
+        KxDamageSource::shape = [frame](double) { return frame; };
     }
 
     // Source and emitter wired as behind a Slab, the output mesh shown by a mesh shape.
@@ -113,8 +69,7 @@ protected:
         ok("connectAttr time1.outTime emit.currentTime");
         ok("connectAttr src.bake emit.BakeInfo");
         ok("connectAttr src.mesh emit.InMesh");
-        ok("createNode transform -n lead");
-        ok("connectAttr lead.translate emit.InTranslation");
+        ok("connectAttr src.translation emit.InTranslation");
         ok("createNode mesh -n damageShape");
         ok("connectAttr emit.OutMesh damageShape.inMesh");
     }
@@ -190,7 +145,7 @@ TEST_F(DamageEmitNode, AttributesCarryTheirDefaultsLimitsAndFlags)
 TEST_F(DamageEmitNode, AnInactiveNodeOnlyMarksPlugsClean)
 {
     buildScene();
-    live(damagetest::strip(4));
+    live(frameOf(damagetest::strip(4)));
     ok("setAttr emit.ActiveFlag 0");
     ok("currentTime 2");
     EXPECT_TRUE(value("emit.OutMesh").isNull());
@@ -217,14 +172,13 @@ TEST_F(DamageEmitNode, PassThroughShowsTheShownFacesOnTheLiveAndReferencePoints)
     const Case cases[] = {{1, {}, 8}, {0, {}, 6}, {1, {1, 0, 1, 1, 1, 1, 0, 1}, 6}, {0, {1, 0, 1, 1, 1, 1, 1, 1}, 5}};
     int t = 1;
     for (const Case& c : cases) {
-        live(damagetest::strip(8), c.shown);
-        ok("setAttr lead.tx " + std::to_string(t));
+        live(frameOf(damagetest::strip(8), c.shown, MVector(t, 0, 0)));
         ok("setAttr emit.BorderFlag " + std::to_string(c.border));
         ok("currentTime " + std::to_string(++t));
         MFnMesh out = mesh("emit.OutMesh");
         EXPECT_EQ(out.numPolygons(), c.faces) << "case " << t;
         EXPECT_EQ(out.numVertices(), 18) << "hidden faces leave their points";
-        EXPECT_NEAR(meanY("emit.RefMesh"), 5.0, 1e-6) << "on the reference points";
+        EXPECT_NEAR(meanY("emit.RefMesh"), -10.0, 1e-6) << "on the reference points";
         EXPECT_EQ(mesh("emit.RefMesh").numUVs(), 0) << "the reference mesh gets no UVs";
         EXPECT_GT(out.numUVs(), 0);
         EXPECT_EQ(ok("getAttr follower.tx"), std::to_string(t - 1));
@@ -234,9 +188,8 @@ TEST_F(DamageEmitNode, PassThroughShowsTheShownFacesOnTheLiveAndReferencePoints)
     for (int e = 0; e < out.numEdges(); ++e)
         EXPECT_TRUE(out.isEdgeSmooth(e)) << e;
 
-    damage().hasSlabMesh = false; // BakeData not valid: nothing is built
-    live(damagetest::strip(2));
-    damage().hasSlabMesh = false;
+    ok("disconnectAttr src.bake emit.BakeInfo"); // no BakeData: nothing is built
+    live(frameOf(damagetest::strip(2)));
     ok("currentTime 20");
     EXPECT_EQ(mesh("emit.OutMesh").numPolygons(), 5);
 }
@@ -252,10 +205,10 @@ TEST_F(DamageEmitNode, APassThroughWithoutUVsLeavesNoStaleComponents)
             return -1;
         return MFnSingleIndexedComponent(list[0]).elementCount();
     };
-    live(damagetest::strip(8));
+    live(frameOf(damagetest::strip(8)));
     ok("currentTime 2");
     EXPECT_EQ(selected(), 2) << "the two upper faces";
-    live(damagetest::strip(8, 0.0f, false));
+    live(frameOf(damagetest::strip(8, 0.0f, false)));
     ok("currentTime 3");
     EXPECT_EQ(selected(), 0);
 }
@@ -265,10 +218,9 @@ TEST_F(DamageEmitNode, RecordsAndPlaysTheUndividedTimeWithBlur)
     buildScene();
     recordInto("emit");
     ok("setAttr qdh.RecordFlag 1");
-    for (int t = 1; t <= 8; ++t) { // frame k holds the strip at height k + 1
-        live(damagetest::strip(4, static_cast<float>(t)));
+    KxDamageSource::shape = [](double t) { return frameOf(damagetest::strip(4, static_cast<float>(t))); };
+    for (int t = 1; t <= 8; ++t) // frame k holds the strip at height k + 1
         ok("currentTime " + std::to_string(t));
-    }
     ok("setAttr qdh.RecordFlag 2"); // the finish: the block is written
     ok("currentTime 9");
     ok("currentTime 10"); // opens the file for playback
@@ -278,7 +230,7 @@ TEST_F(DamageEmitNode, RecordsAndPlaysTheUndividedTimeWithBlur)
     EXPECT_EQ(at<std::int32_t>(data, static_cast<std::size_t>(block) + 4), DamageCache::kDamageObjectTypeId);
     EXPECT_EQ(at<std::int32_t>(data, static_cast<std::size_t>(block) + 8), 8);
 
-    KxDamageSource::meshObject = damagetest::strip(4, 50.0f).build(); // playback never looks at it
+    live(frameOf(damagetest::strip(4, 50.0f))); // playback never looks at it
     ok("playbackOptions -by 2");
     ok("createNode mesh -n refShape");
     ok("connectAttr emit.RefMesh refShape.inMesh");
@@ -300,7 +252,7 @@ TEST_F(DamageEmitNode, RecordsAndPlaysTheUndividedTimeWithBlur)
         ok("setAttr emit.TimeStretch " + std::to_string(c.stretch));
         ok("currentTime " + std::to_string(c.time));
         EXPECT_NEAR(meanY("emit.OutMesh"), c.y, 1e-5) << "time " << c.time;
-        EXPECT_NEAR(meanY("emit.RefMesh"), std::floor(c.y) + 5.0, 1e-5) << "unblended, on the reference points";
+        EXPECT_NEAR(meanY("emit.RefMesh"), std::floor(c.y) - 10.0, 1e-5) << "unblended, on the reference points";
     }
     EXPECT_GT(mesh("emit.OutMesh").numUVs(), 0);
     EXPECT_EQ(mesh("emit.RefMesh").numUVs(), 0);
@@ -312,8 +264,8 @@ TEST_F(DamageEmitNode, SwitchingOffAndOnWhileRecordingLeavesTheFileWhole)
     recordInto("toggle");
     ok("setAttr qdh.RecordFlag 1");
     std::int32_t id = 0;
+    KxDamageSource::shape = [](double t) { return frameOf(damagetest::strip(4, static_cast<float>(t))); };
     for (int t = 1; t <= 6; ++t) {
-        live(damagetest::strip(4, static_cast<float>(t)));
         ok("setAttr emit.ActiveFlag " + std::string(t == 4 ? "0" : "1"));
         ok("currentTime " + std::to_string(t));
         if (t == 1)
@@ -342,7 +294,7 @@ TEST_F(DamageEmitNode, SubMeshesSplitByTypeAndKeepTheWholeUVList)
         ok("createNode mesh -n sub" + i + "Shape");
         ok("connectAttr emit.OutSubMesh[" + i + "] sub" + i + "Shape.inMesh");
     }
-    live(damagetest::strip(8)); // types 0 1 2 3 0 1 2 3
+    live(frameOf(damagetest::strip(8))); // types 0 1 2 3 0 1 2 3
     ok("currentTime 2");
     const std::pair<int, int> faces[] = {{0, 2}, {2, 2}, {5, 4}};
     for (const auto& [x, count] : faces) {
@@ -381,7 +333,7 @@ protected:
         buildScene();
         for (int k = 0; k < shapes; ++k)
             ok("connectDynamic -em emit " + std::string(k ? "dustB" : "dustA"));
-        live(damagetest::strip(4));
+        live(frameOf(damagetest::strip(4)));
         ok("setAttr emit.DamageEmitFlag 1");
         ok("setAttr emit.speed 0");
         ok("setAttr emit.normalSpeed 0");

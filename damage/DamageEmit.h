@@ -10,6 +10,7 @@
 // Where it differs from DamageObject: the scene time is used undivided by the playback step, the
 // reference mesh gets no UVs, groups or smoothing, the smoothing pass makes sharp edges soft, and
 // sub-meshes carry the whole UV list of the output mesh.
+#include "foundation/EmitterInputs.h"
 #include "foundation/PlaybackTime.h"
 #include "foundation/RandomStream.h"
 
@@ -116,7 +117,7 @@ private:
     // Gives every connected output element an empty batch, so that a particle shape reading it
     // does not take the last batch again.
     void emitNothing(MDataBlock& block);
-    MStatus emitFromFaces(unsigned index, MDataHandle& element, const MPlug& elementPlug, MDataBlock& block);
+    MStatus emitFromFaces(unsigned index, MDataHandle& element, MDataBlock& block);
     void evaluateKeyedRate(const MObject& ratePlug, double& rate);
 
     MFnDependencyNode fn;
@@ -148,10 +149,7 @@ private:
     int shownFrame = -1;
 
     bool emitFlag = false;
-    bool hasTextureSource = false;
-    MString textureSource;
-    bool hasColorSource = false;
-    MString colorSource;
+    EmitterInputs::Sources sources;
 
     MMatrix damageMatrix;
     MMatrix previousDamageMatrix;

@@ -32,14 +32,6 @@ struct Samples {
     MFloatArray u, v;
 };
 
-// The emitter settings read by name for one element.
-struct Settings {
-    double normalSpeed = 1.0, tangentSpeed = 0.0, speedRandom = 0.0, minDistance = 0.0, maxDistance = 0.0;
-    MVector textureRate, particleColor;
-    bool inheritColor = false, inheritOpacity = false, useLuminance = false, invertOpacity = false,
-         textureRateOn = false, emitFromDark = false;
-};
-
 // The faces of one type with their running total of the size measure.
 struct Weighted {
     std::vector<float> running;
@@ -96,53 +88,19 @@ void samplePointOnFace(const MPointArray& corners, const MVectorArray& cornerUVs
 
 MStatus DamageEmit::emitParticles(const MPlug&, MDataBlock& block)
 {
-    MStatus status;
-    MArrayDataHandle outArray = block.outputArrayValue(mOutput, &status);
-    if (!status) {
-        std::fputs("ERROR in hOutArray = block.outputArrayValue.\n", stderr);
-        return MS::kFailure;
-    }
-    MArrayDataBuilder elements = outArray.builder(&status);
-    if (!status) {
-        std::fputs("ERROR in bOutArray = hOutArray.builder.\n", stderr);
-        return MS::kFailure;
-    }
-    const MPlug outputs(thisMObject(), mOutput);
-    const unsigned count = outArray.elementCount();
-    for (unsigned e = 0; e < count; ++e) {
-        outArray.jumpToArrayElement(e);
-        const unsigned index = outArray.elementIndex();
-        const MPlug elementPlug = outputs.elementByLogicalIndex(index);
-        if (!elementPlug.isConnected())
-            continue;
-        MDataHandle element = elements.addElement(index, &status);
-        if (!status) {
-            std::fputs("ERROR in hOut = bOutArray.addElement.\n", stderr);
-            return MS::kFailure;
-        }
-        emitFromFaces(index, element, elementPlug, block);
-    }
-    outArray.set(elements);
-    outArray.setAllClean();
-    previousDamageMatrix = damageMatrix;
-    return MS::kSuccess;
+    const MStatus status = EmitterInputs::forEachConnectedOutput(
+        block, thisMObject(), mOutput, [&](unsigned index, MDataHandle& element) { emitFromFaces(index, element, block); });
+    if (status)
+        previousDamageMatrix = damageMatrix;
+    return status;
 }
 
 void DamageEmit::emitNothing(MDataBlock& block)
 {
-    MArrayDataHandle outArray = block.outputArrayValue(mOutput);
-    MArrayDataBuilder elements = outArray.builder();
-    const MPlug outputs(thisMObject(), mOutput);
-    for (unsigned e = 0; e < outArray.elementCount(); ++e) {
-        outArray.jumpToArrayElement(e);
-        const unsigned index = outArray.elementIndex();
-        if (!outputs.elementByLogicalIndex(index).isConnected())
-            continue;
+    EmitterInputs::forEachConnectedOutput(block, thisMObject(), mOutput, [](unsigned, MDataHandle& element) {
         MFnArrayAttrsData empty;
-        elements.addElement(index).set(empty.create());
-    }
-    outArray.set(elements);
-    outArray.setAllClean();
+        element.set(empty.create());
+    });
 }
 
 void DamageEmit::evaluateKeyedRate(const MObject& rateAttribute, double& rate)
@@ -160,9 +118,8 @@ void DamageEmit::evaluateKeyedRate(const MObject& rateAttribute, double& rate)
     }
 }
 
-MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug& elementPlug, MDataBlock& block)
+MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& block)
 {
-    using EmitterInputs::number;
     MStatus status;
     MFnArrayAttrsData outputFn;
     MObject output = outputFn.create(&status);
@@ -170,28 +127,17 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug&
         std::fputs("ERROR in fnOutput.create.\n", stderr);
         return MS::kFailure;
     }
-    bool full = true;
-    if (!EmitterInputs::element(block, mIsFull, i, [&](MDataHandle& h) { full = h.asBool(); }) || full)
+    const EmitterInputs::Step step = EmitterInputs::Step::read(block, i);
+    if (step.full)
         return MS::kSuccess;
-
-    const MTime cT = block.inputValue(mCurrentTime).asTime();
-    MTime sT, dT;
-    EmitterInputs::element(block, mStartTime, i, [&](MDataHandle& h) { sT = h.asTime(); });
-    EmitterInputs::element(block, mDeltaTime, i, [&](MDataHandle& h) { dT = h.asTime(); });
-
+    const MTime &cT = step.current, &sT = step.start, &dT = step.delta;
     if (cT == sT) {
-        if (number(fn, "enableTextureRate", 0.0) != 0.0)
-            hasTextureSource = EmitterInputs::sourceOf(fn, "textureRate", textureSource);
-        if (number(fn, "inheritColor", 0.0) != 0.0 || number(fn, "inheritOpacity", 0.0) != 0.0)
-            hasColorSource = EmitterInputs::sourceOf(fn, "particleColor", colorSource);
-        int seed = 0;
-        EmitterInputs::element(block, mSeed, i, [&](MDataHandle& h) { seed = h.asInt(); });
-        stream.seed(seed);
+        sources.refresh(fn);
+        stream.seed(step.seed);
     }
     auto emitNothing = [&]() {
         previousDamageMatrix = damageMatrix;
         element.set(output);
-        block.setClean(elementPlug);
         return MS::kSuccess;
     };
     if (!(cT > sT) || !(dT.value() > 0.0))
@@ -205,20 +151,7 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug&
     double frontRate = block.inputValue(FrontEmitRate).asDouble();
     double backRate = block.inputValue(BackEmitRate).asDouble();
     const bool overrideKey = block.inputValue(OverrideKeyFlag).asBool();
-    Settings s;
-    s.normalSpeed = number(fn, "normalSpeed", 1.0);
-    s.tangentSpeed = number(fn, "tangentSpeed", 0.0);
-    s.speedRandom = number(fn, "speedRandom", 0.0);
-    s.textureRate = EmitterInputs::triple(fn, "textureRate", MVector(1.0, 1.0, 1.0));
-    s.particleColor = EmitterInputs::triple(fn, "particleColor", MVector(0.5, 0.5, 0.5));
-    s.inheritColor = number(fn, "inheritColor", 0.0) != 0.0;
-    s.inheritOpacity = number(fn, "inheritOpacity", 0.0) != 0.0;
-    s.useLuminance = number(fn, "useLuminance", 0.0) != 0.0;
-    s.invertOpacity = number(fn, "invertOpacity", 0.0) != 0.0;
-    s.textureRateOn = number(fn, "enableTextureRate", 0.0) != 0.0;
-    s.emitFromDark = number(fn, "emitFromDark", 0.0) != 0.0;
-    s.minDistance = number(fn, "minDistance", 0.0);
-    s.maxDistance = number(fn, "maxDistance", 0.0);
+    const EmitterInputs::Settings s = EmitterInputs::Settings::read(fn);
     if (s.minDistance > s.maxDistance)
         return emitNothing();
 
@@ -227,8 +160,7 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug&
         evaluateKeyedRate(BackEmitRate, backRate);
         evaluateKeyedRate(CrackEmitRate, crackRate);
     }
-    double inherit = 0.0;
-    EmitterInputs::element(block, mInheritFactor, i, [&](MDataHandle& h) { inherit = h.asDouble(); });
+    const double inherit = step.inheritFactor;
     MVectorArray& outPositions = outputFn.vectorArray("position");
     MVectorArray& outVelocities = outputFn.vectorArray("velocity");
     MVectorArray& outColours = outputFn.vectorArray("rgbPP");
@@ -329,50 +261,23 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug&
     for (unsigned j = 0; j < samples.counts.length(); ++j)
         total += samples.counts[j];
     if (S > 0 && S == samples.objectVelocities.length() && S == samples.counts.length() && total > 0) {
-        MFloatVectorArray textureColours, textureAlphas, sampledColours, sampledAlphas;
-        const bool sampleTexture = hasTextureSource && s.textureRateOn;
-        const bool sampleColour = hasColorSource && (s.inheritColor || s.inheritOpacity);
-        if (sampleTexture || sampleColour) {
+        EmitterInputs::SampledColours sampled;
+        if ((sources.texture && s.textureRateOn) || (sources.colour && (s.inheritColor || s.inheritOpacity))) {
             MFloatPointArray points;
             for (unsigned j = 0; j < S; ++j)
                 points.append(MFloatPoint(static_cast<float>(samples.positions[j].x),
                                           static_cast<float>(samples.positions[j].y),
                                           static_cast<float>(samples.positions[j].z)));
-            if (sampleTexture)
-                EmitterInputs::sampleColours(textureSource, points, samples.u, samples.v, textureColours,
-                                             textureAlphas);
-            if (sampleColour)
-                EmitterInputs::sampleColours(colorSource, points, samples.u, samples.v, sampledColours,
-                                             sampledAlphas);
+            sampled = EmitterInputs::sampleSources(s, sources, points, samples.u, samples.v);
         }
         direction.normalize();
         for (unsigned j = 0; j < S; ++j) {
             const int c = samples.counts[j];
-            if (c < 1)
+            if (c < 1 || !EmitterInputs::passesTextureRate(s, sources, sampled, j, stream))
                 continue;
-            if (s.textureRateOn) {
-                const MVector tex = hasTextureSource && j < textureColours.length() ? MVector(textureColours[j])
-                                                                                     : s.textureRate;
-                const double g = (tex.x + tex.y + tex.z) / 3.0;
-                const double x = stream.next();
-                if (s.emitFromDark ? g >= x : x >= g)
-                    continue;
-            }
-            const bool haveColour = hasColorSource && j < sampledColours.length();
-            MVector colour(0.7, 0.7, 0.7);
-            if (s.inheritColor)
-                colour = haveColour ? MVector(sampledColours[j]) : s.particleColor;
+            MVector colour;
             double opacity = 1.0;
-            if (s.inheritOpacity) {
-                if (!hasColorSource)
-                    opacity = (s.particleColor.x + s.particleColor.y + s.particleColor.z) / 3.0;
-                else if (s.useLuminance)
-                    opacity = haveColour ? (sampledColours[j].x + sampledColours[j].y + sampledColours[j].z) / 3.0 : 1.0;
-                else
-                    opacity = 1.0 - (j < sampledAlphas.length() ? sampledAlphas[j].x : 0.0);
-                if (s.invertOpacity)
-                    opacity = 1.0 - opacity;
-            }
+            EmitterInputs::colourAndOpacity(s, sources, sampled, j, colour, opacity);
             const MVector& position = samples.positions[j];
             const MVector& objectVelocity = samples.objectVelocities[j];
             const MVector start = position - objectVelocity * dt;
@@ -398,6 +303,5 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug&
         }
     }
     element.set(output);
-    block.setClean(elementPlug);
     return MS::kSuccess;
 }

@@ -26,44 +26,14 @@ struct Samples {
     MDoubleArray areas, us, vs;
 };
 
-struct Settings {
-    bool textureRateOn = false, inheritColor = false, inheritOpacity = false, useLuminance = false,
-         invertOpacity = false, emitFromDark = false;
-    MVector textureRate, particleColor;
-    double normalSpeed = 0.0, tangentSpeed = 0.0, speedRandom = 0.0, minDistance = 0.0, maxDistance = 0.0;
-};
-
 } // namespace
 
 MStatus DebrisEmit::emitParticles(const MPlug&, MDataBlock& block)
 {
-    MStatus status;
-    MArrayDataHandle outArray = block.outputArrayValue(mOutput, &status);
-    if (!status) {
-        std::fputs("ERROR in hOutArray = block.outputArrayValue.\n", stderr);
-        return MS::kFailure;
-    }
-    MArrayDataBuilder builder = outArray.builder(&status);
-    if (!status) {
-        std::fputs("ERROR in bOutArray = hOutArray.builder.\n", stderr);
-        return MS::kFailure;
-    }
-    const MPlug outputs(thisMObject(), mOutput);
-    const unsigned count = outArray.elementCount();
-    for (unsigned e = 0; e < count; ++e) {
-        outArray.jumpToArrayElement(e);
-        const unsigned index = outArray.elementIndex();
-        if (!outputs.elementByLogicalIndex(index).isConnected())
-            continue;
-        MDataHandle element = builder.addElement(index, &status);
-        if (!status) {
-            std::fputs("ERROR in hOut = bOutArray.addElement.\n", stderr);
-            return MS::kFailure;
-        }
-        emitFromPieces(index, element, block);
-        element.setClean();
-    }
-    outArray.set(builder);
+    const MStatus status = EmitterInputs::forEachConnectedOutput(
+        block, thisMObject(), mOutput, [&](unsigned index, MDataHandle& element) { emitFromPieces(index, element, block); });
+    if (!status)
+        return status;
     previousPositions = state->positions;
     previousMatrix = debrisMatrix;
     return MS::kSuccess;
@@ -78,23 +48,13 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
         std::fputs("ERROR in fnOutput.create.\n", stderr);
         return MS::kFailure;
     }
-    bool full = true;
-    if (!EmitterInputs::element(block, mIsFull, x, [&](MDataHandle& h) { full = h.asBool(); }) || full)
+    const EmitterInputs::Step step = EmitterInputs::Step::read(block, x);
+    if (step.full)
         return MS::kSuccess;
-
-    MTime cT = block.inputValue(mCurrentTime).asTime();
-    MTime sT, dT;
-    EmitterInputs::element(block, mStartTime, x, [&](MDataHandle& h) { sT = h.asTime(); });
-    EmitterInputs::element(block, mDeltaTime, x, [&](MDataHandle& h) { dT = h.asTime(); });
-
+    const MTime &cT = step.current, &sT = step.start, &dT = step.delta;
     if (cT == sT) {
-        if (EmitterInputs::number(fn, "enableTextureRate", 0.0) != 0.0)
-            hasTextureSource = EmitterInputs::sourceOf(fn, "textureRate", textureSource);
-        if (EmitterInputs::number(fn, "inheritColor", 0.0) != 0.0 || EmitterInputs::number(fn, "inheritOpacity", 0.0) != 0.0)
-            hasColorSource = EmitterInputs::sourceOf(fn, "particleColor", colorSource);
-        int seed = 0;
-        EmitterInputs::element(block, mSeed, x, [&](MDataHandle& h) { seed = h.asInt(); });
-        emitStream.seed(seed);
+        sources.refresh(fn);
+        emitStream.seed(step.seed);
         state->computePieceAreas();
         state->randomizeIdValues(block.inputValue(DynamicDecayRate).asDouble(),
                                  block.inputValue(DynamicDecayRandom).asDouble(),
@@ -111,28 +71,14 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
     if (cT <= sT || dT.value() <= 0.0)
         return emitNothing();
 
-    Settings s;
-    s.textureRateOn = EmitterInputs::number(fn, "enableTextureRate", 0.0) != 0.0;
-    s.textureRate = EmitterInputs::triple(fn, "textureRate", MVector(1.0, 1.0, 1.0));
-    s.inheritColor = EmitterInputs::number(fn, "inheritColor", 0.0) != 0.0;
-    s.inheritOpacity = EmitterInputs::number(fn, "inheritOpacity", 0.0) != 0.0;
-    s.particleColor = EmitterInputs::triple(fn, "particleColor", MVector(0.5, 0.5, 0.5));
-    s.useLuminance = EmitterInputs::number(fn, "useLuminance", 0.0) != 0.0;
-    s.invertOpacity = EmitterInputs::number(fn, "invertOpacity", 0.0) != 0.0;
-    s.emitFromDark = EmitterInputs::number(fn, "emitFromDark", 0.0) != 0.0;
-    s.normalSpeed = EmitterInputs::number(fn, "normalSpeed", 1.0);
-    s.tangentSpeed = EmitterInputs::number(fn, "tangentSpeed", 0.0);
-    s.speedRandom = EmitterInputs::number(fn, "speedRandom", 0.0);
-    s.minDistance = EmitterInputs::number(fn, "minDistance", 0.0);
-    s.maxDistance = EmitterInputs::number(fn, "maxDistance", 0.0);
+    const EmitterInputs::Settings s = EmitterInputs::Settings::read(fn);
     const bool useRotation = block.inputValue(UseRotationFlag).asBool();
     const double rate = block.inputValue(DebrisEmitRate).asDouble();
     if (s.minDistance > s.maxDistance) {
         previousPositions = state->positions;
         return emitNothing();
     }
-    double inherit = 0.0;
-    EmitterInputs::element(block, mInheritFactor, x, [&](MDataHandle& h) { inherit = h.asDouble(); });
+    const double inherit = step.inheritFactor;
     const double dt = dT.as(MTime::kSeconds);
     const double speed = block.inputValue(mSpeed).asDouble();
     MVector direction = block.inputValue(mDirection).asVector();
@@ -284,49 +230,24 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
     if (S > 0) {
         MFloatPointArray points;
         MFloatArray sampleU, sampleV;
-        MFloatVectorArray textureColors, textureAlphas, sampleColors, sampleAlphas;
-        const bool sampleTexture = hasTextureSource && s.textureRateOn;
-        const bool sampleColor = hasColorSource && (s.inheritColor || s.inheritOpacity);
-        if (sampleTexture || sampleColor) {
+        EmitterInputs::SampledColours sampled;
+        if ((sources.texture && s.textureRateOn) || (sources.colour && (s.inheritColor || s.inheritOpacity))) {
             for (unsigned j = 0; j < S; ++j) {
                 const MVector& q = samples.positions[j];
                 points.append(MFloatPoint(float(q.x), float(q.y), float(q.z), 1.0f));
                 sampleU.append(float(samples.us[j]));
                 sampleV.append(float(samples.vs[j]));
             }
-            if (sampleTexture)
-                EmitterInputs::sampleColours(textureSource, points, sampleU, sampleV, textureColors, textureAlphas);
-            if (sampleColor)
-                EmitterInputs::sampleColours(colorSource, points, sampleU, sampleV, sampleColors, sampleAlphas);
+            sampled = EmitterInputs::sampleSources(s, sources, points, sampleU, sampleV);
         }
         direction.normalize();
         for (unsigned j = 0; j < S; ++j) {
             const int c = samples.counts[j];
-            if (c < 1)
+            if (c < 1 || !EmitterInputs::passesTextureRate(s, sources, sampled, j, emitStream))
                 continue;
-            if (s.textureRateOn) {
-                const MVector t = hasTextureSource && j < textureColors.length() ? MVector(textureColors[j])
-                                                                                  : s.textureRate;
-                const double k = (t.x + t.y + t.z) / 3.0;
-                const double r = emitStream.next();
-                if (s.emitFromDark ? !(r > k) : !(r < k))
-                    continue;
-            }
-            const bool haveColor = hasColorSource && j < sampleColors.length();
-            MVector colour(0.7, 0.7, 0.7);
-            if (s.inheritColor)
-                colour = haveColor ? MVector(sampleColors[j]) : s.particleColor;
+            MVector colour;
             double opacity = 1.0;
-            if (s.inheritOpacity) {
-                if (!haveColor)
-                    opacity = (s.particleColor.x + s.particleColor.y + s.particleColor.z) / 3.0;
-                else if (s.useLuminance)
-                    opacity = (sampleColors[j].x + sampleColors[j].y + sampleColors[j].z) / 3.0;
-                else
-                    opacity = 1.0 - (j < sampleAlphas.length() ? sampleAlphas[j].x : 0.0);
-                if (s.invertOpacity)
-                    opacity = 1.0 - opacity;
-            }
+            EmitterInputs::colourAndOpacity(s, sources, sampled, j, colour, opacity);
             const MVector p = samples.positions[j];
             const MVector w = samples.velocities[j];
             const MVector back = p - w * dt;

@@ -1,6 +1,7 @@
 // Damage frames of a 100,000-face mesh whose points move every frame: frames recorded and played
 // per second through the frame cache, each beside a raw fwrite / fread of the same bytes timed in
 // the same run.
+#include "DamageGrid.h"
 #include "damage/DamageCache.h"
 
 #include <maya/MFnMesh.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kColumns = 400, kRows = 250; // 100,000 quads
 constexpr int kShapes = 8;                  // distinct point positions cycled through
 constexpr std::int64_t kHeaderBytes = 540;
 
@@ -33,26 +33,11 @@ File headedFile()
     return f;
 }
 
-struct Grid {
-    MFloatPointArray rest;
-    MIntArray counts, indices, ids, flags, types;
+struct Grid : DamageGrid {
     std::vector<MObject> shapes;
 
     Grid()
     {
-        for (int r = 0; r <= kRows; ++r)
-            for (int c = 0; c <= kColumns; ++c)
-                rest.append(MFloatPoint(float(c), 0.0f, float(r)));
-        for (int r = 0; r < kRows; ++r)
-            for (int c = 0; c < kColumns; ++c) {
-                const int a = r * (kColumns + 1) + c;
-                counts.append(4);
-                for (int i : {a, a + kColumns + 1, a + kColumns + 2, a + 1})
-                    indices.append(i);
-                ids.append(r * kColumns + c);
-                flags.append(1);
-                types.append((r + c) % 4);
-            }
         for (int s = 0; s < kShapes; ++s) {
             MFloatPointArray moved = rest;
             for (unsigned i = 0; i < moved.length(); ++i)

@@ -4,6 +4,7 @@
 #include <maya/MSpace.h>
 #include <maya/MString.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -577,21 +578,26 @@ MStatus DamageCache::loadFrame(std::FILE* file, std::int32_t k)
     return MS::kSuccess;
 }
 
+void DamageCache::Frame::appendFacePoints(unsigned start, int count, MFloatPointArray& out) const
+{
+    const std::int64_t end = std::min<std::int64_t>(std::int64_t(start) + count, vertexIndices.length());
+    for (std::int64_t i = start; i < end; ++i) {
+        const int vertex = vertexIndices[static_cast<unsigned>(i)];
+        if (vertex >= 0 && vertex < static_cast<int>(points.length()))
+            out.append(points[static_cast<unsigned>(vertex)]);
+    }
+}
+
 void DamageCache::gatherFacePoints(std::int32_t faceId, MFloatPointArray& out) const
 {
     out.clear();
-    std::int64_t start = 0;
-    const std::int64_t indexCount = held_.vertexIndices.length();
+    unsigned start = 0;
     for (unsigned face = 0; face < held_.vertexCounts.length(); ++face) {
-        const std::int64_t count = held_.vertexCounts[face];
+        const int count = held_.vertexCounts[face];
         if (face < held_.faceIds.length() && held_.faceIds[face] == faceId) {
-            for (std::int64_t i = start; i < start + count && i < indexCount; ++i) {
-                const int vertex = held_.vertexIndices[static_cast<unsigned>(i)];
-                if (vertex >= 0 && vertex < static_cast<int>(held_.points.length()))
-                    out.append(held_.points[static_cast<unsigned>(vertex)]);
-            }
+            held_.appendFacePoints(start, count, out);
             return;
         }
-        start += count;
+        start += static_cast<unsigned>(count);
     }
 }

@@ -42,6 +42,10 @@ public:
         MFloatArray u, v;
         MIntArray uvCounts, uvIds;
         MVectorArray vectors;
+
+        // Appends the points of the `count` vertex indices from `start`, skipping any index
+        // outside the lists.
+        void appendFacePoints(unsigned start, int count, MFloatPointArray& out) const;
     };
 
     DamageCache();

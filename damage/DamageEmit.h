@@ -10,7 +10,9 @@
 // Where it differs from DamageObject: the scene time is used undivided by the playback step, the
 // reference mesh gets no UVs, groups or smoothing, the smoothing pass makes sharp edges soft, and
 // sub-meshes carry the whole UV list of the output mesh.
+#include "damage/FaceIdIndex.h"
 #include "foundation/EmitterInputs.h"
+#include "foundation/FaceTypePasses.h"
 #include "foundation/PlaybackTime.h"
 #include "foundation/RandomStream.h"
 
@@ -107,7 +109,6 @@ private:
     MStatus buildObjectGroups(MObject mesh, MDataBlock& block);
     MStatus buildComponents(MObject mesh, MDataBlock& block);
     void clearComponents(MDataBlock& block);
-    void publishComponents(MDataBlock& block);
     MStatus smoothEdges(MObject mesh, MDataBlock& block);
     MStatus buildSubMeshes(MDataBlock& block);
     void markMeshesClean(const MPlug& plug, MDataBlock& block);
@@ -138,6 +139,7 @@ private:
     std::unique_ptr<FloatMeshBuilder> builder;
     MVector translation;
     MFloatPointArray gatheredPoints;
+    FaceIdIndex secondFrameFaces;
     MIntArray faceIds, faceFlags, faceTypes;
     std::FILE* recordFile = nullptr;
     std::int64_t headerBytes = 0;
@@ -153,7 +155,7 @@ private:
 
     MMatrix damageMatrix;
     MMatrix previousDamageMatrix;
-    MObject faceComponent, faceComponentList, edgeComponent, edgeComponentList;
+    FaceTypePasses::ComponentOutputs components;
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
     MIntArray vertexRemap;
     RandomStream stream;

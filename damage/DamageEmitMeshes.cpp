@@ -10,11 +10,7 @@
 #include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
 
-#include <maya/MArrayDataBuilder.h>
-#include <maya/MArrayDataHandle.h>
-#include <maya/MFnComponentListData.h>
 #include <maya/MFnMesh.h>
-#include <maya/MFnSingleIndexedComponent.h>
 #include <maya/MPlug.h>
 #include <maya/MPointArray.h>
 
@@ -60,7 +56,7 @@ MStatus DamageEmit::playBlendedFrame(MDataBlock& block)
     translation = cache->held().translation;
     DamageMeshFill::fromHeldFrame(*cache, borderFlag, false, *builder, &faceIds);
     shownFrame = blend.first;
-    if (DamageMeshFill::blendTowards(*cache, recordFile, blend, faceIds, gatheredPoints, *builder))
+    if (DamageMeshFill::blendTowards(*cache, recordFile, blend, faceIds, secondFrameFaces, gatheredPoints, *builder))
         shownFrame = -1;
     writePlayedMeshes(block);
     return MS::kSuccess;
@@ -131,40 +127,22 @@ MStatus DamageEmit::buildObjectGroups(MObject mesh, MDataBlock& block)
 
 void DamageEmit::clearComponents(MDataBlock& block)
 {
-    MFnSingleIndexedComponent faceFn, edgeFn;
-    faceComponent = faceFn.create(MFn::kMeshPolygonComponent);
-    edgeComponent = edgeFn.create(MFn::kMeshEdgeComponent);
-    publishComponents(block);
-}
-
-void DamageEmit::publishComponents(MDataBlock& block)
-{
-    MFnComponentListData listFn;
-    faceComponentList = listFn.create();
-    listFn.add(faceComponent);
-    block.outputValue(OutFaceComponent).set(faceComponentList);
-    edgeComponentList = listFn.create();
-    listFn.add(edgeComponent);
-    block.outputValue(OutEdgeComponent).set(edgeComponentList);
+    components.clear();
+    components.publish(block, OutFaceComponent, OutEdgeComponent);
 }
 
 MStatus DamageEmit::buildComponents(MObject mesh, MDataBlock& block)
 {
-    if (!block.inputValue(OutputComponentsFlag).asBool()) {
-        clearComponents(block);
-        return MS::kSuccess;
+    components.clear();
+    if (block.inputValue(OutputComponentsFlag).asBool()) {
+        const FaceTypePasses::ComponentFlagAttributes flags = {
+            &CompUpperFaceFlag,       &CompLowerFaceFlag,       &CompInnerSideFaceFlag,   &CompOuterSideFaceFlag,
+            &CompUpperBorderFaceFlag, &CompLowerBorderFaceFlag, &CompUpperBorderEdgeFlag, &CompLowerBorderEdgeFlag};
+        FaceTypePasses::selectComponents(mesh, builder->faceValues, builder->polygonCount,
+                                         FaceTypePasses::readChoice(block, flags), components.faces,
+                                         components.edges);
     }
-    FaceTypePasses::ComponentChoice choice;
-    const std::pair<const MObject*, bool*> flags[] = {
-        {&CompUpperFaceFlag, &choice.upperFace},           {&CompLowerFaceFlag, &choice.lowerFace},
-        {&CompInnerSideFaceFlag, &choice.innerSideFace},   {&CompOuterSideFaceFlag, &choice.outerSideFace},
-        {&CompUpperBorderFaceFlag, &choice.upperBorderFace}, {&CompLowerBorderFaceFlag, &choice.lowerBorderFace},
-        {&CompUpperBorderEdgeFlag, &choice.upperBorderEdge}, {&CompLowerBorderEdgeFlag, &choice.lowerBorderEdge}};
-    for (const auto& [attribute, value] : flags)
-        *value = block.inputValue(*attribute).asBool();
-    FaceTypePasses::selectComponents(mesh, builder->faceValues, builder->polygonCount, choice, faceComponent,
-                                     edgeComponent);
-    publishComponents(block);
+    components.publish(block, OutFaceComponent, OutEdgeComponent);
     return MS::kSuccess;
 }
 
@@ -180,27 +158,8 @@ MStatus DamageEmit::smoothEdges(MObject mesh, MDataBlock& block)
 
 MStatus DamageEmit::buildSubMeshes(MDataBlock& block)
 {
-    const FloatMeshBuilder& M = *builder;
-    FloatMeshBuilder& sub = *subMeshBuilder;
-    MArrayDataHandle outArray = block.outputArrayValue(OutSubMesh);
-    MArrayDataHandle refArray = block.outputArrayValue(RefSubMesh);
-    MArrayDataBuilder outBuilder = outArray.builder();
-    MArrayDataBuilder refBuilder = refArray.builder();
-    const unsigned E = outArray.elementCount();
-    if (E == 0)
-        return MS::kSuccess;
-    for (unsigned n = 0; n < E; ++n) {
-        outArray.jumpToArrayElement(n);
-        const unsigned x = outArray.elementIndex();
-        sub.dataHandle = outBuilder.addElement(x);
-        // Every sub-mesh carries the output mesh's whole UV list, its faces their own UV ids.
-        FaceTypePasses::splitByType(M, n, E, 0.0f, 0.0f, sub, vertexRemap, true);
-        MObject mesh = sub.createMesh();
-        sub.assignUVs(mesh);
-        sub.dataHandle = refBuilder.addElement(x);
-        sub.createReferenceMesh();
-    }
-    outArray.set(outBuilder);
-    refArray.set(refBuilder);
+    // Every sub-mesh carries the output mesh's whole UV list, its faces their own UV ids.
+    FaceTypePasses::writeSubMeshes(block, OutSubMesh, RefSubMesh, *builder, FaceTypePasses::SubMeshOffsets(),
+                                   *subMeshBuilder, vertexRemap, true);
     return MS::kSuccess;
 }

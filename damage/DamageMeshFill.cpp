@@ -1,6 +1,7 @@
 #include "damage/DamageMeshFill.h"
 
 #include "damage/DamageCache.h"
+#include "damage/FaceIdIndex.h"
 #include "foundation/BakeData.h"
 #include "foundation/BitArray.h"
 #include "foundation/FloatMeshBuilder.h"
@@ -60,16 +61,17 @@ void fromHeldFrame(const DamageCache& cache, bool borderFlag, bool withVectors, 
 }
 
 bool blendTowards(DamageCache& cache, std::FILE* file, const DamageBlend& blend, const MIntArray& ids,
-                  MFloatPointArray& gathered, FloatMeshBuilder& b)
+                  FaceIdIndex& index, MFloatPointArray& gathered, FloatMeshBuilder& b)
 {
     if (blend.second == blend.first || !(blend.weight > 0.0f) || !cache.loadFrame(file, blend.second))
         return false;
     BitArray moved(static_cast<std::uint32_t>(b.points.length()));
+    index.build(cache.held());
     const float f = blend.weight;
     unsigned start = 0;
     for (int j = 0; j < b.polygonCount && static_cast<unsigned>(j) < ids.length(); ++j) {
         const int count = b.polygonCounts[static_cast<unsigned>(j)];
-        cache.gatherFacePoints(ids[static_cast<unsigned>(j)], gathered);
+        index.gather(ids[static_cast<unsigned>(j)], cache.held(), gathered);
         if (static_cast<int>(gathered.length()) == count) {
             for (int m = 0; m < count; ++m) {
                 const int v = b.polygonConnects[start + static_cast<unsigned>(m)];

@@ -13,6 +13,7 @@
 
 class BakeData;
 class DamageCache;
+class FaceIdIndex;
 class FloatMeshBuilder;
 
 namespace DamageMeshFill {
@@ -26,10 +27,11 @@ void fromHeldFrame(const DamageCache& cache, bool borderFlag, bool withVectors, 
 
 // Loads the blend's second frame and moves every vertex of the builder once towards it, with the
 // first output face that reaches it (`ids` names the output faces); a face missing there, or
-// with another vertex count, keeps its positions. False, nothing moved, when there is no second
-// frame to blend with or it cannot be loaded.
+// with another vertex count, keeps its positions. Faces are matched by id through `index`,
+// rebuilt for the second frame: a walk over its faces per face would be quadratic. False,
+// nothing moved, when there is no second frame to blend with or it cannot be loaded.
 bool blendTowards(DamageCache& cache, std::FILE* file, const DamageBlend& blend, const MIntArray& ids,
-                  MFloatPointArray& gathered, FloatMeshBuilder& b);
+                  FaceIdIndex& index, MFloatPointArray& gathered, FloatMeshBuilder& b);
 
 // The live mesh's points and UVs and its shown faces (the BakeData lists may be shorter than the
 // mesh: a face they do not describe is hidden).

@@ -7,6 +7,8 @@
 // mesh it publishes gets object groups by face type, component lists, hard edges at sharp
 // angles, cap normals, and sub-meshes split by face type.
 #include "damage/DamageCache.h"
+#include "damage/FaceIdIndex.h"
+#include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
 #include "foundation/PlaybackTime.h"
 
@@ -110,7 +112,6 @@ private:
     MStatus buildComponents(MObject mesh, MDataBlock& block);
     MStatus smoothEdges(MObject mesh, MDataBlock& block);
     MStatus controlNormals(MObject mesh, MDataBlock& block);
-    void publishComponents(MDataBlock& block);
     BakeData* readBake(MDataBlock& block);
     void markOutputsClean(const MPlug& plug, MDataBlock& block);
 
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<FloatMeshBuilder> builder;
     MVector translation;
     MFloatPointArray gatheredPoints;
+    FaceIdIndex secondFrameFaces;
     MIntArray faceIds;
     MIntArray faceFlags;
     MIntArray faceTypes;
@@ -140,10 +142,7 @@ private:
     bool finishFlag = false;
     std::int64_t headerBytes = 0;
     MMatrix damageMatrix;
-    MObject faceComponent;
-    MObject faceComponentList;
-    MObject edgeComponent;
-    MObject edgeComponentList;
+    FaceTypePasses::ComponentOutputs components;
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
     MIntArray vertexRemap;
     // The recorded frame the mesh outputs show unblended; -1 when they show a blend, the live

@@ -2,6 +2,7 @@
 // file, playing it back nearest and blended, passing the live mesh through, and what it does with
 // record files that are not its own.
 #include "DamageScene.h"
+#include "support/EdgeFolds.h"
 
 #include <maya/MFnAttribute.h>
 #include <maya/MFnComponentListData.h>
@@ -9,8 +10,6 @@
 #include <maya/MFnGeometryData.h>
 #include <maya/MFnIntArrayData.h>
 #include <maya/MFnSingleIndexedComponent.h>
-
-#include <maya/MItMeshEdge.h>
 
 #include <cmath>
 #include <fstream>
@@ -127,6 +126,24 @@ TEST_F(DamageObjectNode, RecordsOneFramePerEvaluationAndWritesItsBlock)
         }
         previous = header;
     }
+}
+
+TEST_F(DamageObjectNode, RecordingStartsOverAtTheAnimationStart)
+{
+    buildScene();
+    recordInto("again");
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t : {1, 2, 3, 1, 2})
+        ok("currentTime " + std::to_string(t));
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 3");
+    ok("currentTime 4"); // the file is closed and opened for playback
+    const std::vector<char> data = bytes(scratch / "again.qrb");
+    const std::int64_t block = at<std::int64_t>(data, 528);
+    EXPECT_EQ(at<std::int32_t>(data, block + 8), 2) << "the frames since the return to the start";
+    ok("setAttr dmg.MotionBlurFlag 0");
+    ok("currentTime 2");
+    EXPECT_NEAR(height("dmg.OutMesh"), 2.5, 1e-5);
 }
 
 TEST_F(DamageObjectNode, PlaysTheNearestFrameOrBlendsTwo)
@@ -314,22 +331,11 @@ TEST_F(DamageObjectNode, EdgesHardenAboveTheSmoothAngleAndCapsTakeTheirNormals)
         ok("setAttr dmg.ControlNormalsFlag " + std::to_string(c.controlNormals));
         ok("currentTime " + std::to_string(t++));
         MObject mesh = value("dmg.OutMesh");
+        const EdgeFolds folds = EdgeFolds::of(mesh);
+        EXPECT_EQ(folds.hardFolds, 1) << "45 degrees";
+        EXPECT_EQ(folds.smoothFolds, 1) << "20 degrees";
+        EXPECT_EQ(folds.hardBorders, 8);
         MFnMesh fnMesh(mesh);
-        int hardFolds = 0, smoothFolds = 0, hardBorders = 0;
-        for (MItMeshEdge e(mesh); !e.isDone(); e.next()) {
-            MIntArray f;
-            e.getConnectedFaces(f);
-            const bool smooth = fnMesh.isEdgeSmooth(e.index());
-            if (f.length() == 1)
-                hardBorders += smooth ? 0 : 1;
-            else if (f[0] + f[1] == 1)
-                hardFolds += smooth ? 0 : 1;
-            else
-                smoothFolds += smooth ? 1 : 0;
-        }
-        EXPECT_EQ(hardFolds, 1) << "45 degrees";
-        EXPECT_EQ(smoothFolds, 1) << "20 degrees";
-        EXPECT_EQ(hardBorders, 8);
         MVector n;
         fnMesh.getVertexNormal(6, n);
         EXPECT_EQ(n.isEquivalent(MVector(1, 0, 0), 1e-6), c.normalAtSix) << c.lastType << " " << c.controlNormals;

@@ -1,6 +1,7 @@
 // The DebrisEmit node in a scene: live pieces from a hand-made bake, recording into the handler's
 // file and playing it back with the time mapping, the finished meshes, sub-meshes and emission.
 #include "RecordFixture.h"
+#include "support/EdgeFolds.h"
 
 #include "record/DebrisEmit.h"
 
@@ -334,23 +335,10 @@ TEST_F(DebrisEmitNode, EdgesTurnHardAboveTheSmoothAngleAndAtBorders)
     b.pivots.append(MFloatVector());
     b.pieceCount = 1;
     ok("currentTime 1");
-    MObject mesh = value("emit.OutMesh[0]");
-    MFnMesh fnMesh(mesh);
-    int hardFolds = 0, smoothFolds = 0, hardBorders = 0;
-    for (MItMeshEdge e(mesh); !e.isDone(); e.next()) {
-        MIntArray f;
-        e.getConnectedFaces(f);
-        const bool smooth = fnMesh.isEdgeSmooth(e.index());
-        if (f.length() == 1)
-            hardBorders += smooth ? 0 : 1;
-        else if ((f[0] == 0 && f[1] == 1) || (f[0] == 1 && f[1] == 0))
-            hardFolds += smooth ? 0 : 1;
-        else
-            smoothFolds += smooth ? 1 : 0;
-    }
-    EXPECT_EQ(hardFolds, 1) << "31 degrees";
-    EXPECT_EQ(smoothFolds, 1) << "29 degrees";
-    EXPECT_EQ(hardBorders, 8);
+    const EdgeFolds folds = EdgeFolds::of(value("emit.OutMesh[0]"));
+    EXPECT_EQ(folds.hardFolds, 1) << "31 degrees";
+    EXPECT_EQ(folds.smoothFolds, 1) << "29 degrees";
+    EXPECT_EQ(folds.hardBorders, 8);
 
     ok("setAttr emit.SmoothEdgeFlag 0");
     ok("currentTime 2");

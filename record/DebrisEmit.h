@@ -5,6 +5,7 @@
 // DebrisSolver's live pieces; recording, it also appends one debris frame per evaluation to the
 // record file and writes its block when the handler says so; playing, it reads its block once
 // and shows the recorded frame the time mapping picks, or a motion-blur blend of two.
+#include "foundation/EmitterInputs.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/RandomStream.h"
 #include "record/DebrisState.h"
@@ -155,8 +156,5 @@ private:
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
     MIntArray vertexMap;
     RandomStream emitStream;
-    MString textureSource;
-    MString colorSource;
-    bool hasTextureSource = false;
-    bool hasColorSource = false;
+    EmitterInputs::Sources sources;
 };

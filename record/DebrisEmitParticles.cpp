@@ -3,79 +3,22 @@
 // and state value, with part of the piece's own velocity passed on.
 #include "record/DebrisEmit.h"
 
+#include "foundation/EmitterInputs.h"
+
 #include <maya/MArrayDataBuilder.h>
 #include <maya/MArrayDataHandle.h>
-#include <maya/MFloatMatrix.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MPlug.h>
-#include <maya/MPlugArray.h>
 #include <maya/MPointArray.h>
-#include <maya/MRenderUtil.h>
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-// Emitter settings that are read by name; a missing attribute reads as `fallback`.
-double readNumber(const MFnDependencyNode& node, const char* name, double fallback)
-{
-    MStatus status;
-    MPlug plug = node.findPlug(name, &status);
-    double value = fallback;
-    if (status)
-        plug.getValue(value);
-    return value;
-}
-
-MVector readTriple(const MFnDependencyNode& node, const char* name, const MVector& fallback)
-{
-    MStatus status;
-    MPlug plug = node.findPlug(name, &status);
-    if (!status || plug.numChildren() < 3)
-        return fallback;
-    MVector v;
-    plug.child(0).getValue(v.x);
-    plug.child(1).getValue(v.y);
-    plug.child(2).getValue(v.z);
-    return v;
-}
-
-// The name of the node feeding the named plug, when one does.
-bool sourceOf(const MFnDependencyNode& node, const char* name, MString& source)
-{
-    MStatus status;
-    MPlug plug = node.findPlug(name, &status);
-    MPlugArray sources;
-    if (!status)
-        return false;
-    if (!plug.connectedTo(sources, true, false) || sources.length() == 0) {
-        for (unsigned c = 0; c < plug.numChildren() && sources.length() == 0; ++c)
-            plug.child(c).connectedTo(sources, true, false);
-    }
-    if (sources.length() == 0)
-        return false;
-    source = MFnDependencyNode(sources[0].node()).name();
-    return true;
-}
-
-template <typename Read>
-bool readElement(MDataBlock& block, const MObject& attribute, unsigned index, Read read)
-{
-    MStatus status;
-    MArrayDataHandle array = block.inputArrayValue(attribute, &status);
-    if (!status || !array.jumpToElement(index))
-        return false;
-    MDataHandle element = array.inputValue(&status);
-    if (!status)
-        return false;
-    read(element);
-    return true;
-}
 
 struct Samples {
     MVectorArray positions, velocities, normalSpeeds, tangentSpeeds;
@@ -83,44 +26,14 @@ struct Samples {
     MDoubleArray areas, us, vs;
 };
 
-struct Settings {
-    bool textureRateOn = false, inheritColor = false, inheritOpacity = false, useLuminance = false,
-         invertOpacity = false, emitFromDark = false;
-    MVector textureRate, particleColor;
-    double normalSpeed = 0.0, tangentSpeed = 0.0, speedRandom = 0.0, minDistance = 0.0, maxDistance = 0.0;
-};
-
 } // namespace
 
 MStatus DebrisEmit::emitParticles(const MPlug&, MDataBlock& block)
 {
-    MStatus status;
-    MArrayDataHandle outArray = block.outputArrayValue(mOutput, &status);
-    if (!status) {
-        std::fputs("ERROR in hOutArray = block.outputArrayValue.\n", stderr);
-        return MS::kFailure;
-    }
-    MArrayDataBuilder builder = outArray.builder(&status);
-    if (!status) {
-        std::fputs("ERROR in bOutArray = hOutArray.builder.\n", stderr);
-        return MS::kFailure;
-    }
-    const MPlug outputs(thisMObject(), mOutput);
-    const unsigned count = outArray.elementCount();
-    for (unsigned e = 0; e < count; ++e) {
-        outArray.jumpToArrayElement(e);
-        const unsigned index = outArray.elementIndex();
-        if (!outputs.elementByLogicalIndex(index).isConnected())
-            continue;
-        MDataHandle element = builder.addElement(index, &status);
-        if (!status) {
-            std::fputs("ERROR in hOut = bOutArray.addElement.\n", stderr);
-            return MS::kFailure;
-        }
-        emitFromPieces(index, element, block);
-        element.setClean();
-    }
-    outArray.set(builder);
+    const MStatus status = EmitterInputs::forEachConnectedOutput(
+        block, thisMObject(), mOutput, [&](unsigned index, MDataHandle& element) { emitFromPieces(index, element, block); });
+    if (!status)
+        return status;
     previousPositions = state->positions;
     previousMatrix = debrisMatrix;
     return MS::kSuccess;
@@ -135,23 +48,13 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
         std::fputs("ERROR in fnOutput.create.\n", stderr);
         return MS::kFailure;
     }
-    bool full = true;
-    if (!readElement(block, mIsFull, x, [&](MDataHandle& h) { full = h.asBool(); }) || full)
+    const EmitterInputs::Step step = EmitterInputs::Step::read(block, x);
+    if (step.full)
         return MS::kSuccess;
-
-    MTime cT = block.inputValue(mCurrentTime).asTime();
-    MTime sT, dT;
-    readElement(block, mStartTime, x, [&](MDataHandle& h) { sT = h.asTime(); });
-    readElement(block, mDeltaTime, x, [&](MDataHandle& h) { dT = h.asTime(); });
-
+    const MTime &cT = step.current, &sT = step.start, &dT = step.delta;
     if (cT == sT) {
-        if (readNumber(fn, "enableTextureRate", 0.0) != 0.0)
-            hasTextureSource = sourceOf(fn, "textureRate", textureSource);
-        if (readNumber(fn, "inheritColor", 0.0) != 0.0 || readNumber(fn, "inheritOpacity", 0.0) != 0.0)
-            hasColorSource = sourceOf(fn, "particleColor", colorSource);
-        int seed = 0;
-        readElement(block, mSeed, x, [&](MDataHandle& h) { seed = h.asInt(); });
-        emitStream.seed(seed);
+        sources.refresh(fn);
+        emitStream.seed(step.seed);
         state->computePieceAreas();
         state->randomizeIdValues(block.inputValue(DynamicDecayRate).asDouble(),
                                  block.inputValue(DynamicDecayRandom).asDouble(),
@@ -168,28 +71,14 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
     if (cT <= sT || dT.value() <= 0.0)
         return emitNothing();
 
-    Settings s;
-    s.textureRateOn = readNumber(fn, "enableTextureRate", 0.0) != 0.0;
-    s.textureRate = readTriple(fn, "textureRate", MVector(1.0, 1.0, 1.0));
-    s.inheritColor = readNumber(fn, "inheritColor", 0.0) != 0.0;
-    s.inheritOpacity = readNumber(fn, "inheritOpacity", 0.0) != 0.0;
-    s.particleColor = readTriple(fn, "particleColor", MVector(0.5, 0.5, 0.5));
-    s.useLuminance = readNumber(fn, "useLuminance", 0.0) != 0.0;
-    s.invertOpacity = readNumber(fn, "invertOpacity", 0.0) != 0.0;
-    s.emitFromDark = readNumber(fn, "emitFromDark", 0.0) != 0.0;
-    s.normalSpeed = readNumber(fn, "normalSpeed", 1.0);
-    s.tangentSpeed = readNumber(fn, "tangentSpeed", 0.0);
-    s.speedRandom = readNumber(fn, "speedRandom", 0.0);
-    s.minDistance = readNumber(fn, "minDistance", 0.0);
-    s.maxDistance = readNumber(fn, "maxDistance", 0.0);
+    const EmitterInputs::Settings s = EmitterInputs::Settings::read(fn);
     const bool useRotation = block.inputValue(UseRotationFlag).asBool();
     const double rate = block.inputValue(DebrisEmitRate).asDouble();
     if (s.minDistance > s.maxDistance) {
         previousPositions = state->positions;
         return emitNothing();
     }
-    double inherit = 0.0;
-    readElement(block, mInheritFactor, x, [&](MDataHandle& h) { inherit = h.asDouble(); });
+    const double inherit = step.inheritFactor;
     const double dt = dT.as(MTime::kSeconds);
     const double speed = block.inputValue(mSpeed).asDouble();
     MVector direction = block.inputValue(mDirection).asVector();
@@ -341,54 +230,24 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
     if (S > 0) {
         MFloatPointArray points;
         MFloatArray sampleU, sampleV;
-        MFloatVectorArray textureColors, textureAlphas, sampleColors, sampleAlphas;
-        const bool sampleTexture = hasTextureSource && s.textureRateOn;
-        const bool sampleColor = hasColorSource && (s.inheritColor || s.inheritOpacity);
-        if (sampleTexture || sampleColor) {
+        EmitterInputs::SampledColours sampled;
+        if ((sources.texture && s.textureRateOn) || (sources.colour && (s.inheritColor || s.inheritOpacity))) {
             for (unsigned j = 0; j < S; ++j) {
                 const MVector& q = samples.positions[j];
                 points.append(MFloatPoint(float(q.x), float(q.y), float(q.z), 1.0f));
                 sampleU.append(float(samples.us[j]));
                 sampleV.append(float(samples.vs[j]));
             }
-            MFloatMatrix camera;
-            if (sampleTexture)
-                MRenderUtil::sampleShadingNetwork(textureSource + ".outColor", static_cast<int>(S), false, false,
-                                                  camera, &points, &sampleU, &sampleV, nullptr, &points, nullptr,
-                                                  nullptr, nullptr, textureColors, textureAlphas);
-            if (sampleColor)
-                MRenderUtil::sampleShadingNetwork(colorSource + ".outColor", static_cast<int>(S), false, false,
-                                                  camera, &points, &sampleU, &sampleV, nullptr, &points, nullptr,
-                                                  nullptr, nullptr, sampleColors, sampleAlphas);
+            sampled = EmitterInputs::sampleSources(s, sources, points, sampleU, sampleV);
         }
         direction.normalize();
         for (unsigned j = 0; j < S; ++j) {
             const int c = samples.counts[j];
-            if (c < 1)
+            if (c < 1 || !EmitterInputs::passesTextureRate(s, sources, sampled, j, emitStream))
                 continue;
-            if (s.textureRateOn) {
-                const MVector t = hasTextureSource && j < textureColors.length() ? MVector(textureColors[j])
-                                                                                  : s.textureRate;
-                const double k = (t.x + t.y + t.z) / 3.0;
-                const double r = emitStream.next();
-                if (s.emitFromDark ? !(r > k) : !(r < k))
-                    continue;
-            }
-            const bool haveColor = hasColorSource && j < sampleColors.length();
-            MVector colour(0.7, 0.7, 0.7);
-            if (s.inheritColor)
-                colour = haveColor ? MVector(sampleColors[j]) : s.particleColor;
+            MVector colour;
             double opacity = 1.0;
-            if (s.inheritOpacity) {
-                if (!haveColor)
-                    opacity = (s.particleColor.x + s.particleColor.y + s.particleColor.z) / 3.0;
-                else if (s.useLuminance)
-                    opacity = (sampleColors[j].x + sampleColors[j].y + sampleColors[j].z) / 3.0;
-                else
-                    opacity = 1.0 - (j < sampleAlphas.length() ? sampleAlphas[j].x : 0.0);
-                if (s.invertOpacity)
-                    opacity = 1.0 - opacity;
-            }
+            EmitterInputs::colourAndOpacity(s, sources, sampled, j, colour, opacity);
             const MVector p = samples.positions[j];
             const MVector w = samples.velocities[j];
             const MVector back = p - w * dt;

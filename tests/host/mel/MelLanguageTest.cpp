@@ -194,6 +194,8 @@ const ErrorCase kErrors[] = {
     {"matrix_without_size", "matrix $m;", 1, 10, "declared with its size"},
     {"matrix_without_size_literal", "matrix $m[][] = <<1; 4>>;", 1, 11, "declared with its size"},
     {"matrix_size_out_of_range", "matrix $m[0][4];", 1, 8, "Matrix size [0][4] is out of range"},
+    {"matrix_size_past_cap", "matrix $m[10000][10000];", 1, 8, "Matrix size [10000][10000] is out of range"},
+    {"matrix_product_past_cap", "matrix $a[300][300];\n$a * $a;", 2, 4, "too large"},
     {"matrix_ragged_literal", "matrix $m[2][2] = <<1, 2; 3>>;", 1, 28, "same length"},
     {"matrix_plus_number", "matrix $m[2][2];\nfloat $f = $m + 1;", 2, 15, "between a matrix and an int"},
     {"matrix_joined_to_text", "matrix $m[2][2];\nstring $s = \"m: \" + $m;", 2, 19, "between a matrix and a string"},

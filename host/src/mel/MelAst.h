@@ -19,7 +19,7 @@ struct Node {
     int column = 0;
 };
 
-enum class ExprKind { Literal, Vector, Array, Var, Index, Component, Unary, Binary, Ternary, Assign, IncDec, Cast, Call, Backquote };
+enum class ExprKind { Literal, Vector, Matrix, Array, Var, Index, Component, Unary, Binary, Ternary, Assign, IncDec, Cast, Call, Backquote };
 
 struct Expr : Node {
     explicit Expr(ExprKind k) : kind(k) {}
@@ -38,6 +38,13 @@ struct VectorExpr : Expr {
     ExprPtr x, y, z;
 };
 
+// <<1, 2; 3, 4>>: rows separated by ';'. A single row of three is a VectorExpr.
+struct MatrixExpr : Expr {
+    MatrixExpr() : Expr(ExprKind::Matrix) {}
+    int columns = 0;
+    std::vector<ExprPtr> cells; // row after row
+};
+
 struct ArrayExpr : Expr {
     ArrayExpr() : Expr(ExprKind::Array) {}
     std::vector<ExprPtr> items;
@@ -50,7 +57,7 @@ struct VarExpr : Expr {
 
 struct IndexExpr : Expr {
     IndexExpr() : Expr(ExprKind::Index) {}
-    ExprPtr base;
+    ExprPtr base; // a Var; or, for a matrix cell $m[r][c], the Index of the row
     ExprPtr index;
 };
 
@@ -154,7 +161,8 @@ struct DeclStmt : Stmt {
     struct Item : Node {
         std::string name;
         bool array = false;
-        ExprPtr size; // "int $a[4]": the array starts with that many elements
+        ExprPtr size; // "int $a[4]": the array starts with that many elements; a matrix's rows
+        ExprPtr columns; // "matrix $m[2][3]": the columns of a matrix
         ExprPtr init;
     };
     MelType type = MelType::Int; // scalar type; items may make it an array

@@ -226,7 +226,9 @@ MelValue printOf(MelCall& c)
 {
     std::string text;
     for (const auto& a : c.args) {
-        if (a.value.isArray()) {
+        if (a.value.type() == MelType::Matrix) {
+            text += melFormatMatrix(a.value.mat(), true);
+        } else if (a.value.isArray()) {
             const size_t n = a.value.arraySize();
             for (size_t k = 0; k < n; ++k)
                 text += a.value.element(k).asString() + "\n";
@@ -285,7 +287,11 @@ const MelCommandRegistration registrations[] = {
     MelCommandRegistration(builtin("seed", seedOf)),
     MelCommandRegistration(builtin("exists", existsOf)),
     MelCommandRegistration(builtin("stringArrayContains", stringArrayContains)),
-    MelCommandRegistration(builtin("print", printOf)),
+    MelCommandRegistration([] {
+        MelCommand print = builtin("print", printOf);
+        print.takesMatrices = true;
+        return print;
+    }()),
     MelCommandRegistration(builtin("eval", evalOf)),
     MelCommandRegistration(builtin("source", sourceOf)),
 };

@@ -38,6 +38,8 @@ struct MelCommand {
     // Bit k set: argument k is an output the handler writes; the interpreter stores it back
     // into the caller's variable (tokenize's third argument, clear's argument).
     unsigned outArgs = 0;
+    // Whether a matrix may be an argument (print); other commands refuse one.
+    bool takesMatrices = false;
     // The plug-in that registered the command; empty for the host's own.
     std::string owner;
 };

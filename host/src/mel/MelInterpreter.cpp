@@ -28,6 +28,19 @@ bool isFile(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// What is wrong with $name[i] when $name is no array.
+std::string notAnArray(const std::string& name, MelType type)
+{
+    if (type == MelType::Matrix) return "$" + name + " is a matrix: its cells are $" + name + "[row][column]";
+    return "$" + name + " is not an array";
+}
+
+// $m of $m[r][c]: errors about the cell point at it.
+const VarExpr& cellVariable(const IndexExpr& cell)
+{
+    return static_cast<const VarExpr&>(*static_cast<const IndexExpr&>(*cell.base).base);
+}
+
 MelVector vecOp(Tok op, const MelVector& a, const MelVector& b)
 {
     switch (op) {
@@ -451,6 +464,9 @@ MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
 {
     for (const auto& item : s.items) {
         const MelType type = item.array ? melArrayOf(s.type) : s.type;
+        const bool matrix = type == MelType::Matrix;
+        // A matrix starts as zeros of its declared size; a value given for it must have that size.
+        MelValue declared = matrix ? declaredMatrix(item) : MelValue();
         MelValue init;
         const bool hasInit = item.init != nullptr;
         if (hasInit) {
@@ -458,14 +474,21 @@ MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
             if (!v.convertTo(type, init))
                 fail(item, std::string("Cannot convert data of type ") + melTypeName(v.type()) + " to type " +
                                melTypeName(type));
+            if (matrix && !init.mat().sameShape(declared.mat()))
+                fail(item, "Cannot set the " + melMatrixShape(declared.mat()) + " matrix $" + item.name + " to a " +
+                               melMatrixShape(init.mat()) + " matrix");
         }
         if (s.global) {
             auto& slot = globals_[item.name];
             if (!slot) {
-                slot = std::make_shared<Variable>(Variable{type, hasInit ? init : MelValue::defaultOf(type)});
+                slot = std::make_shared<Variable>(
+                    Variable{type, hasInit ? init : matrix ? declared : MelValue::defaultOf(type)});
             } else {
                 if (slot->type != type)
                     fail(item, "The global $" + item.name + " is already declared as " + melTypeName(slot->type));
+                if (matrix && !slot->value.mat().sameShape(declared.mat()))
+                    fail(item, "The global $" + item.name + " is already declared as a " +
+                                   melMatrixShape(slot->value.mat()) + " matrix");
                 if (hasInit) slot->value = init;
             }
             bool bound = false;
@@ -479,8 +502,8 @@ MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
             if (!bound) locals_.push_back(Binding{item.name, slot});
         } else {
             Variable& v = declareLocal(item.name, type, item);
-            v.value = hasInit ? std::move(init) : MelValue::defaultOf(type);
-            if (item.size && !hasInit) {
+            v.value = hasInit ? std::move(init) : matrix ? std::move(declared) : MelValue::defaultOf(type);
+            if (item.size && !hasInit && !matrix) {
                 const int n = eval(*item.size).asInt();
                 if (n < 0 || n > 10000000) fail(*item.size, "Array size " + std::to_string(n) + " is out of range");
                 if (n > 0) v.value.setElement(static_cast<size_t>(n - 1), MelValue::defaultOf(s.type));
@@ -490,10 +513,49 @@ MelInterpreter::Flow MelInterpreter::execDecl(const DeclStmt& s)
     return Flow::Normal;
 }
 
+MelValue MelInterpreter::declaredMatrix(const DeclStmt::Item& item)
+{
+    const int rows = eval(*item.size).asInt();
+    const int columns = eval(*item.columns).asInt();
+    if (rows < 1 || columns < 1 || size_t(rows) * size_t(columns) > kMelMaxMatrixCells)
+        fail(item, "Matrix size [" + std::to_string(rows) + "][" + std::to_string(columns) + "] is out of range");
+    return MelValue(MelMatrix(rows, columns));
+}
+
+MelInterpreter::Variable& MelInterpreter::matrixVariable(const IndexExpr& cell)
+{
+    const VarExpr& ve = cellVariable(cell);
+    Variable* v = lookup(ve.name);
+    if (!v) fail(ve, "\"$" + ve.name + "\" is an undeclared variable.");
+    if (v->type != MelType::Matrix) fail(ve, "$" + ve.name + " is not a matrix");
+    return *v;
+}
+
+int MelInterpreter::cellIndex(const IndexExpr& cell)
+{
+    Variable& v = matrixVariable(cell);
+    const int row = eval(*static_cast<const IndexExpr&>(*cell.base).index).asInt();
+    const int column = eval(*cell.index).asInt();
+    const MelMatrix& m = v.value.mat();
+    if (!m.contains(row, column))
+        fail(cellVariable(cell), "Index [" + std::to_string(row) + "][" + std::to_string(column) + "] is outside the " +
+                                     melMatrixShape(m) + " matrix $" + cellVariable(cell).name);
+    return static_cast<int>(m.cellIndex(row, column));
+}
+
+// A cell found by cellIndex, checked again: the code between may have given the variable anew.
+double& MelInterpreter::matrixCell(const IndexExpr& cell, int index)
+{
+    MelMatrix& m = matrixVariable(cell).value.mat();
+    if (index < 0 || size_t(index) >= m.cells.size()) fail(cellVariable(cell), "Matrix index is out of range");
+    return m.cells[size_t(index)];
+}
+
 int MelInterpreter::targetIndex(const Expr& target)
 {
     if (target.kind != ExprKind::Index) return -1;
     const auto& ix = static_cast<const IndexExpr&>(target);
+    if (ix.base->kind == ExprKind::Index) return cellIndex(ix);
     const int index = eval(*ix.index).asInt();
     if (index < 0) fail(*ix.index, "Array index " + std::to_string(index) + " is out of range");
     if (index > 10000000) fail(*ix.index, "Array index " + std::to_string(index) + " is too large");
@@ -503,10 +565,12 @@ int MelInterpreter::targetIndex(const Expr& target)
 MelValue MelInterpreter::readTarget(const Expr& target, int index)
 {
     if (target.kind != ExprKind::Index) return eval(target);
-    const auto& ve = static_cast<const VarExpr&>(*static_cast<const IndexExpr&>(target).base);
+    const auto& ix = static_cast<const IndexExpr&>(target);
+    if (ix.base->kind == ExprKind::Index) return MelValue(matrixCell(ix, index));
+    const auto& ve = static_cast<const VarExpr&>(*ix.base);
     Variable* v = lookup(ve.name);
     if (!v) fail(target, "\"$" + ve.name + "\" is an undeclared variable.");
-    if (!melIsArray(v->type)) fail(target, "$" + ve.name + " is not an array");
+    if (!melIsArray(v->type)) fail(target, notAnArray(ve.name, v->type));
     return v->value.element(static_cast<size_t>(index));
 }
 
@@ -531,11 +595,22 @@ void MelInterpreter::storeTo(const Expr& target, int index, const MelValue& valu
         if (!value.convertTo(v->type, converted))
             fail(target, std::string("Cannot convert data of type ") + melTypeName(value.type()) + " to type " +
                              melTypeName(v->type));
+        // A matrix keeps the size it was declared with.
+        if (v->type == MelType::Matrix && !converted.mat().sameShape(v->value.mat()))
+            fail(target, "Cannot assign a " + melMatrixShape(converted.mat()) + " matrix to $" + ve.name +
+                             ", a " + melMatrixShape(v->value.mat()) + " matrix");
         v->value = std::move(converted);
         return;
     }
     if (target.kind == ExprKind::Index) {
         const auto& ix = static_cast<const IndexExpr&>(target);
+        if (ix.base->kind == ExprKind::Index) {
+            if (!value.isNumber())
+                fail(cellVariable(ix),
+                     std::string("Cannot store data of type ") + melTypeName(value.type()) + " in a matrix");
+            matrixCell(ix, index) = value.asFloat();
+            return;
+        }
         const auto& ve = static_cast<const VarExpr&>(*ix.base);
         Variable* v = lookup(ve.name);
         if (!v) {
@@ -543,7 +618,7 @@ void MelInterpreter::storeTo(const Expr& target, int index, const MelValue& valu
             Variable& nv = declareLocal(ve.name, melArrayOf(value.type()), target);
             v = &nv;
         }
-        if (!melIsArray(v->type)) fail(target, "$" + ve.name + " is not an array");
+        if (!melIsArray(v->type)) fail(target, notAnArray(ve.name, v->type));
         if (!v->value.setElement(static_cast<size_t>(index), value))
             fail(target, std::string("Cannot store data of type ") + melTypeName(value.type()) + " in " +
                              melTypeName(v->type));
@@ -664,6 +739,7 @@ MelInterpreter::Flow MelInterpreter::execForIn(const ForInStmt& s)
 static bool melEqual(const MelValue& a, const MelValue& b)
 {
     if (a.type() == MelType::String && b.type() == MelType::String) return a.s() == b.s();
+    if (a.type() == MelType::Matrix || b.type() == MelType::Matrix) return a == b;
     if (a.type() == MelType::Vector || b.type() == MelType::Vector) return a.asVector() == b.asVector();
     if (a.isArray() || b.isArray()) return a == b;
     return a.asFloat() == b.asFloat();
@@ -712,6 +788,7 @@ MelValue MelInterpreter::eval(const Expr& e)
         const auto& v = static_cast<const VectorExpr&>(e);
         return MelValue(MelVector{eval(*v.x).asFloat(), eval(*v.y).asFloat(), eval(*v.z).asFloat()});
     }
+    case ExprKind::Matrix: return evalMatrix(static_cast<const MatrixExpr&>(e));
     case ExprKind::Array: return evalArray(static_cast<const ArrayExpr&>(e));
     case ExprKind::Var: {
         const auto& ve = static_cast<const VarExpr&>(e);
@@ -721,10 +798,11 @@ MelValue MelInterpreter::eval(const Expr& e)
     }
     case ExprKind::Index: {
         const auto& ix = static_cast<const IndexExpr&>(e);
+        if (ix.base->kind == ExprKind::Index) return MelValue(matrixCell(ix, cellIndex(ix)));
         const auto& ve = static_cast<const VarExpr&>(*ix.base);
         Variable* v = lookup(ve.name);
         if (!v) fail(e, "\"$" + ve.name + "\" is an undeclared variable.");
-        if (!melIsArray(v->type)) fail(e, "$" + ve.name + " is not an array");
+        if (!melIsArray(v->type)) fail(e, notAnArray(ve.name, v->type));
         const int index = eval(*ix.index).asInt();
         if (index < 0) fail(*ix.index, "Array index " + std::to_string(index) + " is out of range");
         // Reading past the end gives the element type's default, as MEL does.
@@ -748,6 +826,7 @@ MelValue MelInterpreter::eval(const Expr& e)
         case MelType::Int: return MelValue(wrapInt(-static_cast<long long>(v.i())));
         case MelType::Float: return MelValue(-v.f());
         case MelType::Vector: return MelValue(MelVector{-v.vec().x, -v.vec().y, -v.vec().z});
+        case MelType::Matrix: return MelValue(melMatrixScale(std::move(v.mat()), -1.0));
         default: fail(e, std::string("Cannot negate a value of type ") + melTypeName(v.type()));
         }
     }
@@ -790,7 +869,8 @@ MelValue MelInterpreter::evalArray(const ArrayExpr& e)
     bool any = false;
     for (const auto& it : e.items) {
         MelValue v = eval(*it);
-        if (v.isArray() || v.isVoid()) fail(*it, "An array literal holds only int, float, string or vector values");
+        if (v.isArray() || v.isVoid() || v.type() == MelType::Matrix)
+            fail(*it, "An array literal holds only int, float, string or vector values");
         // The widest element type wins: string over vector over float over int.
         auto rank = [](MelType t) { return t == MelType::String ? 3 : t == MelType::Vector ? 2 : t == MelType::Float ? 1 : 0; };
         if (!any || rank(v.type()) > rank(elem)) elem = v.type();
@@ -802,6 +882,18 @@ MelValue MelInterpreter::evalArray(const ArrayExpr& e)
     for (size_t k = 0; k < items.size(); ++k)
         out.setElement(k, items[k]);
     return out;
+}
+
+MelValue MelInterpreter::evalMatrix(const MatrixExpr& e)
+{
+    MelMatrix m(static_cast<int>(e.cells.size()) / e.columns, e.columns);
+    for (size_t k = 0; k < e.cells.size(); ++k) {
+        const MelValue v = eval(*e.cells[k]);
+        if (!v.isNumber())
+            fail(*e.cells[k], std::string("A matrix holds only int and float values, not ") + melTypeName(v.type()));
+        m.cells[k] = v.asFloat();
+    }
+    return MelValue(std::move(m));
 }
 
 MelValue MelInterpreter::evalBinary(const BinaryExpr& e)
@@ -837,7 +929,7 @@ MelValue MelInterpreter::applyStep(const BinaryExpr& e, MelValue a)
     }
     MelValue b = eval(*e.right);
     // Text grows in place: a long chain of + stays linear in its length.
-    if (e.op == Tok::Plus && a.type() == MelType::String && !b.isVoid() && !b.isArray()) {
+    if (e.op == Tok::Plus && a.type() == MelType::String && !b.isVoid() && !b.isArray() && b.type() != MelType::Matrix) {
         if (b.type() == MelType::String) a.s() += b.s();
         else a.s() += b.asString();
         return a;
@@ -849,6 +941,7 @@ MelValue MelInterpreter::applyBinary(const Node& e, Tok op, MelValue a, MelValue
 {
     if (a.isVoid() || b.isVoid()) fail(e, std::string("The operands of ") + tokName(op) + " must have values");
     const MelType ta = a.type(), tb = b.type();
+    if (ta == MelType::Matrix || tb == MelType::Matrix) return applyMatrix(e, op, a, b);
 
     switch (op) {
     case Tok::Eq: return MelValue(melEqual(a, b) ? 1 : 0);
@@ -932,6 +1025,37 @@ MelValue MelInterpreter::applyBinary(const Node& e, Tok op, MelValue a, MelValue
     default: break;
     }
     fail(e, std::string("Illegal operation ") + tokName(op));
+}
+
+// Matrices add and subtract cell by cell, multiply as matrices or by a number, and compare for
+// equality; any other operation with a matrix is a type error.
+MelValue MelInterpreter::applyMatrix(const Node& e, Tok op, const MelValue& a, const MelValue& b)
+{
+    const bool both = a.type() == MelType::Matrix && b.type() == MelType::Matrix;
+    if (both) {
+        const MelMatrix &x = a.mat(), &y = b.mat();
+        MelMatrix out;
+        std::string why;
+        switch (op) {
+        case Tok::Eq: return MelValue(x == y ? 1 : 0);
+        case Tok::Ne: return MelValue(x == y ? 0 : 1);
+        case Tok::Plus:
+        case Tok::Minus:
+            if (!melMatrixAdd(x, y, op == Tok::Plus ? 1.0 : -1.0, out))
+                fail(e, std::string("Cannot ") + (op == Tok::Plus ? "add" : "subtract") + " a " + melMatrixShape(y) +
+                            " matrix and a " + melMatrixShape(x) + " matrix");
+            return MelValue(std::move(out));
+        case Tok::Star:
+            if (!melMatrixMultiply(x, y, out, why)) fail(e, why);
+            return MelValue(std::move(out));
+        default: fail(e, std::string("Illegal operation ") + tokName(op) + " on matrices");
+        }
+    }
+    const MelValue& other = a.type() == MelType::Matrix ? b : a;
+    if (op == Tok::Star && other.isNumber())
+        return MelValue(melMatrixScale(a.type() == MelType::Matrix ? a.mat() : b.mat(), other.asFloat()));
+    fail(e, std::string("Illegal operation ") + tokName(op) + " between a matrix and " +
+                (other.type() == MelType::Int ? "an " : "a ") + melTypeName(other.type()));
 }
 
 // The target's index is evaluated once: `$a[$n++] = $v` and `$a[$i++] += 1` step $n and $i
@@ -1058,6 +1182,8 @@ MelValue MelInterpreter::callCommand(const MelCommand& cmd, const CallExpr& e)
             MelArg arg;
             arg.value = eval(*e.args[k]);
             if (arg.value.isVoid()) fail(*e.args[k], "An argument of " + e.name + " has no value");
+            if (arg.value.type() == MelType::Matrix && !cmd.takesMatrices)
+                fail(*e.args[k], "A matrix cannot be an argument of " + e.name);
             arg.flag = e.flags[k] ||
                        (!e.commandSyntax && arg.value.type() == MelType::String && melLooksLikeFlag(arg.value.s()));
             if (cmd.flattenArrays && arg.value.isArray()) {

@@ -143,14 +143,22 @@ private:
     MelValue evalCall(const CallExpr& e);
     MelValue evalCatch(const CallExpr& e, bool quiet);
     MelValue evalArray(const ArrayExpr& e);
+    MelValue evalMatrix(const MatrixExpr& e);
+    MelValue applyMatrix(const Node& at, Tok op, const MelValue& a, const MelValue& b);
     MelValue callProc(const ProcDef& proc, std::vector<MelValue>& args, const Node& at);
     MelValue callCommand(const MelCommand& cmd, const CallExpr& e);
 
     Variable* lookup(const std::string& name);
     Variable& declareLocal(const std::string& name, MelType type, const Node& at);
     void assignTo(const Expr& target, const MelValue& value);
-    // Assignment in steps: the element index of a target (-1 for a plain variable), its
-    // current value, and the store.
+    // Matrices: zeros of a declared size; the variable of a cell $m[r][c]; the place of the cell
+    // among the matrix's cells (an error outside it); the cell at that place.
+    MelValue declaredMatrix(const DeclStmt::Item& item);
+    Variable& matrixVariable(const IndexExpr& cell);
+    int cellIndex(const IndexExpr& cell);
+    double& matrixCell(const IndexExpr& cell, int index);
+    // Assignment in steps: the element index of a target (-1 for a plain variable; the cell's
+    // place for a matrix cell), its current value, and the store.
     int targetIndex(const Expr& target);
     MelValue readTarget(const Expr& target, int index);
     void storeTo(const Expr& target, int index, const MelValue& value);

@@ -91,6 +91,13 @@ bool MelParser::isTypeName(const std::string& w, MelType* type)
     return true;
 }
 
+bool MelParser::isDeclaredTypeName(const std::string& w, MelType* type)
+{
+    if (w != "matrix") return isTypeName(w, type);
+    if (type) *type = MelType::Matrix;
+    return true;
+}
+
 bool MelParser::isKeyword(const std::string& w)
 {
     static const char* const words[] = {"if", "else", "while", "do", "for", "in", "switch", "case", "default",
@@ -174,7 +181,7 @@ StmtPtr MelParser::parseStatement(bool topLevel)
         }
         if (isTypeName(w) && peekAfterCurrent().kind != Tok::LParen) return parseDeclaration(false);
         if (isTypeName(w)) break; // int(...), string(...): a conversion in function form
-        if (w == "matrix") fail("The matrix type is not supported");
+        if (w == "matrix") return parseDeclaration(false);
         if (isKeyword(w)) fail("Syntax error: unexpected \"" + w + "\"");
         Token next = peekAfterCurrent();
         if (next.kind != Tok::LParen && w != "true" && w != "false" && w != "on" && w != "off" && w != "yes" &&
@@ -242,10 +249,8 @@ StmtPtr MelParser::parseDeclaration(bool global)
 {
     auto decl = makeNode<DeclStmt>(cur_);
     decl->global = global;
-    if (cur_.kind != Tok::Ident || !isTypeName(cur_.text, &decl->type)) {
-        if (atIdent("matrix")) fail("The matrix type is not supported");
+    if (cur_.kind != Tok::Ident || !isDeclaredTypeName(cur_.text, &decl->type))
         fail("Syntax error: expected a type name");
-    }
     advance();
     for (;;) {
         DeclStmt::Item item;
@@ -253,7 +258,17 @@ StmtPtr MelParser::parseDeclaration(bool global)
         item.column = cur_.column;
         Token var = expect(Tok::Var, "a variable name");
         item.name = var.text;
-        if (at(Tok::LBracket)) {
+        if (decl->type == MelType::Matrix) {
+            // A matrix never grows, so it has its size from the start: matrix $m[rows][columns].
+            const std::string needSize = "A matrix is declared with its size: matrix $" + item.name + "[rows][columns]";
+            for (ExprPtr* dim : {&item.size, &item.columns}) {
+                if (!at(Tok::LBracket)) fail(needSize);
+                advance();
+                if (at(Tok::RBracket)) fail(needSize);
+                *dim = parseExpression();
+                expect(Tok::RBracket, "]");
+            }
+        } else if (at(Tok::LBracket)) {
             advance();
             if (!at(Tok::RBracket)) item.size = parseExpression();
             expect(Tok::RBracket, "]");
@@ -281,13 +296,13 @@ StmtPtr MelParser::parseProc(bool global)
     def->global = global;
     def->sourceName = sourceName_;
     MelType type;
-    if (cur_.kind == Tok::Ident && isTypeName(cur_.text, &type)) {
-        Token typeTok = cur_;
+    if (cur_.kind == Tok::Ident && isDeclaredTypeName(cur_.text, &type)) {
         Token next = peekAfterCurrent();
         // "proc string[] f()" or "proc int f()"; a proc may also be called "int"-less.
         if (next.kind == Tok::Ident || next.kind == Tok::LBracket) {
             advance();
             if (at(Tok::LBracket)) {
+                if (type == MelType::Matrix) fail("Syntax error: there are no arrays of matrices");
                 advance();
                 expect(Tok::RBracket, "]");
                 type = melArrayOf(type);
@@ -300,11 +315,21 @@ StmtPtr MelParser::parseProc(bool global)
     expect(Tok::LParen, "(");
     while (!at(Tok::RParen)) {
         ProcDef::Param p;
-        if (cur_.kind != Tok::Ident || !isTypeName(cur_.text, &p.type)) fail("Syntax error: expected a parameter type");
+        if (cur_.kind != Tok::Ident || !isDeclaredTypeName(cur_.text, &p.type))
+            fail("Syntax error: expected a parameter type");
         advance();
         Token var = expect(Tok::Var, "a parameter name");
         p.name = var.text;
-        if (at(Tok::LBracket)) {
+        if (p.type == MelType::Matrix) {
+            // A matrix parameter takes the size of its argument: "matrix $m" or "matrix $m[][]".
+            if (at(Tok::LBracket)) {
+                advance();
+                expect(Tok::RBracket, "]");
+                if (!at(Tok::LBracket)) fail("Syntax error: there are no arrays of matrices");
+                advance();
+                expect(Tok::RBracket, "]");
+            }
+        } else if (at(Tok::LBracket)) {
             advance();
             expect(Tok::RBracket, "]");
             p.type = melArrayOf(p.type);
@@ -572,7 +597,10 @@ ExprPtr MelParser::parsePostfix(ExprPtr base)
 {
     for (;;) {
         if (at(Tok::LBracket)) {
-            if (base->kind != ExprKind::Var) fail("Syntax error: only variables can be indexed");
+            // $a[i], or $m[r][c] for a matrix cell.
+            const bool cell = base->kind == ExprKind::Index &&
+                              static_cast<const IndexExpr&>(*base).base->kind == ExprKind::Var;
+            if (base->kind != ExprKind::Var && !cell) fail("Syntax error: only variables can be indexed");
             auto ix = makeNode<IndexExpr>(cur_);
             advance();
             ix->base = std::move(base);
@@ -670,17 +698,40 @@ ExprPtr MelParser::parsePrimary()
     fail(std::string("Syntax error: unexpected ") + (t.kind == Tok::Word ? "\"" + t.text + "\"" : tokName(t.kind)));
 }
 
+// << ... >>: a vector <<x, y, z>>, or a matrix with rows separated by ';' (<<1, 2; 3, 4>>).
 ExprPtr MelParser::parseVectorLiteral()
 {
-    auto v = makeNode<VectorExpr>(cur_);
+    const Token open = cur_;
     advance();
-    v->x = parseTernary();
-    expect(Tok::Comma, ",");
-    v->y = parseTernary();
-    expect(Tok::Comma, ",");
-    v->z = parseTernary();
+    std::vector<ExprPtr> cells;
+    size_t columns = 0; // of the first row, once it has ended
+    size_t rowStart = 0;
+    for (;;) {
+        cells.push_back(parseTernary());
+        if (at(Tok::Comma)) {
+            advance();
+            continue;
+        }
+        const size_t length = cells.size() - rowStart;
+        if (columns && length != columns) fail("Syntax error: the rows of a matrix must all have the same length");
+        columns = length;
+        rowStart = cells.size();
+        if (!at(Tok::Semicolon)) break;
+        advance();
+    }
     expect(Tok::VecClose, ">>");
-    return v;
+    if (cells.size() == 3 && columns == 3) {
+        auto v = makeNode<VectorExpr>(open);
+        v->x = std::move(cells[0]);
+        v->y = std::move(cells[1]);
+        v->z = std::move(cells[2]);
+        return v;
+    }
+    if (cells.size() > kMelMaxMatrixCells) failAt(open, "The matrix has too many cells");
+    auto m = makeNode<MatrixExpr>(open);
+    m->columns = static_cast<int>(columns);
+    m->cells = std::move(cells);
+    return m;
 }
 
 ExprPtr MelParser::parseArrayLiteral()

@@ -57,6 +57,8 @@ private:
     ExprPtr parseArrayLiteral();
 
     static bool isTypeName(const std::string& word, MelType* type = nullptr);
+    // Also "matrix", which declares but neither converts nor casts.
+    static bool isDeclaredTypeName(const std::string& word, MelType* type = nullptr);
     static bool isKeyword(const std::string& word);
     void finishCall(CallExpr& call);
 

@@ -16,6 +16,7 @@ const char* melTypeName(MelType type)
     case MelType::Float: return "float";
     case MelType::String: return "string";
     case MelType::Vector: return "vector";
+    case MelType::Matrix: return "matrix";
     case MelType::IntArray: return "int[]";
     case MelType::FloatArray: return "float[]";
     case MelType::StringArray: return "string[]";
@@ -86,6 +87,7 @@ MelValue MelValue::defaultOf(MelType type)
     case MelType::Float: return MelValue(0.0);
     case MelType::String: return MelValue(std::string());
     case MelType::Vector: return MelValue(MelVector{});
+    case MelType::Matrix: return MelValue(MelMatrix{});
     case MelType::IntArray: return MelValue(IntArray{});
     case MelType::FloatArray: return MelValue(FloatArray{});
     case MelType::StringArray: return MelValue(StringArray{});
@@ -125,6 +127,7 @@ std::string MelValue::asString() const
     case MelType::String: return s();
     case MelType::Vector:
         return melFormatFloat(vec().x) + " " + melFormatFloat(vec().y) + " " + melFormatFloat(vec().z);
+    case MelType::Matrix: return melFormatMatrix(mat(), false);
     default: return arraySize() ? element(0).asString() : std::string();
     }
 }
@@ -133,6 +136,11 @@ MelVector MelValue::asVector() const
 {
     switch (type()) {
     case MelType::Vector: return vec();
+    case MelType::Matrix: {
+        const MelMatrix& m = mat();
+        if (m.rows == 1 && m.columns == 3) return MelVector{m.cells[0], m.cells[1], m.cells[2]};
+        return MelVector{};
+    }
     case MelType::String: {
         // "1 2 3" reads as a vector, as MEL's string-to-vector conversion does.
         MelVector v;
@@ -174,6 +182,10 @@ bool MelValue::truthy() const
     case MelType::Float: return f() != 0.0;
     case MelType::String: return !s().empty();
     case MelType::Vector: return vec().x != 0.0 || vec().y != 0.0 || vec().z != 0.0;
+    case MelType::Matrix:
+        for (double x : mat().cells)
+            if (x != 0.0) return true;
+        return false;
     default: return arraySize() != 0;
     }
 }
@@ -186,6 +198,19 @@ bool MelValue::convertTo(MelType target, MelValue& out) const
         return true;
     }
     if (from == MelType::Void) return false;
+    if (from == MelType::Matrix || target == MelType::Matrix) {
+        // A vector and a 1x3 matrix are the two forms of one row; nothing else converts.
+        if (from == MelType::Vector) {
+            MelMatrix m(1, 3);
+            m.cells = {vec().x, vec().y, vec().z};
+            out = MelValue(std::move(m));
+            return true;
+        }
+        if (from != MelType::Matrix || target != MelType::Vector || mat().rows != 1 || mat().columns != 3)
+            return false;
+        out = MelValue(asVector());
+        return true;
+    }
     if (melIsArray(target)) {
         if (!melIsArray(from)) return false;
         MelValue r = defaultOf(target);

@@ -1,5 +1,8 @@
 #pragma once
-// A MEL value: int, float, string, vector, or an array of one of them, plus "no value".
+// A MEL value: int, float, string, vector, matrix, or an array of one of the first four, plus
+// "no value".
+#include "mel/MelMatrix.h"
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,7 +14,7 @@ struct MelVector {
     bool operator==(const MelVector& o) const { return x == o.x && y == o.y && z == o.z; }
 };
 
-enum class MelType { Void, Int, Float, String, Vector, IntArray, FloatArray, StringArray, VectorArray };
+enum class MelType { Void, Int, Float, String, Vector, Matrix, IntArray, FloatArray, StringArray, VectorArray };
 
 // Name of a type as MEL spells it ("int", "string[]", ...).
 const char* melTypeName(MelType type);
@@ -33,12 +36,13 @@ public:
     MelValue(const char* v) : v_(std::string(v)) {}
     MelValue(std::string v) : v_(std::move(v)) {}
     MelValue(MelVector v) : v_(v) {}
+    MelValue(MelMatrix v) : v_(std::move(v)) {}
     MelValue(IntArray v) : v_(std::move(v)) {}
     MelValue(FloatArray v) : v_(std::move(v)) {}
     MelValue(StringArray v) : v_(std::move(v)) {}
     MelValue(VectorArray v) : v_(std::move(v)) {}
 
-    // The default value of a type: 0, 0.0, "", <<0,0,0>> or an empty array.
+    // The default value of a type: 0, 0.0, "", <<0,0,0>>, an empty array or a matrix without cells.
     static MelValue defaultOf(MelType type);
 
     MelType type() const { return static_cast<MelType>(v_.index()); }
@@ -48,7 +52,8 @@ public:
 
     // MEL's conversions. Strings read their leading number ("12abc" is 12, "abc" is 0);
     // numbers are written as decimal text (floats in the shortest form that reads back);
-    // a vector is "x y z"; an array converts through its first element.
+    // a vector is "x y z"; an array converts through its first element. A matrix has no
+    // number (0) and writes itself as a literal, "<<1, 2; 3, 4>>".
     int asInt() const;
     double asFloat() const;
     std::string asString() const;
@@ -67,6 +72,8 @@ public:
     const std::string& s() const { return std::get<std::string>(v_); }
     std::string& s() { return std::get<std::string>(v_); }
     const MelVector& vec() const { return std::get<MelVector>(v_); }
+    const MelMatrix& mat() const { return std::get<MelMatrix>(v_); }
+    MelMatrix& mat() { return std::get<MelMatrix>(v_); }
     const IntArray& ia() const { return std::get<IntArray>(v_); }
     IntArray& ia() { return std::get<IntArray>(v_); }
     const FloatArray& fa() const { return std::get<FloatArray>(v_); }
@@ -88,7 +95,7 @@ public:
     bool operator==(const MelValue& o) const { return v_ == o.v_; }
 
 private:
-    std::variant<std::monostate, int, double, std::string, MelVector, IntArray, FloatArray, StringArray,
+    std::variant<std::monostate, int, double, std::string, MelVector, MelMatrix, IntArray, FloatArray, StringArray,
                  VectorArray>
         v_;
 };

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,20 @@ TEST_F(KxhostSnapshot, AFolderThatCannotBeMadeIsRefused)
     std::ofstream(dir_.parent_path() / "plainfile") << "x";
     EXPECT_EQ(kxhost("-c \"polyPlane\" --snapshot " + (dir_.parent_path() / "plainfile").string()), 2);
     EXPECT_EQ(kxhost("-c \"polyPlane\" --snapshot " + (dir_.parent_path() / "plainfile" / "sub").string()), 2);
+}
+
+// A locator whose draw stops half way (a GL draw and a line strip left open, an error reported)
+// used to bring kxhost down at exit, when the GL library's exit handlers met the still-open
+// context. The error is the draw's own: the run goes on and ends cleanly, not by a signal.
+TEST_F(KxhostSnapshot, ADrawThatFailsHalfWayStillEndsCleanly)
+{
+    const int rc = kxhost("--plugin " + std::string(KX_BINARY_DIR) + "/kx_failing_draw_plugin.so" +
+                          " -c \"createNode failingDrawLocator\" --frames 1 2 --snapshot " + dir_.string());
+    std::ifstream logFile(dir_.parent_path() / "kxhost.log");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rc, 0) << "(-1: ended by a signal)\n" << log;
+    EXPECT_NE(log.find("bad data in the middle of a draw"), std::string::npos) << log;
+    EXPECT_TRUE(fs::exists(dir_ / "frame.0002.png"));
 }
 
 TEST(Snapshots, AFrameThatCannotBeWrittenIsCounted)

@@ -1,5 +1,6 @@
 #include "plugin/RegistrationTables.h"
 
+#include "commands/ZqDamageHook.h"
 #include "commands/ZqExplosiveHook.h"
 #include "commands/ZqQuarbHook.h"
 #include "debris/ZqDebrisNode.h"
@@ -53,6 +54,7 @@ const std::vector<CommandEntry>& commandTable()
     static const std::vector<CommandEntry> table = {
         {"explosivehook", &ZqExplosiveHook::creator, &ZqExplosiveHook::newSyntax, 5},
         {"quarbhook", &ZqQuarbHook::creator, &ZqQuarbHook::newSyntax, 6},
+        {"damagehook", &ZqDamageHook::creator, &ZqDamageHook::newSyntax, 7},
     };
     return table;
 }

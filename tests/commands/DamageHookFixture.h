@@ -29,10 +29,7 @@ protected:
         for (MItDependencyNodes it; !it.isDone(); it.next()) {
             MFnDependencyNode fn(it.thisNode());
             std::string entry = fn.name().asChar();
-            if (it.thisNode().hasFn(MFn::kDagNode)) {
-                MFnDagNode dag(it.thisNode());
-                entry += " under " + std::string(dag.parentCount() ? MFnDependencyNode(dag.parent(0)).name().asChar() : "");
-            }
+            if (it.thisNode().hasFn(MFn::kDagNode)) entry += " under " + parentOf(entry);
             state.insert(entry);
             MPlugArray plugs;
             fn.getConnections(plugs);

@@ -31,7 +31,11 @@ MPlug worldSpace(const MObject& shape) { return plugOf(shape, "worldSpace").elem
 MObject ZqDamageHook::buildNetwork(const MTypeId& fractureType, const char* role, const Setup& setup,
                                    const SweepInputs& sweep)
 {
-    const MString prefix = hasObjectName ? objectName : nameOf(MFnDagNode(setup.control).parent(0));
+    // The control surface's transform names the network; a control that is no DAG node names it itself.
+    const MObject controlParent = setup.control.hasFn(MFn::kDagNode) ? MFnDagNode(setup.control).parent(0) : MObject();
+    const MString prefix = hasObjectName                    ? objectName
+                           : controlParent.hasFn(MFn::kDagNode) ? nameOf(controlParent)
+                                                                : nameOf(setup.control);
     const MObject time = timeNode();
     const MPlug outTime = plugOf(time, "outTime");
 

@@ -3,6 +3,7 @@
 #include "commands/ZqDamageHook.h"
 #include "commands/ZqExplosiveHook.h"
 #include "commands/ZqQuarbHook.h"
+#include "damage/ZqDamageBake.h"
 #include "debris/ZqDebrisNode.h"
 #include "debris/ZqGlueSolverNode.h"
 #include "explosives/ZqDeformDataModifier.h"
@@ -69,6 +70,8 @@ const std::vector<NodeEntry>& nodeTable()
 {
     static const std::vector<NodeEntry> table = {
         {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
+        {ZqDamageBake::typeName, ZqDamageBake::id, MPxNode::kDependNode, &ZqDamageBake::creator,
+         &ZqDamageBake::initialize, 3},
         {FluidParticle::typeName, FluidParticle::id, MPxNode::kDependNode, &FluidParticle::creator,
          &FluidParticle::initialize, 4},
         {RockNode::typeName, RockNode::id, MPxNode::kDependNode, &RockNode::creator, &RockNode::initialize, 5},

@@ -7,7 +7,7 @@
 // and shows the recorded frame the time mapping picks, or a motion-blur blend of two.
 #include "foundation/RandomStream.h"
 #include "record/DebrisState.h"
-#include "record/PlaybackTime.h"
+#include "foundation/PlaybackTime.h"
 
 #include <maya/MDataBlock.h>
 #include <maya/MFloatVector.h>

@@ -1,7 +1,7 @@
 // Which recorded frames a damage node shows for a scene time: the time mapping shared with the
 // other playback nodes, the nearest frame, and the blend between the frames around the time.
 #include "damage/DamageBlend.h"
-#include "record/PlaybackTime.h"
+#include "foundation/PlaybackTime.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "record/DebrisLayer.h"
 #include "record/DebrisState.h"
-#include "record/PlaybackTime.h"
+#include "foundation/PlaybackTime.h"
 
 #include <maya/MTransformationMatrix.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// How a DebrisEmit node turns the scene time into recorded frames: the time in playback steps,
+// How a playback node turns the scene time into recorded frames: the time in playback steps,
 // the shutter frame ShutterTiming picks, the stretched times, and the one frame (or the two
 // frames and the weight of a motion-blur blend) to play from a recording of n frames.
 struct PlaybackTime {

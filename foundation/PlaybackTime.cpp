@@ -1,4 +1,4 @@
-#include "record/PlaybackTime.h"
+#include "foundation/PlaybackTime.h"
 
 #include <cmath>
 

@@ -1,0 +1,309 @@
+// The DamageObject node's attributes: created in one order, added in another (the order in which
+// the Attribute Editor lists them), then related to the outputs they dirty.
+#include "damage/ZqDamageBake.h"
+
+#include "foundation/AttributeError.h"
+#include "foundation/BakeData.h"
+#include "foundation/RecordData.h"
+
+#include <maya/MFnEnumAttribute.h>
+#include <maya/MFnMatrixAttribute.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MFnTypedAttribute.h>
+#include <maya/MFnUnitAttribute.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+using N = ZqDamageBake;
+
+const MTypeId ZqDamageBake::id(0x1073C3);
+const char* const ZqDamageBake::typeName = "DamageObject";
+
+MObject N::currentTime, N::ActiveFlag, N::BorderFlag, N::BakeInfo, N::OutMesh, N::RefMesh, N::OutSubMesh,
+    N::RefSubMesh, N::SubMeshFlag;
+MObject N::SubFrontOffsetU, N::SubFrontOffsetV, N::SubBackOffsetU, N::SubBackOffsetV, N::SubInSideOffsetU,
+    N::SubInSideOffsetV, N::SubOutSideOffsetU, N::SubOutSideOffsetV;
+MObject N::InMesh, N::DamageMatrix, N::OutTranslation, N::InTranslation, N::PlayBackStart, N::TimeStretch;
+MObject N::SmoothEdgeFlag, N::SmoothAngle, N::ControlNormalsFlag, N::PolyGrpId, N::OutputComponentsFlag;
+MObject N::OutEdgeComponent, N::OutFaceComponent;
+MObject N::CompUpperFaceFlag, N::CompLowerFaceFlag, N::CompInnerSideFaceFlag, N::CompOuterSideFaceFlag,
+    N::CompUpperBorderFaceFlag, N::CompLowerBorderFaceFlag, N::CompUpperBorderEdgeFlag, N::CompLowerBorderEdgeFlag;
+MObject N::OutFaceArray, N::MotionBlurFlag, N::ShutterTiming, N::RecordIndex, N::RecordInfo, N::OutFaceType;
+
+ZqDamageBake::ZqDamageBake()
+{
+    gatheredPoints.setSizeIncrement(30);
+    faceIds.setSizeIncrement(50);
+    faceFlags.setSizeIncrement(50);
+    faceTypes.setSizeIncrement(50);
+}
+
+ZqDamageBake::~ZqDamageBake() = default;
+
+void* ZqDamageBake::creator()
+{
+    return new ZqDamageBake;
+}
+
+namespace {
+
+enum class Kind { Bool, Int, Float, Double, Double3, Enum, Time, Mesh, ComponentList, IntArray, DoubleArray, Bake,
+                  Record, Matrix };
+
+enum Flags : unsigned {
+    kInput = 0,
+    kKeyable = 1,
+    kOutput = 2,        // not writable, not storable
+    kHiddenInput = 4,   // hidden, not readable, not storable
+    kNotStorable = 8,
+    kNotReadable = 16,
+    kArray = 32,
+    kBuilder = 64,      // uses an array data builder
+    kWritable = 128,
+};
+
+const double kUnset = std::numeric_limits<double>::quiet_NaN();
+
+struct Spec {
+    MObject* handle;
+    const char* longName;
+    const char* shortName;
+    Kind kind;
+    double value;
+    unsigned flags;
+    double min = kUnset, softMin = kUnset, softMax = kUnset;
+};
+
+MFnNumericData::Type numericType(Kind kind)
+{
+    switch (kind) {
+    case Kind::Bool: return MFnNumericData::kBoolean;
+    case Kind::Int: return MFnNumericData::kInt;
+    case Kind::Float: return MFnNumericData::kFloat;
+    case Kind::Double3: return MFnNumericData::k3Double;
+    default: return MFnNumericData::kDouble;
+    }
+}
+
+MFnData::Type dataType(Kind kind)
+{
+    switch (kind) {
+    case Kind::Mesh: return MFnData::kMesh;
+    case Kind::ComponentList: return MFnData::kComponentList;
+    case Kind::IntArray: return MFnData::kIntArray;
+    default: return MFnData::kDoubleArray;
+    }
+}
+
+// Creates one attribute with its limits, fields and flags; only the creation's status counts.
+MStatus createAttribute(const Spec& s)
+{
+    MStatus st;
+    MFnNumericAttribute numeric;
+    MFnEnumAttribute enumeration;
+    MFnUnitAttribute unit;
+    MFnTypedAttribute typed;
+    MFnMatrixAttribute matrix;
+    MFnAttribute* fn = &numeric;
+    switch (s.kind) {
+    case Kind::Enum:
+        *s.handle = enumeration.create(s.longName, s.shortName, static_cast<short>(s.value), &st);
+        fn = &enumeration;
+        break;
+    case Kind::Time:
+        *s.handle = unit.create(s.longName, s.shortName, MTime(s.value, MTime::kFilm), &st);
+        fn = &unit;
+        break;
+    case Kind::Mesh:
+    case Kind::ComponentList:
+    case Kind::IntArray:
+    case Kind::DoubleArray:
+        *s.handle = typed.create(s.longName, s.shortName, dataType(s.kind), MObject::kNullObj, &st);
+        fn = &typed;
+        break;
+    case Kind::Bake:
+    case Kind::Record:
+        *s.handle = typed.create(s.longName, s.shortName, s.kind == Kind::Bake ? BakeData::id : RecordData::id,
+                                 MObject::kNullObj, &st);
+        fn = &typed;
+        break;
+    case Kind::Matrix:
+        *s.handle = matrix.create(s.longName, s.shortName, MFnMatrixAttribute::kDouble, &st);
+        fn = &matrix;
+        break;
+    default:
+        *s.handle = numeric.create(s.longName, s.shortName, numericType(s.kind), s.value, &st);
+        break;
+    }
+    const char* shown = s.handle == &N::currentTime ? "Time" : s.longName;
+    if (failed(st, attributeError("ZqDamageBake", shown)))
+        return st;
+    if (s.kind == Kind::Time) {
+        if (!std::isnan(s.softMin)) unit.setSoftMin(s.softMin);
+        if (!std::isnan(s.softMax)) unit.setSoftMax(s.softMax);
+    } else if (fn == &numeric) {
+        if (!std::isnan(s.min)) numeric.setMin(s.min);
+        if (!std::isnan(s.softMin)) numeric.setSoftMin(s.softMin);
+        if (!std::isnan(s.softMax)) numeric.setSoftMax(s.softMax);
+    }
+    if (s.handle == &N::ActiveFlag) {
+        enumeration.addField("Off", 0);
+        enumeration.addField("On", 1);
+    } else if (s.handle == &N::ShutterTiming) {
+        enumeration.addField("Center on Frame", 0);
+        enumeration.addField("Open on Frame", 1);
+        enumeration.addField("Close on Frame", 2);
+    }
+    if (s.flags & kKeyable) fn->setKeyable(true);
+    if (s.flags & kOutput) {
+        fn->setWritable(false);
+        fn->setStorable(false);
+    }
+    if (s.flags & kHiddenInput) {
+        fn->setHidden(true);
+        fn->setReadable(false);
+        fn->setStorable(false);
+    }
+    if (s.flags & kNotStorable) fn->setStorable(false);
+    if (s.flags & kNotReadable) fn->setReadable(false);
+    if (s.flags & kArray) fn->setArray(true);
+    if (s.flags & kBuilder) fn->setUsesArrayDataBuilder(true);
+    if (s.flags & kWritable) fn->setWritable(true);
+    return MS::kSuccess;
+}
+
+Spec soft(MObject* h, const char* l, const char* s, Kind k, double value, double low, double high)
+{
+    return {h, l, s, k, value, kKeyable, kUnset, low, high};
+}
+
+} // namespace
+
+MStatus ZqDamageBake::initialize()
+{
+    using K = Kind;
+    const unsigned key = kKeyable;
+    const unsigned outArray = kOutput | kArray | kBuilder;
+    const Spec specs[] = {
+        {&currentTime, "currentTime", "ct", K::Time, 0, kNotStorable},
+        {&ActiveFlag, "ActiveFlag", "af", K::Enum, 1, kInput},
+        {&BorderFlag, "BorderFlag", "bf", K::Bool, 1, key},
+        {&BakeInfo, "BakeInfo", "bake", K::Bake, 0, kHiddenInput},
+        {&OutMesh, "OutMesh", "om", K::Mesh, 0, kOutput},
+        {&RefMesh, "RefMesh", "rm", K::Mesh, 0, kOutput},
+        {&OutSubMesh, "OutSubMesh", "osm", K::Mesh, 0, outArray},
+        {&RefSubMesh, "RefSubMesh", "rsm", K::Mesh, 0, outArray},
+        {&SubMeshFlag, "SubMeshFlag", "smf", K::Bool, 1, kInput},
+        soft(&SubFrontOffsetU, "SubFrontOffsetU", "sfou", K::Float, 0, 0, 5),
+        soft(&SubFrontOffsetV, "SubFrontOffsetV", "sfov", K::Float, 0, 0, 5),
+        soft(&SubBackOffsetU, "SubBackOffsetU", "sbou", K::Float, 0, 0, 5),
+        soft(&SubBackOffsetV, "SubBackOffsetV", "sbov", K::Float, 0, 0, 5),
+        soft(&SubInSideOffsetU, "SubInSideOffsetU", "sisu", K::Float, 0, 0, 5),
+        soft(&SubInSideOffsetV, "SubInSideOffsetV", "sisv", K::Float, 0, 0, 5),
+        soft(&SubOutSideOffsetU, "SubOutSideOffsetU", "sosu", K::Float, 0, 0, 5),
+        soft(&SubOutSideOffsetV, "SubOutSideOffsetV", "sosv", K::Float, 0, 0, 5),
+        {&InMesh, "InMesh", "imsh", K::Mesh, 0, kNotStorable | kWritable},
+        {&DamageMatrix, "DamageMatrix", "dmx", K::Matrix, 0, kNotReadable},
+        {&OutTranslation, "OutTranslation", "otr", K::Double3, 0, kOutput},
+        {&InTranslation, "InTranslation", "itr", K::Double3, 0, kNotStorable},
+        soft(&PlayBackStart, "PlayBackStart", "pbs", K::Time, 1, 1, 300),
+        soft(&TimeStretch, "TimeStretch", "stch", K::Double, 1, 0, 2),
+        {&SmoothEdgeFlag, "SmoothEdgeFlag", "smef", K::Bool, 1, key},
+        {&SmoothAngle, "SmoothAngle", "sma", K::Double, 30, key, 0, kUnset, 180},
+        {&ControlNormalsFlag, "ControlNormalsFlag", "cnf", K::Bool, 1, key},
+        {&PolyGrpId, "PolyGrpId", "pgi", K::Int, 0, kArray},
+        {&OutputComponentsFlag, "OutputComponentsFlag", "ocf", K::Bool, 0, key},
+        {&OutEdgeComponent, "OutEdgeComponent", "oec", K::ComponentList, 0, kOutput},
+        {&OutFaceComponent, "OutFaceComponent", "ofc", K::ComponentList, 0, kOutput},
+        {&CompUpperFaceFlag, "CompUpperFaceFlag", "cuff", K::Bool, 0, key},
+        {&CompLowerFaceFlag, "CompLowerFaceFlag", "clff", K::Bool, 0, key},
+        {&CompInnerSideFaceFlag, "CompInnerSideFaceFlag", "cisf", K::Bool, 0, key},
+        {&CompOuterSideFaceFlag, "CompOuterSideFaceFlag", "cosf", K::Bool, 0, key},
+        {&CompUpperBorderFaceFlag, "CompUpperBorderFaceFlag", "cubf", K::Bool, 0, key},
+        {&CompLowerBorderFaceFlag, "CompLowerBorderFaceFlag", "clbf", K::Bool, 0, key},
+        {&CompUpperBorderEdgeFlag, "CompUpperBorderEdgeFlag", "cube", K::Bool, 0, key},
+        {&CompLowerBorderEdgeFlag, "CompLowerBorderEdgeFlag", "clbe", K::Bool, 0, key},
+        {&OutFaceArray, "OutFaceArray", "ofay", K::IntArray, 0, kOutput},
+        {&MotionBlurFlag, "MotionBlurFlag", "mb", K::Bool, 1, key},
+        {&ShutterTiming, "ShutterTiming", "st", K::Enum, 0, kInput},
+        {&RecordIndex, "RecordIndex", "rin", K::Int, 0, kHiddenInput},
+        {&RecordInfo, "RecordInfo", "rinf", K::Record, 0, kHiddenInput},
+        {&OutFaceType, "OutFaceType", "oft", K::DoubleArray, 0, kInput},
+    };
+    for (const Spec& s : specs) {
+        const MStatus st = createAttribute(s);
+        if (!st)
+            return st;
+    }
+
+    const std::pair<const MObject*, const char*> added[] = {
+        {&currentTime, "addAttribute0"},       {&ActiveFlag, "addAttribute1"},
+        {&OutMesh, "addAttribute2"},           {&RefMesh, "addAttribute2a"},
+        {&InMesh, "addAttribute3"},            {&OutTranslation, "addAttribute4"},
+        {&InTranslation, "addAttribute5"},     {&BakeInfo, "addAttribute7"},
+        {&RecordInfo, "addAttribute8"},        {&PlayBackStart, "addAttribute9"},
+        {&BorderFlag, "addAttributeB"},        {&TimeStretch, "addAttributeC"},
+        {&PolyGrpId, "addAttributeF"},         {&DamageMatrix, "addAttributeG"},
+        {&CompUpperFaceFlag, "addAttributeC3"}, {&CompLowerFaceFlag, "addAttributeC4"},
+        {&CompInnerSideFaceFlag, "addAttributeC5"}, {&CompOuterSideFaceFlag, "addAttributeC6"},
+        {&CompUpperBorderFaceFlag, "addAttributeC7"}, {&CompLowerBorderFaceFlag, "addAttributeC8"},
+        {&CompUpperBorderEdgeFlag, "addAttributeC9"}, {&CompLowerBorderEdgeFlag, "addAttributeCA"},
+        {&OutputComponentsFlag, "addAttributeCB"}, {&OutEdgeComponent, "addAttributeC1"},
+        {&OutFaceComponent, "addAttributeC2"}, {&OutFaceArray, "addAttributeC4"},
+        {&MotionBlurFlag, "addAttribute25"},   {&ShutterTiming, "addAttribute24"},
+        {&RecordIndex, "addAttribute13"},      {&SmoothEdgeFlag, "addAttribute12"},
+        {&SmoothAngle, "addAttribute13"},      {&ControlNormalsFlag, "addAttribute13"},
+        {&OutSubMesh, "addAttributeOSM"},      {&RefSubMesh, "addAttributeRSM"},
+        {&SubMeshFlag, "addAttributeSMF"},     {&SubFrontOffsetU, "addAttributeSFU"},
+        {&SubFrontOffsetV, "addAttributeSFV"}, {&SubBackOffsetU, "addAttributeSBU"},
+        {&SubBackOffsetV, "addAttributeSBV"},  {&SubInSideOffsetU, "addAttributeSISU"},
+        {&SubInSideOffsetV, "addAttributeSISV"}, {&SubOutSideOffsetU, "addAttributeSOSU"},
+        {&SubOutSideOffsetV, "addAttributeSOSV"}, {&OutFaceType, "addAttributeOFT"},
+    };
+    for (const auto& a : added) {
+        const MStatus st = addAttribute(*a.first);
+        if (failed(st, a.second))
+            return st;
+    }
+
+    const char* const affectsError = "ZqDamageBake - attributeAffects";
+    for (const MObject* out : {&OutMesh, &OutTranslation, &RefMesh, &OutFaceType, &OutSubMesh, &RefSubMesh,
+                               &OutEdgeComponent, &OutFaceComponent, &OutFaceArray}) {
+        const MStatus st = attributeAffects(currentTime, *out);
+        if (failed(st, affectsError))
+            return st;
+    }
+    // The component relations go in untested.
+    const MObject* faceFlags[] = {&CompUpperFaceFlag,     &CompLowerFaceFlag,       &CompInnerSideFaceFlag,
+                                  &CompOuterSideFaceFlag, &CompUpperBorderFaceFlag, &CompLowerBorderFaceFlag};
+    const MObject* edgeFlags[] = {&CompUpperBorderEdgeFlag, &CompLowerBorderEdgeFlag};
+    attributeAffects(OutputComponentsFlag, OutMesh);
+    for (const MObject* f : faceFlags)
+        attributeAffects(*f, OutMesh);
+    for (const MObject* f : edgeFlags)
+        attributeAffects(*f, OutMesh);
+    attributeAffects(OutputComponentsFlag, OutFaceComponent);
+    for (const MObject* f : faceFlags)
+        attributeAffects(*f, OutFaceComponent);
+    attributeAffects(OutputComponentsFlag, OutEdgeComponent);
+    for (const MObject* f : edgeFlags)
+        attributeAffects(*f, OutEdgeComponent);
+    attributeAffects(OutputComponentsFlag, OutFaceArray);
+
+    std::vector<std::pair<const MObject*, const MObject*>> tested;
+    for (const MObject* out : {&OutMesh, &RefMesh, &OutSubMesh, &RefSubMesh, &OutEdgeComponent, &OutFaceComponent})
+        tested.emplace_back(&InMesh, out);
+    tested.emplace_back(&InTranslation, &OutTranslation);
+    for (const MObject* in : {&RecordInfo, &RecordIndex, &ActiveFlag})
+        for (const MObject* out : {&OutMesh, &RefMesh, &OutSubMesh, &RefSubMesh})
+            tested.emplace_back(in, out);
+    tested.emplace_back(&PolyGrpId, &OutMesh);
+    for (const auto& [in, out] : tested) {
+        const MStatus st = attributeAffects(*in, *out);
+        if (failed(st, affectsError))
+            return st;
+    }
+    return MS::kSuccess;
+}

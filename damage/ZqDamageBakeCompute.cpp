@@ -1,0 +1,199 @@
+// The DamageObject compute: which of recording, playback and pass-through runs, the node's
+// activation, the time mapping, the recording of a frame and the writing of the block.
+#include "damage/ZqDamageBake.h"
+
+#include "foundation/BakeData.h"
+#include "foundation/RecordData.h"
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MFnMesh.h>
+#include <maya/MGlobal.h>
+#include <maya/MPlug.h>
+
+#include <cstring>
+
+namespace {
+
+bool servedPlug(const MPlug& plug)
+{
+    const MObject a = plug.attribute();
+    return a == ZqDamageBake::OutMesh || a == ZqDamageBake::RefMesh || a == ZqDamageBake::OutFaceArray ||
+           a == ZqDamageBake::OutSubMesh || a == ZqDamageBake::RefSubMesh;
+}
+
+} // namespace
+
+MStatus ZqDamageBake::compute(const MPlug& plug, MDataBlock& block)
+{
+    time = block.inputValue(currentTime).asTime();
+    activeFlag = block.inputValue(ActiveFlag).asShort();
+    if ((activeFlag == 0 && activeState == 0) || !servedPlug(plug)) {
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    fn.setObject(thisMObject());
+    damageMatrix = block.inputValue(DamageMatrix).asMatrix();
+    playBackStart = block.inputValue(PlayBackStart).asTime();
+    timeStretch = block.inputValue(TimeStretch).asDouble();
+    borderFlag = block.inputValue(BorderFlag).asBool();
+    recordIndex = block.inputValue(RecordIndex).asInt();
+    mapTime(block);
+
+    const RecordData* record = nullptr;
+    if (MPlug(thisMObject(), RecordInfo).isConnected())
+        record = dynamic_cast<const RecordData*>(block.inputValue(RecordInfo).asPluginData());
+    recordFile = record ? record->stream : nullptr;
+    recordState = record ? record->state : static_cast<std::int16_t>(RecordData::kOff);
+    fileId = record ? record->fileId : -1;
+    finishFlag = record && record->writeFlag;
+    headerBytes = record ? record->headerBytes : 0;
+
+    if (activeFlag == 1 && activeState == 0)
+        activate();
+    else if (activeFlag == 0 && activeState == 1)
+        deactivate();
+
+    if (activeFlag == 1 && activeState == 1) {
+        if (finishFlag) {
+            writeBlock();
+            markOutputsClean(plug, block);
+            return MS::kSuccess;
+        }
+        if (recordState == RecordData::kRecording)
+            recordFrame(block);
+        if (recordState == RecordData::kPlaying) {
+            // Without the open file nothing can be read; the outputs keep what they show.
+            bool ready = recordFile && cache->fileId() == fileId;
+            if (recordFile && !ready)
+                ready = readBlockForPlayback();
+            if (ready) {
+                if (timing.blend)
+                    playBlendedFrame(block);
+                else
+                    playFrame(block);
+            }
+        } else {
+            if (MPlug(thisMObject(), InMesh).isConnected())
+                passThrough(block);
+            if (MPlug(thisMObject(), InTranslation).isConnected() &&
+                MPlug(thisMObject(), OutTranslation).isConnected()) {
+                const double3& in = block.inputValue(InTranslation).asDouble3();
+                block.outputValue(OutTranslation).set(in[0], in[1], in[2]);
+            }
+        }
+        if (block.inputValue(SubMeshFlag).asBool())
+            buildSubMeshes(block);
+    }
+    markOutputsClean(plug, block);
+    return MS::kSuccess;
+}
+
+void ZqDamageBake::markOutputsClean(const MPlug& plug, MDataBlock& block)
+{
+    block.setClean(plug);
+    for (const MObject* a : {&OutMesh, &RefMesh, &OutTranslation, &OutFaceComponent, &OutEdgeComponent,
+                             &OutFaceArray, &OutFaceType})
+        block.setClean(*a);
+    block.outputArrayValue(OutSubMesh).setAllClean();
+    block.outputArrayValue(RefSubMesh).setAllClean();
+}
+
+MStatus ZqDamageBake::activate()
+{
+    if (!cache) {
+        cache = std::make_unique<DamageCache>();
+        // Only a played file holds this node's block. While recording, RecordIndex names the
+        // header slot, and reading there would move the position every recording node writes at.
+        if (recordFile && recordState == RecordData::kPlaying &&
+            !cache->readBlock(recordFile, fileId, recordIndex))
+            return MS::kFailure;
+    }
+    if (!builder)
+        builder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
+    if (!subMeshBuilder)
+        subMeshBuilder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
+    activeState = 1;
+    return MS::kSuccess;
+}
+
+MStatus ZqDamageBake::deactivate()
+{
+    cache.reset();
+    builder.reset();
+    subMeshBuilder.reset();
+    activeState = 0;
+    cacheMarker = 0;
+    shownFrame = -1;
+    return MS::kSuccess;
+}
+
+bool ZqDamageBake::readBlockForPlayback()
+{
+    // A file that is not this node's leaves the cache and what the node shows as they were.
+    auto fresh = std::make_unique<DamageCache>();
+    fresh->reset();
+    if (!fresh->readBlock(recordFile, fileId, recordIndex))
+        return false;
+    cache = std::move(fresh);
+    cacheMarker = 0;
+    shownFrame = -1;
+    return true;
+}
+
+void ZqDamageBake::mapTime(MDataBlock& block)
+{
+    playbackStep = 1.0;
+    MGlobal::executeCommand("playbackOptions -q -by", playbackStep, false, false);
+    if (!(playbackStep > 0.0))
+        playbackStep = 1.0; // a step of 0 would put every frame at infinity
+    motionBlur = block.inputValue(MotionBlurFlag).asBool();
+    const int shutter = block.inputValue(ShutterTiming).asShort();
+    timing = PlaybackTime::map(time.value(), playbackStep, timeStretch, playBackStart.value(), shutter, motionBlur);
+}
+
+BakeData* ZqDamageBake::readBake(MDataBlock& block)
+{
+    if (!MPlug(thisMObject(), BakeInfo).isConnected())
+        return nullptr;
+    return dynamic_cast<BakeData*>(block.inputValue(BakeInfo).asPluginData());
+}
+
+MStatus ZqDamageBake::recordFrame(MDataBlock& block)
+{
+    if (!recordFile)
+        return MS::kFailure;
+    double animationStart = 0.0;
+    MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
+    if (cacheMarker != 1 || time.value() == animationStart) {
+        cache->reset();
+        cacheMarker = 1;
+        shownFrame = -1;
+    }
+    const BakeData* bake = readBake(block);
+    if (!bake || !bake->hasSlabMesh)
+        return MS::kSuccess;
+    std::memcpy(&bakeValue, bake->damageSwitches, sizeof bakeValue);
+    faceIds = bake->slabFaceIds;
+    faceFlags = bake->slabFaceVisible;
+    faceTypes = bake->slabFaceTypes;
+    builder->referencePoints.setLength(bake->slabPoints.length());
+    for (unsigned i = 0; i < bake->slabPoints.length(); ++i)
+        builder->referencePoints[i] = MFloatPoint(static_cast<float>(bake->slabPoints[i].x),
+                                                  static_cast<float>(bake->slabPoints[i].y),
+                                                  static_cast<float>(bake->slabPoints[i].z));
+    const double3& in = block.inputValue(InTranslation).asDouble3();
+    translation = MVector(in[0], in[1], in[2]);
+    if (!MPlug(thisMObject(), InMesh).isConnected())
+        return MS::kSuccess;
+    const MObject mesh = block.inputValue(InMesh).asMesh();
+    return cache->appendFrame(mesh, bakeValue, translation, faceIds, faceFlags, faceTypes, builder->referencePoints,
+                              bake->slabNormals, recordFile, fileId);
+}
+
+MStatus ZqDamageBake::writeBlock()
+{
+    // Only a recording's file has a slot to patch; a file open for playback is never written.
+    if (!recordFile || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
+        return MS::kSuccess;
+    return cache->writeBlock(recordFile, recordIndex, headerBytes, fn.name());
+}

@@ -1,0 +1,117 @@
+#pragma once
+// The passes that make a mesh of typed faces ready for the scene, shared by the nodes that
+// publish damaged and debris meshes: object groups by face type, face and edge components
+// chosen by type, hard edges at sharp angles, face-vertex normals on the caps, and the split of
+// a mesh into one sub-mesh per face type. Face types: 0 upper, 1 lower, 2 inner side, 3 outer
+// side; a side face has type 2 or more. Every pass takes the face types one per face, in face
+// order, and trusts no list to be as long as the mesh.
+#include "foundation/FloatMeshBuilder.h"
+
+#include <maya/MFloatArray.h>
+#include <maya/MFloatPointArray.h>
+#include <maya/MIntArray.h>
+#include <maya/MObject.h>
+#include <maya/MVectorArray.h>
+
+#include <utility>
+#include <vector>
+
+class MDataBlock;
+class MPlug;
+
+namespace FaceTypePasses {
+
+// Which faces and edges the component outputs select.
+struct ComponentChoice {
+    bool upperFace = false, lowerFace = false, innerSideFace = false, outerSideFace = false;
+    bool upperBorderFace = false, lowerBorderFace = false; // side faces and their upper / lower neighbours
+    bool upperBorderEdge = false, lowerBorderEdge = false; // edges between a side face and an upper / lower face
+};
+
+// (logical index, value) of every connected element of an int array attribute of object group ids.
+std::vector<std::pair<unsigned, unsigned>> connectedGroups(MDataBlock& block, const MObject& attribute,
+                                                           const MPlug& arrayPlug);
+
+// For each (type, id): object group id on the mesh data, holding the faces of that type.
+void addObjectGroups(MObject mesh, const MIntArray& faceTypes, int polygonCount,
+                     const std::vector<std::pair<unsigned, unsigned>>& groups);
+
+// Makes hard every edge whose first two faces' normals lie more than `radians` apart, and every
+// edge with fewer than two faces; other edges keep their smoothing.
+void hardenEdges(MObject mesh, double radians);
+
+// Face-vertex normals on the upper and lower faces from one vector per vertex, wherever that
+// vector is not zero. True when any normal was set.
+bool controlNormals(MObject mesh, const MIntArray& faceTypes, int polygonCount, const MVectorArray& vectors);
+
+// Fills a new face component and a new edge component as the choice says. An element reached
+// more than once is added more than once.
+void selectComponents(MObject mesh, const MIntArray& faceTypes, int polygonCount, const ComponentChoice& choice,
+                      MObject& faces, MObject& edges);
+
+// Fills `sub` with the faces of `source` that belong to sub-mesh `position` of `count` (faces of
+// that type; the last one takes that type and every higher one), each with its own compact
+// vertex and UV lists, the UVs moved by the offsets. `Mesh` has the member lists of a
+// FloatMeshBuilder.
+template <typename Mesh>
+void splitByType(const Mesh& source, unsigned position, unsigned count, float offsetU, float offsetV,
+                 FloatMeshBuilder& sub, MIntArray& vertexMap)
+{
+    const unsigned last = count - 1;
+    const unsigned vertices = source.points.length();
+    const unsigned uvValues = source.uValues.length();
+    vertexMap = MIntArray(vertices, -1);
+    MIntArray uvUsed(uvValues, 0);
+    sub.clear();
+    unsigned c = 0, u = 0;
+    for (int i = 0; i < source.polygonCount && static_cast<unsigned>(i) < source.polygonCounts.length(); ++i) {
+        const int faceCount = source.polygonCounts[i];
+        const int uvCount = static_cast<unsigned>(i) < source.uvCounts.length() ? source.uvCounts[i] : 0;
+        const int type = static_cast<unsigned>(i) < source.faceValues.length() ? source.faceValues[i] : -1;
+        const unsigned group = static_cast<unsigned>(type);
+        const bool taken = position < last ? group == position : group >= position;
+        if (!taken) {
+            c += faceCount;
+            u += uvCount;
+            continue;
+        }
+        sub.polygonCounts.append(faceCount);
+        sub.faceValues.append(type);
+        ++sub.polygonCount;
+        for (int k = 0; k < faceCount && c < source.polygonConnects.length(); ++k, ++c) {
+            const int o = source.polygonConnects[c];
+            if (o < 0 || static_cast<unsigned>(o) >= vertices)
+                continue;
+            if (vertexMap[o] == -1) {
+                vertexMap[o] = sub.vertexCount++;
+                sub.points.append(source.points[o]);
+                sub.referencePoints.append(o < static_cast<int>(source.referencePoints.length())
+                                               ? source.referencePoints[o]
+                                               : source.points[o]);
+                sub.vectors.append(o < static_cast<int>(source.vectors.length()) ? source.vectors[o] : MVector());
+            }
+            sub.polygonConnects.append(vertexMap[o]);
+        }
+        sub.uvCounts.append(uvCount);
+        for (int k = 0; k < uvCount && u < source.uvIds.length(); ++k, ++u) {
+            const int id = source.uvIds[u];
+            if (id >= 0 && static_cast<unsigned>(id) < uvValues)
+                uvUsed[id] = 1;
+            sub.uvIds.append(id);
+        }
+    }
+    int next = 0;
+    for (unsigned j = 0; j < uvValues; ++j) {
+        if (uvUsed[j] != 1)
+            continue;
+        sub.uValues.append(offsetU + source.uValues[j]);
+        sub.vValues.append(offsetV + source.vValues[j]);
+        uvUsed[j] = next++;
+    }
+    for (unsigned k = 0; k < sub.uvIds.length(); ++k) {
+        const int id = sub.uvIds[k];
+        sub.uvIds[k] = id >= 0 && static_cast<unsigned>(id) < uvValues ? uvUsed[id] : 0;
+    }
+}
+
+} // namespace FaceTypePasses

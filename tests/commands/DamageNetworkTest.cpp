@@ -133,7 +133,8 @@ TEST_F(DamageNetworks, TwoSetupsInSelectionOrderAndSlabBeforeSweep)
     ok("undo");
     EXPECT_EQ(minus(before, scene()), Names{});
     EXPECT_EQ(minus(scene(), before),
-              (Names{"Profiles under ", "animCurveTU1", "curve2 under Profiles", "curveShape2 under curve2"}));
+              (Names{"Profiles under ", "animCurveTU1", "curve2 under Profiles", "curveShape2 under curve2",
+                     "time1.outTime -> animCurveTU1.input"}));
 }
 
 TEST_F(DamageNetworks, SweepAlongACurveOnTheDeformSurface)
@@ -182,6 +183,49 @@ TEST_F(DamageNetworks, SweepsOfOneCallShareProfileAndRecoilCurve)
     EXPECT_TRUE(exists("nurbsCircle1"));
     ok("undo");
     EXPECT_EQ(scene(), before);
+}
+
+TEST_F(DamageNetworks, DamageObjectMeshesAndComponentsThroughTheNetworksTransforms)
+{
+    setUp();
+    ok("select -r plate_lyr1");
+    ok("damagehook -slab");
+    ok("createNode groupId -n op");
+    ok("addAttr -ln inputMesh -dt mesh op");
+    ok("addAttr -ln inputComponents -sn ics -dt componentList op");
+    ok("connectAttr plate_dmgObj1.OutMesh op.inputMesh");
+    // The DamageObject selected itself is not hooked; the transform of the mesh it drives is.
+    ok("select -r plate_dmgObj1");
+    ok("damagehook -he ics");
+    EXPECT_EQ(source("op.ics"), "");
+    ok("select -r plate_dmg1");
+    ok("damagehook -he ics");
+    EXPECT_EQ(source("op.ics"), "plate_dmgObj1.OutEdgeComponent");
+
+    // Sub pairs go under the object group that the DamageObject's translation drives.
+    ok("select -r plate_dmgObj1");
+    ok("setAttr plate_dmgObj1.SubMeshFlag 0");
+    ok("damagehook -as 2");
+    EXPECT_EQ(names("SubDamage*"), (Names{"SubDamage1", "SubDamageRef1", "SubDamage2", "SubDamageRef2"}));
+    EXPECT_EQ(parentOf("SubDamage2"), "plate_obj1");
+    EXPECT_EQ(source("SubShape2.inMesh"), "plate_dmgObj1.OutSubMesh[1]");
+    EXPECT_EQ(ok("getAttr plate_dmgObj1.SubMeshFlag"), "1");
+
+    // The primary pair: the meshes the DamageObject drives go, the operation node stays; while the
+    // operation node still takes OutMesh, the output counts as connected and no pair is made.
+    ok("damagehook -ap 0");
+    EXPECT_FALSE(exists("plate_dmgShape1"));
+    EXPECT_FALSE(exists("plate_dmgRef1"));
+    EXPECT_TRUE(exists("op"));
+    ok("select -r plate_dmgObj1");
+    ok("damagehook -ap 1");
+    EXPECT_FALSE(exists("Damage1"));
+    ok("delete op");
+    ok("damagehook -ap 1");
+    EXPECT_EQ(parentOf("Damage1"), "plate_obj1");
+    EXPECT_EQ(source("DamageShape1.inMesh"), "plate_dmgObj1.OutMesh");
+    EXPECT_EQ(source("RefDamageShape1.inMesh"), "plate_dmgObj1.RefMesh");
+    EXPECT_EQ(source("DamageShape1.referenceObject"), "RefDamageShape1.message");
 }
 
 TEST_F(DamageNetworks, CurvesWithoutSpansAreNeitherPathsNorProfiles)

@@ -80,7 +80,15 @@ TEST_F(DamageMeshHooks, ReferencePassReportsWhatItCannotHook)
 
 TEST_F(DamageMeshHooks, SubMeshPairsAreAddedAtFreeIndicesAndRemovedFromTheTop)
 {
+    // Undo takes the pairs and the flag line back.
+    ok("setAttr plate_debEmit1.SubMeshFlag 0");
+    const auto before = scene();
     ok("select -r plate_primDeb1");
+    ok("damagehook -as 3");
+    ok("undo");
+    EXPECT_EQ(scene(), before);
+    EXPECT_EQ(subFlag(), "0");
+
     ok("damagehook -as 3");
     for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1), index = "[" + std::to_string(k) + "]";

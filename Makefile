@@ -30,6 +30,8 @@ demo: build
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/record.mel --snapshot out/record | tee out/record.log
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
+	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/damage.mel --snapshot out/damage | tee out/damage.log
+	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/rigid.mel --snapshot out/rigid | tee out/rigid.log
 	MAYA_SCRIPT_PATH=$(CURDIR)/scripts$${MAYA_SCRIPT_PATH:+:$$MAYA_SCRIPT_PATH} \
 	  $(BUILD)/kxhost --plugin $(BUILD)/kolvex.so --script examples/sweep.mel --snapshot out/sweep | tee out/sweep.log

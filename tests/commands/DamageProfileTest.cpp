@@ -111,3 +111,21 @@ TEST_F(DamageProfiles, FindProfileWithoutSweepsIsEmptyEvenAfterBuildingFlags)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DamageProfiles, NamesMatchingSeveralNodesAreNotGuessedAt)
+{
+    ok("createNode animCurveTU -n kickA");
+    ok("createNode animCurveTU -n kickB");
+    ok("curve -d 1 -n profA -p 0 0 0 -p 1 0 0");
+    ok("curve -d 1 -n profB -p 0 0 0 -p 1 0 0");
+    ok("select -cl");
+    // Neither pattern picks one of its matches: a new recoil curve and the default profile.
+    EXPECT_EQ(stdoutOf("damagehook -swp \"prof*\" -rec \"kick*\""),
+              "kick* is ambiguous \nprof* is ambiguous \nNo profile found -- Using Default \n");
+    EXPECT_EQ(ofType("animCurveTU").size(), 3u);
+    EXPECT_EQ(stdoutOf("damagehook -msp \"prof*\""), "prof* is ambiguous \n");
+}
+
+} // namespace

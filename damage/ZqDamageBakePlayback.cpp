@@ -3,6 +3,7 @@
 // sub-meshes split by face type. All outputs show the same faces: those whose face flag is set,
 // without the outer side faces (type 3) when BorderFlag is off.
 #include "damage/DamageBlend.h"
+#include "damage/DamageMeshFill.h"
 #include "damage/ZqDamageBake.h"
 
 #include "foundation/BakeData.h"
@@ -19,58 +20,9 @@
 #include <maya/MFnSingleIndexedComponent.h>
 #include <maya/MPlug.h>
 
-namespace {
-
-void emptyFaceLists(FloatMeshBuilder& b)
-{
-    b.polygonCount = 0;
-    b.polygonCounts.clear();
-    b.polygonConnects.clear();
-    b.uvCounts.clear();
-    b.uvIds.clear();
-    b.faceValues.clear();
-}
-
-} // namespace
-
 void ZqDamageBake::fillFromHeldFrame(MIntArray* ids)
 {
-    const DamageCache::Frame& h = cache->held();
-    const DamageFrameHeader* header = cache->currentHeader();
-    FloatMeshBuilder& b = *builder;
-    b.vertexCount = h.pointCount;
-    b.points = h.points;
-    b.referencePoints = h.referencePoints;
-    b.uValues = h.u;
-    b.vValues = h.v;
-    b.vectors = h.vectors;
-    emptyFaceLists(b);
-    if (ids)
-        ids->clear();
-    // The cache hands out only frames whose lists agree with each other; the bounds below are
-    // kept all the same, since a face outside its lists would read another face's vertices.
-    unsigned vertexAt = 0, uvAt = 0;
-    const unsigned faces = h.vertexCounts.length();
-    for (unsigned i = 0; i < faces; ++i) {
-        const int count = h.vertexCounts[i];
-        const int uvCount = i < h.uvCounts.length() ? h.uvCounts[i] : 0;
-        const int type = i < h.faceTypes.size() ? h.faceTypes[i] : 0;
-        const bool shown = header && header->faceSet.test(i) && (borderFlag || type != 3);
-        if (shown && vertexAt + count <= h.vertexIndices.length() && uvAt + uvCount <= h.uvIds.length()) {
-            ++b.polygonCount;
-            b.polygonCounts.append(count);
-            for (int k = 0; k < count; ++k)
-                b.polygonConnects.append(h.vertexIndices[vertexAt + k]);
-            b.uvCounts.append(uvCount);
-            for (int k = 0; k < uvCount; ++k)
-                b.uvIds.append(h.uvIds[uvAt + k]);
-            b.faceValues.append(type);
-            if (ids)
-                ids->append(i < h.faceIds.length() ? h.faceIds[i] : -1);
-        }
-        vertexAt += count;
-        uvAt += uvCount;
-    }
+    DamageMeshFill::fromHeldFrame(*cache, borderFlag, true, *builder, ids);
 }
 
 void ZqDamageBake::assignUVsAndSet(MObject mesh)
@@ -139,33 +91,8 @@ MStatus ZqDamageBake::playBlendedFrame(MDataBlock& block)
     translation = cache->held().translation;
     fillFromHeldFrame(&faceIds);
     shownFrame = blend.first;
-    // The second frame moves every vertex once, with the first shown face that reaches it; a
-    // face missing there, or with another vertex count, keeps its positions.
-    if (blend.second != blend.first && blend.weight > 0.0f && cache->loadFrame(recordFile, blend.second)) {
-        FloatMeshBuilder& b = *builder;
-        BitArray moved(static_cast<std::uint32_t>(b.points.length()));
-        const float f = blend.weight;
-        unsigned start = 0;
-        for (int j = 0; j < b.polygonCount; ++j) {
-            const int count = b.polygonCounts[static_cast<unsigned>(j)];
-            cache->gatherFacePoints(faceIds[static_cast<unsigned>(j)], gatheredPoints);
-            if (static_cast<int>(gatheredPoints.length()) == count) {
-                for (int m = 0; m < count; ++m) {
-                    const int v = b.polygonConnects[start + static_cast<unsigned>(m)];
-                    if (v < 0 || static_cast<unsigned>(v) >= b.points.length() || moved.test(static_cast<unsigned>(v)))
-                        continue;
-                    MFloatPoint& p = b.points[static_cast<unsigned>(v)];
-                    const MFloatPoint& g = gatheredPoints[static_cast<unsigned>(m)];
-                    p.x += (g.x - p.x) * f;
-                    p.y += (g.y - p.y) * f;
-                    p.z += (g.z - p.z) * f;
-                    moved.set(static_cast<unsigned>(v), true);
-                }
-            }
-            start += static_cast<unsigned>(count);
-        }
+    if (DamageMeshFill::blendTowards(*cache, recordFile, blend, faceIds, gatheredPoints, *builder))
         shownFrame = -1;
-    }
     writePlayedOutputs(block);
     return MS::kSuccess;
 }
@@ -173,42 +100,14 @@ MStatus ZqDamageBake::playBlendedFrame(MDataBlock& block)
 MStatus ZqDamageBake::passThrough(MDataBlock& block)
 {
     FloatMeshBuilder& b = *builder;
-    emptyFaceLists(b);
+    DamageMeshFill::emptyFaceLists(b);
     shownFrame = -1;
     const BakeData* bake = readBake(block);
     if (!bake || !bake->hasSlabMesh)
         return MS::kFailure;
     faceFlags = bake->slabFaceVisible;
+    DamageMeshFill::fromLiveMesh(block.inputValue(InMesh).asMesh(), *bake, borderFlag, b);
     b.vectors = bake->slabNormals;
-    const MObject live = block.inputValue(InMesh).asMesh();
-    MFnMesh meshFn(live);
-    meshFn.getPoints(b.points, MSpace::kObject);
-    b.vertexCount = static_cast<int>(b.points.length());
-    const int faces = meshFn.numPolygons();
-    const MString uvSet = meshFn.currentUVSetName();
-    meshFn.getUVs(b.uValues, b.vValues, &uvSet);
-    MIntArray uvCounts, uvIds, vertices;
-    meshFn.getAssignedUVs(uvCounts, uvIds, &uvSet);
-    const MIntArray& types = bake->slabFaceTypes;
-    unsigned uvAt = 0;
-    for (int i = 0; i < faces; ++i) {
-        const unsigned f = static_cast<unsigned>(i);
-        const int uvCount = f < uvCounts.length() ? uvCounts[f] : 0;
-        const int type = f < types.length() ? types[f] : 0;
-        const bool shown = f < faceFlags.length() && faceFlags[f] == 1 && (borderFlag || type != 3);
-        if (shown) {
-            ++b.polygonCount;
-            b.faceValues.append(type);
-            meshFn.getPolygonVertices(i, vertices);
-            b.polygonCounts.append(static_cast<int>(vertices.length()));
-            for (unsigned k = 0; k < vertices.length(); ++k)
-                b.polygonConnects.append(vertices[k]);
-            b.uvCounts.append(uvCount);
-            for (int k = 0; k < uvCount && uvAt + k < uvIds.length(); ++k)
-                b.uvIds.append(uvIds[uvAt + static_cast<unsigned>(k)]);
-        }
-        uvAt += static_cast<unsigned>(uvCount);
-    }
     b.dataHandle = block.outputValue(OutMesh);
     const MObject mesh = b.createMesh();
     b.placeholderUsed = false;
@@ -228,14 +127,7 @@ MStatus ZqDamageBake::passThrough(MDataBlock& block)
         block.outputValue(OutFaceArray).set(arrayFn.create(MIntArray()));
     }
 
-    // Points the per-point data does not cover keep their live position in the reference mesh.
-    b.referencePoints.setLength(b.points.length());
-    for (unsigned i = 0; i < b.points.length(); ++i) {
-        const bool has = i < bake->slabPoints.length();
-        const MPoint& r = has ? bake->slabPoints[i] : MPoint();
-        b.referencePoints[i] = has ? MFloatPoint(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z))
-                                   : b.points[i];
-    }
+    DamageMeshFill::referenceFromBake(*bake, b);
     b.dataHandle = block.outputValue(RefMesh);
     const MObject reference = b.createReferenceMesh();
     assignUVsAndSet(reference);

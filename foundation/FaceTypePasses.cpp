@@ -60,7 +60,11 @@ void addObjectGroups(MObject mesh, const MIntArray& faceTypes, int polygonCount,
     }
 }
 
-void hardenEdges(MObject mesh, double radians)
+namespace {
+
+// Gives every edge whose first two faces' normals lie more than `radians` apart, and every edge
+// with fewer than two faces, the smoothing `smooth`; other edges keep theirs.
+void setEdgesBeyond(MObject mesh, double radians, bool smooth)
 {
     MFnMesh meshFn(mesh);
     MIntArray faces;
@@ -71,11 +75,23 @@ void hardenEdges(MObject mesh, double radians)
             meshFn.getPolygonNormal(faces[0], a, MSpace::kObject);
             meshFn.getPolygonNormal(faces[1], b, MSpace::kObject);
             if (a.angle(b) > radians)
-                meshFn.setEdgeSmoothing(edge.index(), false);
+                meshFn.setEdgeSmoothing(edge.index(), smooth);
         } else {
-            meshFn.setEdgeSmoothing(edge.index(), false);
+            meshFn.setEdgeSmoothing(edge.index(), smooth);
         }
     }
+}
+
+} // namespace
+
+void hardenEdges(MObject mesh, double radians)
+{
+    setEdgesBeyond(mesh, radians, false);
+}
+
+void softenEdges(MObject mesh, double radians)
+{
+    setEdgesBeyond(mesh, radians, true);
 }
 
 bool controlNormals(MObject mesh, const MIntArray& faceTypes, int polygonCount, const MVectorArray& vectors)

@@ -39,6 +39,8 @@ void addObjectGroups(MObject mesh, const MIntArray& faceTypes, int polygonCount,
 // Makes hard every edge whose first two faces' normals lie more than `radians` apart, and every
 // edge with fewer than two faces; other edges keep their smoothing.
 void hardenEdges(MObject mesh, double radians);
+// The same edges made smooth instead.
+void softenEdges(MObject mesh, double radians);
 
 // Face-vertex normals on the upper and lower faces from one vector per vertex, wherever that
 // vector is not zero. True when any normal was set.
@@ -51,11 +53,12 @@ void selectComponents(MObject mesh, const MIntArray& faceTypes, int polygonCount
 
 // Fills `sub` with the faces of `source` that belong to sub-mesh `position` of `count` (faces of
 // that type; the last one takes that type and every higher one), each with its own compact
-// vertex and UV lists, the UVs moved by the offsets. `Mesh` has the member lists of a
-// FloatMeshBuilder.
+// vertex and UV lists, the UVs moved by the offsets. With `wholeUVList` the sub-mesh instead
+// carries the source's whole UV list, unmoved, and its faces keep their UV ids. `Mesh` has the
+// member lists of a FloatMeshBuilder.
 template <typename Mesh>
 void splitByType(const Mesh& source, unsigned position, unsigned count, float offsetU, float offsetV,
-                 FloatMeshBuilder& sub, MIntArray& vertexMap)
+                 FloatMeshBuilder& sub, MIntArray& vertexMap, bool wholeUVList = false)
 {
     const unsigned last = count - 1;
     const unsigned vertices = source.points.length();
@@ -99,6 +102,11 @@ void splitByType(const Mesh& source, unsigned position, unsigned count, float of
                 uvUsed[id] = 1;
             sub.uvIds.append(id);
         }
+    }
+    if (wholeUVList) {
+        sub.uValues = source.uValues;
+        sub.vValues = source.vValues;
+        return;
     }
     int next = 0;
     for (unsigned j = 0; j < uvValues; ++j) {

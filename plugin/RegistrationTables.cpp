@@ -3,6 +3,7 @@
 #include "commands/ZqDamageHook.h"
 #include "commands/ZqExplosiveHook.h"
 #include "commands/ZqQuarbHook.h"
+#include "damage/DamageEmit.h"
 #include "damage/ZqDamageBake.h"
 #include "debris/ZqDebrisNode.h"
 #include "debris/ZqGlueSolverNode.h"
@@ -70,6 +71,7 @@ const std::vector<NodeEntry>& nodeTable()
 {
     static const std::vector<NodeEntry> table = {
         {DebrisEmit::typeName, DebrisEmit::id, MPxNode::kEmitterNode, &DebrisEmit::creator, &DebrisEmit::initialize, 1},
+        {DamageEmit::typeName, DamageEmit::id, MPxNode::kEmitterNode, &DamageEmit::creator, &DamageEmit::initialize, 2},
         {ZqDamageBake::typeName, ZqDamageBake::id, MPxNode::kDependNode, &ZqDamageBake::creator,
          &ZqDamageBake::initialize, 3},
         {FluidParticle::typeName, FluidParticle::id, MPxNode::kDependNode, &FluidParticle::creator,

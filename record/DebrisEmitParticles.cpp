@@ -3,79 +3,22 @@
 // and state value, with part of the piece's own velocity passed on.
 #include "record/DebrisEmit.h"
 
+#include "foundation/EmitterInputs.h"
+
 #include <maya/MArrayDataBuilder.h>
 #include <maya/MArrayDataHandle.h>
-#include <maya/MFloatMatrix.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MPlug.h>
-#include <maya/MPlugArray.h>
 #include <maya/MPointArray.h>
-#include <maya/MRenderUtil.h>
 
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-// Emitter settings that are read by name; a missing attribute reads as `fallback`.
-double readNumber(const MFnDependencyNode& node, const char* name, double fallback)
-{
-    MStatus status;
-    MPlug plug = node.findPlug(name, &status);
-    double value = fallback;
-    if (status)
-        plug.getValue(value);
-    return value;
-}
-
-MVector readTriple(const MFnDependencyNode& node, const char* name, const MVector& fallback)
-{
-    MStatus status;
-    MPlug plug = node.findPlug(name, &status);
-    if (!status || plug.numChildren() < 3)
-        return fallback;
-    MVector v;
-    plug.child(0).getValue(v.x);
-    plug.child(1).getValue(v.y);
-    plug.child(2).getValue(v.z);
-    return v;
-}
-
-// The name of the node feeding the named plug, when one does.
-bool sourceOf(const MFnDependencyNode& node, const char* name, MString& source)
-{
-    MStatus status;
-    MPlug plug = node.findPlug(name, &status);
-    MPlugArray sources;
-    if (!status)
-        return false;
-    if (!plug.connectedTo(sources, true, false) || sources.length() == 0) {
-        for (unsigned c = 0; c < plug.numChildren() && sources.length() == 0; ++c)
-            plug.child(c).connectedTo(sources, true, false);
-    }
-    if (sources.length() == 0)
-        return false;
-    source = MFnDependencyNode(sources[0].node()).name();
-    return true;
-}
-
-template <typename Read>
-bool readElement(MDataBlock& block, const MObject& attribute, unsigned index, Read read)
-{
-    MStatus status;
-    MArrayDataHandle array = block.inputArrayValue(attribute, &status);
-    if (!status || !array.jumpToElement(index))
-        return false;
-    MDataHandle element = array.inputValue(&status);
-    if (!status)
-        return false;
-    read(element);
-    return true;
-}
 
 struct Samples {
     MVectorArray positions, velocities, normalSpeeds, tangentSpeeds;
@@ -136,21 +79,21 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
         return MS::kFailure;
     }
     bool full = true;
-    if (!readElement(block, mIsFull, x, [&](MDataHandle& h) { full = h.asBool(); }) || full)
+    if (!EmitterInputs::element(block, mIsFull, x, [&](MDataHandle& h) { full = h.asBool(); }) || full)
         return MS::kSuccess;
 
     MTime cT = block.inputValue(mCurrentTime).asTime();
     MTime sT, dT;
-    readElement(block, mStartTime, x, [&](MDataHandle& h) { sT = h.asTime(); });
-    readElement(block, mDeltaTime, x, [&](MDataHandle& h) { dT = h.asTime(); });
+    EmitterInputs::element(block, mStartTime, x, [&](MDataHandle& h) { sT = h.asTime(); });
+    EmitterInputs::element(block, mDeltaTime, x, [&](MDataHandle& h) { dT = h.asTime(); });
 
     if (cT == sT) {
-        if (readNumber(fn, "enableTextureRate", 0.0) != 0.0)
-            hasTextureSource = sourceOf(fn, "textureRate", textureSource);
-        if (readNumber(fn, "inheritColor", 0.0) != 0.0 || readNumber(fn, "inheritOpacity", 0.0) != 0.0)
-            hasColorSource = sourceOf(fn, "particleColor", colorSource);
+        if (EmitterInputs::number(fn, "enableTextureRate", 0.0) != 0.0)
+            hasTextureSource = EmitterInputs::sourceOf(fn, "textureRate", textureSource);
+        if (EmitterInputs::number(fn, "inheritColor", 0.0) != 0.0 || EmitterInputs::number(fn, "inheritOpacity", 0.0) != 0.0)
+            hasColorSource = EmitterInputs::sourceOf(fn, "particleColor", colorSource);
         int seed = 0;
-        readElement(block, mSeed, x, [&](MDataHandle& h) { seed = h.asInt(); });
+        EmitterInputs::element(block, mSeed, x, [&](MDataHandle& h) { seed = h.asInt(); });
         emitStream.seed(seed);
         state->computePieceAreas();
         state->randomizeIdValues(block.inputValue(DynamicDecayRate).asDouble(),
@@ -169,19 +112,19 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
         return emitNothing();
 
     Settings s;
-    s.textureRateOn = readNumber(fn, "enableTextureRate", 0.0) != 0.0;
-    s.textureRate = readTriple(fn, "textureRate", MVector(1.0, 1.0, 1.0));
-    s.inheritColor = readNumber(fn, "inheritColor", 0.0) != 0.0;
-    s.inheritOpacity = readNumber(fn, "inheritOpacity", 0.0) != 0.0;
-    s.particleColor = readTriple(fn, "particleColor", MVector(0.5, 0.5, 0.5));
-    s.useLuminance = readNumber(fn, "useLuminance", 0.0) != 0.0;
-    s.invertOpacity = readNumber(fn, "invertOpacity", 0.0) != 0.0;
-    s.emitFromDark = readNumber(fn, "emitFromDark", 0.0) != 0.0;
-    s.normalSpeed = readNumber(fn, "normalSpeed", 1.0);
-    s.tangentSpeed = readNumber(fn, "tangentSpeed", 0.0);
-    s.speedRandom = readNumber(fn, "speedRandom", 0.0);
-    s.minDistance = readNumber(fn, "minDistance", 0.0);
-    s.maxDistance = readNumber(fn, "maxDistance", 0.0);
+    s.textureRateOn = EmitterInputs::number(fn, "enableTextureRate", 0.0) != 0.0;
+    s.textureRate = EmitterInputs::triple(fn, "textureRate", MVector(1.0, 1.0, 1.0));
+    s.inheritColor = EmitterInputs::number(fn, "inheritColor", 0.0) != 0.0;
+    s.inheritOpacity = EmitterInputs::number(fn, "inheritOpacity", 0.0) != 0.0;
+    s.particleColor = EmitterInputs::triple(fn, "particleColor", MVector(0.5, 0.5, 0.5));
+    s.useLuminance = EmitterInputs::number(fn, "useLuminance", 0.0) != 0.0;
+    s.invertOpacity = EmitterInputs::number(fn, "invertOpacity", 0.0) != 0.0;
+    s.emitFromDark = EmitterInputs::number(fn, "emitFromDark", 0.0) != 0.0;
+    s.normalSpeed = EmitterInputs::number(fn, "normalSpeed", 1.0);
+    s.tangentSpeed = EmitterInputs::number(fn, "tangentSpeed", 0.0);
+    s.speedRandom = EmitterInputs::number(fn, "speedRandom", 0.0);
+    s.minDistance = EmitterInputs::number(fn, "minDistance", 0.0);
+    s.maxDistance = EmitterInputs::number(fn, "maxDistance", 0.0);
     const bool useRotation = block.inputValue(UseRotationFlag).asBool();
     const double rate = block.inputValue(DebrisEmitRate).asDouble();
     if (s.minDistance > s.maxDistance) {
@@ -189,7 +132,7 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
         return emitNothing();
     }
     double inherit = 0.0;
-    readElement(block, mInheritFactor, x, [&](MDataHandle& h) { inherit = h.asDouble(); });
+    EmitterInputs::element(block, mInheritFactor, x, [&](MDataHandle& h) { inherit = h.asDouble(); });
     const double dt = dT.as(MTime::kSeconds);
     const double speed = block.inputValue(mSpeed).asDouble();
     MVector direction = block.inputValue(mDirection).asVector();
@@ -351,15 +294,10 @@ MStatus DebrisEmit::emitFromPieces(unsigned x, MDataHandle& element, MDataBlock&
                 sampleU.append(float(samples.us[j]));
                 sampleV.append(float(samples.vs[j]));
             }
-            MFloatMatrix camera;
             if (sampleTexture)
-                MRenderUtil::sampleShadingNetwork(textureSource + ".outColor", static_cast<int>(S), false, false,
-                                                  camera, &points, &sampleU, &sampleV, nullptr, &points, nullptr,
-                                                  nullptr, nullptr, textureColors, textureAlphas);
+                EmitterInputs::sampleColours(textureSource, points, sampleU, sampleV, textureColors, textureAlphas);
             if (sampleColor)
-                MRenderUtil::sampleShadingNetwork(colorSource + ".outColor", static_cast<int>(S), false, false,
-                                                  camera, &points, &sampleU, &sampleV, nullptr, &points, nullptr,
-                                                  nullptr, nullptr, sampleColors, sampleAlphas);
+                EmitterInputs::sampleColours(colorSource, points, sampleU, sampleV, sampleColors, sampleAlphas);
         }
         direction.normalize();
         for (unsigned j = 0; j < S; ++j) {

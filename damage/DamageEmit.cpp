@@ -1,0 +1,497 @@
+#include "damage/DamageEmit.h"
+
+#include "damage/DamageCache.h"
+#include "foundation/AttributeError.h"
+#include "foundation/BakeData.h"
+#include "foundation/FloatMeshBuilder.h"
+#include "foundation/RecordData.h"
+
+#include <maya/MArrayDataHandle.h>
+#include <maya/MFnEnumAttribute.h>
+#include <maya/MFnMatrixAttribute.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MFnTypedAttribute.h>
+#include <maya/MFnUnitAttribute.h>
+#include <maya/MGlobal.h>
+#include <maya/MPlug.h>
+
+#include <cstring>
+#include <utility>
+
+const MTypeId DamageEmit::id(0x1073B1);
+const char* const DamageEmit::typeName = "DamageEmit";
+
+MObject DamageEmit::ActiveFlag;
+MObject DamageEmit::BorderFlag;
+MObject DamageEmit::UseRotationFlag;
+MObject DamageEmit::ReverseNormalFlag;
+MObject DamageEmit::OverrideKeyFlag;
+MObject DamageEmit::BakeInfo;
+MObject DamageEmit::OutMesh;
+MObject DamageEmit::RefMesh;
+MObject DamageEmit::OutSubMesh;
+MObject DamageEmit::RefSubMesh;
+MObject DamageEmit::SubMeshFlag;
+MObject DamageEmit::InMesh;
+MObject DamageEmit::DamageMatrix;
+MObject DamageEmit::OutTranslation;
+MObject DamageEmit::InTranslation;
+MObject DamageEmit::PlayBackStart;
+MObject DamageEmit::TimeStretch;
+MObject DamageEmit::SmoothEdgeFlag;
+MObject DamageEmit::SmoothAngle;
+MObject DamageEmit::PolyGrpId;
+MObject DamageEmit::OutputComponentsFlag;
+MObject DamageEmit::OutEdgeComponent;
+MObject DamageEmit::OutFaceComponent;
+MObject DamageEmit::CompUpperFaceFlag;
+MObject DamageEmit::CompLowerFaceFlag;
+MObject DamageEmit::CompInnerSideFaceFlag;
+MObject DamageEmit::CompOuterSideFaceFlag;
+MObject DamageEmit::CompUpperBorderFaceFlag;
+MObject DamageEmit::CompLowerBorderFaceFlag;
+MObject DamageEmit::CompUpperBorderEdgeFlag;
+MObject DamageEmit::CompLowerBorderEdgeFlag;
+MObject DamageEmit::DamageEmitFlag;
+MObject DamageEmit::CrackEmitRate;
+MObject DamageEmit::FrontEmitRate;
+MObject DamageEmit::BackEmitRate;
+MObject DamageEmit::MotionBlurFlag;
+MObject DamageEmit::ShutterTiming;
+MObject DamageEmit::RecordIndex;
+MObject DamageEmit::RecordInfo;
+
+DamageEmit::DamageEmit()
+{
+    gatheredPoints.setSizeIncrement(30);
+    faceIds.setSizeIncrement(50);
+    faceFlags.setSizeIncrement(50);
+    faceTypes.setSizeIncrement(50);
+    stream.reset();
+}
+
+DamageEmit::~DamageEmit() = default;
+
+void* DamageEmit::creator()
+{
+    return new DamageEmit;
+}
+
+namespace {
+
+const char* const kClass = "DamageEmit";
+
+enum Kind { kPlain, kKeyable, kOutput, kHidden };
+
+void applyKind(const MObject& attribute, Kind kind)
+{
+    MFnAttribute fn(attribute);
+    switch (kind) {
+    case kKeyable: fn.setKeyable(true); break;
+    case kOutput:
+        fn.setWritable(false);
+        fn.setStorable(false);
+        break;
+    case kHidden:
+        fn.setHidden(true);
+        fn.setReadable(false);
+        fn.setStorable(false);
+        break;
+    case kPlain: break;
+    }
+}
+
+bool numeric(MObject& a, const char* name, const char* brief, MFnNumericData::Type type, double value, Kind kind,
+             MStatus& status)
+{
+    MFnNumericAttribute fn;
+    a = fn.create(name, brief, type, value, &status);
+    if (failed(status, attributeError(kClass, name)))
+        return false;
+    applyKind(a, kind);
+    return true;
+}
+
+bool typed(MObject& a, const char* name, const char* brief, MFnData::Type type, Kind kind, MStatus& status)
+{
+    MFnTypedAttribute fn;
+    a = fn.create(name, brief, type, MObject::kNullObj, &status);
+    if (failed(status, attributeError(kClass, name)))
+        return false;
+    applyKind(a, kind);
+    return true;
+}
+
+bool pluginTyped(MObject& a, const char* name, const char* brief, const MTypeId& type, MStatus& status)
+{
+    MFnTypedAttribute fn;
+    a = fn.create(name, brief, type, MObject::kNullObj, &status);
+    if (failed(status, attributeError(kClass, name)))
+        return false;
+    applyKind(a, kHidden);
+    return true;
+}
+
+bool enumeration(MObject& a, const char* name, const char* brief, short value,
+                 std::initializer_list<const char*> fields, MStatus& status)
+{
+    MFnEnumAttribute fn;
+    a = fn.create(name, brief, value, &status);
+    if (failed(status, attributeError(kClass, name)))
+        return false;
+    short k = 0;
+    for (const char* field : fields)
+        fn.addField(field, k++);
+    return true;
+}
+
+void softRange(const MObject& a, double low, double high)
+{
+    MFnNumericAttribute fn(a);
+    fn.setSoftMin(low);
+    fn.setSoftMax(high);
+}
+
+void arrayOutput(const MObject& a)
+{
+    MFnAttribute fn(a);
+    fn.setArray(true);
+    fn.setUsesArrayDataBuilder(true);
+}
+
+} // namespace
+
+MStatus DamageEmit::initialize()
+{
+    MStatus s;
+    using N = MFnNumericData;
+    if (!enumeration(ActiveFlag, "ActiveFlag", "af", 1, {"Off", "On"}, s) ||
+        !numeric(BorderFlag, "BorderFlag", "bf", N::kBoolean, 1, kKeyable, s) ||
+        !numeric(UseRotationFlag, "UseRotationFlag", "urf", N::kBoolean, 0, kKeyable, s) ||
+        !numeric(ReverseNormalFlag, "ReverseNormalFlag", "rnf", N::kBoolean, 0, kKeyable, s) ||
+        !numeric(OverrideKeyFlag, "OverrideKeyFlag", "okf", N::kBoolean, 1, kKeyable, s) ||
+        !pluginTyped(BakeInfo, "BakeInfo", "bake", BakeData::id, s) ||
+        !typed(OutMesh, "OutMesh", "om", MFnData::kMesh, kOutput, s) ||
+        !typed(RefMesh, "RefMesh", "rm", MFnData::kMesh, kOutput, s) ||
+        !typed(OutSubMesh, "OutSubMesh", "osm", MFnData::kMesh, kOutput, s))
+        return s;
+    arrayOutput(OutSubMesh);
+    if (!typed(RefSubMesh, "RefSubMesh", "rsm", MFnData::kMesh, kOutput, s))
+        return s;
+    arrayOutput(RefSubMesh);
+    if (!numeric(SubMeshFlag, "SubMeshFlag", "smf", N::kBoolean, 1, kPlain, s) ||
+        !typed(InMesh, "InMesh", "imsh", MFnData::kMesh, kPlain, s))
+        return s;
+    {
+        MFnTypedAttribute fn(InMesh);
+        fn.setStorable(false);
+        fn.setWritable(true);
+        MFnMatrixAttribute matrix;
+        DamageMatrix = matrix.create("DamageMatrix", "dmx", MFnMatrixAttribute::kDouble, &s);
+        if (failed(s, attributeError(kClass, "DamageMatrix")))
+            return s;
+        matrix.setReadable(false);
+    }
+    if (!numeric(OutTranslation, "OutTranslation", "otr", N::k3Double, 0, kOutput, s) ||
+        !numeric(InTranslation, "InTranslation", "itr", N::k3Double, 0, kPlain, s))
+        return s;
+    MFnAttribute(InTranslation).setStorable(false);
+    {
+        MFnUnitAttribute fn;
+        PlayBackStart = fn.create("PlayBackStart", "pbs", MTime(1.0, MTime::kFilm), &s);
+        if (failed(s, attributeError(kClass, "PlayBackStart")))
+            return s;
+        fn.setKeyable(true);
+        fn.setSoftMin(1.0);
+        fn.setSoftMax(300.0);
+    }
+    if (!numeric(TimeStretch, "TimeStretch", "stch", N::kDouble, 1.0, kKeyable, s))
+        return s;
+    softRange(TimeStretch, 0.0, 2.0);
+    if (!numeric(SmoothEdgeFlag, "SmoothEdgeFlag", "smef", N::kBoolean, 1, kKeyable, s) ||
+        !numeric(SmoothAngle, "SmoothAngle", "sma", N::kDouble, 30.0, kKeyable, s))
+        return s;
+    softRange(SmoothAngle, 0.0, 360.0);
+    if (!numeric(PolyGrpId, "PolyGrpId", "pgi", N::kInt, 0, kPlain, s))
+        return s;
+    MFnAttribute(PolyGrpId).setArray(true);
+    if (!numeric(OutputComponentsFlag, "OutputComponentsFlag", "ocf", N::kBoolean, 0, kKeyable, s) ||
+        !typed(OutEdgeComponent, "OutEdgeComponent", "oec", MFnData::kComponentList, kOutput, s) ||
+        !typed(OutFaceComponent, "OutFaceComponent", "ofc", MFnData::kComponentList, kOutput, s))
+        return s;
+    const std::pair<MObject*, const char*> flags[] = {
+        {&CompUpperFaceFlag, "CompUpperFaceFlag"},         {&CompLowerFaceFlag, "CompLowerFaceFlag"},
+        {&CompInnerSideFaceFlag, "CompInnerSideFaceFlag"}, {&CompOuterSideFaceFlag, "CompOuterSideFaceFlag"},
+        {&CompUpperBorderFaceFlag, "CompUpperBorderFaceFlag"}, {&CompLowerBorderFaceFlag, "CompLowerBorderFaceFlag"},
+        {&CompUpperBorderEdgeFlag, "CompUpperBorderEdgeFlag"}, {&CompLowerBorderEdgeFlag, "CompLowerBorderEdgeFlag"}};
+    const char* const flagBriefs[] = {"cuff", "clff", "cisf", "cosf", "cubf", "clbf", "cube", "clbe"};
+    for (int i = 0; i < 8; ++i)
+        if (!numeric(*flags[i].first, flags[i].second, flagBriefs[i], N::kBoolean, 0, kKeyable, s))
+            return s;
+    if (!numeric(DamageEmitFlag, "DamageEmitFlag", "ef", N::kBoolean, 0, kKeyable, s))
+        return s;
+    const std::pair<MObject*, const char*> rates[] = {
+        {&CrackEmitRate, "CrackEmitRate"}, {&FrontEmitRate, "FrontEmitRate"}, {&BackEmitRate, "BackEmitRate"}};
+    const char* const rateBriefs[] = {"crat", "frat", "brat"};
+    for (int i = 0; i < 3; ++i) {
+        if (!numeric(*rates[i].first, rates[i].second, rateBriefs[i], N::kDouble, 0.0, kKeyable, s))
+            return s;
+        MFnNumericAttribute fn(*rates[i].first);
+        fn.setMin(0.0);
+        fn.setSoftMax(20.0);
+    }
+    if (!numeric(MotionBlurFlag, "MotionBlurFlag", "mb", N::kBoolean, 1, kKeyable, s) ||
+        !enumeration(ShutterTiming, "ShutterTiming", "st", 0, {"Center on Frame", "Open on Frame", "Close on Frame"},
+                     s) ||
+        !numeric(RecordIndex, "RecordIndex", "rin", N::kInt, 0, kHidden, s) ||
+        !pluginTyped(RecordInfo, "RecordInfo", "rinf", RecordData::id, s))
+        return s;
+
+    const std::pair<const MObject*, const char*> added[] = {
+        {&ActiveFlag, "addAttribute1"},          {&OutMesh, "addAttribute2"},
+        {&RefMesh, "addAttribute2a"},            {&InMesh, "addAttribute3"},
+        {&OutTranslation, "addAttribute4"},      {&InTranslation, "addAttribute5"},
+        {&BakeInfo, "addAttribute7"},            {&RecordInfo, "addAttribute8"},
+        {&PlayBackStart, "addAttribute9"},       {&BorderFlag, "addAttributeB"},
+        {&TimeStretch, "addAttributeC"},         {&PolyGrpId, "addAttributeF"},
+        {&DamageMatrix, "addAttributeG"},        {&CompUpperFaceFlag, "addAttributeC3"},
+        {&CompLowerFaceFlag, "addAttributeC4"},  {&CompInnerSideFaceFlag, "addAttributeC5"},
+        {&CompOuterSideFaceFlag, "addAttributeC6"}, {&CompUpperBorderFaceFlag, "addAttributeC7"},
+        {&CompLowerBorderFaceFlag, "addAttributeC8"}, {&CompUpperBorderEdgeFlag, "addAttributeC9"},
+        {&CompLowerBorderEdgeFlag, "addAttributeCA"}, {&OutputComponentsFlag, "addAttributeCB"},
+        {&OutEdgeComponent, "addAttributeC1"},   {&OutFaceComponent, "addAttributeC2"},
+        {&DamageEmitFlag, "addAttribute11a"},    {&CrackEmitRate, "addAttribute11i"},
+        {&BackEmitRate, "addAttribute11b"},      {&FrontEmitRate, "addAttribute11b"},
+        {&UseRotationFlag, "addAttribute11c"},   {&ReverseNormalFlag, "addAttribute11d"},
+        {&OverrideKeyFlag, "addAttribute11f"},   {&SmoothEdgeFlag, "addAttribute12"},
+        {&SmoothAngle, "addAttribute13"},        {&MotionBlurFlag, "addAttribute25"},
+        {&ShutterTiming, "addAttribute24"},      {&RecordIndex, "addAttribute13"},
+        {&OutSubMesh, "addAttributeOSM"},        {&RefSubMesh, "addAttributeRSM"},
+        {&SubMeshFlag, "addAttributeSMF"}};
+    for (const auto& a : added) {
+        s = addAttribute(*a.first);
+        if (failed(s, a.second))
+            return s;
+    }
+
+    const char* const affectsTag = "DamageEmit - attributeAffects";
+    for (const MObject* out :
+         {&OutMesh, &OutTranslation, &RefMesh, &OutSubMesh, &RefSubMesh, &OutEdgeComponent, &OutFaceComponent}) {
+        s = attributeAffects(mCurrentTime, *out);
+        if (failed(s, affectsTag))
+            return s;
+    }
+    // The component choices only reshape what the next evaluation builds: their relations are
+    // declared without a check.
+    const MObject* componentFlags[] = {&CompUpperFaceFlag,       &CompLowerFaceFlag,      &CompInnerSideFaceFlag,
+                                       &CompOuterSideFaceFlag,   &CompUpperBorderFaceFlag, &CompLowerBorderFaceFlag,
+                                       &CompUpperBorderEdgeFlag, &CompLowerBorderEdgeFlag};
+    attributeAffects(OutputComponentsFlag, OutMesh);
+    for (const MObject* flag : componentFlags)
+        attributeAffects(*flag, OutMesh);
+    attributeAffects(OutputComponentsFlag, OutFaceComponent);
+    for (int i = 0; i < 6; ++i)
+        attributeAffects(*componentFlags[i], OutFaceComponent);
+    attributeAffects(OutputComponentsFlag, OutEdgeComponent);
+    attributeAffects(CompUpperBorderEdgeFlag, OutEdgeComponent);
+    attributeAffects(CompLowerBorderEdgeFlag, OutEdgeComponent);
+
+    std::vector<std::pair<const MObject*, const MObject*>> affects;
+    for (const MObject* out : {&OutMesh, &RefMesh, &OutSubMesh, &RefSubMesh, &OutEdgeComponent, &OutFaceComponent})
+        affects.emplace_back(&InMesh, out);
+    affects.emplace_back(&InTranslation, &OutTranslation);
+    for (const MObject* in : {&RecordInfo, &RecordIndex, &ActiveFlag})
+        for (const MObject* out : {&OutMesh, &RefMesh, &OutSubMesh, &RefSubMesh})
+            affects.emplace_back(in, out);
+    affects.emplace_back(&PolyGrpId, &OutMesh);
+    for (const auto& pair : affects) {
+        s = attributeAffects(*pair.first, *pair.second);
+        if (failed(s, affectsTag))
+            return s;
+    }
+    return MS::kSuccess;
+}
+
+namespace {
+
+bool isAttribute(const MPlug& plug, const MObject& attribute)
+{
+    return plug.attribute() == attribute;
+}
+
+} // namespace
+
+MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
+{
+    currentTime = block.inputValue(mCurrentTime).asTime();
+    activeFlag = block.inputValue(ActiveFlag).asShort();
+    if (activeFlag == 0 && activeState == 0) {
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    // One full evaluation serves every output element at once: a later request for another
+    // element at the same time finds its data set already.
+    const bool particles = isAttribute(plug, mOutput);
+    if (particles && timeMapped && currentTime.value() == timing.mapped) {
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    if (!particles && !isAttribute(plug, OutMesh) && !isAttribute(plug, RefMesh) && !isAttribute(plug, OutSubMesh) &&
+        !isAttribute(plug, RefSubMesh)) {
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+
+    fn.setObject(thisMObject());
+    damageMatrix = block.inputValue(DamageMatrix).asMatrix();
+    playBackStart = block.inputValue(PlayBackStart).asTime();
+    timeStretch = block.inputValue(TimeStretch).asDouble();
+    emitFlag = block.inputValue(DamageEmitFlag).asBool();
+    borderFlag = block.inputValue(BorderFlag).asBool();
+    recordIndex = block.inputValue(RecordIndex).asInt();
+    mapTime(block);
+
+    const RecordData* record = nullptr;
+    if (MPlug(thisMObject(), RecordInfo).isConnected())
+        record = dynamic_cast<const RecordData*>(block.inputValue(RecordInfo).asPluginData());
+    recordFile = record ? record->stream : nullptr;
+    recordState = record ? record->state : static_cast<std::int16_t>(RecordData::kOff);
+    fileId = record ? record->fileId : -1;
+    finishFlag = record ? record->writeFlag : false;
+    headerBytes = record ? record->headerBytes : 0;
+
+    if (activeFlag == 1 && activeState == 0)
+        activate();
+    else if (activeFlag == 0 && activeState == 1)
+        deactivate();
+
+    if (activeFlag == 1 && activeState == 1) {
+        if (finishFlag) {
+            writeBlock();
+            markMeshesClean(plug, block);
+            emitNothing(block);
+            return MS::kSuccess;
+        }
+        if (recordState == RecordData::kRecording)
+            recordFrame(block);
+        if (recordState == RecordData::kPlaying) {
+            // Without the open file nothing can be read; the outputs keep what they show.
+            if (recordFile && (cache->fileId() == fileId || readBlockForPlayback()))
+                play(block);
+        } else {
+            if (MPlug(thisMObject(), InMesh).isConnected())
+                passThrough(block);
+            if (MPlug(thisMObject(), InTranslation).isConnected() &&
+                MPlug(thisMObject(), OutTranslation).isConnected())
+                block.outputValue(OutTranslation).set(block.inputValue(InTranslation).asVector());
+        }
+        if (block.inputValue(SubMeshFlag).asBool())
+            buildSubMeshes(block);
+    }
+    markMeshesClean(plug, block);
+    if (emitFlag && activeState == 1)
+        emitParticles(plug, block);
+    else
+        emitNothing(block);
+    return MS::kSuccess;
+}
+
+void DamageEmit::markMeshesClean(const MPlug& plug, MDataBlock& block)
+{
+    block.setClean(plug);
+    for (const MObject* a : {&OutMesh, &RefMesh, &OutTranslation, &OutFaceComponent, &OutEdgeComponent})
+        block.setClean(*a);
+    for (const MObject* a : {&OutSubMesh, &RefSubMesh})
+        block.outputArrayValue(*a).setAllClean();
+}
+
+void DamageEmit::mapTime(MDataBlock& block)
+{
+    motionBlur = block.inputValue(MotionBlurFlag).asBool();
+    const int shutter = block.inputValue(ShutterTiming).asShort();
+    // The emitter's time is taken as it is: no division by the playback step.
+    timing = PlaybackTime::map(currentTime.value(), 1.0, timeStretch, playBackStart.value(), shutter, motionBlur);
+    timeMapped = true;
+    framesPerSecond = MTime(1.0, MTime::kSeconds).as(MTime::uiUnit());
+}
+
+MStatus DamageEmit::activate()
+{
+    if (!cache) {
+        cache = std::make_unique<DamageCache>();
+        // The block is read only for playback: while recording, the handler hands out the header
+        // slot instead, and reading there would move the position every recorder writes at.
+        if (recordFile && recordState == RecordData::kPlaying &&
+            !cache->readBlock(recordFile, fileId, recordIndex))
+            return MS::kFailure;
+    }
+    if (!builder)
+        builder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
+    if (!subMeshBuilder)
+        subMeshBuilder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
+    activeState = 1;
+    return MS::kSuccess;
+}
+
+MStatus DamageEmit::deactivate()
+{
+    cache.reset();
+    builder.reset();
+    subMeshBuilder.reset();
+    activeState = 0;
+    cacheMarker = 0;
+    shownFrame = -1;
+    return MS::kSuccess;
+}
+
+MStatus DamageEmit::recordFrame(MDataBlock& block)
+{
+    if (!recordFile)
+        return MS::kFailure;
+    double animationStart = 0.0;
+    MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
+    if (cacheMarker != 1 || currentTime.value() == animationStart) {
+        cache->reset();
+        cacheMarker = 1;
+        shownFrame = -1;
+    }
+    const BakeData* bake = nullptr;
+    if (MPlug(thisMObject(), BakeInfo).isConnected())
+        bake = dynamic_cast<const BakeData*>(block.inputValue(BakeInfo).asPluginData());
+    if (!bake || !bake->hasSlabMesh)
+        return MS::kSuccess;
+    std::memcpy(&bakeValue, bake->damageSwitches, sizeof bakeValue);
+    faceIds = bake->slabFaceIds;
+    faceFlags = bake->slabFaceVisible;
+    faceTypes = bake->slabFaceTypes;
+    MFloatPointArray& references = builder->referencePoints;
+    references.setLength(bake->slabPoints.length());
+    for (unsigned i = 0; i < bake->slabPoints.length(); ++i)
+        references[i] = MFloatPoint(bake->slabPoints[i]);
+    translation = block.inputValue(InTranslation).asVector();
+    if (!MPlug(thisMObject(), InMesh).isConnected())
+        return MS::kSuccess;
+    return cache->appendFrame(block.inputValue(InMesh).asMesh(), bakeValue, translation, faceIds, faceFlags,
+                              faceTypes, references, bake->slabNormals, recordFile, fileId);
+}
+
+MStatus DamageEmit::writeBlock()
+{
+    // Only a recording's file has a slot to patch; a file open for playback is never written.
+    if (!recordFile || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
+        return MS::kSuccess;
+    return cache->writeBlock(recordFile, recordIndex, headerBytes, fn.name());
+}
+
+bool DamageEmit::readBlockForPlayback()
+{
+    // A file that is not this node's leaves the cache and what the node shows as they were.
+    auto fresh = std::make_unique<DamageCache>();
+    fresh->reset();
+    if (!fresh->readBlock(recordFile, fileId, recordIndex))
+        return false;
+    cache = std::move(fresh);
+    cacheMarker = 0;
+    shownFrame = -1;
+    return true;
+}

@@ -1,0 +1,403 @@
+// DamageEmit as an emitter: every connected particle shape receives, per evaluation, particles
+// born on the upper, lower and crack faces of the mesh the node has just published, as many per
+// face type as its rate per second and the summed size measure of those faces say.
+#include "damage/DamageEmit.h"
+
+#include "damage/FaceMeasure.h"
+#include "foundation/EmitterInputs.h"
+#include "foundation/FloatMeshBuilder.h"
+
+#include <maya/MArrayDataBuilder.h>
+#include <maya/MArrayDataHandle.h>
+#include <maya/MDoubleArray.h>
+#include <maya/MFloatArray.h>
+#include <maya/MFnAnimCurve.h>
+#include <maya/MFnArrayAttrsData.h>
+#include <maya/MItMeshPolygon.h>
+#include <maya/MItMeshVertex.h>
+#include <maya/MPlug.h>
+#include <maya/MPointArray.h>
+#include <maya/MVectorArray.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Emission points in world space with what each particle born there starts with.
+struct Samples {
+    MVectorArray positions, objectVelocities, normalVelocities, tangentVelocities;
+    MIntArray counts;
+    MFloatArray u, v;
+};
+
+// The emitter settings read by name for one element.
+struct Settings {
+    double normalSpeed = 1.0, tangentSpeed = 0.0, speedRandom = 0.0, minDistance = 0.0, maxDistance = 0.0;
+    MVector textureRate, particleColor;
+    bool inheritColor = false, inheritOpacity = false, useLuminance = false, invertOpacity = false,
+         textureRateOn = false, emitFromDark = false;
+};
+
+// The faces of one type with their running total of the size measure.
+struct Weighted {
+    std::vector<float> running;
+    std::vector<int> faces;
+    float total = 0.0f;
+
+    // The first position whose running total reaches target, or the last.
+    std::size_t pick(float target) const
+    {
+        for (std::size_t i = 0; i < running.size(); ++i)
+            if (running[i] >= target)
+                return i;
+        return running.size() - 1;
+    }
+};
+
+MVector translationOf(const MMatrix& m)
+{
+    return MVector(m[3][0], m[3][1], m[3][2]);
+}
+
+// A random point on one of the triangles (three corners each), chosen by size measure, its UV
+// and a second random point on the same triangle.
+void samplePointOnFace(const MPointArray& corners, const MVectorArray& cornerUVs, RandomStream& stream, MPoint& p,
+                       MVector& uv, MPoint& q)
+{
+    std::vector<float> running;
+    float total = 0.0f;
+    for (unsigned t = 0; t + 2 < corners.length(); t += 3) {
+        total += triangleMeasure(corners[t], corners[t + 1], corners[t + 2]);
+        running.push_back(total);
+    }
+    const float target = stream.next() * total;
+    std::size_t chosen = running.size() - 1;
+    for (std::size_t i = 0; i < running.size(); ++i)
+        if (running[i] >= target) {
+            chosen = i;
+            break;
+        }
+    const unsigned o = static_cast<unsigned>(3 * chosen);
+    auto blend = [&](const MVector& a, const MVector& b, const MVector& c, double s, double w) {
+        return a * (1.0 - s) + b * (s * (1.0 - w)) + c * (s * w);
+    };
+    double a = stream.next(), b = stream.next(), s = std::sqrt(a);
+    p = MPoint(blend(MVector(corners[o]), MVector(corners[o + 1]), MVector(corners[o + 2]), s, b));
+    uv = blend(cornerUVs[o], cornerUVs[o + 1], cornerUVs[o + 2], s, b);
+    a = stream.next();
+    b = stream.next();
+    s = std::sqrt(a);
+    q = MPoint(blend(MVector(corners[o]), MVector(corners[o + 1]), MVector(corners[o + 2]), s, b));
+}
+
+} // namespace
+
+MStatus DamageEmit::emitParticles(const MPlug&, MDataBlock& block)
+{
+    MStatus status;
+    MArrayDataHandle outArray = block.outputArrayValue(mOutput, &status);
+    if (!status) {
+        std::fputs("ERROR in hOutArray = block.outputArrayValue.\n", stderr);
+        return MS::kFailure;
+    }
+    MArrayDataBuilder elements = outArray.builder(&status);
+    if (!status) {
+        std::fputs("ERROR in bOutArray = hOutArray.builder.\n", stderr);
+        return MS::kFailure;
+    }
+    const MPlug outputs(thisMObject(), mOutput);
+    const unsigned count = outArray.elementCount();
+    for (unsigned e = 0; e < count; ++e) {
+        outArray.jumpToArrayElement(e);
+        const unsigned index = outArray.elementIndex();
+        const MPlug elementPlug = outputs.elementByLogicalIndex(index);
+        if (!elementPlug.isConnected())
+            continue;
+        MDataHandle element = elements.addElement(index, &status);
+        if (!status) {
+            std::fputs("ERROR in hOut = bOutArray.addElement.\n", stderr);
+            return MS::kFailure;
+        }
+        emitFromFaces(index, element, elementPlug, block);
+    }
+    outArray.set(elements);
+    outArray.setAllClean();
+    previousDamageMatrix = damageMatrix;
+    return MS::kSuccess;
+}
+
+void DamageEmit::emitNothing(MDataBlock& block)
+{
+    MArrayDataHandle outArray = block.outputArrayValue(mOutput);
+    MArrayDataBuilder elements = outArray.builder();
+    const MPlug outputs(thisMObject(), mOutput);
+    for (unsigned e = 0; e < outArray.elementCount(); ++e) {
+        outArray.jumpToArrayElement(e);
+        const unsigned index = outArray.elementIndex();
+        if (!outputs.elementByLogicalIndex(index).isConnected())
+            continue;
+        MFnArrayAttrsData empty;
+        elements.addElement(index).set(empty.create());
+    }
+    outArray.set(elements);
+    outArray.setAllClean();
+}
+
+void DamageEmit::evaluateKeyedRate(const MObject& rateAttribute, double& rate)
+{
+    MStatus status;
+    MFnAnimCurve curve(MPlug(thisMObject(), rateAttribute), &status);
+    if (!status)
+        return;
+    // The effect's own time, so a keyed rate follows the recording however it is stretched.
+    const double x = timing.stretchedTime - playBackStart.value();
+    switch (curve.animCurveType()) {
+    case MFnAnimCurve::kAnimCurveUU: curve.evaluate(x, rate); break;
+    case MFnAnimCurve::kAnimCurveTU: rate = curve.evaluate(MTime(x, MTime::kFilm)); break;
+    default: break;
+    }
+}
+
+MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, const MPlug& elementPlug, MDataBlock& block)
+{
+    using EmitterInputs::number;
+    MStatus status;
+    MFnArrayAttrsData outputFn;
+    MObject output = outputFn.create(&status);
+    if (!status) {
+        std::fputs("ERROR in fnOutput.create.\n", stderr);
+        return MS::kFailure;
+    }
+    bool full = true;
+    if (!EmitterInputs::element(block, mIsFull, i, [&](MDataHandle& h) { full = h.asBool(); }) || full)
+        return MS::kSuccess;
+
+    const MTime cT = block.inputValue(mCurrentTime).asTime();
+    MTime sT, dT;
+    EmitterInputs::element(block, mStartTime, i, [&](MDataHandle& h) { sT = h.asTime(); });
+    EmitterInputs::element(block, mDeltaTime, i, [&](MDataHandle& h) { dT = h.asTime(); });
+
+    if (cT == sT) {
+        if (number(fn, "enableTextureRate", 0.0) != 0.0)
+            hasTextureSource = EmitterInputs::sourceOf(fn, "textureRate", textureSource);
+        if (number(fn, "inheritColor", 0.0) != 0.0 || number(fn, "inheritOpacity", 0.0) != 0.0)
+            hasColorSource = EmitterInputs::sourceOf(fn, "particleColor", colorSource);
+        int seed = 0;
+        EmitterInputs::element(block, mSeed, i, [&](MDataHandle& h) { seed = h.asInt(); });
+        stream.seed(seed);
+    }
+    auto emitNothing = [&]() {
+        previousDamageMatrix = damageMatrix;
+        element.set(output);
+        block.setClean(elementPlug);
+        return MS::kSuccess;
+    };
+    if (!(cT > sT) || !(dT.value() > 0.0))
+        return emitNothing();
+
+    const double speed = block.inputValue(mSpeed).asDouble();
+    MVector direction = block.inputValue(mDirection).asVector();
+    const bool useRotation = block.inputValue(UseRotationFlag).asBool();
+    const bool reverseNormal = block.inputValue(ReverseNormalFlag).asBool();
+    double crackRate = block.inputValue(CrackEmitRate).asDouble();
+    double frontRate = block.inputValue(FrontEmitRate).asDouble();
+    double backRate = block.inputValue(BackEmitRate).asDouble();
+    const bool overrideKey = block.inputValue(OverrideKeyFlag).asBool();
+    Settings s;
+    s.normalSpeed = number(fn, "normalSpeed", 1.0);
+    s.tangentSpeed = number(fn, "tangentSpeed", 0.0);
+    s.speedRandom = number(fn, "speedRandom", 0.0);
+    s.textureRate = EmitterInputs::triple(fn, "textureRate", MVector(1.0, 1.0, 1.0));
+    s.particleColor = EmitterInputs::triple(fn, "particleColor", MVector(0.5, 0.5, 0.5));
+    s.inheritColor = number(fn, "inheritColor", 0.0) != 0.0;
+    s.inheritOpacity = number(fn, "inheritOpacity", 0.0) != 0.0;
+    s.useLuminance = number(fn, "useLuminance", 0.0) != 0.0;
+    s.invertOpacity = number(fn, "invertOpacity", 0.0) != 0.0;
+    s.textureRateOn = number(fn, "enableTextureRate", 0.0) != 0.0;
+    s.emitFromDark = number(fn, "emitFromDark", 0.0) != 0.0;
+    s.minDistance = number(fn, "minDistance", 0.0);
+    s.maxDistance = number(fn, "maxDistance", 0.0);
+    if (s.minDistance > s.maxDistance)
+        return emitNothing();
+
+    if (overrideKey) {
+        evaluateKeyedRate(FrontEmitRate, frontRate);
+        evaluateKeyedRate(BackEmitRate, backRate);
+        evaluateKeyedRate(CrackEmitRate, crackRate);
+    }
+    double inherit = 0.0;
+    EmitterInputs::element(block, mInheritFactor, i, [&](MDataHandle& h) { inherit = h.asDouble(); });
+    MVectorArray& outPositions = outputFn.vectorArray("position");
+    MVectorArray& outVelocities = outputFn.vectorArray("velocity");
+    MVectorArray& outColours = outputFn.vectorArray("rgbPP");
+    MDoubleArray& outOpacities = outputFn.doubleArray("opacityPP");
+    MDoubleArray& outU = outputFn.doubleArray("parentU");
+    MDoubleArray& outV = outputFn.doubleArray("parentV");
+    const double dt = dT.as(MTime::kSeconds);
+    if (useRotation)
+        direction = direction * damageMatrix;
+
+    // Weigh the faces of the published mesh by type: 0 front, 1 back, 2 crack.
+    const MObject& mesh = builder->outputData;
+    Weighted weighted[3];
+    MPointArray corners;
+    MIntArray cornerIds;
+    if (!mesh.isNull()) {
+        const MIntArray& types = builder->faceValues;
+        for (MItMeshPolygon polygon(mesh); !polygon.isDone(); polygon.next()) {
+            const unsigned f = polygon.index();
+            const int type = f < types.length() ? types[f] : -1;
+            if (type < 0 || type > 2)
+                continue;
+            polygon.getTriangles(corners, cornerIds, MSpace::kObject);
+            float measure = 0.0f;
+            for (unsigned t = 0; t + 2 < corners.length(); t += 3)
+                measure += triangleMeasure(corners[t], corners[t + 1], corners[t + 2]);
+            Weighted& w = weighted[type];
+            w.total += measure;
+            w.running.push_back(w.total);
+            w.faces.push_back(static_cast<int>(f));
+        }
+    }
+    const double rates[3] = {frontRate, backRate, crackRate};
+    int counts[3] = {0, 0, 0};
+    for (int t = 0; t < 3; ++t)
+        counts[t] = emissionCount(rates[t], framesPerSecond, weighted[t].total);
+
+    Samples samples;
+    const MVector moved = (translationOf(damageMatrix) - translationOf(previousDamageMatrix)) * framesPerSecond;
+    const MVector shift = translationOf(damageMatrix);
+    MVectorArray cornerUVs;
+    for (int t = 0; t < 3; ++t) {
+        if (counts[t] <= 0 || weighted[t].faces.empty())
+            continue;
+        MItMeshPolygon polygon(mesh);
+        MItMeshVertex vertexIt(mesh);
+        int previous = 0;
+        for (int n = 0; n < counts[t]; ++n) {
+            const Weighted& w = weighted[t];
+            const int face = w.faces[w.pick(stream.next() * w.total)];
+            polygon.setIndex(face, previous);
+            int triangles = 0;
+            polygon.numTriangles(triangles);
+            if (triangles == 1) {
+                polygon.getVertices(cornerIds);
+                polygon.getPoints(corners, MSpace::kObject);
+            } else {
+                polygon.getTriangles(corners, cornerIds, MSpace::kObject);
+            }
+            if (corners.length() < 3 || cornerIds.length() < corners.length())
+                continue; // a face without a triangle gives no sample
+            cornerUVs.setLength(corners.length());
+            for (unsigned c = 0; c < corners.length(); ++c) {
+                float2 uv = {0.0f, 0.0f};
+                if (t != 2) {
+                    vertexIt.setIndex(cornerIds[c], previous);
+                    vertexIt.getUV(face, uv);
+                }
+                cornerUVs[c] = MVector(uv[0], uv[1], 0.0);
+            }
+            MPoint p, q;
+            MVector uv;
+            samplePointOnFace(corners, cornerUVs, stream, p, uv, q);
+            if (t == 2) { // crack faces take the UV of their first vertex
+                float2 first = {0.0f, 0.0f};
+                polygon.getUV(0, first);
+                uv = MVector(first[0], first[1], 0.0);
+            }
+            samples.u.append(static_cast<float>(uv.x));
+            samples.v.append(static_cast<float>(uv.y));
+            const MVector pw = MVector(p) * damageMatrix + shift;
+            const MVector qw = MVector(q) * damageMatrix + shift;
+            MVector normal;
+            polygon.getNormal(normal, MSpace::kObject);
+            normal = normal * damageMatrix;
+            samples.normalVelocities.append(normal * s.normalSpeed);
+            const double d = s.minDistance + stream.next() * (s.maxDistance - s.minDistance);
+            samples.positions.append(reverseNormal ? pw - normal * d : pw + normal * d);
+            samples.tangentVelocities.append((pw - qw).normal() * s.tangentSpeed);
+            samples.objectVelocities.append(moved);
+            samples.counts.append(1);
+        }
+    }
+
+    // Sample points to particles.
+    const unsigned S = samples.positions.length();
+    int total = 0;
+    for (unsigned j = 0; j < samples.counts.length(); ++j)
+        total += samples.counts[j];
+    if (S > 0 && S == samples.objectVelocities.length() && S == samples.counts.length() && total > 0) {
+        MFloatVectorArray textureColours, textureAlphas, sampledColours, sampledAlphas;
+        const bool sampleTexture = hasTextureSource && s.textureRateOn;
+        const bool sampleColour = hasColorSource && (s.inheritColor || s.inheritOpacity);
+        if (sampleTexture || sampleColour) {
+            MFloatPointArray points;
+            for (unsigned j = 0; j < S; ++j)
+                points.append(MFloatPoint(static_cast<float>(samples.positions[j].x),
+                                          static_cast<float>(samples.positions[j].y),
+                                          static_cast<float>(samples.positions[j].z)));
+            if (sampleTexture)
+                EmitterInputs::sampleColours(textureSource, points, samples.u, samples.v, textureColours,
+                                             textureAlphas);
+            if (sampleColour)
+                EmitterInputs::sampleColours(colorSource, points, samples.u, samples.v, sampledColours,
+                                             sampledAlphas);
+        }
+        direction.normalize();
+        for (unsigned j = 0; j < S; ++j) {
+            const int c = samples.counts[j];
+            if (c < 1)
+                continue;
+            if (s.textureRateOn) {
+                const MVector tex = hasTextureSource && j < textureColours.length() ? MVector(textureColours[j])
+                                                                                     : s.textureRate;
+                const double g = (tex.x + tex.y + tex.z) / 3.0;
+                const double x = stream.next();
+                if (s.emitFromDark ? g >= x : x >= g)
+                    continue;
+            }
+            const bool haveColour = hasColorSource && j < sampledColours.length();
+            MVector colour(0.7, 0.7, 0.7);
+            if (s.inheritColor)
+                colour = haveColour ? MVector(sampledColours[j]) : s.particleColor;
+            double opacity = 1.0;
+            if (s.inheritOpacity) {
+                if (!hasColorSource)
+                    opacity = (s.particleColor.x + s.particleColor.y + s.particleColor.z) / 3.0;
+                else if (s.useLuminance)
+                    opacity = haveColour ? (sampledColours[j].x + sampledColours[j].y + sampledColours[j].z) / 3.0 : 1.0;
+                else
+                    opacity = 1.0 - (j < sampledAlphas.length() ? sampledAlphas[j].x : 0.0);
+                if (s.invertOpacity)
+                    opacity = 1.0 - opacity;
+            }
+            const MVector& position = samples.positions[j];
+            const MVector& objectVelocity = samples.objectVelocities[j];
+            const MVector start = position - objectVelocity * dt;
+            for (int k = 0; k < c; ++k) {
+                const double x1 = stream.next(), x2 = stream.next();
+                stream.next(); // drawn and not used: the sequence of draws stays as it always was
+                const double x4 = stream.next();
+                const double s1 = speed + s.speedRandom * (x1 - 0.5);
+                const double s2 = speed + s.speedRandom * (x2 - 0.5);
+                const double S_ = (x4 + k) / c;
+                MVector born = start * (1.0 - S_) + position * S_;
+                MVector velocity =
+                    direction * s1 + samples.normalVelocities[j] * s2 + samples.tangentVelocities[j] * s2;
+                born += velocity * ((1.0 - S_) * dt);
+                velocity += objectVelocity * inherit;
+                outPositions.append(born);
+                outVelocities.append(velocity);
+                outU.append(samples.u[j]);
+                outV.append(samples.v[j]);
+                outColours.append(colour);
+                outOpacities.append(opacity);
+            }
+        }
+    }
+    element.set(output);
+    block.setClean(elementPlug);
+    return MS::kSuccess;
+}

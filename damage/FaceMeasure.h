@@ -1,0 +1,12 @@
+#pragma once
+// The size measure that weighs where DamageEmit emits: for a triangle A, B, C it is
+// 1/2 |B - A| |C - A| times the angle at A in radians (the angle itself, not its sine), so a
+// right isosceles triangle with legs 1 measures pi/4. A triangle with a zero edge measures 0.
+#include <maya/MPoint.h>
+
+float triangleMeasure(const MPoint& a, const MPoint& b, const MPoint& c);
+
+// Particles one evaluation emits from faces of summed measure `total` at `rate` per second and
+// unit of measure: rate / fps x total + 0.5, truncated; never negative, and bounded so that an
+// absurd rate cannot exhaust memory.
+int emissionCount(double rate, double framesPerSecond, double total);

@@ -7,6 +7,7 @@
 // mesh it publishes gets object groups by face type, component lists, hard edges at sharp
 // angles, cap normals, and sub-meshes split by face type.
 #include "damage/DamageCache.h"
+#include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
 #include "foundation/PlaybackTime.h"
 
@@ -110,7 +111,6 @@ private:
     MStatus buildComponents(MObject mesh, MDataBlock& block);
     MStatus smoothEdges(MObject mesh, MDataBlock& block);
     MStatus controlNormals(MObject mesh, MDataBlock& block);
-    void publishComponents(MDataBlock& block);
     BakeData* readBake(MDataBlock& block);
     void markOutputsClean(const MPlug& plug, MDataBlock& block);
 
@@ -140,10 +140,7 @@ private:
     bool finishFlag = false;
     std::int64_t headerBytes = 0;
     MMatrix damageMatrix;
-    MObject faceComponent;
-    MObject faceComponentList;
-    MObject edgeComponent;
-    MObject edgeComponentList;
+    FaceTypePasses::ComponentOutputs components;
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
     MIntArray vertexRemap;
     // The recorded frame the mesh outputs show unblended; -1 when they show a blend, the live

@@ -142,10 +142,7 @@ bool ZqDamageBake::readBlockForPlayback()
 
 void ZqDamageBake::mapTime(MDataBlock& block)
 {
-    playbackStep = 1.0;
-    MGlobal::executeCommand("playbackOptions -q -by", playbackStep, false, false);
-    if (!(playbackStep > 0.0))
-        playbackStep = 1.0; // a step of 0 would put every frame at infinity
+    playbackStep = PlaybackTime::hostPlaybackStep();
     motionBlur = block.inputValue(MotionBlurFlag).asBool();
     const int shutter = block.inputValue(ShutterTiming).asShort();
     timing = PlaybackTime::map(time.value(), playbackStep, timeStretch, playBackStart.value(), shutter, motionBlur);

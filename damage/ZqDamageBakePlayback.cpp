@@ -10,14 +10,10 @@
 #include "foundation/BitArray.h"
 #include "foundation/FaceTypePasses.h"
 
-#include <maya/MArrayDataBuilder.h>
-#include <maya/MArrayDataHandle.h>
 #include <maya/MDoubleArray.h>
-#include <maya/MFnComponentListData.h>
 #include <maya/MFnDoubleArrayData.h>
 #include <maya/MFnIntArrayData.h>
 #include <maya/MFnMesh.h>
-#include <maya/MFnSingleIndexedComponent.h>
 #include <maya/MPlug.h>
 
 void ZqDamageBake::fillFromHeldFrame(MIntArray* ids)
@@ -119,10 +115,8 @@ MStatus ZqDamageBake::passThrough(MDataBlock& block)
         controlNormals(mesh, block);
     } else {
         // The mesh goes out bare; the component and face outputs must not describe an older one.
-        MFnSingleIndexedComponent faceFn, edgeFn;
-        faceComponent = faceFn.create(MFn::kMeshPolygonComponent);
-        edgeComponent = edgeFn.create(MFn::kMeshEdgeComponent);
-        publishComponents(block);
+        components.clear();
+        components.publish(block, OutFaceComponent, OutEdgeComponent);
         MFnIntArrayData arrayFn;
         block.outputValue(OutFaceArray).set(arrayFn.create(MIntArray()));
     }
@@ -151,42 +145,21 @@ MStatus ZqDamageBake::buildObjectGroups(MObject mesh, MDataBlock& block)
 
 MStatus ZqDamageBake::buildComponents(MObject mesh, MDataBlock& block)
 {
-    if (!block.inputValue(OutputComponentsFlag).asBool()) {
-        MFnSingleIndexedComponent faceFn, edgeFn;
-        faceComponent = faceFn.create(MFn::kMeshPolygonComponent);
-        edgeComponent = edgeFn.create(MFn::kMeshEdgeComponent);
-        publishComponents(block);
-        return MS::kSuccess;
+    components.clear();
+    if (block.inputValue(OutputComponentsFlag).asBool()) {
+        const FaceTypePasses::ComponentFlagAttributes flags = {
+            &CompUpperFaceFlag,       &CompLowerFaceFlag,       &CompInnerSideFaceFlag,   &CompOuterSideFaceFlag,
+            &CompUpperBorderFaceFlag, &CompLowerBorderFaceFlag, &CompUpperBorderEdgeFlag, &CompLowerBorderEdgeFlag};
+        FaceTypePasses::selectComponents(mesh, builder->faceValues, builder->polygonCount,
+                                         FaceTypePasses::readChoice(block, flags), components.faces, components.edges);
+        MIntArray types;
+        for (int j = 0; j < builder->polygonCount && j < static_cast<int>(builder->faceValues.length()); ++j)
+            types.append(builder->faceValues[static_cast<unsigned>(j)]);
+        MFnIntArrayData arrayFn;
+        block.outputValue(OutFaceArray).set(arrayFn.create(types));
     }
-    FaceTypePasses::ComponentChoice choice;
-    choice.upperFace = block.inputValue(CompUpperFaceFlag).asBool();
-    choice.lowerFace = block.inputValue(CompLowerFaceFlag).asBool();
-    choice.innerSideFace = block.inputValue(CompInnerSideFaceFlag).asBool();
-    choice.outerSideFace = block.inputValue(CompOuterSideFaceFlag).asBool();
-    choice.upperBorderFace = block.inputValue(CompUpperBorderFaceFlag).asBool();
-    choice.lowerBorderFace = block.inputValue(CompLowerBorderFaceFlag).asBool();
-    choice.upperBorderEdge = block.inputValue(CompUpperBorderEdgeFlag).asBool();
-    choice.lowerBorderEdge = block.inputValue(CompLowerBorderEdgeFlag).asBool();
-    FaceTypePasses::selectComponents(mesh, builder->faceValues, builder->polygonCount, choice, faceComponent,
-                                     edgeComponent);
-    publishComponents(block);
-    MIntArray types;
-    for (int j = 0; j < builder->polygonCount && j < static_cast<int>(builder->faceValues.length()); ++j)
-        types.append(builder->faceValues[static_cast<unsigned>(j)]);
-    MFnIntArrayData arrayFn;
-    block.outputValue(OutFaceArray).set(arrayFn.create(types));
+    components.publish(block, OutFaceComponent, OutEdgeComponent);
     return MS::kSuccess;
-}
-
-void ZqDamageBake::publishComponents(MDataBlock& block)
-{
-    MFnComponentListData listFn;
-    faceComponentList = listFn.create();
-    listFn.add(faceComponent);
-    block.outputValue(OutFaceComponent).set(faceComponentList);
-    edgeComponentList = listFn.create();
-    listFn.add(edgeComponent);
-    block.outputValue(OutEdgeComponent).set(edgeComponentList);
 }
 
 MStatus ZqDamageBake::smoothEdges(MObject mesh, MDataBlock& block)
@@ -209,32 +182,10 @@ MStatus ZqDamageBake::controlNormals(MObject mesh, MDataBlock& block)
 
 MStatus ZqDamageBake::buildSubMeshes(MDataBlock& block)
 {
-    const float offsetU[4] = {block.inputValue(SubFrontOffsetU).asFloat(), block.inputValue(SubBackOffsetU).asFloat(),
-                              block.inputValue(SubInSideOffsetU).asFloat(),
-                              block.inputValue(SubOutSideOffsetU).asFloat()};
-    const float offsetV[4] = {block.inputValue(SubFrontOffsetV).asFloat(), block.inputValue(SubBackOffsetV).asFloat(),
-                              block.inputValue(SubInSideOffsetV).asFloat(),
-                              block.inputValue(SubOutSideOffsetV).asFloat()};
-    MArrayDataHandle outArray = block.outputArrayValue(OutSubMesh);
-    MArrayDataHandle refArray = block.outputArrayValue(RefSubMesh);
-    MArrayDataBuilder outBuilder = outArray.builder();
-    MArrayDataBuilder refBuilder = refArray.builder();
-    const unsigned count = outArray.elementCount();
-    if (count == 0)
-        return MS::kSuccess;
-    FloatMeshBuilder& sub = *subMeshBuilder;
-    for (unsigned n = 0; n < count; ++n) {
-        outArray.jumpToArrayElement(n);
-        const unsigned x = outArray.elementIndex();
-        sub.dataHandle = outBuilder.addElement(x);
-        const unsigned slot = n < 4 ? n : 3; // four pairs of offsets; later positions take the outer side's
-        FaceTypePasses::splitByType(*builder, n, count, offsetU[slot], offsetV[slot], sub, vertexRemap);
-        const MObject mesh = sub.createMesh();
-        sub.assignUVs(mesh);
-        sub.dataHandle = refBuilder.addElement(x);
-        sub.createReferenceMesh();
-    }
-    outArray.set(outBuilder);
-    refArray.set(refBuilder);
+    const FaceTypePasses::SubMeshOffsets offsets = FaceTypePasses::SubMeshOffsets::read(
+        block, {&SubFrontOffsetU, &SubFrontOffsetV, &SubBackOffsetU, &SubBackOffsetV, &SubInSideOffsetU,
+                &SubInSideOffsetV, &SubOutSideOffsetU, &SubOutSideOffsetV});
+    // Positions from 4 on have no offsets of their own: they take the outer side's.
+    FaceTypePasses::writeSubMeshes(block, OutSubMesh, RefSubMesh, *builder, offsets, *subMeshBuilder, vertexRemap);
     return MS::kSuccess;
 }

@@ -2,6 +2,7 @@
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
+#include <maya/MFnComponentListData.h>
 #include <maya/MFnGeometryData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnSingleIndexedComponent.h>
@@ -28,6 +29,51 @@ int facesWithTypes(const MIntArray& types, int polygonCount, int meshFaces)
 }
 
 } // namespace
+
+ComponentChoice readChoice(MDataBlock& block, const ComponentFlagAttributes& flags)
+{
+    bool on[8];
+    for (int i = 0; i < 8; ++i)
+        on[i] = block.inputValue(*flags[static_cast<std::size_t>(i)]).asBool();
+    ComponentChoice c;
+    c.upperFace = on[0];
+    c.lowerFace = on[1];
+    c.innerSideFace = on[2];
+    c.outerSideFace = on[3];
+    c.upperBorderFace = on[4];
+    c.lowerBorderFace = on[5];
+    c.upperBorderEdge = on[6];
+    c.lowerBorderEdge = on[7];
+    return c;
+}
+
+void ComponentOutputs::clear()
+{
+    MFnSingleIndexedComponent faceFn, edgeFn;
+    faces = faceFn.create(MFn::kMeshPolygonComponent);
+    edges = edgeFn.create(MFn::kMeshEdgeComponent);
+}
+
+void ComponentOutputs::publish(MDataBlock& block, const MObject& faceOutput, const MObject& edgeOutput)
+{
+    MFnComponentListData listFn;
+    faceList = listFn.create();
+    listFn.add(faces);
+    block.outputValue(faceOutput).set(faceList);
+    edgeList = listFn.create();
+    listFn.add(edges);
+    block.outputValue(edgeOutput).set(edgeList);
+}
+
+SubMeshOffsets SubMeshOffsets::read(MDataBlock& block, const std::array<const MObject*, 8>& attributes)
+{
+    SubMeshOffsets o;
+    for (std::size_t i = 0; i < 4; ++i) {
+        o.u[i] = block.inputValue(*attributes[2 * i]).asFloat();
+        o.v[i] = block.inputValue(*attributes[2 * i + 1]).asFloat();
+    }
+    return o;
+}
 
 std::vector<std::pair<unsigned, unsigned>> connectedGroups(MDataBlock& block, const MObject& attribute,
                                                            const MPlug& arrayPlug)

@@ -13,10 +13,14 @@
 #include <maya/MObject.h>
 #include <maya/MVectorArray.h>
 
+#include <maya/MArrayDataBuilder.h>
+#include <maya/MArrayDataHandle.h>
+#include <maya/MDataBlock.h>
+
+#include <array>
 #include <utility>
 #include <vector>
 
-class MDataBlock;
 class MPlug;
 
 namespace FaceTypePasses {
@@ -26,6 +30,27 @@ struct ComponentChoice {
     bool upperFace = false, lowerFace = false, innerSideFace = false, outerSideFace = false;
     bool upperBorderFace = false, lowerBorderFace = false; // side faces and their upper / lower neighbours
     bool upperBorderEdge = false, lowerBorderEdge = false; // edges between a side face and an upper / lower face
+};
+
+// A node's eight component flag attributes, in the order of ComponentChoice's members.
+using ComponentFlagAttributes = std::array<const MObject*, 8>;
+ComponentChoice readChoice(MDataBlock& block, const ComponentFlagAttributes& flags);
+
+// The face and edge components a node publishes, and the component lists holding them.
+struct ComponentOutputs {
+    MObject faces, faceList, edges, edgeList;
+    // New empty components.
+    void clear();
+    // New component lists holding the components, set on the two outputs.
+    void publish(MDataBlock& block, const MObject& faceOutput, const MObject& edgeOutput);
+};
+
+// The UV offsets of sub-mesh positions 0 to 3.
+struct SubMeshOffsets {
+    float u[4] = {0, 0, 0, 0};
+    float v[4] = {0, 0, 0, 0};
+    // The attributes in the order front U, front V, back U, back V, inner side U, V, outer side U, V.
+    static SubMeshOffsets read(MDataBlock& block, const std::array<const MObject*, 8>& attributes);
 };
 
 // (logical index, value) of every connected element of an int array attribute of object group ids.
@@ -120,6 +145,35 @@ void splitByType(const Mesh& source, unsigned position, unsigned count, float of
         const int id = sub.uvIds[k];
         sub.uvIds[k] = id >= 0 && static_cast<unsigned>(id) < uvValues ? uvUsed[id] : 0;
     }
+}
+
+// One sub-mesh of `source` per existing element of the mesh array output `outAttr`, in element
+// order, and its reference mesh at the same logical index of `refAttr`. Positions from 4 on take
+// the offsets of position 3.
+template <typename Mesh>
+void writeSubMeshes(MDataBlock& block, const MObject& outAttr, const MObject& refAttr, const Mesh& source,
+                    const SubMeshOffsets& offsets, FloatMeshBuilder& sub, MIntArray& vertexMap)
+{
+    MArrayDataHandle outArray = block.outputArrayValue(outAttr);
+    MArrayDataHandle refArray = block.outputArrayValue(refAttr);
+    MArrayDataBuilder outBuilder = outArray.builder();
+    MArrayDataBuilder refBuilder = refArray.builder();
+    const unsigned count = outArray.elementCount();
+    if (count == 0)
+        return;
+    for (unsigned n = 0; n < count; ++n) {
+        outArray.jumpToArrayElement(n);
+        const unsigned index = outArray.elementIndex();
+        sub.dataHandle = outBuilder.addElement(index);
+        const unsigned slot = n < 4 ? n : 3;
+        splitByType(source, n, count, offsets.u[slot], offsets.v[slot], sub, vertexMap);
+        const MObject mesh = sub.createMesh();
+        sub.assignUVs(mesh);
+        sub.dataHandle = refBuilder.addElement(index);
+        sub.createReferenceMesh();
+    }
+    outArray.set(outBuilder);
+    refArray.set(refBuilder);
 }
 
 } // namespace FaceTypePasses

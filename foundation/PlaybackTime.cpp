@@ -1,5 +1,7 @@
 #include "foundation/PlaybackTime.h"
 
+#include <maya/MGlobal.h>
+
 #include <cmath>
 
 namespace {
@@ -16,6 +18,13 @@ int roundHalfUpClamped(double x, int low, int high)
 }
 
 } // namespace
+
+double PlaybackTime::hostPlaybackStep()
+{
+    double step = 1.0;
+    MGlobal::executeCommand("playbackOptions -q -by", step, false, false);
+    return step > 0.0 ? step : 1.0;
+}
 
 PlaybackTime PlaybackTime::map(double time, double playbackStep, double timeStretch, double playBackStart,
                                int shutter, bool motionBlur)

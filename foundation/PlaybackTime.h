@@ -9,6 +9,10 @@ struct PlaybackTime {
     double stretchedTime = 0.0;  // TimeStretch x t
     bool blend = false;          // motion blur on, stretched time fractional and after PlayBackStart
 
+    // The scene's playback step ("playbackOptions -q -by"); 1 when it is not above 0, which would
+    // put every frame at infinity.
+    static double hostPlaybackStep();
+
     // shutter: 0 "Center on Frame", 1 "Open on Frame", 2 "Close on Frame"; others act as 0.
     static PlaybackTime map(double time, double playbackStep, double timeStretch, double playBackStart, int shutter,
                             bool motionBlur);

@@ -5,6 +5,7 @@
 // DebrisSolver's live pieces; recording, it also appends one debris frame per evaluation to the
 // record file and writes its block when the handler says so; playing, it reads its block once
 // and shows the recorded frame the time mapping picks, or a motion-blur blend of two.
+#include "foundation/FaceTypePasses.h"
 #include "foundation/RandomStream.h"
 #include "record/DebrisState.h"
 #include "foundation/PlaybackTime.h"
@@ -114,7 +115,6 @@ private:
     MStatus smoothEdges(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
     MStatus controlNormals(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
     MStatus buildComponents(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
-    void publishComponents(MDataBlock& block);
 
     MStatus buildSubMeshes(MDataBlock& block);
 
@@ -151,10 +151,7 @@ private:
     bool playingBlock = false;   // the state holds a block read for playback
     MFloatVectorArray previousPositions;
     bool emitEnabled = false;
-    MObject faceComponent;
-    MObject faceComponentList;
-    MObject edgeComponent;
-    MObject edgeComponentList;
+    FaceTypePasses::ComponentOutputs components;
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
     MIntArray vertexMap;
     RandomStream emitStream;

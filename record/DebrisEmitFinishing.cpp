@@ -8,9 +8,7 @@
 #include "foundation/FloatMeshBuilder.h"
 
 #include <maya/MArrayDataHandle.h>
-#include <maya/MFnComponentListData.h>
 #include <maya/MFnIntArrayData.h>
-#include <maya/MFnSingleIndexedComponent.h>
 
 MStatus DebrisEmit::buildObjectGroups(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
 {
@@ -40,38 +38,17 @@ MStatus DebrisEmit::controlNormals(MObject mesh, FloatMeshBuilder& builder, MDat
 
 MStatus DebrisEmit::buildComponents(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
 {
-    if (!block.inputValue(OutputComponentsFlag).asBool()) {
-        MFnSingleIndexedComponent faceFn, edgeFn;
-        faceComponent = faceFn.create(MFn::kMeshPolygonComponent);
-        edgeComponent = edgeFn.create(MFn::kMeshEdgeComponent);
-        publishComponents(block);
-        return MS::kSuccess;
+    components.clear();
+    if (block.inputValue(OutputComponentsFlag).asBool()) {
+        const FaceTypePasses::ComponentFlagAttributes flags = {
+            &CompUpperFaceFlag,       &CompLowerFaceFlag,       &CompInnerSideFaceFlag,   &CompOuterSideFaceFlag,
+            &CompUpperBorderFaceFlag, &CompLowerBorderFaceFlag, &CompUpperBorderEdgeFlag, &CompLowerBorderEdgeFlag};
+        FaceTypePasses::selectComponents(mesh, builder.faceValues, builder.polygonCount,
+                                         FaceTypePasses::readChoice(block, flags), components.faces, components.edges);
+        MFnIntArrayData arrayFn;
+        MIntArray faceGroups = builder.faceValues;
+        block.outputValue(OutFaceArray).set(arrayFn.create(faceGroups));
     }
-    FaceTypePasses::ComponentChoice choice;
-    choice.upperFace = block.inputValue(CompUpperFaceFlag).asBool();
-    choice.lowerFace = block.inputValue(CompLowerFaceFlag).asBool();
-    choice.innerSideFace = block.inputValue(CompInnerSideFaceFlag).asBool();
-    choice.outerSideFace = block.inputValue(CompOuterSideFaceFlag).asBool();
-    choice.upperBorderFace = block.inputValue(CompUpperBorderFaceFlag).asBool();
-    choice.lowerBorderFace = block.inputValue(CompLowerBorderFaceFlag).asBool();
-    choice.upperBorderEdge = block.inputValue(CompUpperBorderEdgeFlag).asBool();
-    choice.lowerBorderEdge = block.inputValue(CompLowerBorderEdgeFlag).asBool();
-    FaceTypePasses::selectComponents(mesh, builder.faceValues, builder.polygonCount, choice, faceComponent,
-                                     edgeComponent);
-    publishComponents(block);
-    MFnIntArrayData arrayFn;
-    MIntArray faceGroups = builder.faceValues;
-    block.outputValue(OutFaceArray).set(arrayFn.create(faceGroups));
+    components.publish(block, OutFaceComponent, OutEdgeComponent);
     return MS::kSuccess;
-}
-
-void DebrisEmit::publishComponents(MDataBlock& block)
-{
-    MFnComponentListData listFn;
-    faceComponentList = listFn.create();
-    listFn.add(faceComponent);
-    block.outputValue(OutFaceComponent).set(faceComponentList);
-    edgeComponentList = listFn.create();
-    listFn.add(edgeComponent);
-    block.outputValue(OutEdgeComponent).set(edgeComponentList);
 }

@@ -15,10 +15,7 @@
 
 void DebrisEmit::mapTime(MDataBlock& block)
 {
-    playbackStep = 1.0;
-    MGlobal::executeCommand("playbackOptions -q -by", playbackStep, false, false);
-    if (!(playbackStep > 0.0))
-        playbackStep = 1.0; // a step of 0 would put every frame at infinity
+    playbackStep = PlaybackTime::hostPlaybackStep();
     blurDetach = block.inputValue(BlurDetachFrameFlag).asBool();
     motionBlur = block.inputValue(MotionBlurFlag).asBool();
     const int shutter = block.inputValue(ShutterTiming).asShort();

@@ -129,6 +129,24 @@ TEST_F(DamageObjectNode, RecordsOneFramePerEvaluationAndWritesItsBlock)
     }
 }
 
+TEST_F(DamageObjectNode, RecordingStartsOverAtTheAnimationStart)
+{
+    buildScene();
+    recordInto("again");
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t : {1, 2, 3, 1, 2})
+        ok("currentTime " + std::to_string(t));
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 3");
+    ok("currentTime 4"); // the file is closed and opened for playback
+    const std::vector<char> data = bytes(scratch / "again.qrb");
+    const std::int64_t block = at<std::int64_t>(data, 528);
+    EXPECT_EQ(at<std::int32_t>(data, block + 8), 2) << "the frames since the return to the start";
+    ok("setAttr dmg.MotionBlurFlag 0");
+    ok("currentTime 2");
+    EXPECT_NEAR(height("dmg.OutMesh"), 2.5, 1e-5);
+}
+
 TEST_F(DamageObjectNode, PlaysTheNearestFrameOrBlendsTwo)
 {
     buildScene();

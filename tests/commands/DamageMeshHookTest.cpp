@@ -202,3 +202,27 @@ TEST_F(DamageMeshHooks, PrimaryPairFollowsTheRequestedValue)
 }
 
 } // namespace
+
+namespace {
+
+// A DamageEmit wired by hand: its single mesh outputs feed a mesh pair, its translation a group.
+TEST_F(DamageMeshHooks, DamageEmitPairsAndComponents)
+{
+    ok("createNode transform -n emGroup");
+    ok("createNode DamageEmit -n dEmit -p emGroup");
+    ok("connectAttr dEmit.OutTranslation emGroup.translate");
+    ok("select -r dEmit");
+    ok("setAttr dEmit.SubMeshFlag 0");
+    ok("damagehook -ap 1 -as 1");
+    EXPECT_EQ(childrenOf("emGroup"), (Names{"dEmit", "SubDamage1", "SubDamageRef1", "Damage1", "RefDamage1"}));
+    EXPECT_EQ(source("DamageShape1.inMesh"), "dEmit.OutMesh");
+    EXPECT_EQ(source("SubShape1.inMesh"), "dEmit.OutSubMesh[0]");
+    EXPECT_EQ(ok("getAttr dEmit.SubMeshFlag"), "1");
+
+    operation("op", "dEmit.OutMesh");
+    ok("select -r Damage1");
+    ok("damagehook -hf ics");
+    EXPECT_EQ(source("op.ics"), "dEmit.OutFaceComponent");
+}
+
+} // namespace

@@ -129,3 +129,21 @@ TEST_F(DamageProfiles, NamesMatchingSeveralNodesAreNotGuessedAt)
 }
 
 } // namespace
+
+namespace {
+
+// The sweep search restarts at damage nodes; two that feed each other must not keep it going.
+TEST_F(DamageProfiles, SweepSearchEndsOnACycleOfDamageNodes)
+{
+    ok("createNode DamageObject -n first");
+    ok("createNode DamageObject -n second");
+    ok("connectAttr first.OutMesh second.InMesh");
+    ok("connectAttr second.OutMesh first.InMesh");
+    ok("createNode transform -n shown");
+    ok("createNode mesh -n shownShape -p shown");
+    ok("connectAttr second.RefMesh shownShape.inMesh");
+    ok("select -r shown");
+    EXPECT_EQ(ok("damagehook -fsp"), "");
+}
+
+} // namespace

@@ -16,57 +16,6 @@
 
 using namespace kx::commands;
 
-namespace {
-
-const MTypeId kDamageEmitId(0x1073B1);
-
-bool contains(const std::vector<MObject>& nodes, const MObject& node)
-{
-    for (const MObject& n : nodes)
-        if (n == node) return true;
-    return false;
-}
-
-// Breadth-first from root in the direction given; a damage node met on the way restarts the walk
-// from itself, so the search goes on upstream of the damage mesh. Nodes seen before a restart are
-// not taken again, so cycles through damage nodes end.
-MObject walkToType(const MObject& root, const MTypeId& wanted, MItDependencyGraph::Direction direction,
-                   bool restartAtDamage)
-{
-    std::vector<MObject> visited;
-    MItDependencyGraph it(root, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
-                          MItDependencyGraph::kNodeLevel);
-    for (; !it.isDone(); it.next()) {
-        const MObject node = it.currentItem();
-        if (contains(visited, node)) continue;
-        visited.push_back(node);
-        if (hasTypeId(node, wanted)) return node;
-        if (restartAtDamage && (hasTypeId(node, kDamageEmitId) || hasTypeId(node, kDamageObjectId)) && node != root)
-            it.resetTo(node, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
-                       MItDependencyGraph::kNodeLevel);
-    }
-    return MObject();
-}
-
-MObject firstChildOfType(const MObject& transform, MFn::Type type)
-{
-    MFnDagNode fn(transform);
-    for (unsigned int i = 0; i < fn.childCount(); ++i)
-        if (fn.child(i).apiType() == type) return fn.child(i);
-    return MObject();
-}
-
-// The node of the wanted type upstream of the transform's first mesh, through damage nodes.
-void meshWalk(const MObject& transform, const MTypeId& wanted, std::vector<MObject>& found)
-{
-    const MObject mesh = firstChildOfType(transform, MFn::kMesh);
-    if (mesh.isNull()) return;
-    const MObject node = walkToType(mesh, wanted, MItDependencyGraph::kUpstream, true);
-    if (!node.isNull()) found.push_back(node);
-}
-
-} // namespace
-
 std::vector<MObject> ZqQuarbHook::findSlabNodes(const MSelectionList& selection)
 {
     std::vector<MObject> found;
@@ -74,7 +23,7 @@ std::vector<MObject> ZqQuarbHook::findSlabNodes(const MSelectionList& selection)
         MObject node;
         if (!selection.getDependNode(i, node)) continue;
         if (hasTypeId(node, RockNode::id)) found.push_back(node);
-        else if (node.apiType() == MFn::kTransform) meshWalk(node, RockNode::id, found);
+        else if (node.apiType() == MFn::kTransform) appendUpstreamOfMesh(node, RockNode::id, found);
     }
     return found;
 }
@@ -89,14 +38,7 @@ std::vector<MObject> ZqQuarbHook::findSweepNodes(const MSelectionList& selection
             found.push_back(node);
             continue;
         }
-        if (node.apiType() != MFn::kTransform) continue;
-        if (MFnDagNode(node).inUnderWorld()) {
-            const MObject curve = firstChildOfType(node, MFn::kNurbsCurve);
-            if (curve.isNull()) continue;
-            const MObject sweep = walkToType(curve, ZqSweepNode::id, MItDependencyGraph::kDownstream, false);
-            if (!sweep.isNull()) found.push_back(sweep);
-        }
-        meshWalk(node, ZqSweepNode::id, found);
+        if (node.apiType() == MFn::kTransform) appendSweepsOf(node, found);
     }
     return found;
 }

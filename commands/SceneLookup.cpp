@@ -1,5 +1,7 @@
 #include "commands/SceneLookup.h"
 
+#include "sweep/ZqSweepNode.h"
+
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
@@ -7,6 +9,7 @@
 #include <maya/MPlugArray.h>
 #include <maya/MSelectionList.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -72,6 +75,51 @@ MObject findConnectedOfType(const MObject& root, const MTypeId& id, MItDependenc
         if (hasTypeId(n, id)) return n;
     }
     return MObject();
+}
+
+MObject walkToType(const MObject& root, const MTypeId& wanted, MItDependencyGraph::Direction direction,
+                   bool restartAtDamage)
+{
+    static const MTypeId damageEmit(0x1073B1), damageObject(0x1073C3);
+    if (root.isNull()) return MObject();
+    std::vector<MObject> visited;
+    MItDependencyGraph it(root, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
+                          MItDependencyGraph::kNodeLevel);
+    for (; !it.isDone(); it.next()) {
+        const MObject node = it.currentItem();
+        if (std::find(visited.begin(), visited.end(), node) != visited.end()) continue;
+        visited.push_back(node);
+        if (hasTypeId(node, wanted)) return node;
+        if (restartAtDamage && node != root && (hasTypeId(node, damageEmit) || hasTypeId(node, damageObject)))
+            it.resetTo(node, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
+                       MItDependencyGraph::kNodeLevel);
+    }
+    return MObject();
+}
+
+MObject firstChildOfType(const MObject& parent, MFn::Type type)
+{
+    MFnDagNode fn(parent);
+    for (unsigned int i = 0; i < fn.childCount(); ++i)
+        if (fn.child(i).apiType() == type) return fn.child(i);
+    return MObject();
+}
+
+void appendUpstreamOfMesh(const MObject& transform, const MTypeId& wanted, std::vector<MObject>& found)
+{
+    const MObject node = walkToType(firstChildOfType(transform, MFn::kMesh), wanted, MItDependencyGraph::kUpstream, true);
+    if (!node.isNull()) found.push_back(node);
+}
+
+void appendSweepsOf(const MObject& transform, std::vector<MObject>& found)
+{
+    if (MFnDagNode(transform).inUnderWorld()) {
+        const MObject curve = firstChildOfType(transform, MFn::kNurbsCurve);
+        if (curve.isNull()) return;
+        const MObject sweep = walkToType(curve, ZqSweepNode::id, MItDependencyGraph::kDownstream, false);
+        if (!sweep.isNull()) found.push_back(sweep);
+    }
+    appendUpstreamOfMesh(transform, ZqSweepNode::id, found);
 }
 
 unsigned int firstFreeElement(const MPlug& array, unsigned int start)

@@ -32,6 +32,22 @@ std::vector<MObject> nodesOfType(const MTypeId& id);
 MObject findConnectedOfType(const MObject& root, const MTypeId& id, MItDependencyGraph::Direction direction,
                             MItDependencyGraph::Traversal traversal);
 
+// Breadth-first from root in the direction given; with restartAtDamage, a DamageEmit or DamageObject
+// met on the way restarts the walk from itself, so the search goes on past the damage mesh. Nodes
+// seen before a restart are not taken again, so cycles through damage nodes end.
+MObject walkToType(const MObject& root, const MTypeId& wanted, MItDependencyGraph::Direction direction,
+                   bool restartAtDamage);
+
+// The first node of the type upstream of a transform's first mesh, through damage nodes, appended
+// to found when there is one.
+void appendUpstreamOfMesh(const MObject& transform, const MTypeId& wanted, std::vector<MObject>& found);
+// The Sweeps a transform leads to: downstream of its curve when it is a curve on a surface (one
+// without a curve leads nowhere), then upstream of its first mesh.
+void appendSweepsOf(const MObject& transform, std::vector<MObject>& found);
+
+// The first child of a DAG node with the API type, or a null object.
+MObject firstChildOfType(const MObject& parent, MFn::Type type);
+
 // The lowest logical index from start on whose element has no connection at all.
 unsigned int firstFreeElement(const MPlug& array, unsigned int start = 0);
 

@@ -4,6 +4,7 @@
 #include "commands/MasterControlHook.h"
 #include "commands/ParticleDyn.h"
 #include "commands/QuarbShader.h"
+#include "commands/ZqDamageHook.h"
 #include "commands/ZqExplosiveHook.h"
 #include "commands/ZqMergeHook.h"
 #include "commands/ZqQuarbHook.h"
@@ -65,6 +66,7 @@ const std::vector<CommandEntry>& commandTable()
         {"quarbshader", &QuarbShader::creator, nullptr, 2},
         {"explosivehook", &ZqExplosiveHook::creator, &ZqExplosiveHook::newSyntax, 5},
         {"quarbhook", &ZqQuarbHook::creator, &ZqQuarbHook::newSyntax, 6},
+        {"damagehook", &ZqDamageHook::creator, &ZqDamageHook::newSyntax, 7},
         {"rbhook", &ZqRigidHook::creator, &ZqRigidHook::newSyntax, 8},
         {"rbmerge", &ZqMergeHook::creator, nullptr, 9},
     };

@@ -61,5 +61,24 @@ MString fullPathName(const MObject& node)
     return p.fullPathName();
 }
 
+MObject underWorldRoot(const MObject& node)
+{
+    Hierarchy& h = Hierarchy::instance();
+    if (!Hierarchy::isDagNode(node))
+        return MObject();
+    MObject at = node;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const MObject parent = h.parents(at).front();
+        if (h.isWorld(parent))
+            return MObject();
+        if (parent.hasFn(MFn::kShape))
+            return at;
+        at = parent;
+    }
+    return MObject();
+}
+
+bool inUnderWorld(const MObject& node) { return !underWorldRoot(node).isNull(); }
+
 } // namespace dag
 } // namespace kx

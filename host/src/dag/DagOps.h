@@ -15,5 +15,11 @@ MObject createDagNode(const MString& type, const MString& name, const MObject& p
 // Full path name ("|a|b") of the first path to a node; empty for the world.
 MString fullPathName(const MObject& node);
 
+// Nodes parented below a shape (curves on a surface) live in that shape's underworld: their
+// space is the surface's parameter space, and DAG walks do not enter it. The underworld root is
+// the node on the node's first path directly below the shape (null outside an underworld).
+bool inUnderWorld(const MObject& node);
+MObject underWorldRoot(const MObject& node);
+
 } // namespace dag
 } // namespace kx

@@ -162,7 +162,8 @@ bool MFnDagNode::isParentOf(const MObject& node, MStatus* status) const { return
 MObject MFnDagNode::dagRoot(MStatus* status)
 {
     setStatus(status, true);
-    return Hierarchy::instance().world();
+    const MObject root = kx::dag::underWorldRoot(obj_);
+    return root.isNull() ? Hierarchy::instance().world() : root;
 }
 
 MStatus MFnDagNode::getPath(MDagPath& p) const
@@ -239,9 +240,8 @@ MStatus MFnDagNode::setIntermediateObject(bool value)
 
 bool MFnDagNode::inUnderWorld(MStatus* status) const
 {
-    // Curves on surfaces are the only underworld nodes, and this host makes none.
     setStatus(status, !obj_.isNull());
-    return false;
+    return kx::dag::inUnderWorld(obj_);
 }
 
 int MFnDagNode::objectColor(MStatus* status) const

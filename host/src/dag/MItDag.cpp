@@ -46,6 +46,9 @@ bool MItDag::accepted(const Entry& e) const
 
 void MItDag::expand(const Entry& e)
 {
+    // A shape's children form its underworld, which walks do not enter.
+    if (e.path.node().hasFn(MFn::kShape))
+        return;
     const std::vector<MObject> kids = Hierarchy::instance().children(e.path.node());
     if (type_ == kDepthFirst) {
         for (size_t i = kids.size(); i-- > 0;) {

@@ -482,6 +482,8 @@ MelValue addAttrCommand(MelCall& c)
         else if (dt == "vectorArray") t = MFnData::kVectorArray;
         else if (dt == "pointArray") t = MFnData::kPointArray;
         else if (dt == "matrix") t = MFnData::kMatrix;
+        else if (dt == "mesh") t = MFnData::kMesh;
+        else if (dt == "componentList") t = MFnData::kComponentList;
         else throw MelError("addAttr: data type \"" + dt + "\" is not supported");
         MFnTypedAttribute ta;
         attr = ta.create(MString(ln), MString(sn), t, &st);

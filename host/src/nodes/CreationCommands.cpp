@@ -1,4 +1,4 @@
-// The MEL commands that make geometry: nurbsPlane, circle, curve, polyPlane and polyCube. With
+// The MEL commands that make geometry: nurbsPlane, circle, curve, curveOnSurface, polyPlane and polyCube. With
 // construction history (the default) a history node feeds the new shape; with -ch 0 the shape keeps
 // the geometry itself. Each selects the new transform and returns its name (and the history node's).
 #include "dag/DagOps.h"
@@ -11,6 +11,7 @@
 #include "mel/MelUndo.h"
 #include "nodes/GeometryShape.h"
 
+#include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
@@ -46,13 +47,15 @@ struct Made {
 
 // Transform + shape named "<base>#"/"<base>Shape#" (or after -n), optional history node feeding it.
 Made makeShape(MelCall& c, const char* shapeType, const std::string& name, const char* base,
-               const char* historyType, const char* historyOut, const MObject& geometry)
+               const char* historyType, const char* historyOut, const MObject& geometry,
+               const MObject& parent = MObject())
 {
     Graph& g = Graph::instance();
     Made m;
     MStatus st;
     const std::string tname = name.empty() ? std::string(base) + "#" : name;
-    m.transform = g.createNode("transform", MString(tname.c_str()), &st);
+    m.transform = parent.isNull() ? g.createNode("transform", MString(tname.c_str()), &st)
+                                  : dag::createDagNode("transform", MString(tname.c_str()), parent, &st);
     if (m.transform.isNull())
         throw MelError(c.name + ": cannot create the transform \"" + tname + "\"");
     std::string sname = mel::melNodeName(m.transform);
@@ -197,25 +200,17 @@ MelValue circleCommand(MelCall& c)
     return result(m);
 }
 
-// curve -d 1 -per on -p x y z ... -k k ...: the knots default to uniform clamped (or periodic).
-MelValue curveCommand(MelCall& c)
+// The curve of "-d", "-per", the points of a multi-use point flag (x y z, or u v with z 0) and
+// "-k": the knots default to uniform clamped (or periodic).
+geom::NurbsCurve curveFromFlags(const MelCommandArgs& a, const MelCall& c, const char* pointFlag, bool planar)
 {
-    MSyntax s;
-    s.addFlag("-n", "-name", MSyntax::kString);
-    s.addFlag("-d", "-degree", MSyntax::kLong);
-    s.addFlag("-per", "-periodic", MSyntax::kBoolean);
-    s.addFlag("-p", "-point", MSyntax::kDistance, MSyntax::kDistance, MSyntax::kDistance);
-    s.addFlag("-k", "-knot", MSyntax::kDouble);
-    s.makeFlagMultiUse("-p");
-    s.makeFlagMultiUse("-k");
-    MelCommandArgs a(c, s);
     const int d = countFlag(a, c, "-d", 3, geom::kMaxDegree);
     const bool periodic = a.has("-per") && a.boolean("-per");
     std::vector<geom::Vec3> pts;
-    for (unsigned u = 0; u < a.numberOfFlagUses("-p"); ++u) {
+    for (unsigned u = 0; u < a.numberOfFlagUses(pointFlag); ++u) {
         MArgList list;
-        a.getFlagArgumentList("-p", u, list);
-        pts.push_back({list.asDouble(0), list.asDouble(1), list.asDouble(2)});
+        a.getFlagArgumentList(pointFlag, u, list);
+        pts.push_back({list.asDouble(0), list.asDouble(1), planar ? 0.0 : list.asDouble(2)});
     }
     std::vector<double> knots;
     for (unsigned u = 0; u < a.numberOfFlagUses("-k"); ++u) {
@@ -224,21 +219,68 @@ MelValue curveCommand(MelCall& c)
         knots.push_back(list.asDouble(0));
     }
     if (pts.size() < 2)
-        throw MelError("curve: at least two points are needed");
+        throw MelError(c.name + ": at least two points are needed");
     const int n = static_cast<int>(pts.size());
     const int degree = std::min(d, n - 1);
     if (degree < 1)
-        throw MelError("curve: the degree must be at least 1");
+        throw MelError(c.name + ": the degree must be at least 1");
     if (knots.empty())
         knots = periodic ? geom::knots::uniformPeriodic(n, degree)
                          : geom::knots::uniformClamped(n, degree, 0.0, double(n - degree));
     geom::NurbsCurve curve;
     std::string why;
     if (!curve.create(pts, knots, degree, periodic ? geom::Form::kPeriodic : geom::Form::kOpen, &why))
-        throw MelError("curve: " + why);
+        throw MelError(c.name + ": " + why);
+    return curve;
+}
+
+void curveFlags(MSyntax& s, const char* shortPoint, const char* longPoint, bool planar)
+{
+    s.addFlag("-n", "-name", MSyntax::kString);
+    s.addFlag("-d", "-degree", MSyntax::kLong);
+    s.addFlag("-per", "-periodic", MSyntax::kBoolean);
+    if (planar)
+        s.addFlag(shortPoint, longPoint, MSyntax::kDouble, MSyntax::kDouble);
+    else
+        s.addFlag(shortPoint, longPoint, MSyntax::kDistance, MSyntax::kDistance, MSyntax::kDistance);
+    s.addFlag("-k", "-knot", MSyntax::kDouble);
+    s.makeFlagMultiUse(shortPoint);
+    s.makeFlagMultiUse("-k");
+}
+
+// curve -d 1 -per on -p x y z ... -k k ...
+MelValue curveCommand(MelCall& c)
+{
+    MSyntax s;
+    curveFlags(s, "-p", "-point", false);
+    MelCommandArgs a(c, s);
     MObject data = geom::NurbsCurveData::create();
-    objectAs<geom::NurbsCurveData>(data)->set(std::move(curve));
+    objectAs<geom::NurbsCurveData>(data)->set(curveFromFlags(a, c, "-p", false));
     Made m = makeShape(c, "nurbsCurve", a.text("-n"), "curve", nullptr, nullptr, data);
+    return MelValue(mel::melNodeName(m.transform));
+}
+
+// curveOnSurface -d 3 -uv u v ... surface: a curve in the surface's parameter space, placed in the
+// surface shape's underworld (a transform below the shape, with its curve shape).
+MelValue curveOnSurfaceCommand(MelCall& c)
+{
+    MSyntax s;
+    curveFlags(s, "-uv", "-positionUV", true);
+    s.setObjectType(MSyntax::kStringObjects, 1, 1);
+    MelCommandArgs a(c, s);
+    MObject surface = mel::melNodeByName(a.object(0));
+    if (surface.hasFn(MFn::kTransform)) {
+        MDagPath path;
+        MDagPath::getAPathTo(surface, path);
+        if (!path.extendToShape())
+            throw MelError("curveOnSurface: " + a.object(0) + " has no single surface shape");
+        surface = path.node();
+    }
+    if (!surface.hasFn(MFn::kNurbsSurface))
+        throw MelError("curveOnSurface: " + a.object(0) + " is not a NURBS surface");
+    MObject data = geom::NurbsCurveData::create();
+    objectAs<geom::NurbsCurveData>(data)->set(curveFromFlags(a, c, "-uv", true));
+    Made m = makeShape(c, "nurbsCurve", a.text("-n"), "curve", nullptr, nullptr, data, surface);
     return MelValue(mel::melNodeName(m.transform));
 }
 
@@ -319,6 +361,7 @@ const mel::MelCommandRegistration registrations[] = {
     mel::MelCommandRegistration(mel::hostCommand("nurbsPlane", nurbsPlaneCommand)),
     mel::MelCommandRegistration(mel::hostCommand("circle", circleCommand)),
     mel::MelCommandRegistration(mel::hostCommand("curve", curveCommand)),
+    mel::MelCommandRegistration(mel::hostCommand("curveOnSurface", curveOnSurfaceCommand)),
     mel::MelCommandRegistration(mel::hostCommand("polyPlane", polyPlaneCommand)),
     mel::MelCommandRegistration(mel::hostCommand("polyCube", polyCubeCommand)),
 };

@@ -173,6 +173,9 @@ MMatrix DagNode::worldMatrixOf(const MObject& node)
         if (!inherits)
             break;
         at = dag::Hierarchy::instance().parents(at).front();
+        // An underworld's space is its shape's parameter space: the shape's transforms do not apply.
+        if (at.hasFn(MFn::kShape))
+            break;
     }
     return m;
 }
@@ -195,7 +198,7 @@ MStatus DagNode::compute(const MPlug& plug, MDataBlock& block)
 
     MMatrix parentWorld;
     const MObject parent = dag::Hierarchy::instance().parents(thisMObject()).front();
-    if (!dag::Hierarchy::instance().isWorld(parent))
+    if (!dag::Hierarchy::instance().isWorld(parent) && !parent.hasFn(MFn::kShape))
         parentWorld = worldMatrixOf(parent);
     const bool inherits = block.inputValue(inheritsTransform).asBool();
     const MMatrix world = inherits ? local * parentWorld : local;

@@ -1,0 +1,202 @@
+// Slab and sweep damage networks: a Slab or Sweep cutting the set-up's surfaces, a DamageObject
+// recording its mesh through the set-up's record handler, the transforms and meshes that show it,
+// and the link that hands the released pieces to the set-up's primary DebrisSolver.
+#include "commands/SceneLookup.h"
+#include "commands/ZqDamageHook.h"
+#include "debris/ZqDebrisNode.h"
+#include "record/RecordNode.h"
+#include "slab/RockNode.h"
+#include "sweep/ZqSweepNode.h"
+
+#include <maya/MDagPath.h>
+#include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+
+#include <cstdio>
+
+using namespace kx::commands;
+
+namespace {
+
+// The DAG nodes of one network, in creation order.
+struct NetworkNodes {
+    MObject O, G, GS, R, RS;
+};
+
+MPlug worldSpace(const MObject& shape) { return plugOf(shape, "worldSpace").elementByLogicalIndex(0); }
+
+} // namespace
+
+MObject ZqDamageHook::buildNetwork(const MTypeId& fractureType, const char* role, const Setup& setup,
+                                   const SweepInputs& sweep)
+{
+    // The control surface's transform names the network; a control that is no DAG node names it itself.
+    const MObject controlParent = setup.control.hasFn(MFn::kDagNode) ? MFnDagNode(setup.control).parent(0) : MObject();
+    const MString prefix = hasObjectName                    ? objectName
+                           : controlParent.hasFn(MFn::kDagNode) ? nameOf(controlParent)
+                                                                : nameOf(setup.control);
+    const MObject time = timeNode();
+    const MPlug outTime = plugOf(time, "outTime");
+
+    NetworkNodes n;
+    n.O = dagModC.createNode("transform", setup.T);
+    n.G = dagModC.createNode("transform", n.O);
+    n.GS = dagModC.createNode("mesh", n.G);
+    n.R = dagModC.createNode("transform", n.O);
+    n.RS = dagModC.createNode("mesh", n.R);
+    dagModC.doIt();
+    MFnDependencyNode(n.O).setName(prefix + "_obj#");
+    MFnDependencyNode(n.G).setName(prefix + "_dmg#");
+    MFnDependencyNode(n.GS).setName(prefix + "_dmgShape#");
+    MFnDependencyNode(n.R).setName(prefix + "_dmgRef#");
+    MFnDependencyNode(n.RS).setName(prefix + "_dmgRefShape#");
+
+    const MObject fracture = dgModB.createNode(fractureType);
+    const MObject damage = dgModB.createNode(damageObjectId);
+    MFnDependencyNode(fracture).setName(prefix + role);
+    MFnDependencyNode(damage).setName(prefix + "_dmgObj#");
+
+    const bool isSweep = !sweep.path.isNull();
+    if (isSweep) dgModB.connect(worldSpace(sweep.path), plugOf(fracture, "InCurve"));
+    dgModB.connect(outTime, plugOf(fracture, "Time"));
+    if (isSweep) dgModB.connect(plugOf(sweep.recoilCurve, "message"), plugOf(fracture, "RecoilGraph"));
+    dgModB.connect(plugOf(fracture, "OutMesh"), plugOf(damage, "InMesh"));
+    dgModB.connect(plugOf(damage, "OutMesh"), plugOf(n.GS, "inMesh"));
+    dgModB.connect(plugOf(damage, "RefMesh"), plugOf(n.RS, "inMesh"));
+    dgModB.connect(plugOf(n.RS, "message"), plugOf(n.GS, "referenceObject"));
+    dgModB.connect(plugOf(fracture, "OutTranslation"), plugOf(damage, "InTranslation"));
+    dgModB.connect(plugOf(damage, "OutTranslation"), plugOf(n.O, "translate"));
+    dgModB.connect(plugOf(fracture, "BakeInfo"), plugOf(damage, "BakeInfo"));
+    dgModB.connect(plugOf(setup.dataHandler, RecordNode::RecordInfo), plugOf(damage, "RecordInfo"));
+    const MPlug indices = plugOf(setup.dataHandler, RecordNode::RecordIndex);
+    dgModB.connect(indices.elementByLogicalIndex(firstFreeElement(indices)), plugOf(damage, "RecordIndex"));
+    if (isSweep) dgModB.connect(worldSpace(sweep.profile), plugOf(fracture, "InProfile"));
+    const MPlug targets = plugOf(fracture, "TargetCG");
+    dgModB.connect(worldSpace(setup.deform.isNull() ? setup.control : setup.deform),
+                   targets.elementByLogicalIndex(0));
+    for (unsigned int k = 0; k < 3; ++k)
+        if (!setup.targets[k].isNull())
+            dgModB.connect(worldSpace(setup.targets[k]), targets.elementByLogicalIndex(k + 1));
+    dgModB.connect(worldSpace(setup.control), plugOf(fracture, "SourceCG"));
+    dgModB.connect(plugOf(n.G, "matrix"), plugOf(fracture, "DamageMatrix"));
+    dgModB.connect(plugOf(n.G, "translate"), plugOf(n.O, "rotatePivot"));
+    dgModB.connect(outTime, plugOf(damage, "currentTime"));
+    dgModB.connect(plugOf(n.G, "worldMatrix").elementByLogicalIndex(0), plugOf(damage, "DamageMatrix"));
+    const MPlug newDebris = plugOf(setup.debrisSolver, ZqDebrisNode::NewDebris);
+    dgModB.connect(plugOf(fracture, "NewDebris"), newDebris.elementByLogicalIndex(firstFreeElement(newDebris)));
+    dgModB.doIt();
+
+    // Full paths: short names of DAG nodes need not be unique.
+    const MString ref = pathOf(n.R), object = pathOf(n.O);
+    dgModA.commandToExecute("setAttr " + ref + ".template 1");
+    dgModA.commandToExecute("setAttr " + ref + ".visibility 0");
+    for (const char* channel : {".translate", ".rotate", ".scale"})
+        dgModA.commandToExecute("setAttr -l true " + object + channel);
+    dgModA.doIt();
+
+    appendToResult(nameOf(fracture));
+    return fracture;
+}
+
+MObject ZqDamageHook::buildSlabNetwork(const Setup& setup)
+{
+    return buildNetwork(RockNode::id, "_slab#", setup, SweepInputs());
+}
+
+MObject ZqDamageHook::buildSweepNetwork(const Setup& setup, const SweepInputs& sweep)
+{
+    return buildNetwork(ZqSweepNode::id, "_sweep#", setup, sweep);
+}
+
+void ZqDamageHook::createSlabs()
+{
+    MSelectionList selection;
+    MGlobal::getActiveSelectionList(selection);
+    for (unsigned int i = 0; i < selection.length(); ++i) {
+        MObject item;
+        if (!selection.getDependNode(i, item) || item.apiType() != MFn::kTransform) continue;
+        const MObject surface = firstChildOfType(item, MFn::kNurbsSurface);
+        if (surface.isNull()) continue;
+        MDagPath path;
+        if (!MDagPath::getAPathTo(surface, path)) continue;
+        path.pop();
+        Setup setup;
+        if (!resolveSetup(surface, path.node(), setup)) continue;
+        buildSlabNetwork(setup);
+    }
+}
+
+namespace {
+
+// A curve child that can be swept: one a curve function set attaches to, with at least one span.
+MObject usableCurve(const MObject& transform, MStatus& status)
+{
+    MFnDagNode fn(transform);
+    for (unsigned int i = 0; i < fn.childCount(); ++i) {
+        const MObject child = fn.child(i);
+        if (ZqDamageHook::isUsableCurve(child, status)) return child;
+    }
+    return MObject();
+}
+
+} // namespace
+
+void ZqDamageHook::createSweeps(const MString& profileName, int profileKind)
+{
+    MSelectionList selection;
+    MGlobal::getActiveSelectionList(selection);
+
+    SweepInputs sweep;
+    if (!resolveNode(recoilCurveName, sweep.recoilCurve)) sweep.recoilCurve = createRecoilCurve();
+
+    if (profileName.length() > 0) {
+        MSelectionList named;
+        if (!named.add(profileName)) {
+            std::printf("No profile\n");
+            std::fflush(stdout);
+            sweep.profile = createDefaultProfile(profileKind);
+        } else {
+            MDagPath path;
+            if (resolveDagPath(profileName, path) && path.extendToShape() &&
+                path.node().apiType() == MFn::kNurbsCurve && !MFnDagNode(path.node()).inUnderWorld())
+                sweep.profile = path.node();
+        }
+    }
+    if (sweep.profile.isNull()) {
+        for (unsigned int i = 0; i < selection.length(); ++i) {
+            MObject item;
+            if (!selection.getDependNode(i, item) || item.apiType() != MFn::kTransform) continue;
+            if (MFnDagNode(item).inUnderWorld()) continue;
+            const MObject curve = usableCurve(item, status);
+            if (curve.isNull()) continue;
+            std::printf("Curve Name: %s \n", nameOf(curve).asChar());
+            std::fflush(stdout);
+            sweep.profile = curve;
+        }
+    }
+    if (sweep.profile.isNull()) {
+        std::printf("No profile found -- Using Default \n");
+        std::fflush(stdout);
+        sweep.profile = createDefaultProfile(profileKind);
+    }
+
+    for (unsigned int i = 0; i < selection.length(); ++i) {
+        MObject item;
+        if (!selection.getDependNode(i, item) || item.apiType() != MFn::kTransform) continue;
+        if (!MFnDagNode(item).inUnderWorld()) continue;
+        sweep.path = usableCurve(item, status);
+        if (sweep.path.isNull()) continue;
+        // The underworld's root path ends at the curve; above it sit the surface and its transform.
+        MDagPath path;
+        if (!MDagPath::getAPathTo(MFnDagNode(item).dagRoot(), path) || path.length() < 3) continue;
+        path.pop();
+        const MObject surface = path.node();
+        path.pop();
+        if (surface.apiType() != MFn::kNurbsSurface) continue;
+        Setup setup;
+        if (sweep.profile.isNull() || sweep.recoilCurve.isNull() || !resolveSetup(surface, path.node(), setup))
+            continue;
+        buildSweepNetwork(setup, sweep);
+    }
+}

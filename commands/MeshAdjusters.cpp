@@ -1,0 +1,177 @@
+// Sub and primary mesh pairs of debris and damage nodes: a mesh fed by an output and its templated,
+// hidden reference fed by the matching reference output, under the node's group transform.
+#include "commands/SceneLookup.h"
+#include "commands/ZqDamageHook.h"
+#include "record/DebrisEmit.h"
+
+#include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
+#include <maya/MIntArray.h>
+#include <maya/MPlugArray.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace kx::commands;
+
+namespace {
+
+// More pairs than a node has face groups show nothing more; a count beyond this is a typing slip
+// that would otherwise fill the scene with millions of nodes.
+constexpr int kMaxSubMeshes = 10000;
+
+struct PairNames {
+    const char *mesh, *ref, *meshShape, *refShape;
+};
+
+PairNames pairNames(bool debris, bool sub)
+{
+    if (sub)
+        return debris ? PairNames{"SubDebris#", "SubDebrisRef#", "SubShape#", "SubRefShape#"}
+                      : PairNames{"SubDamage#", "SubDamageRef#", "SubShape#", "SubRefShape#"};
+    return debris ? PairNames{"PrimaryDebris#", "RefPrimaryDebris#", "PrimaryDebrisShape#", "RefPrimaryDebrisShape#"}
+                  : PairNames{"Damage#", "RefDamage#", "DamageShape#", "RefDamageShape#"};
+}
+
+// A DebrisEmit's group drives its DebrisMatrix; a damage node's OutTranslation drives its group.
+MObject groupTransformOf(const MObject& node)
+{
+    MPlugArray plugs;
+    if (hasTypeId(node, DebrisEmit::id)) plugOf(node, DebrisEmit::DebrisMatrix).connectedTo(plugs, true, false);
+    else plugOf(node, "OutTranslation").connectedTo(plugs, false, true);
+    return plugs.length() > 0 ? plugs[0].node() : MObject();
+}
+
+// DAG nodes are named by full path in MEL; the DamageObject is a plain dependency node.
+MString melName(const MObject& node) { return node.hasFn(MFn::kDagNode) ? pathOf(node) : nameOf(node); }
+
+// The transform of a pair the adjusters made: the mesh shape's parent, holding that shape alone.
+// Anything else an output feeds (an operation node, a user's mesh among other children) is kept.
+MObject pairTransformOf(const MObject& destination)
+{
+    if (destination.apiType() != MFn::kMesh) return MObject();
+    const MObject transform = MFnDagNode(destination).parent(0);
+    if (transform.apiType() != MFn::kTransform || MFnDagNode(transform).childCount() != 1) return MObject();
+    return transform;
+}
+
+// Logical indices of the connected elements of an array plug, highest first.
+std::vector<unsigned int> connectedIndices(const MPlug& array)
+{
+    std::vector<unsigned int> indices;
+    for (unsigned int i = 0; i < array.numElements(); ++i) {
+        const MPlug element = array.elementByPhysicalIndex(i);
+        if (element.isConnected()) indices.push_back(element.logicalIndex());
+    }
+    std::sort(indices.begin(), indices.end(), std::greater<unsigned int>());
+    return indices;
+}
+
+} // namespace
+
+void ZqDamageHook::createMeshPairs(const MObject& node, const MObject& group,
+                                   const std::vector<std::pair<MPlug, MPlug>>& outputs, bool sub)
+{
+    struct Pair {
+        MObject mesh, meshShape, ref, refShape;
+    };
+    std::vector<Pair> pairs;
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        Pair p;
+        p.mesh = dagModC.createNode("transform", group);
+        p.meshShape = dagModC.createNode("mesh", p.mesh);
+        p.ref = dagModC.createNode("transform", group);
+        p.refShape = dagModC.createNode("mesh", p.ref);
+        pairs.push_back(p);
+    }
+    dagModC.doIt();
+
+    const PairNames names = pairNames(hasTypeId(node, DebrisEmit::id), sub);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        const Pair& p = pairs[k];
+        MFnDependencyNode(p.mesh).setName(names.mesh);
+        MFnDependencyNode(p.ref).setName(names.ref);
+        const MString ref = pathOf(p.ref);
+        dgModA.commandToExecute("setAttr " + ref + ".template 1");
+        dgModA.commandToExecute("setAttr " + ref + ".visibility 0");
+        if (sub) dgModA.commandToExecute("setAttr " + melName(node) + ".SubMeshFlag 1");
+        MFnDependencyNode(p.meshShape).setName(names.meshShape);
+        MFnDependencyNode(p.refShape).setName(names.refShape);
+        dgModB.connect(outputs[k].first, plugOf(p.meshShape, "inMesh"));
+        dgModB.connect(outputs[k].second, plugOf(p.refShape, "inMesh"));
+        dgModB.connect(plugOf(p.refShape, "message"), plugOf(p.meshShape, "referenceObject"));
+    }
+    dgModB.doIt();
+    dgModA.doIt();
+}
+
+// Deletion runs at once and outside undo, as the menus expect; the selection ends empty.
+void ZqDamageHook::deleteMeshPairs(const std::vector<MPlug>& outputs)
+{
+    MSelectionList doomed;
+    for (const MPlug& output : outputs) {
+        MPlugArray destinations;
+        output.connectedTo(destinations, false, true);
+        for (unsigned int k = 0; k < destinations.length(); ++k) {
+            const MObject transform = pairTransformOf(destinations[k].node());
+            if (!transform.isNull() && !doomed.hasItem(transform)) doomed.add(transform);
+        }
+    }
+    MGlobal::selectCommand(doomed, MGlobal::kReplaceList);
+    if (doomed.length() > 0) MGlobal::executeCommand("delete", true, false);
+}
+
+void ZqDamageHook::adjustSubMeshes(int count)
+{
+    if (count > kMaxSubMeshes) {
+        std::printf("damagehook: at most %d sub meshes per node \n", kMaxSubMeshes);
+        std::fflush(stdout);
+        return;
+    }
+    MSelectionList selection;
+    MGlobal::getActiveSelectionList(selection);
+    for (const MObject& node : collectEmitters(selection)) {
+        const MObject group = groupTransformOf(node);
+        if (group.isNull()) continue;
+        const MPlug out = plugOf(node, "OutSubMesh"), ref = plugOf(node, "RefSubMesh");
+        const int current = static_cast<int>(out.numConnectedElements());
+        if (current < count) {
+            // New pairs take the free indices, so a gap left by a deleted pair is filled first.
+            std::vector<std::pair<MPlug, MPlug>> outputs;
+            for (unsigned int index = 0; static_cast<int>(outputs.size()) < count - current; ++index) {
+                const MPlug o = out.elementByLogicalIndex(index), r = ref.elementByLogicalIndex(index);
+                if (!o.isConnected() && !r.isConnected()) outputs.emplace_back(o, r);
+            }
+            createMeshPairs(node, group, outputs, true);
+        } else if (current > count) {
+            const std::vector<unsigned int> indices = connectedIndices(out);
+            const size_t remove = count < 0 ? indices.size() : static_cast<size_t>(current - count);
+            std::vector<MPlug> outputs;
+            for (size_t k = 0; k < remove && k < indices.size(); ++k) {
+                outputs.push_back(out.elementByLogicalIndex(indices[k]));
+                outputs.push_back(ref.elementByLogicalIndex(indices[k]));
+            }
+            deleteMeshPairs(outputs);
+            if (count == 0) {
+                dgModA.commandToExecute("setAttr " + melName(node) + ".SubMeshFlag 0");
+                dgModA.doIt();
+            }
+        }
+    }
+}
+
+void ZqDamageHook::adjustPrimaryMeshes(int value)
+{
+    MSelectionList selection;
+    MGlobal::getActiveSelectionList(selection);
+    for (const MObject& node : collectEmitters(selection)) {
+        const MObject group = groupTransformOf(node);
+        if (group.isNull()) continue;
+        const MPlug out = primaryMeshPlug(node, "OutMesh"), ref = primaryMeshPlug(node, "RefMesh");
+        const bool connected = out.isConnected();
+        if (value == 1 && !connected) createMeshPairs(node, group, {{out, ref}}, false);
+        else if (value != 1 && (connected || value != 0)) deleteMeshPairs({out, ref});
+    }
+}

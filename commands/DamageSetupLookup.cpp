@@ -19,14 +19,6 @@ using namespace kx::commands;
 
 namespace {
 
-// The node of the first plug feeding an input, or a null object.
-MObject sourceNode(const MPlug& input)
-{
-    MPlugArray sources;
-    if (input.isNull() || !input.connectedTo(sources, true, false) || sources.length() == 0) return MObject();
-    return sources[0].node();
-}
-
 bool seen(std::vector<MObject>& visited, const MObject& node)
 {
     if (std::find(visited.begin(), visited.end(), node) != visited.end()) return true;

@@ -174,7 +174,7 @@ MObject firstDestinationNode(const MPlug& plug)
 MObject sourceNode(const MPlug& plug)
 {
     MPlugArray plugs;
-    if (!plug.connectedTo(plugs, true, false) || plugs.length() == 0) return MObject();
+    if (plug.isNull() || !plug.connectedTo(plugs, true, false) || plugs.length() == 0) return MObject();
     return plugs[0].node();
 }
 

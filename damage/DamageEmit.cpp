@@ -2,6 +2,7 @@
 
 #include "damage/DamageCache.h"
 #include "foundation/AttributeError.h"
+#include "damage/DamageRecording.h"
 #include "foundation/BakeData.h"
 #include "foundation/FloatMeshBuilder.h"
 #include "foundation/RecordData.h"
@@ -15,7 +16,6 @@
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 
-#include <cstring>
 #include <utility>
 
 const MTypeId DamageEmit::id(0x1073B1);
@@ -65,8 +65,8 @@ DamageEmit::DamageEmit()
 {
     gatheredPoints.setSizeIncrement(30);
     faceIds.setSizeIncrement(50);
-    faceFlags.setSizeIncrement(50);
-    faceTypes.setSizeIncrement(50);
+    frameLists.faceFlags.setSizeIncrement(50);
+    frameLists.faceTypes.setSizeIncrement(50);
     stream.reset();
 }
 
@@ -417,18 +417,9 @@ void DamageEmit::mapTime(MDataBlock& block)
 
 MStatus DamageEmit::activate()
 {
-    if (!cache) {
-        cache = std::make_unique<DamageCache>();
-        // The block is read only for playback: while recording, the handler hands out the header
-        // slot instead, and reading there would move the position every recorder writes at.
-        if (recordFile && recordState == RecordData::kPlaying &&
-            !cache->readBlock(recordFile, fileId, recordIndex))
-            return MS::kFailure;
-    }
-    if (!builder)
-        builder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
-    if (!subMeshBuilder)
-        subMeshBuilder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
+    if (!DamageRecording::activate(cache, builder, subMeshBuilder, recordFile, recordState == RecordData::kPlaying,
+                                   fileId, recordIndex))
+        return MS::kFailure;
     activeState = 1;
     return MS::kSuccess;
 }
@@ -460,19 +451,13 @@ MStatus DamageEmit::recordFrame(MDataBlock& block)
         bake = dynamic_cast<const BakeData*>(block.inputValue(BakeInfo).asPluginData());
     if (!bake || !bake->hasSlabMesh)
         return MS::kSuccess;
-    std::memcpy(&bakeValue, bake->damageSwitches, sizeof bakeValue);
-    faceIds = bake->slabFaceIds;
-    faceFlags = bake->slabFaceVisible;
-    faceTypes = bake->slabFaceTypes;
-    MFloatPointArray& references = builder->referencePoints;
-    references.setLength(bake->slabPoints.length());
-    for (unsigned i = 0; i < bake->slabPoints.length(); ++i)
-        references[i] = MFloatPoint(bake->slabPoints[i]);
     translation = block.inputValue(InTranslation).asVector();
-    if (!MPlug(thisMObject(), InMesh).isConnected())
-        return MS::kSuccess;
-    return cache->appendFrame(block.inputValue(InMesh).asMesh(), bakeValue, translation, faceIds, faceFlags,
-                              faceTypes, references, bake->slabNormals, recordFile, fileId);
+    const bool live = MPlug(thisMObject(), InMesh).isConnected();
+    const MObject mesh = live ? block.inputValue(InMesh).asMesh() : MObject();
+    const MStatus appended = DamageRecording::appendLive(*cache, *bake, live ? &mesh : nullptr, translation, recordFile,
+                                                         fileId, frameLists, builder->referencePoints);
+    bakeValue = frameLists.bakeValue;
+    return appended;
 }
 
 MStatus DamageEmit::writeBlock()

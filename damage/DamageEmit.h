@@ -10,6 +10,7 @@
 // Where it differs from DamageObject: the scene time is used undivided by the playback step, the
 // reference mesh gets no UVs, groups or smoothing, the smoothing pass makes sharp edges soft, and
 // sub-meshes carry the whole UV list of the output mesh.
+#include "damage/DamageRecording.h"
 #include "damage/FaceIdIndex.h"
 #include "foundation/EmitterInputs.h"
 #include "foundation/FaceTypePasses.h"
@@ -140,7 +141,8 @@ private:
     MVector translation;
     MFloatPointArray gatheredPoints;
     FaceIdIndex secondFrameFaces;
-    MIntArray faceIds, faceFlags, faceTypes;
+    MIntArray faceIds;
+    DamageRecording::FrameLists frameLists;
     std::FILE* recordFile = nullptr;
     std::int64_t headerBytes = 0;
     std::int16_t cacheMarker = 0;

@@ -96,7 +96,7 @@ MStatus DamageEmit::passThrough(MDataBlock& block)
         bake = dynamic_cast<const BakeData*>(block.inputValue(BakeInfo).asPluginData());
     if (!bake || !bake->hasSlabMesh)
         return MS::kFailure;
-    faceFlags = bake->slabFaceVisible;
+    frameLists.faceFlags = bake->slabFaceVisible;
     DamageMeshFill::fromLiveMesh(block.inputValue(InMesh).asMesh(), *bake, borderFlag, b);
 
     b.dataHandle = block.outputValue(OutMesh);

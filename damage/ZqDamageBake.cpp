@@ -36,8 +36,8 @@ ZqDamageBake::ZqDamageBake()
 {
     gatheredPoints.setSizeIncrement(30);
     faceIds.setSizeIncrement(50);
-    faceFlags.setSizeIncrement(50);
-    faceTypes.setSizeIncrement(50);
+    frameLists.faceFlags.setSizeIncrement(50);
+    frameLists.faceTypes.setSizeIncrement(50);
 }
 
 ZqDamageBake::~ZqDamageBake() = default;

@@ -7,6 +7,7 @@
 // mesh it publishes gets object groups by face type, component lists, hard edges at sharp
 // angles, cap normals, and sub-meshes split by face type.
 #include "damage/DamageCache.h"
+#include "damage/DamageRecording.h"
 #include "damage/FaceIdIndex.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
@@ -134,8 +135,7 @@ private:
     MFloatPointArray gatheredPoints;
     FaceIdIndex secondFrameFaces;
     MIntArray faceIds;
-    MIntArray faceFlags;
-    MIntArray faceTypes;
+    DamageRecording::FrameLists frameLists;
     std::FILE* recordFile = nullptr;
     std::int16_t cacheMarker = 0;
     std::int32_t fileId = -1;

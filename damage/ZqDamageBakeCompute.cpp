@@ -2,6 +2,7 @@
 // activation, the time mapping, the recording of a frame and the writing of the block.
 #include "damage/ZqDamageBake.h"
 
+#include "damage/DamageRecording.h"
 #include "foundation/BakeData.h"
 #include "foundation/RecordData.h"
 
@@ -10,7 +11,6 @@
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 
-#include <cstring>
 
 namespace {
 
@@ -100,18 +100,9 @@ void ZqDamageBake::markOutputsClean(const MPlug& plug, MDataBlock& block)
 
 MStatus ZqDamageBake::activate()
 {
-    if (!cache) {
-        cache = std::make_unique<DamageCache>();
-        // Only a played file holds this node's block. While recording, RecordIndex names the
-        // header slot, and reading there would move the position every recording node writes at.
-        if (recordFile && recordState == RecordData::kPlaying &&
-            !cache->readBlock(recordFile, fileId, recordIndex))
-            return MS::kFailure;
-    }
-    if (!builder)
-        builder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
-    if (!subMeshBuilder)
-        subMeshBuilder = std::make_unique<FloatMeshBuilder>(MDataHandle(), 1);
+    if (!DamageRecording::activate(cache, builder, subMeshBuilder, recordFile, recordState == RecordData::kPlaying,
+                                   fileId, recordIndex))
+        return MS::kFailure;
     activeState = 1;
     return MS::kSuccess;
 }
@@ -169,22 +160,14 @@ MStatus ZqDamageBake::recordFrame(MDataBlock& block)
     const BakeData* bake = readBake(block);
     if (!bake || !bake->hasSlabMesh)
         return MS::kSuccess;
-    std::memcpy(&bakeValue, bake->damageSwitches, sizeof bakeValue);
-    faceIds = bake->slabFaceIds;
-    faceFlags = bake->slabFaceVisible;
-    faceTypes = bake->slabFaceTypes;
-    builder->referencePoints.setLength(bake->slabPoints.length());
-    for (unsigned i = 0; i < bake->slabPoints.length(); ++i)
-        builder->referencePoints[i] = MFloatPoint(static_cast<float>(bake->slabPoints[i].x),
-                                                  static_cast<float>(bake->slabPoints[i].y),
-                                                  static_cast<float>(bake->slabPoints[i].z));
     const double3& in = block.inputValue(InTranslation).asDouble3();
     translation = MVector(in[0], in[1], in[2]);
-    if (!MPlug(thisMObject(), InMesh).isConnected())
-        return MS::kSuccess;
-    const MObject mesh = block.inputValue(InMesh).asMesh();
-    return cache->appendFrame(mesh, bakeValue, translation, faceIds, faceFlags, faceTypes, builder->referencePoints,
-                              bake->slabNormals, recordFile, fileId);
+    const bool live = MPlug(thisMObject(), InMesh).isConnected();
+    const MObject mesh = live ? block.inputValue(InMesh).asMesh() : MObject();
+    const MStatus appended = DamageRecording::appendLive(*cache, *bake, live ? &mesh : nullptr, translation, recordFile,
+                                                         fileId, frameLists, builder->referencePoints);
+    bakeValue = frameLists.bakeValue;
+    return appended;
 }
 
 MStatus ZqDamageBake::writeBlock()

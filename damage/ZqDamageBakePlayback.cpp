@@ -101,7 +101,7 @@ MStatus ZqDamageBake::passThrough(MDataBlock& block)
     const BakeData* bake = readBake(block);
     if (!bake || !bake->hasSlabMesh)
         return MS::kFailure;
-    faceFlags = bake->slabFaceVisible;
+    frameLists.faceFlags = bake->slabFaceVisible;
     DamageMeshFill::fromLiveMesh(block.inputValue(InMesh).asMesh(), *bake, borderFlag, b);
     b.vectors = bake->slabNormals;
     b.dataHandle = block.outputValue(OutMesh);

@@ -2,9 +2,11 @@
 
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MGlobal.h>
 #include <maya/MItDependencyNodes.h>
 #include <maya/MSelectionList.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace kx::commands {
@@ -90,6 +92,13 @@ MPlug plugOf(const MObject& node, const MObject& attribute)
 }
 
 MString nameOf(const MObject& node) { return MFnDependencyNode(node).name(); }
+
+double playbackStep()
+{
+    double step = 1.0;
+    MGlobal::executeCommand("playbackOptions -q -by", step, false, false);
+    return step > 0.0 && std::isfinite(step) ? step : 1.0;
+}
 
 MString pathOf(const MObject& dagNode)
 {

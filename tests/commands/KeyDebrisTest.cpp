@@ -256,6 +256,49 @@ TEST_F(KeyDebris, SkipsEmittersNotPlayingAndKeysEachEmitterOnce)
     EXPECT_FALSE(exists("PrimaryGroup2"));
 }
 
+TEST_F(KeyDebris, MeshesJoinTheirEmittersShadingEngineOnOneRunningCounter)
+{
+    // Two emitters of one record file; the first shows its debris through a mesh in sg1 (which
+    // already holds a member at element 2), the second has no shaded output and joins no set.
+    playing("qdh", "debris", debrisFile(twoCubes()));
+    emitter("emitA", "debrisA", "qdh");
+    emitter("emitB", "debrisB", "qdh");
+    ok("createNode shadingEngine -n sg1");
+    ok("createNode mesh -n shownA -p debrisA");
+    ok("connectAttr emitA.OutMesh[0] shownA.inMesh");
+    ok("connectAttr shownA.instObjGroups[0] sg1.dagSetMembers[2]");
+    ok("select -r emitA emitB");
+    ok("quarbhook -keydebris");
+    // Members 1 and 3 (2 was taken): the counter skips a connected element.
+    EXPECT_EQ(source("sg1.dagSetMembers[1]"), "PrimaryShape1.instObjGroups[0]");
+    EXPECT_EQ(source("sg1.dagSetMembers[3]"), "SecondaryShape1.instObjGroups[0]");
+    EXPECT_EQ(list("listConnections -s 0 -d 1 PrimaryShape2.instObjGroups[0]").size(), 0u)
+        << "an emitter without a shading engine joins no set";
+
+    // A second run continues numbering after what is connected.
+    ok("select -r emitA");
+    ok("quarbhook -keydebris");
+    EXPECT_EQ(source("sg1.dagSetMembers[4]"), "PrimaryShape3.instObjGroups[0]");
+    EXPECT_EQ(source("sg1.dagSetMembers[5]"), "SecondaryShape3.instObjGroups[0]");
+}
+
+TEST_F(KeyDebris, AWalkThatMeetsASlabTurnsDownstreamFromIt)
+{
+    // A mesh fed by a Slab: its upstream walk meets the Slab and finds the emitter that the
+    // Slab's debris reaches downstream, through the debris solver.
+    keyScene(debrisFile(twoCubes()));
+    ok("createNode Slab -n slab1");
+    ok("createNode transform -n slabMesh");
+    ok("createNode mesh -n slabMeshShape -p slabMesh");
+    ok("connectAttr slab1.OutMesh slabMeshShape.inMesh");
+    ok("createNode DebrisSolver -n solver1");
+    ok("connectAttr slab1.NewDebris solver1.NewDebris[0]");
+    ok("connectAttr solver1.BakeInfo emit.BakeInfo");
+    ok("select -r slabMesh");
+    ok("quarbhook -keydebris");
+    EXPECT_TRUE(exists("debrisT|PrimaryGroup1|Primary1"));
+}
+
 TEST_F(KeyDebris, UndoTakesTheKeyedCopyAwayAndRedoBringsItBackKeyed)
 {
     keyScene(debrisFile(twoCubes()));

@@ -256,8 +256,10 @@ void KeyedDebrisBuilder::build(const DebrisFrameRecord& record, const RecordedDe
             curves.push_back(curve);
         }
     }
-    dg_.doIt();
+    // The keys go on before the curves' connections are made, so that no key dirties the
+    // piece transforms below them; the curves are complete when they start to drive.
     keyFrames(record, frames, pieces, curves, timing);
+    dg_.doIt();
 }
 
 void KeyedDebrisBuilder::keyFrames(const DebrisFrameRecord& r, const RecordedDebrisFrames& frames,

@@ -7,6 +7,7 @@
 #include <maya/MFnMesh.h>
 #include <maya/MPlug.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -297,6 +298,40 @@ TEST_F(KeyDebris, AWalkThatMeetsASlabTurnsDownstreamFromIt)
     ok("select -r slabMesh");
     ok("quarbhook -keydebris");
     EXPECT_TRUE(exists("debrisT|PrimaryGroup1|Primary1"));
+}
+
+TEST_F(KeyDebris, FacesOfTypeOneOrLessTakeTheRecordedNormals)
+{
+    // Vertex 0 is a top corner: recorded normal (0, 1, 0); Maya's own is the corner's diagonal.
+    const double diagonal = 1.0 / std::sqrt(3.0);
+    struct Case {
+        const char* what;
+        std::array<int, 6> types;
+        bool zeroTopNormals;
+        MVector expected;
+    };
+    const Case cases[] = {
+        {"top of type 0", {0, 1, 2, 2, 2, 2}, false, MVector(0, 1, 0)},
+        {"every face of type 2", {2, 2, 2, 2, 2, 2}, false, MVector(-diagonal, diagonal, -diagonal)},
+        {"no recorded normal", {0, 1, 1, 1, 1, 1}, true, MVector(-diagonal, diagonal, -diagonal)},
+    };
+    for (const Case& c : cases) {
+        ok("file -f -new");
+        DebrisRecording r;
+        r.addCube(0, 0, 0.0, c.types);
+        if (c.zeroTopNormals)
+            for (int v = 0; v < 4; ++v)
+                r.normals[static_cast<std::size_t>(v)] = {0, 0, 0};
+        r.frames.resize(1);
+        r.frames[0].add({0, 0, 0});
+        keyScene(debrisFile(r));
+        ok("quarbhook -keydebris");
+        for (const char* shape : {"PrimaryShape1", "RefPrimaryShape1"}) {
+            MVector n;
+            MFnMesh(node(shape)).getVertexNormal(0, n);
+            EXPECT_NEAR((n - c.expected).length(), 0.0, 1e-5) << c.what << " " << shape;
+        }
+    }
 }
 
 TEST_F(KeyDebris, UndoTakesTheKeyedCopyAwayAndRedoBringsItBackKeyed)

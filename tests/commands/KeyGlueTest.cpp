@@ -152,6 +152,7 @@ TEST_F(KeyGlue, AGlueObjectThatCannotBeKeyedKeepsItsNetwork)
         RecordBytes file;
         std::string setup;
         std::string message;
+        const char* piece = "gT|piece";
     };
     const Case cases[] = {
         {"other node type", glueFile(moves(), turns(), 0x1073B0), "",
@@ -169,6 +170,15 @@ TEST_F(KeyGlue, AGlueObjectThatCannotBeKeyedKeepsItsNetwork)
         {"no record handler", glueFile(moves(), turns()), "disconnectAttr qdh.RecordInfo gObj.RecordInfo",
          "ERROR: RecordInfo not connected to: gObj\n"},
         {"no parent", glueFile(moves(), turns()), "parent -w gT", "ERROR: Parent Object not found on: gT\n"},
+        {"no block offset", glueFile(moves(), turns()), "disconnectAttr qdh.RecordIndex[0] gObj.RecordIndex",
+         "ERROR: RecordIndex not connected to: gObj\n"},
+        {"no piece", glueFile(moves(), turns()), "parent piece extra objs",
+         "ERROR: Child Object not found on: gT\n", "objs|piece"},
+        {"other file", [] {
+             RecordBytes b = glueFile(moves(), turns());
+             b.patch(536, std::int32_t(5));
+             return b;
+         }(), "", "ERROR: Bad File ID \n"},
     };
     for (const Case& c : cases) {
         ok("file -f -new");
@@ -178,7 +188,7 @@ TEST_F(KeyGlue, AGlueObjectThatCannotBeKeyedKeepsItsNetwork)
         const std::string out = stdoutOf("quarbhook -keydetail");
         EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
         EXPECT_EQ(source("gT.translate"), "gObj.OutTranslate") << c.what;
-        EXPECT_TRUE(exists("gT|piece")) << c.what;
+        EXPECT_TRUE(exists(c.piece)) << c.what;
         EXPECT_TRUE(exists("rb")) << c.what;
         EXPECT_EQ(ofType("animCurveTL").size(), 0u) << c.what;
     }

@@ -2,7 +2,9 @@
 // keyed meshes, the checks on what the file holds, and undo and redo of the result.
 #include "KeyFixture.h"
 
+#include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MTransformationMatrix.h>
 #include <maya/MFnDoubleArrayData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MPlug.h>
@@ -123,6 +125,21 @@ TEST_F(KeyDebris, KeysEachFrameWhenThePlaybackNodeShowsIt)
         EXPECT_EQ(keyTimes("Primary1_rotateX"), c.times);
         ok("playbackOptions -by 1");
     }
+}
+
+TEST_F(KeyDebris, TranslateKeysAreInUiUnitsAndPlaceThePieceInCentimetres)
+{
+    keyScene(debrisFile(twoCubes()));
+    ok("currentUnit -l m");
+    ok("quarbhook -keydebris");
+    EXPECT_EQ(keyValues("Primary1_translateY"), (std::vector<double>{0, 0.02, 0.04, 0.06}));
+    ok("currentTime 3");
+    MSelectionList l;
+    l.add("Primary1");
+    MDagPath p;
+    l.getDagPath(0, p);
+    EXPECT_NEAR(MTransformationMatrix(p.inclusiveMatrix()).getTranslation(MSpace::kWorld).y, 4.0, 1e-9);
+    ok("currentUnit -l cm");
 }
 
 TEST_F(KeyDebris, RotationsStayContinuousAcrossTheHalfTurn)

@@ -358,6 +358,8 @@ TEST_F(KeyDebris, UndoTakesTheKeyedCopyAwayAndRedoBringsItBackKeyed)
     ok("undo");
     EXPECT_FALSE(exists("PrimaryGroup1"));
     EXPECT_FALSE(exists("Primary1_translateY"));
+    EXPECT_FALSE(exists("PrimaryShape1")) << "the meshes go with their transforms";
+    EXPECT_FALSE(exists("RefSecondaryShape1"));
     ok("redo");
     EXPECT_TRUE(exists("debrisT|PrimaryGroup1|Primary1|PrimaryShape1"));
     EXPECT_EQ(keyValues("Primary1_translateY"), (std::vector<double>{0, 2, 4, 6}));

@@ -10,6 +10,7 @@
 #include <maya/MSelectionList.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -141,6 +142,13 @@ MPlug plugOf(const MObject& node, const MObject& attribute)
 }
 
 MString nameOf(const MObject& node) { return MFnDependencyNode(node).name(); }
+
+double playbackStep()
+{
+    double step = 1.0;
+    MGlobal::executeCommand("playbackOptions -q -by", step, false, false);
+    return step > 0.0 && std::isfinite(step) ? step : 1.0;
+}
 
 MString pathOf(const MObject& dagNode)
 {

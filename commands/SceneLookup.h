@@ -56,6 +56,10 @@ MPlug plugOf(const MObject& node, const char* attribute);
 MPlug plugOf(const MObject& node, const MObject& attribute);
 
 MString nameOf(const MObject& node);
+
+// The scene's playback step ("playbackOptions -q -by"), 1 when it is not a positive number, as
+// the playback nodes take it.
+double playbackStep();
 MString pathOf(const MObject& dagNode);
 
 } // namespace kx::commands

@@ -83,6 +83,8 @@ MStatus ZqQuarbHook::parseArgs(const MArgList& args)
     if (db.isFlagSet("-cln") && db.getFlagArgument("-cln", 0, value) && db.getFlagArgument("-cln", 1, second))
         cleanScene(value, second);
     if (db.isFlagSet("-fix")) removeOrphanNodes();
+    if (db.isFlagSet("-kdt")) keyGlueObjects();
+    if (db.isFlagSet("-kdb")) keyDebris();
     return MS::kSuccess;
 }
 
@@ -95,11 +97,16 @@ MStatus ZqQuarbHook::undoIt()
     dgModA.undoIt();
     dgModB.undoIt();
     dagModC.undoIt();
+    // -keydetail ran before the keyed debris: it is taken back last, step by step.
+    for (auto step = glueSteps.rbegin(); step != glueSteps.rend(); ++step)
+        (*step)->undoIt();
     return MS::kSuccess;
 }
 
 MStatus ZqQuarbHook::redoIt()
 {
+    for (const std::unique_ptr<MDGModifier>& step : glueSteps)
+        step->doIt();
     dagModC.doIt();
     dgModB.doIt();
     dgModA.doIt();

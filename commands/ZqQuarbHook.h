@@ -12,7 +12,12 @@
 #include <maya/MSelectionList.h>
 #include <maya/MSyntax.h>
 
+#include <memory>
 #include <vector>
+
+namespace kx::commands {
+class KeyedDebrisBuilder;
+}
 
 class ZqQuarbHook : public MPxCommand {
 public:
@@ -52,7 +57,17 @@ public:
     void setBakeFlag(const MString& objectName, int state);
     void setDebrisSolverOption(const MString& nodeName, int option);
 
+    // Recorded glued pieces and debris turned into keyed geometry that needs no plug-in.
+    void keyGlueObjects();
+    void keyDebris();
+
 private:
+    void keyEmitter(const MObject& emitter, kx::commands::KeyedDebrisBuilder& builder);
+    bool keyGlueObject(const MObject& glueObject, std::vector<MObject>& glueTransforms);
+    // A modifier of its own for each step of -keydetail that runs at once, in the order run.
+    MDGModifier& nextGlueStep();
+    MDagModifier& nextGlueDagStep();
+
     MStatus status;
     MDGModifier dgModA;  // queued MEL lines
     MDGModifier dgModB;  // set-up nodes and their connections
@@ -61,4 +76,5 @@ private:
     MDGModifier dgModE;  // debris-network nodes and connections
     MDagModifier dagModF; // debris-network DAG nodes
     double randomRange = 0.0;
+    std::vector<std::unique_ptr<MDGModifier>> glueSteps;
 };

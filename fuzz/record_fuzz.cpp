@@ -2,7 +2,9 @@
 // and its slot table, the DebrisEmit and GlueObject blocks at every slot the header names (and
 // at the first slot field, as an unpatched slot would), and every frame such a block lists. Whatever the
 // bytes, the readers must refuse or read them without a fault, and what they accept must be
-// safe to place and mesh.
+// safe to place and mesh, and to cut into the keyed pieces and sub-meshes of the keyers.
+#include "commands/KeyedDebris.h"
+#include "commands/KeyedDebrisPieces.h"
 #include "record/DebrisState.h"
 #include "record/RecordHeader.h"
 #include "record/ZqGlueRec.h"
@@ -41,6 +43,33 @@ void readBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
     }
 }
 
+// What the keyers take from a block: the checked sections, the frames against the pieces born
+// by then, and every piece cut whole and into one to four sub-meshes.
+void keyBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
+{
+    if (offset < 0 || offset + 8 > size)
+        return;
+    DebrisFrameRecord record;
+    std::vector<std::int64_t> offsets;
+    int frames = 0;
+    if (!DebrisState::readSections(file, size, offset, "fuzz", record, offsets, frames))
+        return;
+    const kx::commands::RecordedDebrisFrames recorded(file, size, std::move(offsets));
+    int bad = 0;
+    if (!kx::commands::framesHoldBornPieces(record, recorded, bad))
+        return;
+    MFloatVectorArray positions, rotations;
+    MIntArray states;
+    for (int k = 0; k < recorded.count() && k < 16; ++k)
+        recorded.read(k, positions, rotations, states);
+    for (const kx::commands::KeyedDebrisBuilder::Piece& p : kx::commands::piecesOf(record)) {
+        kx::commands::wholePiece(record, p);
+        for (int S = 1; S <= 4; ++S)
+            for (int k = 0; k < S; ++k)
+                kx::commands::subMeshOf(record, p, k, S);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -55,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordHeader header;
     MString why;
     if (header.read(file, length, why)) {
-        for (const RecordHeader::Slot& slot : header.slots)
+        for (const RecordHeader::Slot& slot : header.slots) {
             readBlockAt(file, length, slot.offset);
+            keyBlockAt(file, length, slot.offset);
+        }
     }
     // An unpatched slot sends a reader to the start of the file.
     readBlockAt(file, length, 0);

@@ -392,38 +392,51 @@ MStatus DebrisState::readBlock(std::FILE* file, int id, int blockOffset, const M
     return MS::kSuccess;
 }
 
+bool DebrisState::readFrameAt(std::FILE* file, std::int64_t fileBytes, std::int64_t offset,
+                              MFloatVectorArray& positions, MFloatVectorArray& rotations, MIntArray& states,
+                              bool* partWay)
+{
+    std::int32_t n = 0;
+    RecordFile::Span count = {&n, 4};
+    if (!file || offset < 0 || offset + 4 > fileBytes || !RecordFile::readScattered(file, offset, &count, 1) ||
+        n < 0 || 28LL * n > fileBytes - offset - 4)
+        return false;
+    // Playback reads a frame per evaluation: the three sections go straight into the arrays,
+    // which hold float vectors as three packed floats, in one scattered read.
+    static_assert(sizeof(MFloatVector) == 3 * sizeof(float), "float vectors are three packed floats");
+    const unsigned entries = static_cast<unsigned>(n);
+    for (MFloatVectorArray* a : {&positions, &rotations})
+        if (a->length() != entries)
+            a->setLength(entries);
+    if (states.length() != entries)
+        states.setLength(entries);
+    const RecordFile::Span sections[3] = {{entries ? &positions[0] : nullptr, 12 * std::size_t(entries)},
+                                          {entries ? &rotations[0] : nullptr, 12 * std::size_t(entries)},
+                                          {entries ? &states[0] : nullptr, 4 * std::size_t(entries)}};
+    if (RecordFile::readScattered(file, offset + 4, sections, 3))
+        return true;
+    // The file was long enough but the read failed part-way.
+    if (partWay)
+        *partWay = true;
+    positions.clear();
+    rotations.clear();
+    states.clear();
+    return false;
+}
+
 MStatus DebrisState::readFrame(std::FILE* file, int frameIndex)
 {
     if (!file || frameIndex < 0 || static_cast<std::uint32_t>(frameIndex) >= frameCount ||
         static_cast<std::size_t>(frameIndex) >= frameTable.size())
         return MS::kFailure;
-    const std::int64_t offset = frameTable[static_cast<std::size_t>(frameIndex)];
-    std::int32_t n = 0;
-    RecordFile::Span count = {&n, 4};
-    if (offset >= 0 && offset + 4 <= fileBytes_ && RecordFile::readScattered(file, offset, &count, 1) && n >= 0 &&
-        28LL * n <= fileBytes_ - offset - 4) {
-        // Playback reads a frame per evaluation: the three sections go straight into the arrays,
-        // which hold float vectors as three packed floats, in one scattered read.
-        static_assert(sizeof(MFloatVector) == 3 * sizeof(float), "float vectors are three packed floats");
-        const unsigned entries = static_cast<unsigned>(n);
-        for (MFloatVectorArray* a : {&positions, &rotations})
-            if (a->length() != entries)
-                a->setLength(entries);
-        if (pieceStates.length() != entries)
-            pieceStates.setLength(entries);
-        const RecordFile::Span sections[3] = {{entries ? &positions[0] : nullptr, 12 * std::size_t(entries)},
-                                              {entries ? &rotations[0] : nullptr, 12 * std::size_t(entries)},
-                                              {entries ? &pieceStates[0] : nullptr, 4 * std::size_t(entries)}};
-        if (RecordFile::readScattered(file, offset + 4, sections, 3)) {
-            loadedFrame = frameIndex;
-            return MS::kSuccess;
-        }
-        // The file was long enough but the read failed part-way: no frame is loaded.
-        positions.clear();
-        rotations.clear();
-        pieceStates.clear();
-        loadedFrame = kNoFrame;
+    bool partWay = false;
+    if (readFrameAt(file, fileBytes_, frameTable[static_cast<std::size_t>(frameIndex)], positions, rotations,
+                    pieceStates, &partWay)) {
+        loadedFrame = frameIndex;
+        return MS::kSuccess;
     }
+    if (partWay)
+        loadedFrame = kNoFrame; // no frame is loaded; a frame refused whole leaves the last one
     say("ERROR: debris frame " + std::to_string(frameIndex) + " of the record file is damaged \n");
     return MS::kFailure;
 }

@@ -54,6 +54,18 @@ public:
     // Playback.
     MStatus readBlock(std::FILE* file, int fileId, int blockOffset, const MString& nodeName);
     MStatus readFrame(std::FILE* file, int frameIndex);
+    // The counts and sections of a block whose file id and node type have been checked: every
+    // count, frame offset, per-piece run and index is checked against the file and against the
+    // others. False (with "<node> - Bad DebrisEmit block: <why>" on standard output) otherwise.
+    static bool readSections(std::FILE* file, std::int64_t fileBytes, std::int64_t blockOffset,
+                             const MString& nodeName, DebrisFrameRecord& record, std::vector<std::int64_t>& offsets,
+                             int& frames);
+    // The frame at `offset` of a file of fileBytes bytes into the three arrays (n entries each).
+    // False when the frame does not lie wholly inside the file (arrays untouched) or a read
+    // fails part-way (arrays emptied, partWay set).
+    static bool readFrameAt(std::FILE* file, std::int64_t fileBytes, std::int64_t offset,
+                            MFloatVectorArray& positions, MFloatVectorArray& rotations, MIntArray& states,
+                            bool* partWay = nullptr);
     void addPiecesFromRecord(const DebrisFrameRecord& record);
     void placePieces(double time);
     void buildLayerMeshes(double time);
@@ -98,8 +110,6 @@ private:
     char* scratchFor(std::int64_t bytes);
     // True when piece i of the record can be taken from the cursors with every index inside it.
     bool pieceFits(const DebrisFrameRecord& record, std::uint32_t i) const;
-    bool readSections(std::FILE* file, std::int64_t fileBytes, std::int64_t blockOffset, const MString& nodeName,
-                      DebrisFrameRecord& record, std::vector<std::int64_t>& offsets, int& frames);
 
     std::unique_ptr<char[]> scratch_;
     std::int64_t scratchBytes_ = 0;

@@ -90,45 +90,63 @@ MStatus ZqGlueRec::Write(std::FILE* file, std::int32_t id, int& slot, std::int64
     return MS::kSuccess;
 }
 
+ZqGlueRec::ReadResult ZqGlueRec::readBlock(std::FILE* file, std::int32_t id, std::int64_t offset,
+                                           std::uint32_t& foundType)
+{
+    foundType = 0;
+    if (!file)
+        return ReadResult::kOutsideFile;
+    RecordFile::Reader in(file, RecordFile::fileSize(file));
+    std::int32_t head[3] = {0, 0, 0};
+    if (!in.seek(offset) || !in.read(head, 8))
+        return ReadResult::kOutsideFile;
+    if (head[0] != id)
+        return ReadResult::kBadFileId;
+    foundType = static_cast<std::uint32_t>(head[1]);
+    if (foundType != kNodeTypeId)
+        return ReadResult::kBadNodeType;
+    double scale = 0.0;
+    if (!in.readInt32(head[2]) || !in.readDouble(scale) || !in.fits(head[2], kFrameBytes))
+        return ReadResult::kBadFrames;
+    const std::size_t frames = static_cast<std::size_t>(head[2]);
+    std::vector<MFloatVector> t(frames), r(frames);
+    if (frames > 0 && (!in.read(t.data(), sizeof(MFloatVector) * frames) ||
+                       !in.read(r.data(), sizeof(MFloatVector) * frames)))
+        return ReadResult::kBadFrames;
+    translations = MFloatVectorArray(reinterpret_cast<const float(*)[3]>(t.data()), static_cast<unsigned>(frames));
+    rotations = MFloatVectorArray(reinterpret_cast<const float(*)[3]>(r.data()), static_cast<unsigned>(frames));
+    frameCount = head[2];
+    timeScale = scale;
+    fileId = id;
+    return ReadResult::kRead;
+}
+
 MStatus ZqGlueRec::Read(std::FILE* file, std::int32_t id, int offset, const MString& nodeName)
 {
     say("FileIndex: " + std::to_string(offset) + "\n");
     fileId = kNoFile;
     if (!file)
         return MS::kFailure;
-    RecordFile::Reader in(file, RecordFile::fileSize(file));
-    std::int32_t head[3] = {0, 0, 0};
-    if (!in.seek(offset) || !in.read(head, 8)) {
-        say(std::string(nodeName.asChar()) + " - Bad GlueObject block: it lies outside the record file \n");
-        return MS::kFailure;
+    std::uint32_t found = 0;
+    const std::string name = nodeName.asChar();
+    switch (readBlock(file, id, offset, found)) {
+    case ReadResult::kRead:
+        return MS::kSuccess;
+    case ReadResult::kOutsideFile:
+        say(name + " - Bad GlueObject block: it lies outside the record file \n");
+        break;
+    case ReadResult::kBadFileId:
+        say(name + " - Bad File ID \n");
+        break;
+    case ReadResult::kBadNodeType:
+        say("Bad Node Type \n" + name + " - " + std::to_string(kNodeTypeId) + " --- File: " + std::to_string(found) +
+            "\n");
+        break;
+    case ReadResult::kBadFrames:
+        say(name + " - Bad GlueObject block: its frames do not fit the record file \n");
+        break;
     }
-    if (head[0] != id) {
-        say(std::string(nodeName.asChar()) + " - Bad File ID \n");
-        return MS::kFailure;
-    }
-    if (static_cast<std::uint32_t>(head[1]) != kNodeTypeId) {
-        say(std::string("Bad Node Type \n") + nodeName.asChar() + " - " + std::to_string(kNodeTypeId) +
-            " --- File: " + std::to_string(static_cast<std::uint32_t>(head[1])) + "\n");
-        return MS::kFailure;
-    }
-    double scale = 0.0;
-    if (!in.readInt32(head[2]) || !in.readDouble(scale) || !in.fits(head[2], kFrameBytes)) {
-        say(std::string(nodeName.asChar()) + " - Bad GlueObject block: its frames do not fit the record file \n");
-        return MS::kFailure;
-    }
-    const std::size_t frames = static_cast<std::size_t>(head[2]);
-    std::vector<MFloatVector> t(frames), r(frames);
-    if (frames > 0 && (!in.read(t.data(), sizeof(MFloatVector) * frames) ||
-                       !in.read(r.data(), sizeof(MFloatVector) * frames))) {
-        say(std::string(nodeName.asChar()) + " - Bad GlueObject block: cannot read its frames \n");
-        return MS::kFailure;
-    }
-    translations = MFloatVectorArray(reinterpret_cast<const float(*)[3]>(t.data()), static_cast<unsigned>(frames));
-    rotations = MFloatVectorArray(reinterpret_cast<const float(*)[3]>(r.data()), static_cast<unsigned>(frames));
-    frameCount = head[2];
-    timeScale = scale;
-    fileId = id;
-    return MS::kSuccess;
+    return MS::kFailure;
 }
 
 bool ZqGlueRec::sample(double f, MVector& translation, MVector& rotation) const

@@ -34,6 +34,13 @@ public:
     // read must succeed; otherwise the record is left empty with file id kNoFile.
     MStatus Read(std::FILE* file, std::int32_t id, int offset, const MString& nodeName);
 
+    // What reading a block found; the caller words the message.
+    enum class ReadResult { kRead, kOutsideFile, kBadFileId, kBadNodeType, kBadFrames };
+    // Reads the block at `offset` (64-bit; negative offsets lie outside the file) without a word
+    // on standard output; on anything but kRead the record is left as it was and foundType
+    // holds the node type id the block names (when it got that far).
+    ReadResult readBlock(std::FILE* file, std::int32_t id, std::int64_t offset, std::uint32_t& foundType);
+
     // The frame for frame position f: frames floor(f) and ceil(f), each clamped to the
     // recording, blended linearly by f - floor(f). False (outputs untouched) without frames.
     bool sample(double f, MVector& translation, MVector& rotation) const;

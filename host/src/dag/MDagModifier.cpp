@@ -2,6 +2,7 @@
 
 #include "dag/DagOps.h"
 #include "dag/Hierarchy.h"
+#include "dg/Graph.h"
 #include "dg/ModifierOp.h"
 #include "dg/Node.h"
 #include "dg/Registry.h"
@@ -36,6 +37,56 @@ private:
     int oldIndex_ = -1;
 };
 
+// What came to hang below a node that the modifier made, outside the modifier (a mesh built
+// under it with MFnMesh::create, say): undo of the node takes it away too, and redo brings it
+// back under the node with the connections it had. Nodes instanced under another parent stay.
+class DescendantsOp : public kx::dg::ModifierOp {
+public:
+    explicit DescendantsOp(const MObject& node) : node_(node) {}
+
+    MStatus apply() override
+    {
+        kx::dg::Graph& g = kx::dg::Graph::instance();
+        for (Taken& t : taken_) {
+            const kx::dg::Node* n = kx::dg::nodeOf(t.node);
+            if (n && !n->alive && g.restoreNode(t.node))
+                for (const kx::dg::PlugPair& p : t.links)
+                    g.connect(p.src, p.dst, true);
+        }
+        taken_.clear();
+        return MS::kSuccess;
+    }
+    void revert() override
+    {
+        Hierarchy& h = Hierarchy::instance();
+        taken_.clear();
+        std::vector<MObject> todo = h.children(node_);
+        while (!todo.empty()) { // parents before their children
+            const MObject n = todo.front();
+            todo.erase(todo.begin());
+            if (h.parents(n).size() != 1)
+                continue;
+            taken_.push_back({n, {}, n.object()});
+            const std::vector<MObject> below = h.children(n);
+            todo.insert(todo.end(), below.begin(), below.end());
+        }
+        kx::dg::Graph& g = kx::dg::Graph::instance();
+        for (auto t = taken_.rbegin(); t != taken_.rend(); ++t) {
+            t->links = g.connections(t->node);
+            g.deleteNode(t->node, false);
+        }
+    }
+
+private:
+    struct Taken {
+        MObject node;
+        std::vector<kx::dg::PlugPair> links;
+        std::shared_ptr<kx::Object> owner; // keeps the node for redo
+    };
+    MObject node_;
+    std::vector<Taken> taken_;
+};
+
 } // namespace
 
 MObject MDagModifier::createNode(const MString& type, const MObject& parent, MStatus* status)
@@ -51,6 +102,7 @@ MObject MDagModifier::createNode(const MString& type, const MObject& parent, MSt
     if (made != shape)
         queueCreated(made);
     queueCreated(shape);
+    queue(std::make_unique<DescendantsOp>(made), true);
     return made;
 }
 

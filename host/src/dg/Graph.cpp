@@ -744,13 +744,21 @@ MStatus Graph::removeDynamicAttribute(const MObject& node, const MObject& attrib
 
 std::vector<PlugPair> Graph::connections(const MObject& node) const
 {
+    // The node's own cells hold its connections: no walk over every connection of the scene.
     std::vector<PlugPair> v;
     Node* n = nodeOf(node);
-    for (const auto& e : connections_) {
-        const Connection* k = e.second.get();
-        if (k->src->node == n || k->dst->node == n)
-            v.push_back({plugOf(k->src), plugOf(k->dst)});
-    }
+    if (!n)
+        return v;
+    std::vector<Connection*> conns;
+    for (const auto& c : n->topCells())
+        nameCollect(conns, c.get());
+    // In the order they were made, as the whole table lists them.
+    std::sort(conns.begin(), conns.end(),
+              [](const Connection* a, const Connection* b) { return a->serial < b->serial; });
+    conns.erase(std::unique(conns.begin(), conns.end()), conns.end());
+    v.reserve(conns.size());
+    for (const Connection* k : conns)
+        v.push_back({plugOf(k->src), plugOf(k->dst)});
     return v;
 }
 

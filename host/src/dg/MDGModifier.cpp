@@ -28,17 +28,25 @@ public:
         Node* n = nodeOf(node);
         MStatus st = n && !n->alive ? graph().restoreNode(node) : MStatus(MS::kSuccess);
         owner.reset();
+        // Connections the node had that no operation of the modifier made (an animation
+        // curve's time input, say) come back with it.
+        if (st)
+            for (const PlugPair& p : links)
+                graph().connect(p.src, p.dst, true);
+        links.clear();
         return st;
     }
     void revert() override
     {
         if (Node* n = nodeOf(node); n && n->alive) {
             owner = node.object(); // so that redo can bring it back
+            links = graph().connections(node);
             graph().deleteNode(node, false);
         }
     }
     MObject node;
     std::shared_ptr<kx::Object> owner;
+    std::vector<PlugPair> links;
 };
 
 class DeleteOp : public ModifierOp {

@@ -89,6 +89,30 @@ TEST_F(DagApi, ModifierBuildsPathsAndUndoes)
     EXPECT_TRUE(kx::dg::Graph::instance().findNode("piece").isNull());
 }
 
+TEST_F(DagApi, UndoOfACreatedTransformTakesWhatWasBuiltUnderItAndRedoBringsItBack)
+{
+    MDagModifier mod;
+    MObject group = mod.createNode("transform");
+    ASSERT_TRUE(mod.doIt());
+    MFnDependencyNode(group).setName("keyed");
+    // Built outside the modifier: a transform and a shape below the created one, wired.
+    MFnDagNode fn;
+    MObject inner = fn.create("transform", "inner", group);
+    MObject shape = fn.create("mesh", "innerShape", inner);
+    ASSERT_FALSE(shape.isNull());
+    kx::dg::Graph& g = kx::dg::Graph::instance();
+    ASSERT_TRUE(g.connect(MFnDependencyNode(inner).findPlug("translateX", true),
+                          MFnDependencyNode(shape).findPlug("visibility", true)));
+
+    ASSERT_TRUE(mod.undoIt());
+    EXPECT_TRUE(g.findNode("keyed").isNull());
+    EXPECT_TRUE(g.findNode("inner").isNull());
+    EXPECT_TRUE(g.findNode("innerShape").isNull());
+    ASSERT_TRUE(mod.doIt());
+    EXPECT_EQ(MFnDagNode(shape).fullPathName(), MString("|keyed|inner|innerShape"));
+    EXPECT_TRUE(MFnDependencyNode(shape).findPlug("visibility", true).isConnected());
+}
+
 TEST_F(DagApi, IteratorWalksDepthAndBreadthFirstWithFilters)
 {
     MDagModifier mod;

@@ -1,0 +1,303 @@
+#include "commands/KeyedDebris.h"
+
+#include "commands/KeyedDebrisPieces.h"
+#include "commands/SceneLookup.h"
+#include "foundation/RecordFile.h"
+#include "record/DebrisState.h"
+
+#include <maya/MDistance.h>
+#include <maya/MDoubleArray.h>
+#include <maya/MEulerRotation.h>
+#include <maya/MFnAnimCurve.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MFnDoubleArrayData.h>
+#include <maya/MFnMesh.h>
+#include <maya/MFnTypedAttribute.h>
+#include <maya/MPlug.h>
+#include <maya/MVectorArray.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kx::commands {
+
+bool RecordedDebrisFrames::read(int k, MFloatVectorArray& positions, MFloatVectorArray& rotations,
+                                MIntArray& states) const
+{
+    return k >= 0 && k < count() &&
+           DebrisState::readFrameAt(file_, fileBytes_, offsets_[static_cast<std::size_t>(k)], positions, rotations,
+                                    states);
+}
+
+std::int64_t RecordedDebrisFrames::entries(int k) const
+{
+    if (k < 0 || k >= count())
+        return -1;
+    const std::int64_t offset = offsets_[static_cast<std::size_t>(k)];
+    std::int32_t n = 0;
+    RecordFile::Span span = {&n, 4};
+    if (offset < 0 || offset + 4 > fileBytes_ || !RecordFile::readScattered(file_, offset, &span, 1) || n < 0 ||
+        28LL * n > fileBytes_ - offset - 4)
+        return -1;
+    return n;
+}
+
+MTime KeyTiming::at(double k) const
+{
+    return MTime(playbackStep * (playBackStart.value() + k) / timeStretch, playBackStart.unit());
+}
+
+namespace {
+
+// A piece is keyed as born in frame k unless k < birth (so a NaN birth counts as born).
+bool bornBy(double birth, int k) { return !(k < birth); }
+
+} // namespace
+
+bool framesHoldBornPieces(const DebrisFrameRecord& record, const RecordedDebrisFrames& frames, int& badFrame)
+{
+    // Pieces by birth; the largest slot among those born by frame k must lie inside frame k.
+    std::vector<std::pair<double, int>> byBirth;
+    byBirth.reserve(record.count);
+    for (unsigned i = 0; i < record.count; ++i) {
+        const double b = record.births[i];
+        byBirth.emplace_back(std::isnan(b) ? -HUGE_VAL : b, record.ids[i]);
+    }
+    std::sort(byBirth.begin(), byBirth.end());
+    std::size_t next = 0;
+    int largestSlot = -1;
+    for (int k = 0; k < frames.count(); ++k) {
+        while (next < byBirth.size() && bornBy(byBirth[next].first, k))
+            largestSlot = std::max(largestSlot, byBirth[next++].second);
+        const std::int64_t n = frames.entries(k);
+        if (n < 0 || largestSlot >= n) {
+            badFrame = k;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The seven curves of a piece transform: type, name suffix and the plug each drives.
+struct CurveRole {
+    const char* type;
+    const char* suffix;
+    const char* plug;
+};
+constexpr CurveRole kCurves[7] = {{"animCurveTU", "_visibility", "visibility"},
+                                  {"animCurveTU", "_translateX", "translateX"},
+                                  {"animCurveTU", "_translateY", "translateY"},
+                                  {"animCurveTU", "_translateZ", "translateZ"},
+                                  {"animCurveTA", "_rotateX", "rotateX"},
+                                  {"animCurveTA", "_rotateY", "rotateY"},
+                                  {"animCurveTA", "_rotateZ", "rotateZ"}};
+
+void setNameOf(const MObject& node, const char* name)
+{
+    if (!node.isNull())
+        MFnDependencyNode(node).setName(name);
+}
+
+// The recorded normals of the faces of type 1 or less, on the vertices that have one.
+void setRecordedNormals(const DebrisFrameRecord& r, const KeyedDebrisBuilder::Piece& p, const MObject& mesh,
+                        const MObject& ref)
+{
+    MFnMesh fn(mesh);
+    MVectorArray normals;
+    MIntArray faces, vertices, corners;
+    for (unsigned f = 0; f < p.polygonCount; ++f) {
+        if (r.polygonGroups[p.polygonStart + f] > 1)
+            continue;
+        fn.getPolygonVertices(static_cast<int>(f), corners);
+        for (unsigned c = 0; c < corners.length(); ++c) {
+            const unsigned v = static_cast<unsigned>(corners[c]);
+            if (v >= p.pointCount)
+                continue;
+            const MFloatVector& n = r.pointNormals[p.pointStart + v];
+            if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
+                continue;
+            normals.append(MVector(n));
+            faces.append(static_cast<int>(f));
+            vertices.append(corners[c]);
+        }
+    }
+    if (normals.length() == 0)
+        return;
+    fn.setFaceVertexNormals(normals, faces, vertices, MSpace::kObject);
+    if (!ref.isNull())
+        MFnMesh(ref).setFaceVertexNormals(normals, faces, vertices, MSpace::kObject);
+}
+
+void addFaceTypes(const DebrisFrameRecord& r, const KeyedDebrisBuilder::Piece& p, const MObject& mesh)
+{
+    MFnTypedAttribute typed;
+    MObject attribute = typed.create("rmanF__qkFaceType", "qkft", MFnData::kDoubleArray);
+    MFnDependencyNode shape(mesh);
+    if (attribute.isNull() || !shape.addAttribute(attribute, MFnDependencyNode::kLocalDynamicAttr))
+        return;
+    MDoubleArray types(p.polygonCount);
+    for (unsigned f = 0; f < p.polygonCount; ++f)
+        types[f] = r.polygonGroups[p.polygonStart + f];
+    MFnDoubleArrayData data;
+    MObject value = data.create(types);
+    shape.findPlug(attribute, true).setValue(value);
+}
+
+} // namespace
+
+void KeyedDebrisBuilder::buildWhole(const DebrisFrameRecord& r, const Piece& p, Meshes& out)
+{
+    const MeshArrays a = wholePiece(r, p);
+    const MObject mesh = makeMesh(a, false, p.transform);
+    const MObject ref = makeMesh(a, true, p.refTransform);
+    const char* role = p.secondary ? "Secondary" : "Primary";
+    const std::string base(role);
+    setNameOf(p.transform, (base + "#").c_str());
+    setNameOf(p.refTransform, ("Ref" + base + "#").c_str());
+    setNameOf(mesh, (base + "Shape#").c_str());
+    setNameOf(ref, ("Ref" + base + "Shape#").c_str());
+    if (mesh.isNull())
+        return;
+    setRecordedNormals(r, p, mesh, ref);
+    addFaceTypes(r, p, mesh);
+    out.meshes.push_back(mesh);
+    out.refs.push_back(ref);
+    out.subMesh.push_back(0);
+}
+
+void KeyedDebrisBuilder::buildSubMeshes(const DebrisFrameRecord& r, const Piece& p, int subMeshCount, Meshes& out)
+{
+    for (int k = 0; k < subMeshCount; ++k) {
+        const MeshArrays a = subMeshOf(r, p, k, subMeshCount);
+        const MObject mesh = makeMesh(a, false, p.transform);
+        const MObject ref = makeMesh(a, true, p.refTransform);
+        if (mesh.isNull())
+            continue;
+        out.meshes.push_back(mesh);
+        out.refs.push_back(ref);
+        out.subMesh.push_back(k);
+    }
+}
+
+void KeyedDebrisBuilder::joinSet(const MObject& engine, const MObject& mesh)
+{
+    const MPlug members = plugOf(engine, "dagSetMembers");
+    const MPlug groups = plugOf(mesh, "instObjGroups");
+    if (members.isNull() || groups.isNull())
+        return;
+    ++setMemberCounter_;
+    const int limit = setMemberCounter_ + static_cast<int>(kMaxArrayScan);
+    while (setMemberCounter_ < limit &&
+           members.elementByLogicalIndex(static_cast<unsigned>(setMemberCounter_)).isConnected())
+        ++setMemberCounter_;
+    dg_.connect(groups.elementByLogicalIndex(0), members.elementByLogicalIndex(static_cast<unsigned>(setMemberCounter_)));
+}
+
+void KeyedDebrisBuilder::hideReferenceGroup(const MObject& group)
+{
+    const MString path = pathOf(group);
+    mel_.commandToExecute("setAttr " + path + ".template 1");
+    mel_.commandToExecute("setAttr " + path + ".visibility 0");
+}
+
+void KeyedDebrisBuilder::build(const DebrisFrameRecord& record, const RecordedDebrisFrames& frames,
+                               const MObject& parent, const DebrisShading& shading, const KeyTiming& timing)
+{
+    // Groups: primary, secondary, reference primary, reference secondary.
+    const char* const groupNames[4] = {"PrimaryGroup#", "SecondaryGroup#", "RefPrimaryGroup#", "RefSecondaryGroup#"};
+    MObject groups[4];
+    for (MObject& g : groups)
+        g = dag_.createNode("transform", parent);
+    for (int g = 0; g < 4; ++g)
+        setNameOf(groups[g], groupNames[g]);
+
+    std::vector<Piece> pieces = piecesOf(record);
+    Meshes meshes;
+    for (Piece& p : pieces) {
+        p.transform = dag_.createNode("transform", groups[p.secondary ? 1 : 0]);
+        p.refTransform = dag_.createNode("transform", groups[p.secondary ? 3 : 2]);
+        if (shading.subMeshMode)
+            buildSubMeshes(record, p, shading.subMeshCount, meshes);
+        else
+            buildWhole(record, p, meshes);
+    }
+    dag_.doIt();
+
+    hideReferenceGroup(groups[2]);
+    hideReferenceGroup(groups[3]);
+
+    if (shading.subMeshMode) {
+        for (int k = 0; k < shading.subMeshCount && k < 4; ++k) {
+            if (shading.subMeshEngines[k].isNull())
+                continue;
+            for (std::size_t m = 0; m < meshes.meshes.size(); ++m)
+                if (meshes.subMesh[m] == k)
+                    joinSet(shading.subMeshEngines[k], meshes.meshes[m]);
+        }
+    } else if (!shading.emitterEngine.isNull()) {
+        for (const MObject& mesh : meshes.meshes)
+            joinSet(shading.emitterEngine, mesh);
+    }
+    for (std::size_t m = 0; m < meshes.meshes.size(); ++m)
+        if (!meshes.refs[m].isNull())
+            dg_.connect(plugOf(meshes.refs[m], "message"), plugOf(meshes.meshes[m], "referenceObject"));
+
+    std::vector<MObject> curves;
+    curves.reserve(7 * pieces.size());
+    for (const Piece& p : pieces) {
+        const MString name = nameOf(p.transform);
+        for (const CurveRole& role : kCurves) {
+            MObject curve = dg_.createNode(role.type);
+            setNameOf(curve, (MString(name) + role.suffix).asChar());
+            dg_.connect(plugOf(curve, "output"), plugOf(p.transform, role.plug));
+            curves.push_back(curve);
+        }
+    }
+    // The keys go on before the curves' connections are made, so that no key dirties the
+    // piece transforms below them; the curves are complete when they start to drive.
+    keyFrames(record, frames, pieces, curves, timing);
+    dg_.doIt();
+}
+
+void KeyedDebrisBuilder::keyFrames(const DebrisFrameRecord& r, const RecordedDebrisFrames& frames,
+                                   const std::vector<Piece>& pieces, const std::vector<MObject>& curves,
+                                   const KeyTiming& timing)
+{
+    std::vector<MFnAnimCurve> fn(curves.size());
+    for (std::size_t c = 0; c < curves.size(); ++c)
+        fn[c].setObject(curves[c]);
+    std::vector<MEulerRotation> previous(r.count, MEulerRotation(0.0, 0.0, 0.0));
+    MFloatVectorArray positions, rotations;
+    MIntArray states;
+    for (int k = 0; k < frames.count(); ++k) {
+        // The frames were checked before anything was built; a read that fails now (the file
+        // changed under us) keys nothing more.
+        if (!frames.read(k, positions, rotations, states))
+            return;
+        const MTime t = timing.at(k);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& p = pieces[i];
+            MFnAnimCurve* c = &fn[7 * i];
+            const unsigned s = static_cast<unsigned>(p.slot);
+            if (!bornBy(p.birth, k) || s >= positions.length()) {
+                c[0].addKeyframe(t, 0.0);
+                continue;
+            }
+            c[0].addKeyframe(t, states[s] == -1 ? 0.0 : 1.0);
+            const MEulerRotation r = MEulerRotation(rotations[s].x, rotations[s].y, rotations[s].z)
+                                         .closestSolution(previous[s]);
+            previous[s] = r;
+            c[1].addKeyframe(t, MDistance::internalToUI(positions[s].x));
+            c[2].addKeyframe(t, MDistance::internalToUI(positions[s].y));
+            c[3].addKeyframe(t, MDistance::internalToUI(positions[s].z));
+            c[4].addKeyframe(t, r.x);
+            c[5].addKeyframe(t, r.y);
+            c[6].addKeyframe(t, r.z);
+        }
+    }
+}
+
+} // namespace kx::commands

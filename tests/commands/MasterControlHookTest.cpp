@@ -1,11 +1,11 @@
 // mchook: one clock for every playback node, wiring only inputs that are still free.
-#include "DamageStandIns.h"
+#include "HookFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class MasterControlHook : public DamageHookScene {};
+class MasterControlHook : public HookScene {};
 
 TEST_F(MasterControlHook, AnEmptySceneGetsAClockOnTheSceneTime)
 {

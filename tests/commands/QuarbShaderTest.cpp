@@ -1,17 +1,17 @@
 // quarbshader: per-face shading of the meshes that debris nodes drive.
-#include "DamageStandIns.h"
+#include "HookFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class QuarbShader : public DamageHookScene {
+class QuarbShader : public HookScene {
 protected:
     // A debris emitter "de" driving the mesh "chunk", which starts in the default shading group,
     // and the shading groups redSG and blueSG with their materials.
     void SetUp() override
     {
-        DamageHookScene::SetUp();
+        HookScene::SetUp();
         ok("createNode DebrisEmit -n de");
         addMesh("chunk", "de.OutMesh[0]");
         for (const char* colour : {"red", "blue"}) {

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -46,7 +47,7 @@ namespace {
 // kxhost as `make demo` runs it: the plug-in's scripts found through MAYA_SCRIPT_PATH.
 TEST(PluginModule, KxhostLoadsItWithItsScriptsAndUnloadsIt)
 {
-    const std::string outFile = ::testing::TempDir() + "/kolvex_kxhost.txt";
+    const std::string outFile = ::testing::TempDir() + "/kolvex_kxhost_" + std::to_string(getpid()) + ".txt";
     const std::string cmd = "MAYA_SCRIPT_PATH=" + std::string(KX_SOURCE_DIR) + "/scripts " + KX_BINARY_DIR +
                             "/kxhost --quiet --plugin " + kModule +
                             " -c 'print ($QK_RampVersion + \" \" + size(`pluginInfo -q -data kolvex`) + \"\\n\")'"

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(DagMel, ExportsSelectedMeshesAsObj)
 {
     run("polyPlane -w 2 -h 2 -sx 1 -sy 1 -n floor");
     run("setAttr floor.translateY 3");
-    const std::string path = ::testing::TempDir() + "kx_export_test.obj";
+    const std::string path = ::testing::TempDir() + "kx_export_test_" + std::to_string(getpid()) + ".obj";
     std::remove(path.c_str());
     run("file -force -type \"OBJexport\" -exportSelected \"" + path + "\"");
     FILE* f = std::fopen(path.c_str(), "r");

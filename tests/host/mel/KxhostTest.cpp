@@ -6,8 +6,15 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+// A scratch path of this test process: two checkouts may run their tests on one machine at once.
+std::string scratch(const std::string& name)
+{
+    return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+}
 
 struct HostRun {
     int status;
@@ -17,8 +24,8 @@ struct HostRun {
 HostRun kxhost(const std::string& args)
 {
     // Tests run in parallel processes: each writes its own file.
-    const std::string outFile = ::testing::TempDir() + "/kxhost_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+    const std::string outFile =
+        scratch(std::string("kxhost_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
     const std::string cmd = std::string(KX_BINARY_DIR) + "/kxhost " + args + " > " + outFile + " 2>&1";
     int raw = std::system(cmd.c_str());
     std::ifstream in(outFile);
@@ -29,7 +36,7 @@ HostRun kxhost(const std::string& args)
 
 std::string writeScript(const std::string& name, const std::string& text)
 {
-    const std::string path = ::testing::TempDir() + "/" + name;
+    const std::string path = scratch(name);
     std::ofstream(path) << text;
     return path;
 }
@@ -66,7 +73,7 @@ TEST(Kxhost, FailingStatementGivesNonZeroExitAndStops)
 TEST(Kxhost, LoadsThePluginAndRunsTheDemo)
 {
     // With pictures drawn, as `make demo` runs it, so the glued rocks are drawn and recorded.
-    const std::string pictures = ::testing::TempDir() + "/kx_demo_frames";
+    const std::string pictures = scratch("kx_demo_frames");
     const std::string restingHeights = " -c 'for ($r in {\"rock1\", \"rock2\", \"rock3\"}) { float $m[] = "
                                        "`getAttr ($r + \".worldMatrix\")`; print (\"rests at \" + $m[13] + \"\\n\"); }'";
     HostRun r = kxhost(std::string("--quiet --plugin ") + KX_BINARY_DIR + "/kolvex.so --script " + KX_SOURCE_DIR +

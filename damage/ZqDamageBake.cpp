@@ -3,17 +3,9 @@
 #include "damage/ZqDamageBake.h"
 
 #include "foundation/AttributeError.h"
-#include "foundation/BakeData.h"
-#include "foundation/RecordData.h"
+#include "foundation/AttributeTable.h"
 
-#include <maya/MFnEnumAttribute.h>
-#include <maya/MFnMatrixAttribute.h>
-#include <maya/MFnNumericAttribute.h>
-#include <maya/MFnTypedAttribute.h>
-#include <maya/MFnUnitAttribute.h>
-
-#include <cmath>
-#include <limits>
+#include <iterator>
 #include <utility>
 
 using N = ZqDamageBake;
@@ -49,134 +41,36 @@ void* ZqDamageBake::creator()
 
 namespace {
 
-enum class Kind { Bool, Int, Float, Double, Double3, Enum, Time, Mesh, ComponentList, IntArray, DoubleArray, Bake,
-                  Record, Matrix };
+using attributes::Kind;
+using attributes::Spec;
+using attributes::kArray;
+using attributes::kBuilder;
+using attributes::kKeyable;
+using attributes::kNotReadable;
+using attributes::kNotStorable;
+using attributes::kWritable;
 
-enum Flags : unsigned {
-    kInput = 0,
-    kKeyable = 1,
-    kOutput = 2,        // not writable, not storable
-    kHiddenInput = 4,   // hidden, not readable, not storable
-    kNotStorable = 8,
-    kNotReadable = 16,
-    kArray = 32,
-    kBuilder = 64,      // uses an array data builder
-    kWritable = 128,
+constexpr unsigned kInput = attributes::kPlain;
+constexpr unsigned kOutput = attributes::kNotWritable | kNotStorable;
+constexpr unsigned kHiddenInput = attributes::kHidden | kNotReadable | kNotStorable;
+constexpr double kUnset = attributes::kUnset;
+
+const attributes::EnumFields kEnumFields[] = {
+    {&N::ActiveFlag, {{"Off", 0}, {"On", 1}}},
+    {&N::ShutterTiming, {{"Center on Frame", 0}, {"Open on Frame", 1}, {"Close on Frame", 2}}},
 };
 
-const double kUnset = std::numeric_limits<double>::quiet_NaN();
-
-struct Spec {
-    MObject* handle;
-    const char* longName;
-    const char* shortName;
-    Kind kind;
-    double value;
-    unsigned flags;
-    double min = kUnset, softMin = kUnset, softMax = kUnset;
-};
-
-MFnNumericData::Type numericType(Kind kind)
-{
-    switch (kind) {
-    case Kind::Bool: return MFnNumericData::kBoolean;
-    case Kind::Int: return MFnNumericData::kInt;
-    case Kind::Float: return MFnNumericData::kFloat;
-    case Kind::Double3: return MFnNumericData::k3Double;
-    default: return MFnNumericData::kDouble;
-    }
-}
-
-MFnData::Type dataType(Kind kind)
-{
-    switch (kind) {
-    case Kind::Mesh: return MFnData::kMesh;
-    case Kind::ComponentList: return MFnData::kComponentList;
-    case Kind::IntArray: return MFnData::kIntArray;
-    default: return MFnData::kDoubleArray;
-    }
-}
-
-// Creates one attribute with its limits, fields and flags; only the creation's status counts.
 MStatus createAttribute(const Spec& s)
 {
-    MStatus st;
-    MFnNumericAttribute numeric;
-    MFnEnumAttribute enumeration;
-    MFnUnitAttribute unit;
-    MFnTypedAttribute typed;
-    MFnMatrixAttribute matrix;
-    MFnAttribute* fn = &numeric;
-    switch (s.kind) {
-    case Kind::Enum:
-        *s.handle = enumeration.create(s.longName, s.shortName, static_cast<short>(s.value), &st);
-        fn = &enumeration;
-        break;
-    case Kind::Time:
-        *s.handle = unit.create(s.longName, s.shortName, MTime(s.value, MTime::kFilm), &st);
-        fn = &unit;
-        break;
-    case Kind::Mesh:
-    case Kind::ComponentList:
-    case Kind::IntArray:
-    case Kind::DoubleArray:
-        *s.handle = typed.create(s.longName, s.shortName, dataType(s.kind), MObject::kNullObj, &st);
-        fn = &typed;
-        break;
-    case Kind::Bake:
-    case Kind::Record:
-        *s.handle = typed.create(s.longName, s.shortName, s.kind == Kind::Bake ? BakeData::id : RecordData::id,
-                                 MObject::kNullObj, &st);
-        fn = &typed;
-        break;
-    case Kind::Matrix:
-        *s.handle = matrix.create(s.longName, s.shortName, MFnMatrixAttribute::kDouble, &st);
-        fn = &matrix;
-        break;
-    default:
-        *s.handle = numeric.create(s.longName, s.shortName, numericType(s.kind), s.value, &st);
-        break;
-    }
-    const char* shown = s.handle == &N::currentTime ? "Time" : s.longName;
-    if (failed(st, attributeError("ZqDamageBake", shown)))
-        return st;
-    if (s.kind == Kind::Time) {
-        if (!std::isnan(s.softMin)) unit.setSoftMin(s.softMin);
-        if (!std::isnan(s.softMax)) unit.setSoftMax(s.softMax);
-    } else if (fn == &numeric) {
-        if (!std::isnan(s.min)) numeric.setMin(s.min);
-        if (!std::isnan(s.softMin)) numeric.setSoftMin(s.softMin);
-        if (!std::isnan(s.softMax)) numeric.setSoftMax(s.softMax);
-    }
-    if (s.handle == &N::ActiveFlag) {
-        enumeration.addField("Off", 0);
-        enumeration.addField("On", 1);
-    } else if (s.handle == &N::ShutterTiming) {
-        enumeration.addField("Center on Frame", 0);
-        enumeration.addField("Open on Frame", 1);
-        enumeration.addField("Close on Frame", 2);
-    }
-    if (s.flags & kKeyable) fn->setKeyable(true);
-    if (s.flags & kOutput) {
-        fn->setWritable(false);
-        fn->setStorable(false);
-    }
-    if (s.flags & kHiddenInput) {
-        fn->setHidden(true);
-        fn->setReadable(false);
-        fn->setStorable(false);
-    }
-    if (s.flags & kNotStorable) fn->setStorable(false);
-    if (s.flags & kNotReadable) fn->setReadable(false);
-    if (s.flags & kArray) fn->setArray(true);
-    if (s.flags & kBuilder) fn->setUsesArrayDataBuilder(true);
-    if (s.flags & kWritable) fn->setWritable(true);
-    return MS::kSuccess;
+    attributes::Extras extras;
+    extras.enums = kEnumFields;
+    extras.enumCount = std::size(kEnumFields);
+    return attributes::create(s, "ZqDamageBake", extras);
 }
 
 Spec soft(MObject* h, const char* l, const char* s, Kind k, double value, double low, double high)
 {
-    return {h, l, s, k, value, kKeyable, kUnset, low, high};
+    return {h, l, s, k, value, kKeyable, kUnset, kUnset, low, high};
 }
 
 } // namespace
@@ -187,7 +81,8 @@ MStatus ZqDamageBake::initialize()
     const unsigned key = kKeyable;
     const unsigned outArray = kOutput | kArray | kBuilder;
     const Spec specs[] = {
-        {&currentTime, "currentTime", "ct", K::Time, 0, kNotStorable},
+        {&currentTime, "currentTime", "ct", K::Time, 0, kNotStorable, kUnset, kUnset, kUnset, kUnset,
+         "ERROR creating ZqDamageBake data attribute (Time)"},
         {&ActiveFlag, "ActiveFlag", "af", K::Enum, 1, kInput},
         {&BorderFlag, "BorderFlag", "bf", K::Bool, 1, key},
         {&BakeInfo, "BakeInfo", "bake", K::Bake, 0, kHiddenInput},
@@ -211,7 +106,7 @@ MStatus ZqDamageBake::initialize()
         soft(&PlayBackStart, "PlayBackStart", "pbs", K::Time, 1, 1, 300),
         soft(&TimeStretch, "TimeStretch", "stch", K::Double, 1, 0, 2),
         {&SmoothEdgeFlag, "SmoothEdgeFlag", "smef", K::Bool, 1, key},
-        {&SmoothAngle, "SmoothAngle", "sma", K::Double, 30, key, 0, kUnset, 180},
+        {&SmoothAngle, "SmoothAngle", "sma", K::Double, 30, key, 0, kUnset, kUnset, 180},
         {&ControlNormalsFlag, "ControlNormalsFlag", "cnf", K::Bool, 1, key},
         {&PolyGrpId, "PolyGrpId", "pgi", K::Int, 0, kArray},
         {&OutputComponentsFlag, "OutputComponentsFlag", "ocf", K::Bool, 0, key},

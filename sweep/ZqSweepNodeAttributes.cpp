@@ -3,18 +3,10 @@
 #include "sweep/ZqSweepNode.h"
 
 #include "foundation/AttributeError.h"
+#include "foundation/AttributeTable.h"
 
-#include <maya/MFnCompoundAttribute.h>
-#include <maya/MFnEnumAttribute.h>
-#include <maya/MFnMatrixAttribute.h>
-#include <maya/MFnMessageAttribute.h>
-#include <maya/MFnNumericAttribute.h>
-#include <maya/MFnTypedAttribute.h>
-#include <maya/MFnUnitAttribute.h>
-#include <maya/MTime.h>
-
-#include <cmath>
-#include <limits>
+#include <iterator>
+#include <string>
 
 using N = ZqSweepNode;
 
@@ -44,32 +36,16 @@ MObject N::OutCurve, N::OutMesh, N::OutTranslation, N::NewDebris, N::BakeInfo, N
 
 namespace {
 
-enum class Kind {
-    Bool, Short, Int, Float, Double, Double3, Enum, Time, Surface, Curve, Mesh, IntArray, String,
-    Debris, Bake, Matrix, Message, Compound,
-};
+using attributes::Kind;
+using attributes::Spec;
+using attributes::kArray;
+using attributes::kKeyable;
+using attributes::kNotReadable;
+using attributes::kNotStorable;
+using attributes::kPlain;
+using attributes::kWritable;
 
-enum Flags : unsigned {
-    kPlain = 0,
-    kKeyable = 1,
-    kNotStorable = 2,
-    kNotReadable = 4,
-    kArray = 8,
-    kWritable = 16,
-};
-
-const double kNone = std::numeric_limits<double>::quiet_NaN();
-
-struct Spec {
-    MObject* handle;
-    const char* longName;
-    const char* shortName;
-    Kind kind;
-    double value;
-    unsigned flags;
-    double min, max, softMin, softMax;
-    const char* message; // null: "ERROR creating ZqSweepNode data attribute (<long name>)"
-};
+constexpr double kNone = attributes::kUnset;
 
 Spec plain(MObject* h, const char* l, const char* s, Kind k, double value, unsigned flags,
            const char* message = nullptr)
@@ -89,12 +65,7 @@ Spec hard(MObject* h, const char* l, const char* s, Kind k, double value, double
     return {h, l, s, k, value, flags, min, max, kNone, softMax, nullptr};
 }
 
-struct EnumFields {
-    const MObject* handle;
-    std::initializer_list<std::pair<const char*, short>> fields;
-};
-
-const EnumFields kEnumFields[] = {
+const attributes::EnumFields kEnumFields[] = {
     {&N::CapOption, {{"Single Polygon", 0}, {"Center Point", 1}, {"Tessellate", 2}}},
     {&N::CutsOption, {{"Random Cuts", 0}, {"Tri-Cut", 1}, {"Array Cuts", 2}}},
     {&N::DebrisTensileOption, {{"Deform", 0}, {"Pressure", 1}}},
@@ -105,110 +76,18 @@ const EnumFields kEnumFields[] = {
     {&N::RBStandinOption, {{"Hull", 0}, {"Box Standin", 2}}},
 };
 
-MFnNumericData::Type numericType(Kind kind)
-{
-    switch (kind) {
-    case Kind::Bool: return MFnNumericData::kBoolean;
-    case Kind::Short: return MFnNumericData::kShort;
-    case Kind::Int: return MFnNumericData::kInt;
-    case Kind::Float: return MFnNumericData::kFloat;
-    case Kind::Double3: return MFnNumericData::k3Double;
-    default: return MFnNumericData::kDouble;
-    }
-}
+const attributes::CompoundChildren kCompounds[] = {
+    {&N::RecoilFader, {&N::RecoilFader_Position, &N::RecoilFader_FloatValue, &N::RecoilFader_interp}},
+};
 
-MFnData::Type dataType(Kind kind)
-{
-    switch (kind) {
-    case Kind::Surface: return MFnData::kNurbsSurface;
-    case Kind::Curve: return MFnData::kNurbsCurve;
-    case Kind::Mesh: return MFnData::kMesh;
-    case Kind::IntArray: return MFnData::kIntArray;
-    default: return MFnData::kString;
-    }
-}
-
-// Creates one attribute with its limits, fields or children and flags; the status of the
-// creation alone decides.
 MStatus createAttribute(const Spec& s)
 {
-    MStatus st;
-    MFnNumericAttribute numeric;
-    MFnEnumAttribute enumeration;
-    MFnUnitAttribute unit;
-    MFnTypedAttribute typed;
-    MFnMatrixAttribute matrix;
-    MFnMessageAttribute message;
-    MFnCompoundAttribute compound;
-    MFnAttribute* fn = &numeric;
-    switch (s.kind) {
-    case Kind::Enum:
-        *s.handle = enumeration.create(s.longName, s.shortName, static_cast<short>(s.value), &st);
-        fn = &enumeration;
-        break;
-    case Kind::Time:
-        *s.handle = unit.create(s.longName, s.shortName, MTime(s.value, MTime::kFilm), &st);
-        fn = &unit;
-        break;
-    case Kind::Surface:
-    case Kind::Curve:
-    case Kind::Mesh:
-    case Kind::IntArray:
-    case Kind::String:
-        *s.handle = typed.create(s.longName, s.shortName, dataType(s.kind), MObject::kNullObj, &st);
-        fn = &typed;
-        break;
-    case Kind::Debris:
-    case Kind::Bake:
-        *s.handle = typed.create(s.longName, s.shortName, s.kind == Kind::Debris ? DebrisData::id : BakeData::id,
-                                 MObject::kNullObj, &st);
-        fn = &typed;
-        break;
-    case Kind::Matrix:
-        *s.handle = matrix.create(s.longName, s.shortName, MFnMatrixAttribute::kDouble, &st);
-        fn = &matrix;
-        break;
-    case Kind::Message:
-        *s.handle = message.create(s.longName, s.shortName, &st);
-        fn = &message;
-        break;
-    case Kind::Compound:
-        *s.handle = compound.create(s.longName, s.shortName, &st);
-        fn = &compound;
-        break;
-    default:
-        *s.handle = numeric.create(s.longName, s.shortName, numericType(s.kind), s.value, &st);
-        break;
-    }
-    if (failed(st, s.message ? MString(s.message) : attributeError("ZqSweepNode", s.longName)))
-        return st;
-
-    if (s.kind == Kind::Time) {
-        if (!std::isnan(s.softMin)) unit.setSoftMin(s.softMin);
-        if (!std::isnan(s.softMax)) unit.setSoftMax(s.softMax);
-    } else if (fn == &numeric) {
-        if (!std::isnan(s.min)) numeric.setMin(s.min);
-        if (!std::isnan(s.max)) numeric.setMax(s.max);
-        if (!std::isnan(s.softMin)) numeric.setSoftMin(s.softMin);
-        if (!std::isnan(s.softMax)) numeric.setSoftMax(s.softMax);
-    }
-    for (const EnumFields& e : kEnumFields) {
-        if (e.handle != s.handle)
-            continue;
-        for (const auto& field : e.fields)
-            enumeration.addField(field.first, field.second);
-    }
-    if (s.kind == Kind::Compound) {
-        compound.addChild(N::RecoilFader_Position);
-        compound.addChild(N::RecoilFader_FloatValue);
-        compound.addChild(N::RecoilFader_interp);
-    }
-    if (s.flags & kKeyable) fn->setKeyable(true);
-    if (s.flags & kNotStorable) fn->setStorable(false);
-    if (s.flags & kNotReadable) fn->setReadable(false);
-    if (s.flags & kArray) fn->setArray(true);
-    if (s.flags & kWritable) fn->setWritable(true);
-    return MS::kSuccess;
+    attributes::Extras extras;
+    extras.enums = kEnumFields;
+    extras.enumCount = std::size(kEnumFields);
+    extras.compounds = kCompounds;
+    extras.compoundCount = std::size(kCompounds);
+    return attributes::create(s, "ZqSweepNode", extras);
 }
 
 const char* const kZqSeep = "ERROR creating ZqSeepNode data attribute (";

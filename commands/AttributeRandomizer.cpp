@@ -49,6 +49,7 @@ void ZqQuarbHook::randomizeAttribute(int kind, const MString& attribute, double 
     MGlobal::getActiveSelectionList(selection);
     if (selection.length() == 0) return;
     std::vector<MObject> nodes;
+    MDGModifier& values = steps.dg();
     if (kind == 0) nodes = findSlabNodes(selection);
     else if (kind == 1) nodes = findSweepNodes(selection);
 
@@ -63,7 +64,7 @@ void ZqQuarbHook::randomizeAttribute(int kind, const MString& attribute, double 
             std::fflush(stdout);
             continue;
         }
-        dgModB.newPlugValueDouble(plug, v);
+        values.newPlugValueDouble(plug, v);
     }
-    dgModB.doIt();
+    values.doIt();
 }

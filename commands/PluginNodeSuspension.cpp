@@ -29,11 +29,13 @@ bool inScope(const MObject& node, SuspendScope scope)
     return scope == SuspendScope::AllNodes || node.hasFn(MFn::kDagNode);
 }
 
-void setNodeState(const MObject& node, int state)
+// On the caller's modifier like the flag lines, so that undo gives every node back the state
+// it had, the user's own included, and redo the state the command left.
+void queueNodeState(MDGModifier& modifier, const MObject& node, int state)
 {
     MStatus found;
-    MPlug plug = MFnDependencyNode(node).findPlug("nodeState", true, &found);
-    if (found) plug.setValue(state);
+    const MPlug plug = MFnDependencyNode(node).findPlug("nodeState", true, &found);
+    if (found) modifier.newPlugValueInt(plug, state);
 }
 
 // The plug-in nodes whose ActiveFlag or BlockFlag the suspension switches.
@@ -52,7 +54,7 @@ void suspendPluginNodes(MDGModifier& modifier, SuspendScope scope)
     // Every switched node is blocked too, whatever the scope: a recording node that evaluated
     // between this step and its ActiveFlag line would throw its unfinished recording away.
     for (MItDependencyNodes it; !it.isDone(); it.next())
-        if (inScope(it.thisNode(), scope) || isSwitched(it.thisNode())) setNodeState(it.thisNode(), 2);
+        if (inScope(it.thisNode(), scope) || isSwitched(it.thisNode())) queueNodeState(modifier, it.thisNode(), 2);
 
     static const FlagLine kLines[] = {
         {&DebrisEmit::id, ".ActiveFlag 0"},     {&kDamageObjectId, ".ActiveFlag 0"},
@@ -82,7 +84,8 @@ void resumePluginNodes(MDGModifier& modifier, SuspendScope scope)
         }
     modifier.doIt();
     for (MItDependencyNodes it; !it.isDone(); it.next())
-        if (inScope(it.thisNode(), scope)) setNodeState(it.thisNode(), 0);
+        if (inScope(it.thisNode(), scope)) queueNodeState(modifier, it.thisNode(), 0);
+    modifier.doIt();
 }
 
 } // namespace kx::commands

@@ -1,7 +1,7 @@
 #pragma once
 // Freezing every simulating and recording node of the plug-in around work that rewires or
-// reads many nodes, and bringing them back. The flag lines go on the caller's modifier, so
-// they belong to the caller's undo; the nodeState changes go straight to the plugs.
+// reads many nodes, and bringing them back. The flag lines and the nodeState changes go on the
+// caller's modifier, so they belong to the caller's undo.
 #include <maya/MDGModifier.h>
 #include <maya/MTypeId.h>
 

@@ -151,11 +151,15 @@ MObject transformParent(const MObject& node)
 
 void ZqQuarbHook::keyDebris()
 {
-    KeyedDebrisBuilder builder(dgModA, dgModB, dagModC);
+    // Replayed as the set-up modifiers are: DAG nodes, then nodes and connections, then lines.
+    MDagModifier& dagNodes = steps.dag();
+    MDGModifier& nodes = steps.dg();
+    MDGModifier& lines = steps.dg();
+    KeyedDebrisBuilder builder(lines, nodes, dagNodes);
     for (const MObject& emitter : selectedEmitters())
         keyEmitter(emitter, builder);
-    dgModB.doIt();
-    dgModA.doIt();
+    nodes.doIt();
+    lines.doIt();
 }
 
 void ZqQuarbHook::keyEmitter(const MObject& emitter, KeyedDebrisBuilder& builder)

@@ -105,36 +105,24 @@ const char* const kPlugs[6] = {"translateX", "translateY", "translateZ", "rotate
 
 } // namespace
 
-MDGModifier& ZqQuarbHook::nextGlueStep()
-{
-    glueSteps.push_back(std::make_unique<MDGModifier>());
-    return *glueSteps.back();
-}
-
-MDagModifier& ZqQuarbHook::nextGlueDagStep()
-{
-    auto dag = std::make_unique<MDagModifier>();
-    MDagModifier& step = *dag;
-    glueSteps.push_back(std::move(dag));
-    return step;
-}
-
+// Every step runs busy, and is replayed busy: the glue transforms and rigid bodies it deletes
+// leave glue solvers without pieces, which the delete clean-up must not take for orphans.
 void ZqQuarbHook::keyGlueObjects()
 {
     PluginBusyScope busy;
-    suspendPluginNodes(nextGlueStep(), SuspendScope::AllNodes);
+    suspendPluginNodes(steps.dg(true), SuspendScope::AllNodes);
     const std::vector<MObject> glueObjects = nodesOfType(GlueBake::id);
     say("Num Glue Objects Found: " + std::to_string(glueObjects.size()) + "\n");
     std::vector<MObject> glueTransforms;
     for (const MObject& glueObject : glueObjects)
         keyGlueObject(glueObject, glueTransforms);
     if (!glueTransforms.empty()) {
-        MDagModifier& removal = nextGlueDagStep();
+        MDagModifier& removal = steps.dag(true);
         for (const MObject& t : glueTransforms)
             removal.deleteNode(t);
         removal.doIt();
     }
-    resumePluginNodes(nextGlueStep(), SuspendScope::AllNodes);
+    resumePluginNodes(steps.dg(true), SuspendScope::AllNodes);
 }
 
 bool ZqQuarbHook::keyGlueObject(const MObject& glueObject, std::vector<MObject>& glueTransforms)
@@ -211,7 +199,7 @@ bool ZqQuarbHook::keyGlueObject(const MObject& glueObject, std::vector<MObject>&
         return false;
     }
 
-    MDGModifier& cut = nextGlueStep();
+    MDGModifier& cut = steps.dg(true);
     cut.disconnect(plugOf(glueObject, GlueBake::OutTranslate), translateDestination);
     cut.disconnect(plugOf(glueObject, GlueBake::OutRotate), plugOf(glueTransform, "rotate"));
     MPlugArray sources;
@@ -223,7 +211,7 @@ bool ZqQuarbHook::keyGlueObject(const MObject& glueObject, std::vector<MObject>&
     reexpress(piece, rec);
 
     // The piece, and any other child the glue transform holds, move up to the parent.
-    MDagModifier& move = nextGlueDagStep();
+    MDagModifier& move = steps.dag(true);
     move.reparentNode(piece, parent);
     MFnDagNode glue(glueTransform);
     for (unsigned i = 0; i < glue.childCount(); ++i) {
@@ -236,7 +224,7 @@ bool ZqQuarbHook::keyGlueObject(const MObject& glueObject, std::vector<MObject>&
     move.doIt();
     glueTransforms.push_back(glueTransform);
 
-    MDGModifier& curvesStep = nextGlueStep();
+    MDGModifier& curvesStep = steps.dg(true);
     MObject curves[6];
     for (int c = 0; c < 6; ++c) {
         curves[c] = curvesStep.createNode(c < 3 ? "animCurveTL" : "animCurveTA");
@@ -258,12 +246,12 @@ bool ZqQuarbHook::keyGlueObject(const MObject& glueObject, std::vector<MObject>&
             fn[c].addKeyframe(t, values[c]);
     }
 
-    MDGModifier& wiring = nextGlueStep();
+    MDGModifier& wiring = steps.dg(true);
     for (int c = 0; c < 6; ++c)
         wiring.connect(plugOf(curves[c], "output"), plugOf(piece, kPlugs[c]));
     wiring.doIt();
     if (!rigidBody.isNull()) {
-        MDGModifier& removal = nextGlueStep();
+        MDGModifier& removal = steps.dg(true);
         removal.deleteNode(rigidBody);
         removal.doIt();
     }

@@ -143,6 +143,7 @@ void ZqQuarbHook::removeOrphanNodes()
     }
 
     // Geometry links of rigid bodies that lost one side or lead to an intermediate shape.
+    MDGModifier& cuts = steps.dg(true);
     for (const MObject& body : nodesOfType(kRigidBodyId)) {
         MFnDependencyNode fn(body);
         const MPlug shapes = fn.findPlug("GeometryShape", true);
@@ -157,9 +158,9 @@ void ZqQuarbHook::removeOrphanNodes()
             if (!msgFrom.isNull() && !matrixFrom.isNull() && !isIntermediate(msgFrom) && !isIntermediate(matrixFrom))
                 continue;
             MPlugArray from;
-            if (msg.connectedTo(from, true, false) && from.length() > 0) dgModB.disconnect(from[0], msg);
-            if (matrix.connectedTo(from, true, false) && from.length() > 0) dgModB.disconnect(from[0], matrix);
+            if (msg.connectedTo(from, true, false) && from.length() > 0) cuts.disconnect(from[0], msg);
+            if (matrix.connectedTo(from, true, false) && from.length() > 0) cuts.disconnect(from[0], matrix);
         }
     }
-    dgModB.doIt();
+    cuts.doIt();
 }

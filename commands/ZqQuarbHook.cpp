@@ -82,36 +82,35 @@ MStatus ZqQuarbHook::parseArgs(const MArgList& args)
     int second = 0;
     if (db.isFlagSet("-cln") && db.getFlagArgument("-cln", 0, value) && db.getFlagArgument("-cln", 1, second))
         cleanScene(value, second);
-    if (db.isFlagSet("-fix")) removeOrphanNodes();
     if (db.isFlagSet("-kdt")) keyGlueObjects();
     if (db.isFlagSet("-kdb")) keyDebris();
+    if (db.isFlagSet("-fix")) removeOrphanNodes();
     return MS::kSuccess;
 }
 
-// Undo takes back in the reverse of the order in which the set-up handlers fill the modifiers.
+// The set-up handlers fill the named modifiers before any maintenance or keying step runs: undo
+// takes the steps back first, then the set-up modifiers in the reverse of the order in which
+// the set-up handlers fill them; redo runs the other way round.
 MStatus ZqQuarbHook::undoIt()
 {
+    steps.undoIt();
     dgModD.undoIt();
     dgModE.undoIt();
     dagModF.undoIt();
     dgModA.undoIt();
     dgModB.undoIt();
     dagModC.undoIt();
-    // -keydetail ran before the keyed debris: it is taken back last, step by step.
-    for (auto step = glueSteps.rbegin(); step != glueSteps.rend(); ++step)
-        (*step)->undoIt();
     return MS::kSuccess;
 }
 
 MStatus ZqQuarbHook::redoIt()
 {
-    for (const std::unique_ptr<MDGModifier>& step : glueSteps)
-        step->doIt();
     dagModC.doIt();
     dgModB.doIt();
     dgModA.doIt();
     dagModF.doIt();
     dgModE.doIt();
     dgModD.doIt();
+    steps.redoIt();
     return MS::kSuccess;
 }

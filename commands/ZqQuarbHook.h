@@ -2,6 +2,8 @@
 // "quarbhook": builds effect set-ups on control surfaces and switches their visibility,
 // recording and solver state. Every change that undo must take back goes on the modifiers
 // below; names, direct plug values and MEL run at once stay as they are.
+#include "commands/ModifierSteps.h"
+
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MObject.h>
@@ -12,7 +14,6 @@
 #include <maya/MSelectionList.h>
 #include <maya/MSyntax.h>
 
-#include <memory>
 #include <vector>
 
 namespace kx::commands {
@@ -64,9 +65,6 @@ public:
 private:
     void keyEmitter(const MObject& emitter, kx::commands::KeyedDebrisBuilder& builder);
     bool keyGlueObject(const MObject& glueObject, std::vector<MObject>& glueTransforms);
-    // A modifier of its own for each step of -keydetail that runs at once, in the order run.
-    MDGModifier& nextGlueStep();
-    MDagModifier& nextGlueDagStep();
 
     MStatus status;
     MDGModifier dgModA;  // queued MEL lines
@@ -76,5 +74,7 @@ private:
     MDGModifier dgModE;  // debris-network nodes and connections
     MDagModifier dagModF; // debris-network DAG nodes
     double randomRange = 0.0;
-    std::vector<std::unique_ptr<MDGModifier>> glueSteps;
+    // The maintenance and keying handlers (-mod, -cln, -kdt, -kdb, -fix) run after the set-up
+    // handlers and put each step on a modifier of its own, in the order they run.
+    kx::commands::ModifierSteps steps;
 };

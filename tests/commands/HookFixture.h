@@ -4,9 +4,16 @@
 
 #include "dg/Registry.h"
 
+#include <maya/MFnDagNode.h>
+#include <maya/MFnDependencyNode.h>
+#include <maya/MItDependencyNodes.h>
 #include <maya/MObject.h>
+#include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
 #include <maya/MStatus.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,4 +48,38 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
     std::vector<std::string> ofType(const std::string& type) { return list("ls -type " + type); }
+
+    // What undo and redo must give back, one sorted line each: every node (DAG nodes by full
+    // path), every connection, and the switches the commands set on nodes.
+    static std::vector<std::string> sceneState()
+    {
+        static const char* const kSwitches[] = {"nodeState", "BlockFlag", "ActiveFlag", "inheritsTransform",
+                                                "visibility", "template", "SolverOption", "RecordFlag"};
+        std::vector<std::string> lines;
+        for (MItDependencyNodes it; !it.isDone(); it.next()) {
+            const MObject node = it.thisNode();
+            MFnDependencyNode fn(node);
+            const std::string name =
+                node.hasFn(MFn::kDagNode) ? MFnDagNode(node).fullPathName().asChar() : fn.name().asChar();
+            lines.push_back("node " + name + " " + fn.typeName().asChar());
+            for (const char* attribute : kSwitches) {
+                MStatus found;
+                const MPlug plug = fn.findPlug(attribute, true, &found);
+                if (!found || plug.isNull()) continue;
+                std::ostringstream line;
+                line << "value " << name << "." << attribute << " " << plug.asDouble();
+                lines.push_back(line.str());
+            }
+            MPlugArray plugs;
+            fn.getConnections(plugs);
+            for (unsigned i = 0; i < plugs.length(); ++i) {
+                MPlugArray from;
+                plugs[i].connectedTo(from, true, false);
+                for (unsigned k = 0; k < from.length(); ++k)
+                    lines.push_back(std::string("link ") + from[k].name().asChar() + " -> " + plugs[i].name().asChar());
+            }
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
 };

@@ -220,4 +220,42 @@ TEST_F(KeyGlue, UndoPutsTheNetworkBackAndRedoKeysAgain)
     EXPECT_NEAR(std::stod(ok("getAttr piece.translateY")), 5.0, 1e-5);
 }
 
+TEST_F(KeyGlue, UndoRedoUndoGivesBackTheGlueSolverOfTheKeyedPieces)
+{
+    // A real glue solver holding the piece: once its rigid body goes it holds nothing, which is
+    // what the delete clean-up looks for, so every replay of the deletions must keep it away.
+    glueScene(glueFile(moves(), turns()));
+    ok("connectAttr piece.matrix rb.GeometryMatrix");
+    ok("createNode GlueSolver -n gs");
+    ok("connectAttr rb.RigidBodyInfo gs.InDetailInfo[0]");
+    ok("connectAttr objs.message gs.Owner");
+    errors.clear();
+    const std::vector<std::string> before = sceneState();
+    ok("quarbhook -keydetail");
+    const std::vector<std::string> after = sceneState();
+    EXPECT_TRUE(exists("gs"));
+    ok("undo");
+    EXPECT_EQ(sceneState(), before);
+    ok("redo");
+    EXPECT_TRUE(exists("gs"));
+    EXPECT_EQ(sceneState(), after);
+    ok("undo");
+    EXPECT_EQ(sceneState(), before);
+    EXPECT_EQ(source("gs.InDetailInfo[0]"), "rb.RigidBodyInfo");
+    EXPECT_EQ(errors, "");
+}
+
+TEST_F(KeyGlue, TheFixerRunsAfterTheKeying)
+{
+    // Keyed first, the piece's rigid body is gone when the fixer looks: the glue solver it fed
+    // has lost its last piece and goes too.
+    glueScene(glueFile(moves(), turns()));
+    ok("connectAttr piece.matrix rb.GeometryMatrix");
+    ok("createNode GlueSolver -n gs");
+    ok("connectAttr rb.RigidBodyInfo gs.InDetailInfo[0]");
+    ok("quarbhook -fix -kdt");
+    EXPECT_FALSE(exists("rb"));
+    EXPECT_FALSE(exists("gs"));
+}
+
 } // namespace

@@ -91,13 +91,30 @@ std::vector<MObject> selectedPieces(const MObject& layer)
     return pieces;
 }
 
-// The layer's child that holds its glued objects, found by the word "Objects" in its name.
+// Whether the name is stem followed by one or more digits; with anyPrefix, stem need only end
+// the name's part before the digits, after at least one character.
+bool isNumbered(const std::string& name, const std::string& stem, bool anyPrefix)
+{
+    std::size_t end = name.size();
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+    if (end == name.size() || end < stem.size()) return false;
+    if (name.compare(end - stem.size(), stem.size(), stem) != 0) return false;
+    return anyPrefix ? end > stem.size() : end == stem.size();
+}
+
+// The group a gluing made under the layer: a transform named as it was made (the layer's name,
+// "_Objects" and a number) or as a run renamed it (a prefix, "_gObjects" and a number). Only
+// those names count, so a layer surface or a user's node whose name happens to hold "Objects"
+// is never taken for it.
 MObject findObjectsGroup(const MObject& layer)
 {
     MFnDagNode dag(layer);
+    const std::string made = std::string(nameOf(layer).asChar()) + "_Objects";
     for (unsigned int c = 0; c < dag.childCount(); ++c) {
-        const std::string name = nameOf(dag.child(c)).asChar();
-        if (name.find("Objects") != std::string::npos) return dag.child(c);
+        const MObject child = dag.child(c);
+        if (child.apiType() != MFn::kTransform) continue;
+        const std::string name = nameOf(child).asChar();
+        if (isNumbered(name, made, false) || isNumbered(name, "_gObjects", true)) return child;
     }
     return MObject();
 }
@@ -159,11 +176,15 @@ MObject ZqRigidHook::createGlue(const MString& layerName)
         group = dagModC.createNode("transform", layer);
         MFnDependencyNode(group).setName(nameOf(layer) + "_Objects#");
     }
+    // Renamed before anything is built below it, so that every path this run queues names the
+    // group as it stays; on the modifier, so that undo gives a group that was there before its
+    // old name back and the paths that earlier runs queued hold again when they are redone.
+    dagModC.renameNode(group, prefix + "_gObjects#");
+    dagModC.doIt();
     if (glue.isNull()) glue = wireGlueNetwork(surfaces, group);
     std::vector<MObject> glueTransforms;
     for (std::size_t p = 0; p < pieces.size(); ++p) glueTransforms.push_back(dagModC.createNode("transform", group));
     dagModC.doIt();
-    MFnDependencyNode(group).setName(prefix + "_gObjects#");
 
     const MObject time = timeNode();
     const MObject handler = findRecordHandler(glue);

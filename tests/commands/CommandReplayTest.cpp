@@ -47,11 +47,11 @@ TEST_F(CommandReplay, UndoAndRedoGiveBackEveryNodeStateAndSwitch)
         ok(c.command);
         const std::vector<std::string> after = sceneState();
         ok("undo");
-        EXPECT_EQ(sceneState(), before) << c.what << ": undo";
+        EXPECT_EQ(stateChanges(before), "") << c.what << ": undo";
         ok("redo");
-        EXPECT_EQ(sceneState(), after) << c.what << ": redo";
+        EXPECT_EQ(stateChanges(after), "") << c.what << ": redo";
         ok("undo");
-        EXPECT_EQ(sceneState(), before) << c.what << ": undo of redo";
+        EXPECT_EQ(stateChanges(before), "") << c.what << ": undo of redo";
         EXPECT_EQ(errors, "") << c.what;
     }
 }

@@ -13,6 +13,7 @@
 #include <maya/MStatus.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,5 +82,17 @@ protected:
         }
         std::sort(lines.begin(), lines.end());
         return lines;
+    }
+    // The lines of a scene state that differ from the one wanted: "-" missing, "+" not wanted.
+    static std::string stateChanges(const std::vector<std::string>& wanted)
+    {
+        const std::vector<std::string> now = sceneState();
+        std::vector<std::string> missing, extra;
+        std::set_difference(wanted.begin(), wanted.end(), now.begin(), now.end(), std::back_inserter(missing));
+        std::set_difference(now.begin(), now.end(), wanted.begin(), wanted.end(), std::back_inserter(extra));
+        std::string text;
+        for (const std::string& line : missing) text += "-" + line + "\n";
+        for (const std::string& line : extra) text += "+" + line + "\n";
+        return text;
     }
 };

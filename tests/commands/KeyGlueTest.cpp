@@ -235,12 +235,12 @@ TEST_F(KeyGlue, UndoRedoUndoGivesBackTheGlueSolverOfTheKeyedPieces)
     const std::vector<std::string> after = sceneState();
     EXPECT_TRUE(exists("gs"));
     ok("undo");
-    EXPECT_EQ(sceneState(), before);
+    EXPECT_EQ(stateChanges(before), "");
     ok("redo");
     EXPECT_TRUE(exists("gs"));
-    EXPECT_EQ(sceneState(), after);
+    EXPECT_EQ(stateChanges(after), "");
     ok("undo");
-    EXPECT_EQ(sceneState(), before);
+    EXPECT_EQ(stateChanges(before), "");
     EXPECT_EQ(source("gs.InDetailInfo[0]"), "rb.RigidBodyInfo");
     EXPECT_EQ(errors, "");
 }

@@ -156,3 +156,70 @@ TEST_F(RigidGlue, NestedPiecesAndLayersWithoutControlSurfaceAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RigidGlue, UndoAndRedoGiveBackTheGluedSceneAsBuilt)
+{
+    // Each run renames the objects group; whatever a run queued must still find its nodes when
+    // undo and redo replay it, and released pieces must not inherit the layer's motion.
+    struct Case {
+        const char* what;
+        std::vector<std::string> runs;
+    };
+    const Case cases[] = {
+        {"one run", {"select -r rock1; rbhook -glue plate_lyr1"}},
+        {"a named run after it",
+         {"select -r rock1; rbhook -glue plate_lyr1", "select -r rock2; rbhook -name wall -glue plate_lyr1"}},
+    };
+    for (const Case& c : cases) {
+        ok("file -f -new");
+        ok("nurbsPlane -n plate");
+        ok("select -r plate");
+        ok("quarbhook -new");
+        ok("polyCube -n rock1");
+        ok("polyCube -n rock2");
+        errors.clear();
+        const std::vector<std::string> before = sceneState();
+        for (const std::string& run : c.runs) ok(run);
+        const std::size_t entries = 2 * c.runs.size(); // each run selects, then glues
+        const std::vector<std::string> after = sceneState();
+        const Strings particles = list("ls -type particle \"*_gParticleShape*\"");
+        ASSERT_EQ(particles.size(), 1u) << c.what;
+        const std::string particleTransform = parentOf(particles[0]);
+        EXPECT_EQ(ok("getAttr " + particleTransform + ".inheritsTransform"), "0") << c.what;
+        for (std::size_t i = 0; i < entries; ++i) ok("undo");
+        EXPECT_EQ(stateChanges(before), "") << c.what;
+        for (std::size_t i = 0; i < entries; ++i) ok("redo");
+        EXPECT_EQ(stateChanges(after), "") << c.what;
+        EXPECT_EQ(errors, "") << c.what;
+    }
+}
+
+TEST_F(RigidGlue, OnlyTheGroupTheGluingMadeHoldsTheGluedObjects)
+{
+    // A set-up whose own names hold "Objects", and a transform of the user's under its layer.
+    ok("file -f -new");
+    ok("nurbsPlane -n wallObjects");
+    ok("select -r wallObjects");
+    ok("quarbhook -new");
+    ok("createNode transform -n myObjects -p wallObjects_lyr1");
+    ok("polyCube -n rock1");
+    ok("polyCube -n rock2");
+    ok("select -r rock1");
+    ok("rbhook -glue wallObjects_lyr1");
+    EXPECT_TRUE(exists("wallObjects_lyr1_deformShape"));
+    EXPECT_TRUE(exists("myObjects"));
+    const std::string group = parentOf(parentOf("rock1"));
+    EXPECT_EQ(group, "wallObjects_gObjects1");
+    EXPECT_EQ(parentOf(group), "wallObjects_lyr1");
+    EXPECT_EQ(ok("nodeType " + group), "transform");
+    // A later run, named otherwise, finds the group again.
+    ok("select -r rock2");
+    ok("rbhook -name wall -glue wallObjects_lyr1");
+    EXPECT_EQ(parentOf(parentOf("rock2")), "wall_gObjects1");
+    EXPECT_EQ(parentOf(parentOf("rock1")), "wall_gObjects1");
+    EXPECT_EQ(list("ls -type transform \"*_gObjects*\"").size(), 1u);
+}
+
+} // namespace

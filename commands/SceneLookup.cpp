@@ -172,6 +172,22 @@ MString melQuoted(const MString& text)
     return MString(quoted.c_str());
 }
 
+bool checkNamePrefix(const MString& prefix, const char* commandName)
+{
+    const std::string text = prefix.asChar();
+    bool usable = true;
+    for (std::size_t i = 0; i < text.size() && usable; ++i) {
+        const char c = text[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        usable = letter || (i > 0 && c >= '0' && c <= '9');
+    }
+    if (!usable)
+        MGlobal::displayError(MString(commandName) + ": -name " + melQuoted(prefix) +
+                              " cannot begin node names: use letters, digits and underscores, not a digit first; "
+                              "nothing was built");
+    return usable;
+}
+
 MObject firstDestinationNode(const MPlug& plug)
 {
     MPlugArray plugs;

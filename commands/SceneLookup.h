@@ -69,6 +69,12 @@ namespace kx::commands {
 // The text as a MEL string literal: quoted, with backslashes and quotes escaped.
 MString melQuoted(const MString& text);
 
+// Whether a user-given -name makes node names the scene accepts once a role word such as
+// "_slab#" follows it: ASCII letters, digits and underscores only, not starting with a digit
+// (empty is allowed). When it does not, the command reports it and fails before it builds
+// anything, naming the flag as commandName and flag.
+bool checkNamePrefix(const MString& prefix, const char* commandName);
+
 // The node of the first plug that the plug feeds (null when it feeds nothing) and the node
 // that feeds it (null when it has no source).
 MObject firstDestinationNode(const MPlug& plug);

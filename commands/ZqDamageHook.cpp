@@ -1,6 +1,9 @@
 #include "commands/ZqDamageHook.h"
 
+#include "commands/SceneLookup.h"
+
 #include <maya/MArgDatabase.h>
+#include <maya/MStringArray.h>
 
 const MTypeId ZqDamageHook::damageEmitId(0x1073B1);
 const MTypeId ZqDamageHook::damageObjectId(0x1073C3);
@@ -34,10 +37,13 @@ MStatus ZqDamageHook::parseArgs(const MArgList& args)
     int value = 0;
     hasObjectName = false;
     if (db.isFlagSet("-nm") && db.getFlagArgument("-nm", 0, text)) {
+        if (!kx::commands::checkNamePrefix(text, "damagehook")) return MS::kFailure;
         objectName = text;
         hasObjectName = true;
     }
     if (db.isFlagSet("-rec") && db.getFlagArgument("-rec", 0, text)) recoilCurveName = text;
+    // The network flags return the names they build as a string array, empty when they build none.
+    if (db.isFlagSet("-slb") || db.isFlagSet("-swp") || db.isFlagSet("-dsw")) setResult(MStringArray());
     if (db.isFlagSet("-slb")) createSlabs();
     if (db.isFlagSet("-swp")) {
         MString profile;

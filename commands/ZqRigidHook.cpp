@@ -1,6 +1,7 @@
 #include "commands/ZqRigidHook.h"
 
 #include "commands/PluginNodeSuspension.h"
+#include "commands/SceneLookup.h"
 
 #include <maya/MArgDatabase.h>
 
@@ -47,6 +48,7 @@ MStatus ZqRigidHook::parseArgs(const MArgList& args)
     hasObjectName = false;
     MString text, second;
     if (db.isFlagSet("-nm") && db.getFlagArgument("-nm", 0, text)) {
+        if (!checkNamePrefix(text, "rbhook")) return MS::kFailure;
         objectName = text;
         hasObjectName = true;
     }
@@ -84,7 +86,10 @@ MStatus ZqRigidHook::parseArgs(const MArgList& args)
     int option = 0;
     if (db.isFlagSet("-sgs") && db.getFlagArgument("-sgs", 0, text) && db.getFlagArgument("-sgs", 1, option))
         setGlueSolverOption(text, option);
-    if (db.isFlagSet("-glu") && db.getFlagArgument("-glu", 0, text)) createGlue(text);
+    if (db.isFlagSet("-glu") && db.getFlagArgument("-glu", 0, text)) {
+        setResult(MStringArray()); // the glue transforms' names, none when nothing is glued
+        createGlue(text);
+    }
     if (db.isFlagSet("-cft")) createFaceType();
     bool block = false;
     if (db.isFlagSet("-b") && db.getFlagArgument("-b", 0, block)) {

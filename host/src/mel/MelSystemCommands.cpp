@@ -25,8 +25,9 @@ namespace {
 
 using kx::dg::Graph;
 
-// What a refresh of a visible scene pulls at a new time: particle shapes, geometry outputs and
-// plug-in locators, which draw when the view is open (see Graph::evaluateFrame).
+// What a refresh of a visible scene pulls at a new time: particle shapes, geometry outputs,
+// plug-in locators and the world matrices of shown shapes, which draw when the view is open
+// (see Graph::evaluateFrame).
 void evaluateFrame() { Graph::instance().evaluateFrame(); }
 
 MelValue currentTimeCommand(MelCall& c)

@@ -99,22 +99,31 @@ public:
             viewport_->beginFrame();
     }
 
+    // A shown shape is evaluated as a refresh would draw it, picture or not: its geometry and
+    // the world matrix it is drawn under, so whatever drives the transforms above it evaluates
+    // in a batch run as it does on screen.
     void visit(const MObject& node) override
     {
-        if (!GeometryShape::attrsOf(node).output.isNull()) {
-            const MObject data = GeometryShape::outputData(node);
-            if (viewport_ && node.hasFn(MFn::kMesh) && isShown(node))
-                drawMesh(node, data);
-            else if (viewport_ && node.hasFn(MFn::kNurbsSurface) && isShown(node))
-                drawSurface(node, data);
-        } else if (node.hasFn(MFn::kPluginLocatorNode)) {
+        const bool geometry = !GeometryShape::attrsOf(node).output.isNull();
+        const bool pluginLocator = !geometry && node.hasFn(MFn::kPluginLocatorNode);
+        if (!geometry && !pluginLocator && !node.hasFn(MFn::kLocator))
+            return;
+        const MObject data = geometry ? GeometryShape::outputData(node) : MObject();
+        if (pluginLocator)
             pullOutputs(node);
-            if (viewport_ && isShown(node))
-                drawLocator(node);
-        } else if (node.hasFn(MFn::kLocator)) {
-            if (viewport_ && isShown(node))
-                drawHostLocator(node);
-        }
+        if (!isShown(node))
+            return;
+        DagNode::worldMatrixOf(node);
+        if (!viewport_)
+            return;
+        if (geometry && node.hasFn(MFn::kMesh))
+            drawMesh(node, data);
+        else if (geometry && node.hasFn(MFn::kNurbsSurface))
+            drawSurface(node, data);
+        else if (pluginLocator)
+            drawLocator(node);
+        else if (!geometry)
+            drawHostLocator(node);
     }
 
     void endFrame() override

@@ -1,6 +1,7 @@
 #pragma once
 // What a redraw of the scene does at each evaluated frame (Graph::evaluateFrame): every shape's
-// geometry output and every plug-in locator's outputs are pulled, in creation order. When the
+// geometry output and every plug-in locator's outputs are pulled, in creation order, and every
+// shown shape's world matrix, whether or not a view is open to draw into. When the
 // offscreen view is open, visible meshes are drawn flat shaded and plug-in locators draw
 // themselves, each under its world matrix; with a snapshot folder set, every drawn frame is
 // written there as a PNG.

@@ -8,11 +8,16 @@
 
 #include <maya/M3dView.h>
 #include <maya/MDagPath.h>
+#include <maya/MDataBlock.h>
+#include <maya/MFnNumericAttribute.h>
+#include <maya/MFnUnitAttribute.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnPlugin.h>
 #include <maya/MGlobal.h>
 #include <maya/MImage.h>
 #include <maya/MPxLocatorNode.h>
+#include <maya/MPxNode.h>
+#include <maya/MTime.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +69,48 @@ void registerLineLocator()
     MFnPlugin fn(kx::dg::Registry::pluginObject("frameDrawTest"));
     ASSERT_TRUE(fn.registerNode("lineLocator", MTypeId(0x7f3a1), LineLocator::creator, LineLocator::initialize,
                                 MPxNode::kLocatorNode));
+}
+
+// Passes the time on as a number and counts how often it was asked to.
+class TimeCounter : public MPxNode {
+public:
+    static void* creator() { return new TimeCounter(); }
+    static MStatus initialize()
+    {
+        MFnUnitAttribute unit;
+        time = unit.create("time", "tm", MFnUnitAttribute::kTime, 0.0);
+        MFnNumericAttribute numeric;
+        output = numeric.create("output", "out", MFnNumericData::kDouble, 0.0);
+        numeric.setWritable(false);
+        numeric.setStorable(false);
+        addAttribute(time);
+        addAttribute(output);
+        attributeAffects(time, output);
+        return MS::kSuccess;
+    }
+    MStatus compute(const MPlug& plug, MDataBlock& block) override
+    {
+        if (plug != output)
+            return MS::kUnknownParameter;
+        ++computes;
+        block.outputValue(output).set(block.inputValue(time).asTime().value());
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    static MObject time, output;
+    static int computes;
+};
+MObject TimeCounter::time, TimeCounter::output;
+int TimeCounter::computes = 0;
+
+void registerTimeCounter()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    MFnPlugin fn(kx::dg::Registry::pluginObject("frameDrawTest"));
+    ASSERT_TRUE(fn.registerNode("timeCounter", MTypeId(0x7f3a2), TimeCounter::creator, TimeCounter::initialize));
 }
 
 bool run(const std::string& mel) { return MGlobal::executeCommand(MString(mel.c_str())) == MS::kSuccess; }
@@ -159,6 +206,25 @@ TEST_F(FrameDraw, HiddenLocatorsAreNotDrawnAndNothingDrawsWithoutAView)
     Viewport::close();
     ASSERT_TRUE(run("setAttr " + t + ".visibility 1; currentTime 3"));
     EXPECT_EQ(LineLocator::draws, 0) << "no view is open to draw into";
+}
+
+TEST_F(FrameDraw, WithoutAViewAFrameStillPlacesEveryShownShape)
+{
+    // A batch run takes no pictures, yet a frame must evaluate what a refresh would: each shown
+    // shape under its world matrix, so whatever drives the transforms above it evaluates too.
+    registerTimeCounter();
+    Viewport::close();
+    ASSERT_TRUE(run("polyCube -n box; createNode transform -n holder; parent box holder; "
+                    "createNode timeCounter -n counter; connectAttr time1.outTime counter.time; "
+                    "connectAttr counter.output holder.translateX"));
+    TimeCounter::computes = 0;
+    ASSERT_TRUE(run("currentTime 2"));
+    EXPECT_EQ(TimeCounter::computes, 1);
+    ASSERT_TRUE(run("currentTime 3"));
+    EXPECT_EQ(TimeCounter::computes, 2);
+
+    ASSERT_TRUE(run("setAttr holder.visibility 0; currentTime 4"));
+    EXPECT_EQ(TimeCounter::computes, 2) << "a hidden shape is not placed";
 }
 
 TEST_F(FrameDraw, MeshesAreFlatShaded)

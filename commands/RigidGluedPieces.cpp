@@ -91,15 +91,15 @@ std::vector<MObject> selectedPieces(const MObject& layer)
     return pieces;
 }
 
-// Whether the name is stem followed by one or more digits; with anyPrefix, stem need only end
-// the name's part before the digits, after at least one character.
+// Whether the name is stem followed by one or more digits; with anyPrefix, whatever comes
+// before the stem.
 bool isNumbered(const std::string& name, const std::string& stem, bool anyPrefix)
 {
     std::size_t end = name.size();
     while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
     if (end == name.size() || end < stem.size()) return false;
     if (name.compare(end - stem.size(), stem.size(), stem) != 0) return false;
-    return anyPrefix ? end > stem.size() : end == stem.size();
+    return anyPrefix || end == stem.size();
 }
 
 // The group a gluing made under the layer: a transform named as it was made (the layer's name,

@@ -71,8 +71,8 @@ MString melQuoted(const MString& text);
 
 // Whether a user-given -name makes node names the scene accepts once a role word such as
 // "_slab#" follows it: ASCII letters, digits and underscores only, not starting with a digit
-// (empty is allowed). When it does not, the command reports it and fails before it builds
-// anything, naming the flag as commandName and flag.
+// (empty is allowed). When it does not, an error naming the command says so; the command then
+// fails before it builds anything.
 bool checkNamePrefix(const MString& prefix, const char* commandName);
 
 // The node of the first plug that the plug feeds (null when it feeds nothing) and the node

@@ -47,6 +47,14 @@ protected:
         ok("currentTime 2");
         ok("getAttr gT.translate"); // played back once, as a user would before keying
     }
+    // The same with a real glue solver holding the piece through its rigid body.
+    void glueSceneWithSolver()
+    {
+        glueScene(glueFile(moves(), turns()));
+        ok("connectAttr piece.matrix rb.GeometryMatrix");
+        ok("createNode GlueSolver -n gs");
+        ok("connectAttr rb.RigidBodyInfo gs.InDetailInfo[0]");
+    }
     static MMatrix worldMatrix(const std::string& name)
     {
         MSelectionList l;
@@ -224,10 +232,7 @@ TEST_F(KeyGlue, UndoRedoUndoGivesBackTheGlueSolverOfTheKeyedPieces)
 {
     // A real glue solver holding the piece: once its rigid body goes it holds nothing, which is
     // what the delete clean-up looks for, so every replay of the deletions must keep it away.
-    glueScene(glueFile(moves(), turns()));
-    ok("connectAttr piece.matrix rb.GeometryMatrix");
-    ok("createNode GlueSolver -n gs");
-    ok("connectAttr rb.RigidBodyInfo gs.InDetailInfo[0]");
+    glueSceneWithSolver();
     ok("connectAttr objs.message gs.Owner");
     errors.clear();
     const std::vector<std::string> before = sceneState();
@@ -249,10 +254,7 @@ TEST_F(KeyGlue, TheFixerRunsAfterTheKeying)
 {
     // Keyed first, the piece's rigid body is gone when the fixer looks: the glue solver it fed
     // has lost its last piece and goes too.
-    glueScene(glueFile(moves(), turns()));
-    ok("connectAttr piece.matrix rb.GeometryMatrix");
-    ok("createNode GlueSolver -n gs");
-    ok("connectAttr rb.RigidBodyInfo gs.InDetailInfo[0]");
+    glueSceneWithSolver();
     ok("quarbhook -fix -kdt");
     EXPECT_FALSE(exists("rb"));
     EXPECT_FALSE(exists("gs"));

@@ -60,15 +60,21 @@ public:
 };
 int LineLocator::draws = 0;
 
-void registerLineLocator()
+// Registers one of this test's node types, once for the whole program.
+void registerOnce(bool& done, const char* name, unsigned id, MCreatorFunction creator,
+                  MInitializeFunction initialize, MPxNode::Type type = MPxNode::kDependNode)
 {
-    static bool done = false;
     if (done)
         return;
     done = true;
     MFnPlugin fn(kx::dg::Registry::pluginObject("frameDrawTest"));
-    ASSERT_TRUE(fn.registerNode("lineLocator", MTypeId(0x7f3a1), LineLocator::creator, LineLocator::initialize,
-                                MPxNode::kLocatorNode));
+    ASSERT_TRUE(fn.registerNode(name, MTypeId(id), creator, initialize, type));
+}
+
+void registerLineLocator()
+{
+    static bool done = false;
+    registerOnce(done, "lineLocator", 0x7f3a1, LineLocator::creator, LineLocator::initialize, MPxNode::kLocatorNode);
 }
 
 // Passes the time on as a number and counts how often it was asked to.
@@ -106,11 +112,7 @@ int TimeCounter::computes = 0;
 void registerTimeCounter()
 {
     static bool done = false;
-    if (done)
-        return;
-    done = true;
-    MFnPlugin fn(kx::dg::Registry::pluginObject("frameDrawTest"));
-    ASSERT_TRUE(fn.registerNode("timeCounter", MTypeId(0x7f3a2), TimeCounter::creator, TimeCounter::initialize));
+    registerOnce(done, "timeCounter", 0x7f3a2, TimeCounter::creator, TimeCounter::initialize);
 }
 
 bool run(const std::string& mel) { return MGlobal::executeCommand(MString(mel.c_str())) == MS::kSuccess; }

@@ -42,13 +42,25 @@ Actor::Actor(Scene& scene, std::uint32_t id) : m_scene(scene), m_id(id) {}
 
 Actor::~Actor()
 {
+    retire();
+}
+
+void Actor::retire()
+{
     if (m_body) {
         removeFromWorld();
         m_scene.bodies().destroy(m_body);
+        m_body = nullptr;
     }
     delete m_compound;
-    if (isLimited())
+    m_compound = nullptr;
+    m_collision = nullptr;
+    m_nxShapes.clear();
+    m_shapes.clear();
+    if (isLimited()) {
         m_scene.limitChanged(-1);
+        m_maxAngularVelocity = -1.0f;
+    }
 }
 
 bool Actor::build(const NxActorDesc& desc)

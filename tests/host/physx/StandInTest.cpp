@@ -376,4 +376,22 @@ TEST_F(StandIn, RefusedActorsLeaveTheSceneAsItWas)
     EXPECT_EQ(scene->getNbStaticShapes(), 1u);
 }
 
+TEST_F(StandIn, ReleasingAnActorAgainIsRefusedAndLeavesTheOthersAlone)
+{
+    NxActor* released = box(NxVec3(0, 0, 0), 1.0f);
+    NxActor* kept = box(NxVec3(5, 0, 0), 1.0f);
+    scene->releaseActor(*released);
+    // Made after the release, where an allocator would hand out the released actor's memory.
+    NxActor* later = box(NxVec3(10, 0, 0), 1.0f);
+    scene->releaseActor(*released);
+    EXPECT_EQ(scene->getNbActors(), 2u);
+    EXPECT_EQ(scene->getNbDynamicShapes(), 2u);
+    run(0.1f);
+    EXPECT_FLOAT_EQ(kept->getGlobalPosition().x, 5.0f);
+    EXPECT_FLOAT_EQ(later->getGlobalPosition().x, 10.0f);
+    scene->releaseActor(*later);
+    scene->releaseActor(*kept);
+    EXPECT_EQ(scene->getNbActors(), 0u);
+}
+
 }  // namespace

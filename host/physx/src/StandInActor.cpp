@@ -226,7 +226,12 @@ btTransform Actor::actorTransform() const
 
 void Actor::placeBody(const btTransform& actor)
 {
-    m_body->setCenterOfMassTransform(m_massLocalIsIdentity ? actor : actor * m_massLocal);
+    const btTransform body = m_massLocalIsIdentity ? actor : actor * m_massLocal;
+    m_body->setCenterOfMassTransform(body);
+    // Bullet would take a kinematic body's velocity from where it was to where it is put; a
+    // teleport is no motion, and must push nothing it lands beside.
+    if (m_kinematic)
+        m_body->setInterpolationWorldTransform(body);
     m_hasTarget = false;
     if (m_dynamic && !m_kinematic)
         m_body->activate(true);

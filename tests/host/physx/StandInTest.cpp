@@ -135,6 +135,25 @@ TEST_F(StandIn, KinematicMoveArrivesOverTheStepAndPushesWhileTeleportJumps)
     EXPECT_FLOAT_EQ(struck->getGlobalPosition().x, 20.0f);
 }
 
+TEST_F(StandIn, AKinematicTeleportCarriesNoVelocityIntoItsContacts)
+{
+    // A kinematic shelf made at the origin and put in its place with setGlobalPose, as a body is
+    // placed after its creation; a box resting on it stays there.
+    scene->setGravity(NxVec3(0, -9.8f, 0));
+    NxActor* shelf = box(NxVec3(0, 0, 0), 1.0f, NxVec3(2, 0.5f, 2));
+    shelf->raiseBodyFlag(NX_BF_KINEMATIC);
+    NxMat34 place;
+    place.t = NxVec3(0, 1.5f, 0);
+    shelf->setGlobalPose(place);
+    NxActor* resting = box(NxVec3(0, 2.5f, 0), 1.0f);
+    for (int i = 0; i < 30; ++i) {
+        shelf->moveGlobalPose(place);
+        run(kStep);
+    }
+    EXPECT_NEAR(resting->getGlobalPosition().y, 2.5f, 0.02f);
+    EXPECT_NEAR(resting->getLinearVelocity().y, 0.0f, 0.05f);
+}
+
 TEST_F(StandIn, ForceModesChangeVelocityByMassAndTime)
 {
     // A box of half extents 0.5 and density 2 weighs 2; one step of 1/60 s.

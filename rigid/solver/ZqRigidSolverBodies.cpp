@@ -267,9 +267,11 @@ const ZqRigidBodyData* ZqRigidSolver::frameInput(ZqExternalActor& record, MArray
 {
     if (!record.valid)
         return nullptr;
-    // A record whose input went stays out until the next reset.
+    // A record whose input went stays out until the next reset, and so does its body: left in
+    // the scene, it would go on as an invisible collider that others land on.
     if (!plug.elementByLogicalIndex(static_cast<unsigned>(index)).isConnected()) {
         record.valid = false;
+        record.actor.reset();
         return nullptr;
     }
     const ZqRigidBodyData* data = rigidBodyData(array, static_cast<unsigned>(index));

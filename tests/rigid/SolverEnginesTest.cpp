@@ -133,6 +133,46 @@ TEST_P(SolverOnEachEngine, ADroppedPieceLeavesNothingForOthersToLandOn)
     }
 }
 
+TEST_P(SolverOnEachEngine, ABodyWhoseInputGoesLeavesTheScene)
+{
+    // A shelf whose top is at y = 2 above the floor, first as a collider, then as a glued piece
+    // that follows its animation; a piece rests on it until the shelf's input is disconnected.
+    for (const bool glued : {false, true}) {
+        SCOPED_TRACE(glued ? "glued piece" : "collider");
+        freshScene();
+        ok("setAttr solver.GravityFlag 1");
+        floorBody();
+        ZqRigidBodyData& shelf = glued ? gluedBody("shelf", 0) : externalBody("shelf", 1);
+        shelf.valid = true;
+        shelf.bodyId = 5;
+        shelf.enabled = true;
+        shelf.collision = true;
+        shelf.response = true;
+        shelf.standInOption = 2;
+        shelf.boxDimensions = MFloatVector(2.0f, 0.5f, 2.0f);
+        shelf.geometryMatrix(3, 1) = 1.5;
+        shelf.density = glued ? 1.0f : 0.0f;
+        shelf.bounciness = 0.0f;
+        shelf.maxLinearVelocity = -1.0f;
+        KxRigidSource& s = debrisSource("debris", 0);
+        readyPiece(s, 0, MVector(0, 2.5, 0), MVector()).bounciness = 0.0f;
+        for (int f = 1; f <= 24; ++f) {
+            frame(f);
+            debrisOut(0);
+        }
+        EXPECT_NEAR(debrisOut(0)->positions[0].y, 2.5, 0.05);
+        ASSERT_EQ(objects(), 3);
+
+        ok(glued ? "disconnectAttr shelf.body solver.InDetailInfo[0]" : "disconnectAttr shelf.body solver.ExtRigidBodyInfo[1]");
+        for (int f = 25; f <= 72; ++f) {
+            frame(f);
+            debrisOut(0);
+        }
+        EXPECT_EQ(objects(), 2);
+        EXPECT_NEAR(debrisOut(0)->positions[0].y, 0.5, 0.05);
+    }
+}
+
 TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
 {
     enum Kind { kGlued, kCollider, kPiece };

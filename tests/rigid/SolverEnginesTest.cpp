@@ -183,6 +183,7 @@ TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
         bool refusedOnBullet;
         bool refusedOnPhysx;
         const char* message;
+        double solverScale = 1.0;
     };
     // Refused before the engine on both; a box without volume is refused by PhysX only (Bullet
     // makes it a collider of no weight).
@@ -195,10 +196,13 @@ TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
         {"collider without volume", kCollider, false, true, shapeRefused},
         {"debris box without volume", kPiece, false, true,
          "ZqSolver: debris piece 100 refused by the engine: no body could be made of its shape\n"},
+        // Lengths that fit a float but a weight that does not (Bullet makes it weightless).
+        {"glued box at SolverScale 1e30", kGlued, false, true, shapeRefused, 1e30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshScene();
+        ok("setAttr solver.SolverScale " + std::to_string(c.solverScale));
         const bool beyond = c.message == beyondFloat;
         if (c.kind == kPiece) {
             KxRigidSource& s = debrisSource("debris", 0);
@@ -214,7 +218,7 @@ TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
                 d.standInOption = 2;
                 d.density = 10.0f;  // the ZqRigidBody node's default
             }
-            d.boxDimensions = MFloatVector(1.0f, beyond ? 1.0f : 0.0f, 1.0f);
+            d.boxDimensions = MFloatVector(1.0f, beyond || c.solverScale != 1.0 ? 1.0f : 0.0f, 1.0f);
             d.geometryMatrix(3, 1) = beyond ? 1e39 : 2.0;
         }
         // Said once, however many evaluations follow.

@@ -45,11 +45,11 @@ protected:
     int objects() { return solver().scene()->objectCount(); }
 
     // A static floor collider whose top is at y = 0.
-    ZqRigidBodyData& floorBody(const std::string& name = "floor", int index = 0)
+    ZqRigidBodyData& floorBody()
     {
-        ZqRigidBodyData& d = externalBody(name, index);
+        ZqRigidBodyData& d = externalBody("floor", 0);
         d.valid = true;
-        d.bodyId = 900 + index;
+        d.bodyId = 900;
         d.enabled = true;
         d.standInOption = 2;
         d.boxDimensions = MFloatVector(20.0f, 0.5f, 20.0f);
@@ -163,7 +163,7 @@ TEST_P(SolverOnEachEngine, ABodyWhoseInputGoesLeavesTheScene)
         EXPECT_NEAR(debrisOut(0)->positions[0].y, 2.5, 0.05);
         ASSERT_EQ(objects(), 3);
 
-        ok(glued ? "disconnectAttr shelf.body solver.InDetailInfo[0]" : "disconnectAttr shelf.body solver.ExtRigidBodyInfo[1]");
+        ok(std::string("disconnectAttr shelf.body solver.") + (glued ? "InDetailInfo[0]" : "ExtRigidBodyInfo[1]"));
         for (int f = 25; f <= 72; ++f) {
             frame(f);
             debrisOut(0);

@@ -10,14 +10,6 @@
 
 namespace {
 
-bool finiteFloats(std::initializer_list<double> values)
-{
-    for (double v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
-}
-
 Zq::ZqVector<float> floatVector(const MVector& v)
 {
     return Zq::ZqVector<float>(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z), 0.0f);
@@ -49,23 +41,25 @@ bool debrisPieceWantsBox(DebrisPiece& piece)
     return piece.standIn != 0;
 }
 
-bool debrisPieceIsFinite(const DebrisPiece& piece)
+bool debrisPieceFits(const DebrisPiece& piece, const SolverUnits& units)
 {
-    if (!isFinite(piece.position) || !isFinite(piece.linearVelocity) || !isFinite(piece.angularVelocity) ||
-        !isFinite(piece.shapeRotation) || !isFinite(piece.shapeTranslation) || !isFinite(piece.orientation))
+    if (!units.lengthFits(piece.position) || !units.lengthFits(piece.shapeTranslation) ||
+        !units.lengthFits(piece.halfExtents.x, piece.halfExtents.y, piece.halfExtents.z) ||
+        !fitsFloat(piece.linearVelocity) || !fitsFloat(piece.angularVelocity) || !fitsFloat(piece.shapeRotation) ||
+        !fitsFloat(piece.orientation))
         return false;
-    if (!finiteFloats({piece.halfExtents.x, piece.halfExtents.y, piece.halfExtents.z, piece.density,
-                       piece.bounciness, piece.staticFriction, piece.dynamicFriction, piece.linearDamping,
-                       piece.angularDamping}))
-        return false;
+    for (double v : {piece.density, piece.bounciness, piece.staticFriction, piece.dynamicFriction,
+                     piece.linearDamping, piece.angularDamping})
+        if (!std::isfinite(v))
+            return false;
     if (piece.standIn == 0)
         for (unsigned i = 0; i < piece.points.length(); ++i)
-            if (!isFinite(piece.points[i].x, piece.points[i].y, piece.points[i].z))
+            if (!units.lengthFits(piece.points[i].x, piece.points[i].y, piece.points[i].z))
                 return false;
     return true;
 }
 
-std::unique_ptr<ZqActor> createBoxActor(DebrisPiece& piece, ZqScene& scene, double scale)
+OwnedBody<> createBoxActor(DebrisPiece& piece, ZqScene& scene, double scale)
 {
     const Zq::ZqVector<float> halfExtents(static_cast<float>(piece.halfExtents.x * scale),
                                           static_cast<float>(piece.halfExtents.y * scale),
@@ -76,23 +70,27 @@ std::unique_ptr<ZqActor> createBoxActor(DebrisPiece& piece, ZqScene& scene, doub
     // The centre is a length within the piece like the half extents, so it scales with them.
     const Zq::ZqVector<float> centre = floatVector(piece.shapeTranslation * scale);
 
-    std::unique_ptr<ZqBoxActor> box = EngineLeaves::newBox(scene.engineType);
+    OwnedBody<ZqBoxActor> box = EngineLeaves::newBox(scene.engineType);
     if (!box)
         return nullptr;
     box->createPiece(&scene, centre, SolverUnits::toZqMatrix(boxFrame.asMatrix()), halfExtents, piece.density,
                      piece.bounciness, piece.staticFriction, piece.dynamicFriction);
-    std::unique_ptr<ZqActor> body(std::move(box));
+    if (!EngineLeaves::hasEngineBody(*box))
+        return nullptr;
+    OwnedBody<> body(std::move(box));
     placeBody(piece, *body, scale);
     return body;
 }
 
-std::unique_ptr<ZqActor> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale)
+OwnedBody<> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale)
 {
-    std::unique_ptr<ZqHullActor> hull = EngineLeaves::newHull(scene.engineType);
+    OwnedBody<ZqHullActor> hull = EngineLeaves::newHull(scene.engineType);
+    // A hull made of the mesh but refused by the engine is a refused hull too.
     if (hull && piece.hull.valid &&
         hull->createPiece(&scene, piece.hull, piece.density, piece.bounciness, piece.staticFriction,
-                          piece.dynamicFriction)) {
-        std::unique_ptr<ZqActor> body(std::move(hull));
+                          piece.dynamicFriction) &&
+        EngineLeaves::hasEngineBody(*hull)) {
+        OwnedBody<> body(std::move(hull));
         placeBody(piece, *body, scale);
         return body;
     }

@@ -6,27 +6,28 @@
 #include "foundation/DebrisPiece.h"
 #include "physics/ZqActor.h"
 #include "physics/ZqScene.h"
+#include "rigid/solver/OwnedBody.h"
+#include "rigid/solver/SolverUnits.h"
 
 #include <maya/MVector.h>
-
-#include <memory>
 
 // A piece of fewer than 5 or more than 255 points, or one whose producer asked for a stand-in,
 // becomes a box; the record's standIn reads 2 for every piece made a box this way.
 bool debrisPieceWantsBox(DebrisPiece& piece);
 
-// Whether the values that reach the engine (pose, velocities, sizes, material, points) are all
-// finite numbers.
-bool debrisPieceIsFinite(const DebrisPiece& piece);
+// Whether the values that reach the engine (pose, velocities, sizes, material, points) fit its
+// floats, the lengths once taken into engine units.
+bool debrisPieceFits(const DebrisPiece& piece, const SolverUnits& units);
 
 // A box body for the piece in the scene, placed and moving as the record says. The half extents,
 // the box centre within the piece and the position are multiplied by `scale`; the velocities
-// are handed over as they are.
-std::unique_ptr<ZqActor> createBoxActor(DebrisPiece& piece, ZqScene& scene, double scale);
+// are handed over as they are. Null when the engine made no body of the box: the record is then
+// left as it was.
+OwnedBody<> createBoxActor(DebrisPiece& piece, ZqScene& scene, double scale);
 
 // A convex-hull body from the piece's hull model (buildHullModel with the same scale first);
 // a model or hull that the engine refuses gives a box body and standIn 2.
-std::unique_ptr<ZqActor> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale);
+OwnedBody<> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale);
 
 // The rotation of a piece body's pose relative to the piece's rotation at release, as Euler
 // angles in x, y, z order (radians).

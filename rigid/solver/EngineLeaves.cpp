@@ -26,15 +26,15 @@ namespace EngineLeaves {
 namespace {
 
 template <typename Interface, typename BulletLeaf, typename PhysxLeaf>
-std::unique_ptr<Interface> make(int engine)
+OwnedBody<Interface> make(int engine)
 {
 #if KOLVEX_WITH_PHYSX
     if (engine == ZqScene::kPhysx)
-        return std::unique_ptr<Interface>(new (std::nothrow) PhysxLeaf());
+        return OwnedBody<Interface>(new (std::nothrow) PhysxLeaf());
 #else
     (void)engine;
 #endif
-    return std::unique_ptr<Interface>(new (std::nothrow) BulletLeaf());
+    return OwnedBody<Interface>(new (std::nothrow) BulletLeaf());
 }
 
 } // namespace
@@ -68,31 +68,38 @@ std::unique_ptr<ZqScene> newScene(int engine)
 #define KX_LEAF(Bullet, Physx) Bullet, Bullet
 #endif
 
-std::unique_ptr<ZqBoxActor> newBox(int engine)
+OwnedBody<ZqBoxActor> newBox(int engine)
 {
     return make<ZqBoxActor, KX_LEAF(ZqBulletBoxActor, ZqPhysxBoxActor)>(engine);
 }
 
-std::unique_ptr<ZqSphereActor> newSphere(int engine)
+OwnedBody<ZqSphereActor> newSphere(int engine)
 {
     return make<ZqSphereActor, KX_LEAF(ZqBulletSphereActor, ZqPhysxSphereActor)>(engine);
 }
 
-std::unique_ptr<ZqCapsuleActor> newCapsule(int engine)
+OwnedBody<ZqCapsuleActor> newCapsule(int engine)
 {
     return make<ZqCapsuleActor, KX_LEAF(ZqBulletCapsuleActor, ZqPhysxCapsuleActor)>(engine);
 }
 
-std::unique_ptr<ZqHullActor> newHull(int engine)
+OwnedBody<ZqHullActor> newHull(int engine)
 {
     return make<ZqHullActor, KX_LEAF(ZqBulletHullActor, ZqPhysxHullActor)>(engine);
 }
 
-std::unique_ptr<ZqHeightFieldActor> newHeightField(int engine)
+OwnedBody<ZqHeightFieldActor> newHeightField(int engine)
 {
     return make<ZqHeightFieldActor, KX_LEAF(ZqBulletHeightFieldActor, ZqPhysxHeightFieldActor)>(engine);
 }
 
 #undef KX_LEAF
+
+bool hasEngineBody(const ZqActor& body)
+{
+    if (const auto* bullet = dynamic_cast<const ZqBulletActor*>(&body))
+        return bullet->rigidBody() != nullptr;
+    return body.nativeHandle() != nullptr;
+}
 
 } // namespace EngineLeaves

@@ -7,8 +7,7 @@
 #include "physics/ZqHullActor.h"
 #include "physics/ZqScene.h"
 #include "physics/ZqSphereActor.h"
-
-#include <memory>
+#include "rigid/solver/OwnedBody.h"
 
 namespace EngineLeaves {
 
@@ -16,10 +15,14 @@ namespace EngineLeaves {
 bool available(int engine);
 
 std::unique_ptr<ZqScene> newScene(int engine);
-std::unique_ptr<ZqBoxActor> newBox(int engine);
-std::unique_ptr<ZqSphereActor> newSphere(int engine);
-std::unique_ptr<ZqCapsuleActor> newCapsule(int engine);
-std::unique_ptr<ZqHullActor> newHull(int engine);
-std::unique_ptr<ZqHeightFieldActor> newHeightField(int engine);
+OwnedBody<ZqBoxActor> newBox(int engine);
+OwnedBody<ZqSphereActor> newSphere(int engine);
+OwnedBody<ZqCapsuleActor> newCapsule(int engine);
+OwnedBody<ZqHullActor> newHull(int engine);
+OwnedBody<ZqHeightFieldActor> newHeightField(int engine);
+
+// Whether a create gave the body an engine body: an engine may refuse a shape (a box without
+// volume, a mesh it cannot use) and leave the body empty.
+bool hasEngineBody(const ZqActor& body);
 
 } // namespace EngineLeaves

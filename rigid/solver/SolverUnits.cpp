@@ -1,6 +1,7 @@
 #include "rigid/solver/SolverUnits.h"
 
 #include <cmath>
+#include <limits>
 
 Zq::ZqMatrix<float> SolverUnits::toZqMatrix(const MFloatMatrix& m)
 {
@@ -68,30 +69,53 @@ MMatrix SolverUnits::mayaPose(const Zq::ZqBaseMatrix<float>& m) const
     return out;
 }
 
-bool isFinite(const MMatrix& m)
+bool SolverUnits::usable(double scale)
+{
+    if (!fitsFloat(scale))
+        return false;
+    const float s = static_cast<float>(scale);
+    return s > 0.0f && std::isfinite(1.0f / s);
+}
+
+bool SolverUnits::lengthFits(double x, double y, double z) const
+{
+    return fitsFloat(x * scale, y * scale, z * scale);
+}
+
+bool SolverUnits::poseFits(const MMatrix& m) const
+{
+    return fitsFloat(m) && lengthFits(m(3, 0), m(3, 1), m(3, 2));
+}
+
+bool SolverUnits::poseFits(const MFloatMatrix& m) const
 {
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c)
             if (!std::isfinite(m(r, c)))
                 return false;
-    return true;
+    return lengthFits(m(3, 0), m(3, 1), m(3, 2));
 }
 
-bool isFinite(const MFloatMatrix& m)
+bool fitsFloat(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool fitsFloat(double x, double y, double z)
+{
+    return fitsFloat(x) && fitsFloat(y) && fitsFloat(z);
+}
+
+bool fitsFloat(const MVector& v)
+{
+    return fitsFloat(v.x, v.y, v.z);
+}
+
+bool fitsFloat(const MMatrix& m)
 {
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c)
-            if (!std::isfinite(m(r, c)))
+            if (!fitsFloat(m(r, c)))
                 return false;
     return true;
-}
-
-bool isFinite(double x, double y, double z)
-{
-    return std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
-}
-
-bool isFinite(const MVector& v)
-{
-    return isFinite(v.x, v.y, v.z);
 }

@@ -31,11 +31,21 @@ public:
 
     float factor() const { return static_cast<float>(scale); }
 
+    // Whether a scale can carry lengths both ways: positive, and it and its inverse are floats.
+    static bool usable(double scale);
+    // Whether lengths still fit a float once multiplied by the scale.
+    bool lengthFits(double x, double y, double z) const;
+    bool lengthFits(const MVector& v) const { return lengthFits(v.x, v.y, v.z); }
+    // Whether a Maya pose fits the engine: every element a float, the translation row once scaled.
+    bool poseFits(const MMatrix& m) const;
+    bool poseFits(const MFloatMatrix& m) const;
+
     double scale;
 };
 
-// Whether every element or component is a finite number.
-bool isFinite(const MMatrix& m);
-bool isFinite(const MFloatMatrix& m);
-bool isFinite(const MVector& v);
-bool isFinite(double x, double y, double z);
+// Whether a value can go to the engine as a float: finite, and within the float range. Checked
+// before the value is narrowed, which would turn a large double into an infinity.
+bool fitsFloat(double v);
+bool fitsFloat(double x, double y, double z);
+bool fitsFloat(const MVector& v);
+bool fitsFloat(const MMatrix& m);

@@ -1,12 +1,11 @@
 #pragma once
 // The solver node's record of one rigid body or glued piece, and a table of them searchable by
-// body id. A record owns its engine body: destroying the record deletes the body, which takes
-// it out of its scene, so a table must be emptied before its scene goes.
+// body id. A record owns its engine body: destroying the record releases the body from its scene
+// and deletes it, so a table must be emptied before its scene goes.
 #include "foundation/zq/ZqMatrix.h"
-#include "physics/ZqActor.h"
+#include "rigid/solver/OwnedBody.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 struct ZqExternalActor
@@ -14,7 +13,7 @@ struct ZqExternalActor
     std::int32_t bodyId = 0;
     bool valid = false;        // has an engine body and takes part in the simulation
     bool woken = false;        // released from kinematic control
-    std::unique_ptr<ZqActor> actor;
+    OwnedBody<> actor;
     // Engine units. Glued pieces: the pose after the last evaluation's inputs; colliders: the
     // pose they were last moved to.
     Zq::ZqMatrix<float> lastPose;

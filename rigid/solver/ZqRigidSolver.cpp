@@ -15,6 +15,7 @@
 #include <maya/MPoint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -156,6 +157,7 @@ MStatus ZqRigidSolver::reset(MDataBlock& block)
     collectLinks(block.outputArrayValue(DebrisEmitInfo), DebrisEmitInfo, &DebrisNodeInfo, debrisLinks,
                  &debrisInputConnected);
     debrisSources.assign(debrisLinks.length(), DebrisSource());
+    refusedFieldLinks.clear();
 
     createScene(block);
     buildExternalBodies(block);
@@ -220,15 +222,30 @@ void ZqRigidSolver::setSceneGravity(MDataBlock& block)
     Zq::ZqVector<float> gravity = defaultGravity;
     if (block.inputValue(GravityFlag).asBool()) {
         const float3& g = block.inputValue(Gravity).asFloat3();
-        gravity = Zq::ZqVector<float>(g[0], g[1], g[2], 1.0f);
+        if (std::isfinite(g[0]) && std::isfinite(g[1]) && std::isfinite(g[2]))
+            gravity = Zq::ZqVector<float>(g[0], g[1], g[2], 1.0f);
+        else
+            std::printf("ZqSolver: Gravity refused: it is not a finite number; the scene has no gravity\n");
     }
     scene_->setGravity(gravity);
     timeDelta();
 }
 
+void ZqRigidSolver::takeSolverScale(MDataBlock& block)
+{
+    // Every length crosses into the engine times the scale and comes back divided by it, in
+    // float: a scale that float cannot carry both ways would turn every body into infinities.
+    const double scale = block.inputValue(SolverScale).asDouble();
+    units.scale = scale;
+    if (SolverUnits::usable(scale))
+        return;
+    std::printf("ZqSolver: SolverScale %g refused: the engine cannot hold it; using 1\n", scale);
+    units.scale = 1.0;
+}
+
 void ZqRigidSolver::createBulletScene(MDataBlock& block)
 {
-    units.scale = block.inputValue(SolverScale).asDouble();
+    takeSolverScale(block);
     scene_ = EngineLeaves::newScene(ZqScene::kBullet);
     if (scene_)
         setSceneGravity(block);
@@ -237,7 +254,7 @@ void ZqRigidSolver::createBulletScene(MDataBlock& block)
 void ZqRigidSolver::createPhysxScene(MDataBlock& block)
 {
 #if KOLVEX_WITH_PHYSX
-    units.scale = block.inputValue(SolverScale).asDouble();
+    takeSolverScale(block);
     const float s = units.factor();
     physxSolver->setParameter(1, s * block.inputValue(DefaultSkinWidth).asFloat());
     physxSolver->setParameter(8, block.inputValue(ContinuousCDFlag).asBool() ? 1.0f : 0.0f);

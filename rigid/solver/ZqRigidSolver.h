@@ -110,14 +110,16 @@ private:
     void createPhysxScene(MDataBlock& block);
     void applyPhysxParameters(MDataBlock& block);
     void setSceneGravity(MDataBlock& block);
+    // SolverScale as the scene is to use it: the attribute, or 1 when the engine cannot carry it.
+    void takeSolverScale(MDataBlock& block);
 
     // Bodies.
     void buildExternalBodies(MDataBlock& block);
     void buildBodies(MDataBlock& block);
     void createBodyActor(ZqExternalActor& record, const ZqRigidBodyData& data, bool isStatic);
-    std::unique_ptr<ZqActor> createBoxBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
-    std::unique_ptr<ZqActor> createHullBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
-    std::unique_ptr<ZqActor> createHeightFieldBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
+    OwnedBody<> createBoxBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
+    OwnedBody<> createHullBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
+    OwnedBody<> createHeightFieldBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
     ZqHullActorModel engineModel(const ZqHullActorModel& model) const;
     void indexBodiesById();
     void updateExternalBodies(MDataBlock& block);
@@ -159,7 +161,14 @@ private:
     {
         std::weak_ptr<DebrisPiecePool> pool;
         DebrisPiece* piece = nullptr;
-        std::unique_ptr<ZqActor> body;
+        OwnedBody<> body;
+    };
+    // A piece refused once: said once, and while the engine was what refused it, not tried
+    // again until its record or this scene starts over.
+    struct RefusedPiece
+    {
+        std::weak_ptr<DebrisPiecePool> pool;
+        bool byEngine = false;
     };
 
     MStatus status;
@@ -188,14 +197,18 @@ private:
 
     std::vector<HandedOver> handedOver;
     std::unordered_map<const DebrisPiece*, std::size_t> handedOverByPiece;
-    std::unordered_set<const DebrisPiece*> refusedPieces;
+    std::unordered_map<const DebrisPiece*, RefusedPiece> refusedPieces;
 
     ZqBodyTable externals_;
     ZqBodyTable bodies_;
     MIntArray constraintLinks;
 
-    // Field links served in this evaluation and the bodies they selected, link after link; the
-    // force pass of the same evaluation pairs them with the fields' force vectors.
+    // Field links served in this evaluation and the bodies they selected, link after link, with
+    // where each link's bodies end in the list; the force pass of the same evaluation pairs each
+    // link's force vectors with its own bodies.
     MIntArray servedFieldLinks;
     std::vector<ZqActor*> fieldBodies;
+    std::vector<std::size_t> fieldLinkEnds;
+    // Field links whose forces were refused since the last reset (said once each).
+    std::unordered_set<int> refusedFieldLinks;
 };

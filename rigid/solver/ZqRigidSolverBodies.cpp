@@ -25,64 +25,57 @@ const ZqRigidBodyData* rigidBodyData(MArrayDataHandle& array, unsigned index)
     return dynamic_cast<const ZqRigidBodyData*>(array.inputValue().asPluginData());
 }
 
-bool finite(std::initializer_list<double> values)
+bool finite(std::initializer_list<float> values)
 {
-    for (double v : values)
+    for (float v : values)
         if (!std::isfinite(v))
             return false;
     return true;
 }
 
-bool finitePoints(const ZqHullActorModel& model)
+// What a body's creation hands to the engine, in engine units.
+bool creationFits(const ZqRigidBodyData& d, const SolverUnits& units)
 {
-    for (std::uint64_t i = 0; i < model.points.length(); ++i) {
-        const Zq::ZqBasePoint<float>& p = model.points.at(i);
-        if (!finite({p.x(), p.y(), p.z(), p.w()}))
-            return false;
+    if (!units.poseFits(d.geometryMatrix) || !units.poseFits(d.standInMatrix) || !units.poseFits(d.centreOfMassPose))
+        return false;
+    if (!units.lengthFits(d.boxDimensions.x, d.boxDimensions.y, d.boxDimensions.z) ||
+        !units.lengthFits(d.sphereRadius, d.capsuleRadius, d.capsuleHeight) ||
+        !units.lengthFits(d.heightFieldExtent, 0.0, 0.0) ||
+        !finite({d.density, d.bounciness, d.staticFriction, d.dynamicFriction}))
+        return false;
+    for (std::uint64_t i = 0; i < d.hulls.length(); ++i) {
+        const ZqHullActorModel& model = d.hulls.at(i);
+        for (std::uint64_t k = 0; k < model.points.length(); ++k) {
+            const Zq::ZqBasePoint<float>& p = model.points.at(k);
+            if (!units.lengthFits(p.x(), p.y(), p.z()) || !std::isfinite(p.w()))
+                return false;
+        }
     }
     return true;
 }
 
-// What a body's creation hands to the engine.
-bool creationIsFinite(const ZqRigidBodyData& d)
+// What an evaluation hands to the engine, in engine units.
+bool frameFits(const ZqRigidBodyData& d, const SolverUnits& units)
 {
-    if (!isFinite(d.geometryMatrix) || !isFinite(d.standInMatrix) || !isFinite(d.centreOfMassPose))
-        return false;
-    if (!finite({d.boxDimensions.x, d.boxDimensions.y, d.boxDimensions.z, d.sphereRadius, d.capsuleRadius,
-                 d.capsuleHeight, d.heightFieldExtent, d.density, d.bounciness, d.staticFriction,
-                 d.dynamicFriction}))
-        return false;
-    for (std::uint64_t i = 0; i < d.hulls.length(); ++i)
-        if (!finitePoints(d.hulls.at(i)))
-            return false;
-    return true;
-}
-
-// What an evaluation hands to the engine.
-bool frameIsFinite(const ZqRigidBodyData& d)
-{
-    return isFinite(d.geometryMatrix) && isFinite(d.pivotMatrix) && isFinite(d.glueFrame) &&
-           isFinite(d.glueVelocity) && isFinite(d.glueAngularVelocity) &&
-           finite({d.inheritLocalMotion, d.inheritedRotation, d.linearDamping, d.angularDamping,
-                   d.maxAngularVelocity, d.maxLinearVelocity, d.bounciness, d.staticFriction, d.dynamicFriction,
-                   d.force.x, d.force.y, d.force.z, d.forcePosition.x, d.forcePosition.y, d.forcePosition.z,
-                   d.torque.x, d.torque.y, d.torque.z, d.snapForce.x, d.snapForce.y, d.snapForce.z,
-                   d.snapForcePosition.x, d.snapForcePosition.y, d.snapForcePosition.z, d.snapTorque.x,
-                   d.snapTorque.y, d.snapTorque.z});
-}
-
-bool samePose(const Zq::ZqBaseMatrix<float>& a, const Zq::ZqBaseMatrix<float>& b)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            if (a.at(r, c) != b.at(r, c))
-                return false;
-    return true;
+    return units.poseFits(d.geometryMatrix) && fitsFloat(d.pivotMatrix) && fitsFloat(d.glueFrame) &&
+           units.lengthFits(d.glueVelocity) && fitsFloat(d.glueAngularVelocity) && fitsFloat(d.inheritLocalMotion) &&
+           fitsFloat(d.inheritedRotation) &&
+           finite({d.linearDamping, d.angularDamping, d.maxAngularVelocity, d.maxLinearVelocity, d.bounciness,
+                   d.staticFriction, d.dynamicFriction, d.force.x, d.force.y, d.force.z, d.forcePosition.x,
+                   d.forcePosition.y, d.forcePosition.z, d.torque.x, d.torque.y, d.torque.z, d.snapForce.x,
+                   d.snapForce.y, d.snapForce.z, d.snapForcePosition.x, d.snapForcePosition.y,
+                   d.snapForcePosition.z, d.snapTorque.x, d.snapTorque.y, d.snapTorque.z});
 }
 
 void refuse(std::int32_t bodyId)
 {
     std::printf("ZqSolver: body %d refused: its pose, motion or size is not a finite number\n",
+                static_cast<int>(bodyId));
+}
+
+void refusedByEngine(std::int32_t bodyId)
+{
+    std::printf("ZqSolver: body %d refused by the engine: no body could be made of its shape\n",
                 static_cast<int>(bodyId));
 }
 
@@ -138,7 +131,7 @@ void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyDa
     record.valid = false;
     if (!scene_)
         return;
-    if (!creationIsFinite(data)) {
+    if (!creationFits(data, units)) {
         refuse(data.bodyId);
         record.refusedInput = true;
         return;
@@ -158,7 +151,7 @@ void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyDa
     desc.isStatic = isStatic;
 
     const float s = units.factor();
-    std::unique_ptr<ZqActor> actor;
+    OwnedBody<> actor;
     switch (data.standInOption) {
     case 1:
     case 8:
@@ -184,8 +177,13 @@ void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyDa
         actor = createHullBody(data, desc);
         break;
     }
-    if (!actor)
+    // A shape the engine would not take leaves the record out of the simulation, said once per
+    // body; a terrain body without its model has no shape to offer.
+    if (!actor || !EngineLeaves::hasEngineBody(*actor)) {
+        if (actor || (data.standInOption != 1 && data.standInOption != 8))
+            refusedByEngine(data.bodyId);
         return;
+    }
 
     actor->setSolverIterations(static_cast<std::uint32_t>(std::max(0, data.solverIterations)));
     actor->setKinematic();
@@ -199,9 +197,9 @@ void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyDa
         record.actor->setCMassOffsetLocalPose(units.toEnginePose(SolverUnits::toZqMatrix(data.centreOfMassPose)));
 }
 
-std::unique_ptr<ZqActor> ZqRigidSolver::createBoxBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
+OwnedBody<> ZqRigidSolver::createBoxBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
 {
-    std::unique_ptr<ZqBoxActor> box = EngineLeaves::newBox(engine_);
+    OwnedBody<ZqBoxActor> box = EngineLeaves::newBox(engine_);
     if (!box)
         return nullptr;
     box->create(desc, units.toEngineVector(vector(data.boxDimensions, 1.0f)));
@@ -224,13 +222,13 @@ ZqHullActorModel ZqRigidSolver::engineModel(const ZqHullActorModel& model) const
     return scaled;
 }
 
-std::unique_ptr<ZqActor> ZqRigidSolver::createHullBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
+OwnedBody<> ZqRigidSolver::createHullBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
 {
     // A copy in engine units: the data object keeps its own points for the next reset.
     Zq::ZqArray<ZqHullActorModel, ZqHullActorModel> models;
     for (std::uint64_t i = 0; i < data.hulls.length(); ++i)
         models.append(engineModel(data.hulls.at(i)));
-    std::unique_ptr<ZqHullActor> hull = EngineLeaves::newHull(engine_);
+    OwnedBody<ZqHullActor> hull = EngineLeaves::newHull(engine_);
     if (hull && hull->createMulti(desc, models)) {
         Zq::ZqVector<float> zero;
         hull->setLinearVelocity(zero);
@@ -243,12 +241,12 @@ std::unique_ptr<ZqActor> ZqRigidSolver::createHullBody(const ZqRigidBodyData& da
     return createBoxBody(data, desc);
 }
 
-std::unique_ptr<ZqActor> ZqRigidSolver::createHeightFieldBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
+OwnedBody<> ZqRigidSolver::createHeightFieldBody(const ZqRigidBodyData& data, const ZqActorDesc& desc)
 {
     if (data.hulls.length() == 0 || !data.hulls.at(0).valid)
         return nullptr;
     const ZqHullActorModel model = engineModel(data.hulls.at(0));
-    std::unique_ptr<ZqHeightFieldActor> field = EngineLeaves::newHeightField(engine_);
+    OwnedBody<ZqHeightFieldActor> field = EngineLeaves::newHeightField(engine_);
     if (field && field->create(desc, model, static_cast<std::uint16_t>(data.heightFieldAxis),
                                units.factor() * data.heightFieldExtent))
         return field;
@@ -269,15 +267,17 @@ const ZqRigidBodyData* ZqRigidSolver::frameInput(ZqExternalActor& record, MArray
 {
     if (!record.valid)
         return nullptr;
-    // A record whose input went stays out until the next reset.
+    // A record whose input went stays out until the next reset, and so does its body: left in
+    // the scene, it would go on as an invisible collider that others land on.
     if (!plug.elementByLogicalIndex(static_cast<unsigned>(index)).isConnected()) {
         record.valid = false;
+        record.actor.reset();
         return nullptr;
     }
     const ZqRigidBodyData* data = rigidBodyData(array, static_cast<unsigned>(index));
     if (!data || !data->valid)
         return nullptr;
-    if (frameIsFinite(*data))
+    if (frameFits(*data, units))
         return data;
     if (!record.refusedInput)
         refuse(record.bodyId);
@@ -295,13 +295,9 @@ void ZqRigidSolver::updateExternalBodies(MDataBlock& block)
         if (!data)
             continue;
         ZqActor& actor = *record.actor;
-        // A collider is moved only when its animation moved it: teleporting a static body,
-        // even in place, makes the engine find its contacts with every body again.
-        const Zq::ZqMatrix<float> pose = units.enginePose(data->geometryMatrix);
-        if (!samePose(pose, record.lastPose)) {
-            actor.moveGlobalPose(pose);
-            record.lastPose = pose;
-        }
+        // Every evaluation, moved or not: a collider that something else moved (a constraint
+        // that released it) goes back to its animation.
+        actor.moveGlobalPose(units.enginePose(data->geometryMatrix));
         if (data->enabled)
             actor.clearActorFlag(ZqActor::kCollisionsOff);
         else

@@ -45,8 +45,19 @@ void ZqRigidSolver::deletePieceBodies()
 
 void ZqRigidSolver::dropStalePieceBodies()
 {
+    // A refusal holds while the record does: its pool gone or its owner starting it over, the
+    // record may come back as another piece.
+    for (auto it = refusedPieces.begin(); it != refusedPieces.end();) {
+        const std::shared_ptr<DebrisPiecePool> pool = it->second.pool.lock();
+        if (!pool || it->first->ready == 0)
+            it = refusedPieces.erase(it);
+        else
+            ++it;
+    }
+
     // A body stays while its pool lives and its record still names it; a record its owner has
-    // started over, or one handed to another solver, leaves its old body nowhere to go.
+    // started over, or one handed to another solver, leaves its old body nowhere to go. A body
+    // dropped is released from the scene as its hold goes.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < handedOver.size(); ++i) {
         HandedOver& entry = handedOver[i];
@@ -78,13 +89,18 @@ void ZqRigidSolver::addDebrisPieces()
             DebrisPiece* piece = source.pool->get(j);
             if (!piece || piece->bodyCreated || piece->ready == 0)
                 continue;
-            if (!debrisPieceIsFinite(*piece)) {
-                if (refusedPieces.insert(piece).second)
+            const auto refused = refusedPieces.find(piece);
+            if (refused != refusedPieces.end() && refused->second.byEngine)
+                continue;
+            if (!debrisPieceFits(*piece, units)) {
+                if (refused == refusedPieces.end()) {
+                    refusedPieces.emplace(piece, RefusedPiece{source.pool, false});
                     std::printf("ZqSolver: debris piece %d refused: its pose, motion or size is not a finite number\n",
                                 static_cast<int>(piece->pieceIndex));
+                }
                 continue;
             }
-            std::unique_ptr<ZqActor> body;
+            OwnedBody<> body;
             if (debrisPieceWantsBox(*piece)) {
                 body = createBoxActor(*piece, *scene_, units.scale);
             } else {
@@ -92,8 +108,13 @@ void ZqRigidSolver::addDebrisPieces()
                     piece->standIn = 2;
                 body = createHullActor(*piece, *scene_, units.scale);
             }
-            if (!body)
+            if (!body) {
+                // Neither a hull nor a box the engine would take: the piece stays on its particle.
+                refusedPieces[piece] = RefusedPiece{source.pool, true};
+                std::printf("ZqSolver: debris piece %d refused by the engine: no body could be made of its shape\n",
+                            static_cast<int>(piece->pieceIndex));
                 continue;
+            }
             // A record handed over again replaces the body it had here.
             const auto found = handedOverByPiece.find(piece);
             if (found != handedOverByPiece.end()) {

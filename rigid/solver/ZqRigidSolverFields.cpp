@@ -10,6 +10,9 @@
 #include <maya/MFnVectorArrayData.h>
 #include <maya/MPlug.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 // Fields publish a fixed step: what a field does with it is its own business.
@@ -48,6 +51,7 @@ void ZqRigidSolver::writeFieldOutputs(MDataBlock& block)
 {
     servedFieldLinks.clear();
     fieldBodies.clear();
+    fieldLinkEnds.clear();
     const MObject self = thisMObject();
     const MPlug idsPlug(self, FieldRigidBodyIDs);
     const MPlug inputPlug(self, FieldInputData);
@@ -67,6 +71,7 @@ void ZqRigidSolver::writeFieldOutputs(MDataBlock& block)
         MVectorArray positions, velocities;
         MDoubleArray masses;
         selectFieldBodies(ids, positions, velocities, masses);
+        fieldLinkEnds.push_back(fieldBodies.size());
 
         MDataHandle element = outputs.outputValue();
         MFnVectorArrayData vectors;
@@ -82,22 +87,38 @@ void ZqRigidSolver::writeFieldOutputs(MDataBlock& block)
 
 void ZqRigidSolver::applyFieldForces(MDataBlock& block)
 {
-    const float scale = static_cast<float>(units.scale);
     const Zq::ZqVector<float> unused(0.0f, 0.0f, 0.0f, 1.0f);
-    std::size_t b = 0;
     MArrayDataHandle inputs = block.inputArrayValue(FieldInputData);
     for (unsigned l = 0; l < servedFieldLinks.length(); ++l) {
-        if (!inputs.jumpToElement(static_cast<unsigned>(servedFieldLinks[l])))
+        // A link's forces reach its own bodies only: a field that gives fewer vectors than its
+        // link selected leaves the rest unpushed, never another link's bodies.
+        const std::size_t first = l == 0 ? 0 : fieldLinkEnds[l - 1];
+        const std::size_t end = fieldLinkEnds[l];
+        const int link = servedFieldLinks[l];
+        if (!inputs.jumpToElement(static_cast<unsigned>(link)))
             continue;
         MObject data = inputs.inputValue().data();
         if (data.isNull())
             continue;
         const MVectorArray forces = MFnVectorArrayData(data).array();
-        for (unsigned k = 0; k < forces.length() && b < fieldBodies.size(); ++k, ++b) {
-            const Zq::ZqVector<float> force(static_cast<float>(forces[k].x) * scale,
-                                            static_cast<float>(forces[k].y) * scale,
-                                            static_cast<float>(forces[k].z) * scale, 0.0f);
-            fieldBodies[b]->addForce(ZqActor::kWorldForceAtCentre, ZqActor::kForce, force, unused);
+        const std::size_t count = std::min<std::size_t>(forces.length(), end - first);
+        // Checked whole, in engine units and before any is narrowed to a float: a field that
+        // gives one force the engine cannot hold pushes nothing this evaluation.
+        bool fits = true;
+        for (std::size_t k = 0; k < count && fits; ++k)
+            fits = fitsFloat(forces[static_cast<unsigned>(k)]) && units.lengthFits(forces[static_cast<unsigned>(k)]);
+        if (!fits) {
+            if (refusedFieldLinks.insert(link).second)
+                std::printf("ZqSolver: field forces on FieldInputData[%d] refused: they are not finite numbers the "
+                            "engine can hold\n",
+                            link);
+            continue;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+            const MVector& f = forces[static_cast<unsigned>(k)];
+            const Zq::ZqVector<float> force(static_cast<float>(f.x * units.scale), static_cast<float>(f.y * units.scale),
+                                            static_cast<float>(f.z * units.scale), 0.0f);
+            fieldBodies[first + k]->addForce(ZqActor::kWorldForceAtCentre, ZqActor::kForce, force, unused);
         }
     }
 }

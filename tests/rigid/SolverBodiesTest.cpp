@@ -265,21 +265,27 @@ TEST_F(SolverBodies, NonFiniteInputsAreRefusedOncePerBody)
     boxBody(gluedBody("bad", 0), 1).geometryMatrix(3, 0) = nan;
     ZqRigidBodyData& later = boxBody(gluedBody("later", 1), 2);
     later.geometryMatrix(3, 0) = 4.0;
+    // A double the engine's floats cannot hold is as good as infinite.
+    ZqRigidBodyData& huge = boxBody(gluedBody("huge", 2), 3);
+    huge.geometryMatrix(3, 0) = 5.0;
     testing::internal::CaptureStdout();
     frame(1);
     bodyOut(0);
     later.geometryMatrix(3, 0) = std::numeric_limits<double>::infinity();
+    huge.geometryMatrix(3, 0) = 1e39;
     for (int f = 2; f <= 4; ++f) {
         frame(f);
         bodyOut(0);
     }
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(printed, "ZqSolver: body 1 refused: its pose, motion or size is not a finite number\n"
-                       "ZqSolver: body 2 refused: its pose, motion or size is not a finite number\n");
+                       "ZqSolver: body 2 refused: its pose, motion or size is not a finite number\n"
+                       "ZqSolver: body 3 refused: its pose, motion or size is not a finite number\n");
     EXPECT_FALSE(solver().bodies()[0].valid);
     EXPECT_FALSE(bodyOut(0)->valid);
     // The refused frames leave the body where it was.
     EXPECT_NEAR(bodyOut(1)->outTranslation.x, 4.0, kTolerance);
+    EXPECT_NEAR(bodyOut(2)->outTranslation.x, 5.0, kTolerance);
 }
 
 TEST_F(SolverBodies, ForcesUseTheWordsOfTheBodysEngine)

@@ -42,13 +42,25 @@ Actor::Actor(Scene& scene, std::uint32_t id) : m_scene(scene), m_id(id) {}
 
 Actor::~Actor()
 {
+    retire();
+}
+
+void Actor::retire()
+{
     if (m_body) {
         removeFromWorld();
         m_scene.bodies().destroy(m_body);
+        m_body = nullptr;
     }
     delete m_compound;
-    if (isLimited())
+    m_compound = nullptr;
+    m_collision = nullptr;
+    m_nxShapes.clear();
+    m_shapes.clear();
+    if (isLimited()) {
         m_scene.limitChanged(-1);
+        m_maxAngularVelocity = -1.0f;
+    }
 }
 
 bool Actor::build(const NxActorDesc& desc)
@@ -214,7 +226,12 @@ btTransform Actor::actorTransform() const
 
 void Actor::placeBody(const btTransform& actor)
 {
-    m_body->setCenterOfMassTransform(m_massLocalIsIdentity ? actor : actor * m_massLocal);
+    const btTransform body = m_massLocalIsIdentity ? actor : actor * m_massLocal;
+    m_body->setCenterOfMassTransform(body);
+    // Bullet would take a kinematic body's velocity from where it was to where it is put; a
+    // teleport is no motion, and must push nothing it lands beside.
+    if (m_kinematic)
+        m_body->setInterpolationWorldTransform(body);
     m_hasTarget = false;
     if (m_dynamic && !m_kinematic)
         m_body->activate(true);

@@ -25,6 +25,9 @@ public:
     // Builds the body from a description the scene has checked; false when it cannot be made.
     bool build(const NxActorDesc& desc);
     void buildGroundPlane();
+    // Takes the body out of the world and frees it and the shapes; what is left is an empty
+    // shell that only the scene keeps.
+    void retire();
 
     NxScene& getScene() const override;
     void setGlobalPose(const NxMat34& pose) override;

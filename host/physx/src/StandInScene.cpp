@@ -117,6 +117,7 @@ Scene::Scene(PhysicsSdk& sdk, const NxSceneDesc& desc)
         plane->buildGroundPlane();
         plane->slot = m_actors.size();
         ++m_groupSizes[0];
+        m_live.insert(plane.get());
         m_actors.push_back(std::move(plane));
     }
 }
@@ -125,6 +126,7 @@ Scene::~Scene()
 {
     // Bodies leave the world before it goes.
     m_actors.clear();
+    m_released.clear();
 }
 
 NxActor* Scene::createActor(const NxActorDesc& desc)
@@ -137,19 +139,25 @@ NxActor* Scene::createActor(const NxActorDesc& desc)
     actor->applyMaterial(m_sdk.parameter(NX_DYN_FRICT_SCALING));
     actor->slot = m_actors.size();
     ++m_groupSizes[actor->getGroup()];
+    m_live.insert(actor.get());
     m_actors.push_back(std::move(actor));
     return m_actors.back().get();
 }
 
 void Scene::releaseActor(NxActor& nxActor)
 {
+    // An actor released before, or one of another scene, is refused without being read. A
+    // released actor's shell stays until the scene goes, so that an old handle can never name
+    // an actor made later at the same address.
+    if (m_live.erase(&nxActor) == 0)
+        return;
     auto& actor = static_cast<Actor&>(nxActor);
     const std::size_t slot = actor.slot;
-    if (slot >= m_actors.size() || m_actors[slot].get() != &actor)
-        return;
     --m_groupSizes[actor.getGroup()];
     std::swap(m_actors[slot], m_actors.back());
     m_actors[slot]->slot = slot;
+    actor.retire();
+    m_released.push_back(std::move(m_actors.back()));
     m_actors.pop_back();
 }
 

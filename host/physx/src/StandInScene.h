@@ -106,6 +106,8 @@ private:
     std::unique_ptr<SteppedWorld> m_world;
     BodyArena m_bodies;
     std::vector<std::unique_ptr<Actor>> m_actors;
+    std::unordered_set<const NxActor*> m_live;
+    std::vector<std::unique_ptr<Actor>> m_released;
     std::vector<std::unique_ptr<Material>> m_materials;
     NxUserContactReport* m_report;
     std::uint32_t m_nextActorId = 1;

@@ -135,6 +135,25 @@ TEST_F(StandIn, KinematicMoveArrivesOverTheStepAndPushesWhileTeleportJumps)
     EXPECT_FLOAT_EQ(struck->getGlobalPosition().x, 20.0f);
 }
 
+TEST_F(StandIn, AKinematicTeleportCarriesNoVelocityIntoItsContacts)
+{
+    // A kinematic shelf made at the origin and put in its place with setGlobalPose, as a body is
+    // placed after its creation; a box resting on it stays there.
+    scene->setGravity(NxVec3(0, -9.8f, 0));
+    NxActor* shelf = box(NxVec3(0, 0, 0), 1.0f, NxVec3(2, 0.5f, 2));
+    shelf->raiseBodyFlag(NX_BF_KINEMATIC);
+    NxMat34 place;
+    place.t = NxVec3(0, 1.5f, 0);
+    shelf->setGlobalPose(place);
+    NxActor* resting = box(NxVec3(0, 2.5f, 0), 1.0f);
+    for (int i = 0; i < 30; ++i) {
+        shelf->moveGlobalPose(place);
+        run(kStep);
+    }
+    EXPECT_NEAR(resting->getGlobalPosition().y, 2.5f, 0.02f);
+    EXPECT_NEAR(resting->getLinearVelocity().y, 0.0f, 0.05f);
+}
+
 TEST_F(StandIn, ForceModesChangeVelocityByMassAndTime)
 {
     // A box of half extents 0.5 and density 2 weighs 2; one step of 1/60 s.
@@ -374,6 +393,24 @@ TEST_F(StandIn, RefusedActorsLeaveTheSceneAsItWas)
     EXPECT_EQ(scene->getNbActors(), 0u);
     EXPECT_NE(box(NxVec3(0, 0, 0), 0), nullptr);  // static needs no weight
     EXPECT_EQ(scene->getNbStaticShapes(), 1u);
+}
+
+TEST_F(StandIn, ReleasingAnActorAgainIsRefusedAndLeavesTheOthersAlone)
+{
+    NxActor* released = box(NxVec3(0, 0, 0), 1.0f);
+    NxActor* kept = box(NxVec3(5, 0, 0), 1.0f);
+    scene->releaseActor(*released);
+    // Made after the release, where an allocator would hand out the released actor's memory.
+    NxActor* later = box(NxVec3(10, 0, 0), 1.0f);
+    scene->releaseActor(*released);
+    EXPECT_EQ(scene->getNbActors(), 2u);
+    EXPECT_EQ(scene->getNbDynamicShapes(), 2u);
+    run(0.1f);
+    EXPECT_FLOAT_EQ(kept->getGlobalPosition().x, 5.0f);
+    EXPECT_FLOAT_EQ(later->getGlobalPosition().x, 10.0f);
+    scene->releaseActor(*later);
+    scene->releaseActor(*kept);
+    EXPECT_EQ(scene->getNbActors(), 0u);
 }
 
 }  // namespace

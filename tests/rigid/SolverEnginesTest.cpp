@@ -1,0 +1,354 @@
+// Scenes run on every engine the build carries, with checks that hold whatever the engine does
+// inside: how many objects the scene holds, which outputs are published as live, where bodies
+// come to rest, and which values are refused before they reach the engine.
+#include "SolverFixture.h"
+
+#include "BuildConfig.h"
+#include "rigid/solver/EngineLeaves.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kTolerance = 1e-4;
+
+std::vector<int> enginesOfTheBuild()
+{
+    if (KOLVEX_WITH_PHYSX)
+        return {ZqScene::kBullet, ZqScene::kPhysx};
+    return {ZqScene::kBullet};
+}
+
+std::string engineName(const testing::TestParamInfo<int>& info)
+{
+    return info.param == ZqScene::kPhysx ? "PhysX" : "Bullet";
+}
+
+class SolverOnEachEngine : public SolverScene, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        SolverScene::SetUp();
+        if (!EngineLeaves::available(GetParam()))
+            GTEST_SKIP() << "engine not set up";
+        ok("setAttr solver.SolverOption " + std::to_string(GetParam()));
+    }
+    void freshScene()
+    {
+        ok("file -f -new");
+        SetUp();
+    }
+    bool physx() const { return GetParam() == ZqScene::kPhysx; }
+
+    int objects() { return solver().scene()->objectCount(); }
+
+    // A static floor collider whose top is at y = 0.
+    ZqRigidBodyData& floorBody()
+    {
+        ZqRigidBodyData& d = externalBody("floor", 0);
+        d.valid = true;
+        d.bodyId = 900;
+        d.enabled = true;
+        d.standInOption = 2;
+        d.boxDimensions = MFloatVector(20.0f, 0.5f, 20.0f);
+        d.geometryMatrix(3, 1) = -0.5;
+        d.density = 0.0f;
+        d.bounciness = 0.0f;
+        return d;
+    }
+
+    // A glued box of half size 1, released into free flight at its first evaluation.
+    ZqRigidBodyData& releasedBox(const std::string& name, int index, int id)
+    {
+        ZqRigidBodyData& d = gluedBody(name, index);
+        d.valid = true;
+        d.bodyId = id;
+        d.state = 1;
+        d.standInOption = 2;
+        d.boxDimensions = MFloatVector(1, 1, 1);
+        d.density = 1.0f;
+        d.maxLinearVelocity = -1.0f;
+        d.maxAngularVelocity = 100.0f;
+        return d;
+    }
+
+    // Runs the frames, each evaluated once through the output named, and returns what the
+    // solver printed meanwhile.
+    std::string framesPrinting(int first, int last, const std::string& output = "solver.OutDetailInfo[0]")
+    {
+        testing::internal::CaptureStdout();
+        for (int f = first; f <= last; ++f) {
+            frame(f);
+            MObject data;
+            plug(output).getValue(data);
+        }
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_P(SolverOnEachEngine, ADroppedPieceLeavesNothingForOthersToLandOn)
+{
+    const char* const drops[] = {"its pool started over", "its DebrisSolver gone"};
+    for (const char* drop : drops) {
+        SCOPED_TRACE(drop);
+        freshScene();
+        ok("setAttr solver.GravityFlag 1");
+        floorBody();
+        KxRigidSource& first = debrisSource("first", 0);
+        readyPiece(first, 0, MVector(0, 0.5, 0), MVector()).bounciness = 0.0f;
+        KxRigidSource& second = debrisSource("second", 1);
+        DebrisPiece& falling = readyPiece(second, 0, MVector(0, 3, 0), MVector());
+        falling.bounciness = 0.0f;
+        falling.ready = 0;
+        frame(1);
+        debrisOut(0);
+        debrisOut(1);
+        frame(2);
+        debrisOut(0);
+        ASSERT_EQ(objects(), 2);
+
+        if (drop == drops[0]) {
+            first.pool->resetAll();
+        } else {
+            first.debrisData.piecePool.reset();
+            first.pool.reset();
+        }
+        frame(3);
+        debrisOut(0);
+        debrisOut(1);
+        EXPECT_EQ(objects(), 1);  // the floor alone
+
+        // A piece falling where the dropped one lay comes to rest on the floor.
+        falling.ready = 1;
+        for (int f = 4; f <= 72; ++f) {
+            frame(f);
+            debrisOut(1);
+        }
+        EXPECT_EQ(objects(), 2);
+        const DebrisSolverData* out = debrisOut(1);
+        ASSERT_EQ(out->simulated[0], 1);
+        EXPECT_NEAR(out->positions[0].y, 0.5, 0.05);
+    }
+}
+
+TEST_P(SolverOnEachEngine, ABodyWhoseInputGoesLeavesTheScene)
+{
+    // A shelf whose top is at y = 2 above the floor, first as a collider, then as a glued piece
+    // that follows its animation; a piece rests on it until the shelf's input is disconnected.
+    for (const bool glued : {false, true}) {
+        SCOPED_TRACE(glued ? "glued piece" : "collider");
+        freshScene();
+        ok("setAttr solver.GravityFlag 1");
+        floorBody();
+        ZqRigidBodyData& shelf = glued ? gluedBody("shelf", 0) : externalBody("shelf", 1);
+        shelf.valid = true;
+        shelf.bodyId = 5;
+        shelf.enabled = true;
+        shelf.collision = true;
+        shelf.response = true;
+        shelf.standInOption = 2;
+        shelf.boxDimensions = MFloatVector(2.0f, 0.5f, 2.0f);
+        shelf.geometryMatrix(3, 1) = 1.5;
+        shelf.density = glued ? 1.0f : 0.0f;
+        shelf.bounciness = 0.0f;
+        shelf.maxLinearVelocity = -1.0f;
+        KxRigidSource& s = debrisSource("debris", 0);
+        readyPiece(s, 0, MVector(0, 2.5, 0), MVector()).bounciness = 0.0f;
+        for (int f = 1; f <= 24; ++f) {
+            frame(f);
+            debrisOut(0);
+        }
+        EXPECT_NEAR(debrisOut(0)->positions[0].y, 2.5, 0.05);
+        ASSERT_EQ(objects(), 3);
+
+        ok(std::string("disconnectAttr shelf.body solver.") + (glued ? "InDetailInfo[0]" : "ExtRigidBodyInfo[1]"));
+        for (int f = 25; f <= 72; ++f) {
+            frame(f);
+            debrisOut(0);
+        }
+        EXPECT_EQ(objects(), 2);
+        EXPECT_NEAR(debrisOut(0)->positions[0].y, 0.5, 0.05);
+    }
+}
+
+TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
+{
+    enum Kind { kGlued, kCollider, kPiece };
+    struct Case
+    {
+        const char* name;
+        Kind kind;
+        bool refusedOnBullet;
+        bool refusedOnPhysx;
+        const char* message;
+        double solverScale = 1.0;
+    };
+    // Refused before the engine on both; a box without volume is refused by PhysX only (Bullet
+    // makes it a collider of no weight).
+    const char* const beyondFloat = "ZqSolver: body 7 refused: its pose, motion or size is not a finite number\n";
+    const char* const shapeRefused = "ZqSolver: body 7 refused by the engine: no body could be made of its shape\n";
+    const Case cases[] = {
+        {"glued box placed beyond the float range", kGlued, true, true, beyondFloat},
+        {"collider placed beyond the float range", kCollider, true, true, beyondFloat},
+        {"glued box without volume", kGlued, false, true, shapeRefused},
+        {"collider without volume", kCollider, false, true, shapeRefused},
+        {"debris box without volume", kPiece, false, true,
+         "ZqSolver: debris piece 100 refused by the engine: no body could be made of its shape\n"},
+        // Lengths that fit a float but a weight that does not (Bullet makes it weightless).
+        {"glued box at SolverScale 1e30", kGlued, false, true, shapeRefused, 1e30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshScene();
+        ok("setAttr solver.SolverScale " + std::to_string(c.solverScale));
+        const bool beyond = c.message == beyondFloat;
+        if (c.kind == kPiece) {
+            KxRigidSource& s = debrisSource("debris", 0);
+            readyPiece(s, 0, MVector(0, 2, 0), MVector()).halfExtents = MFloatVector(1.0f, 0.0f, 1.0f);
+        } else {
+            ZqRigidBodyData& d = c.kind == kGlued ? releasedBox("body", 0, 7) : externalBody("body", 0);
+            if (c.kind == kCollider) {
+                // Something downstream pulls the solver, as a glued piece's output would.
+                ok("createNode kxRigidSource -n sink");
+                ok("connectAttr solver.OutDetailInfo[0] sink.inBody");
+                d.valid = true;
+                d.bodyId = 7;
+                d.standInOption = 2;
+                d.density = 10.0f;  // the ZqRigidBody node's default
+            }
+            d.boxDimensions = MFloatVector(1.0f, beyond || c.solverScale != 1.0 ? 1.0f : 0.0f, 1.0f);
+            d.geometryMatrix(3, 1) = beyond ? 1e39 : 2.0;
+        }
+        // Said once, however many evaluations follow.
+        const std::string printed =
+            framesPrinting(1, 4, c.kind == kPiece ? "solver.DebrisEmitInfo[0]" : "solver.OutDetailInfo[0]");
+        const bool refused = physx() ? c.refusedOnPhysx : c.refusedOnBullet;
+        EXPECT_EQ(printed, refused ? c.message : "");
+        EXPECT_EQ(objects(), refused ? 0 : 1);
+        if (c.kind == kGlued) {
+            EXPECT_EQ(solver().bodies()[0].valid, !refused);
+            EXPECT_EQ(bodyOut(0)->valid, !refused);
+            if (!refused)
+                EXPECT_NEAR(bodyOut(0)->outTranslation.y, 2.0, kTolerance);
+        } else if (c.kind == kCollider) {
+            EXPECT_EQ(solver().externalBodies()[0].valid, !refused);
+        } else {
+            const DebrisSolverData* out = debrisOut(0);
+            ASSERT_EQ(out->pieceCount, 1);
+            EXPECT_EQ(out->simulated[0], refused ? 0 : 1);
+            EXPECT_EQ(solver().handedOverCount(), refused ? 0u : 1u);
+        }
+    }
+}
+
+TEST_P(SolverOnEachEngine, ValuesTheEngineCannotHoldAreRefusedWithOneMessage)
+{
+    struct Case
+    {
+        const char* mel;
+        const char* message;
+        bool pushed;  // the field still pushes the body along +x
+    };
+    const Case cases[] = {
+        {"setAttr solver.SolverScale 1e39", "ZqSolver: SolverScale 1e+39 refused: the engine cannot hold it; using 1\n",
+         true},
+        {"setAttr solver.GravityFlag 1; setAttr solver.Gravity 0 -1e39 0",
+         "ZqSolver: Gravity refused: it is not a finite number; the scene has no gravity\n", true},
+        {"setAttr wind.magnitude 1e300",
+         "ZqSolver: field forces on FieldInputData[0] refused: they are not finite numbers the engine can hold\n",
+         false},
+        {"setAttr wind.magnitude 1e39",
+         "ZqSolver: field forces on FieldInputData[0] refused: they are not finite numbers the engine can hold\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mel);
+        freshScene();
+        // One released box that a uniform field pushes along +x through a ZqField.
+        ok("createNode ZqRigidBody -n rb");
+        ok("connectAttr time1.outTime rb.Time");
+        MObject rbData;
+        plug("rb.RigidBodyInfo").getValue(rbData);
+        releasedBox("box", 0, plug("rb.RigidBodyID").asInt()).geometryMatrix(3, 0) = 3.0;
+        ok("createNode ZqField -n zf");
+        ok("connectAttr time1.outTime zf.Time");
+        ok("connectAttr rb.RigidBodyID zf.InRigidBodyIDs[0]");
+        ok("connectAttr zf.OutRigidBodyIDs solver.FieldRigidBodyIDs[0]");
+        ok("connectAttr solver.FieldOutputData[0] zf.FieldData");
+        ok("connectAttr zf.FieldForce solver.FieldInputData[0]");
+        ok("uniform -n wind -m 5 -dx 1 -dy 0 -dz 0 -att 0");
+        ok("connectAttr zf.FieldData wind.inputData[0]");
+        ok("connectAttr wind.outputForce[0] zf.FieldForce");
+        ok(c.mel);
+
+        EXPECT_EQ(framesPrinting(1, 8), c.message);
+        const ZqRigidBodyData* out = bodyOut(0);
+        ASSERT_TRUE(out && out->valid);
+        EXPECT_TRUE(std::isfinite(out->outTranslation.x) && std::isfinite(out->outTranslation.y));
+        EXPECT_NEAR(out->outTranslation.y, 0.0, kTolerance);  // no gravity reached the scene
+        if (c.pushed)
+            EXPECT_GT(out->outTranslation.x, 3.0 + 0.01);
+        else
+            EXPECT_NEAR(out->outTranslation.x, 3.0, kTolerance);
+    }
+}
+
+TEST_P(SolverOnEachEngine, EachFieldLinkPushesOnlyItsOwnBodies)
+{
+    // Link 0 selects body A but its field gives no force (the field has no input for it); link 1
+    // selects body B and pushes it along +x.
+    for (const char* rb : {"rbA", "rbB"}) {
+        ok(std::string("createNode ZqRigidBody -n ") + rb);
+        ok(std::string("connectAttr time1.outTime ") + rb + ".Time");
+        MObject data;
+        plug(std::string(rb) + ".RigidBodyInfo").getValue(data);
+    }
+    releasedBox("a", 0, plug("rbA.RigidBodyID").asInt());
+    releasedBox("b", 1, plug("rbB.RigidBodyID").asInt()).geometryMatrix(3, 2) = 10.0;
+    ok("uniform -n wind -m 5 -dx 1 -dy 0 -dz 0 -att 0");
+    for (int link : {0, 1}) {
+        const std::string zf = "zf" + std::to_string(link);
+        const std::string n = std::to_string(link);
+        ok("createNode ZqField -n " + zf);
+        ok("connectAttr time1.outTime " + zf + ".Time");
+        ok("connectAttr " + std::string(link == 0 ? "rbA" : "rbB") + ".RigidBodyID " + zf + ".InRigidBodyIDs[0]");
+        ok("connectAttr " + zf + ".OutRigidBodyIDs solver.FieldRigidBodyIDs[" + n + "]");
+        ok("connectAttr solver.FieldOutputData[" + n + "] " + zf + ".FieldData");
+        ok("connectAttr " + zf + ".FieldForce solver.FieldInputData[" + n + "]");
+        if (link == 1)
+            ok("connectAttr " + zf + ".FieldData wind.inputData[" + n + "]");
+        ok("connectAttr wind.outputForce[" + n + "] " + zf + ".FieldForce");
+    }
+    for (int f = 1; f <= 8; ++f) {
+        frame(f);
+        bodyOut(0);
+        bodyOut(1);
+    }
+    EXPECT_NEAR(bodyOut(0)->outTranslation.x, 0.0, kTolerance);
+    EXPECT_GT(bodyOut(1)->outTranslation.x, 0.01);
+}
+
+TEST_P(SolverOnEachEngine, CollidersAreMovedToTheirAnimationEveryEvaluation)
+{
+    ZqRigidBodyData& d = floorBody();
+    d.geometryMatrix(3, 0) = 2.0;
+    frame(1);
+    bodyOut(0);
+    // Something else moves the collider (a constraint that released it, say); its animation
+    // did not change, and the next evaluation puts it back.
+    ZqActor& actor = *solver().externalBodies()[0].actor;
+    Zq::ZqMatrix<float> elsewhere;
+    elsewhere.at(3, 0) = 7.0f;
+    actor.setGlobalPose(elsewhere);
+    frame(2);
+    bodyOut(0);
+    const Zq::ZqMatrix<float> pose = actor.getGlobalPose();
+    EXPECT_NEAR(pose.at(3, 0), 2.0, kTolerance);
+    EXPECT_NEAR(pose.at(3, 1), -0.5, kTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SolverOnEachEngine, testing::ValuesIn(enginesOfTheBuild()), engineName);
+
+} // namespace

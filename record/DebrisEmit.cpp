@@ -398,6 +398,9 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
         state->playbackStep = playbackStep;
         if (writeFlag) {
             writeBlock();
+            // The handler raises the flag only as a recording ends or outside one: the next
+            // recording is a new take.
+            endTake();
             markMeshesClean(block);
             block.outputArrayValue(mOutput).setAllClean();
             return MS::kSuccess;
@@ -425,10 +428,15 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
                 playingBlock = false;
                 recordFailed = false;
             }
-            if (recordState == RecordData::kRecording && recordPhase != 1) {
+            // A take starts empty: on entering recording, and when the handler has started
+            // another file (or rewritten this one's header) since the state's frames were written.
+            const bool otherFile = state->fileId != -1 && state->fileId != recordFileId;
+            if (recordState == RecordData::kRecording && (recordPhase != 1 || otherFile)) {
                 state->reset();
                 recordPhase = 1;
                 recordFailed = false;
+            } else if (recordState != RecordData::kRecording) {
+                endTake();
             }
             passThrough(block);
         }
@@ -474,6 +482,12 @@ void DebrisEmit::initLayers()
 {
     layerCount = 2;
     state->setLayerCount(2);
+}
+
+void DebrisEmit::endTake()
+{
+    if (recordPhase == 1)
+        recordPhase = 0;
 }
 
 MStatus DebrisEmit::deactivate()

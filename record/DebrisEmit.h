@@ -100,6 +100,8 @@ private:
     void initLayers();
     MStatus deactivate();
     MStatus writeBlock();
+    // The recording seen so far is over: the next recorded evaluation starts a new take.
+    void endTake();
     void recordFrame(MDataBlock& block);
     // Tabulates the piece centres once per block; returns the recorded frame count.
     int beginPlayback();

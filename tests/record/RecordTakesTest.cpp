@@ -1,0 +1,144 @@
+// Two takes into one record file, as a user makes them: record, switch off, record again (scrubbing
+// or not), then play. A DebrisEmit and a GlueObject share the handler; playback must show the
+// second take alone, both nodes agreeing on which time is frame 0, and a take that recorded
+// nothing must not replace the block of the one before.
+#include "RecordFixture.h"
+
+#include "record/DebrisEmit.h"
+#include "record/GlueBake.h"
+
+#include <maya/MFnMesh.h>
+
+namespace {
+
+class RecordTakes : public RecordScene {
+protected:
+    void SetUp() override
+    {
+        RecordScene::SetUp();
+        ok("playbackOptions -ast 1 -min 1 -by 1");
+        handler("qdh", "takes");
+        ok("createNode kxDebrisSource -n src");
+        ok("connectAttr time1.outTime src.time");
+        ok("createNode DebrisEmit -n emit");
+        ok("connectAttr time1.outTime emit.currentTime");
+        ok("connectAttr src.bake emit.BakeInfo");
+        ok("createNode mesh -n layer0Shape");
+        ok("connectAttr emit.OutMesh[0] layer0Shape.inMesh");
+        ok("connectAttr qdh.RecordInfo emit.RecordInfo");
+        ok("connectAttr qdh.RecordIndex[0] emit.RecordIndex");
+        ok("createNode GlueObject -n glue");
+        ok("createNode transform -n gin");
+        ok("createNode transform -n gout");
+        ok("connectAttr time1.outTime glue.Time");
+        ok("connectAttr qdh.RecordInfo glue.RecordInfo");
+        ok("connectAttr qdh.RecordIndex[1] glue.RecordIndex");
+        ok("connectAttr gin.translate glue.InTranslate");
+        ok("connectAttr gin.rotate glue.InRotate");
+        ok("connectAttr glue.OutTranslate gout.translate");
+        ok("connectAttr glue.OutRotate gout.rotate");
+        appendCube(bake(), 0, 0, MFloatVector());
+    }
+    // Both nodes are fed the value v at time t (the cube's height, the glue piece's x) under the
+    // given RecordFlag.
+    void go(double t, int flag, double v = -1.0)
+    {
+        bake().positions[0].y = static_cast<float>(v);
+        ok("setAttr gin.translateX " + std::to_string(v));
+        ok("setAttr qdh.RecordFlag " + std::to_string(flag));
+        ok("currentTime " + std::to_string(t));
+        // Pulled at every time, as a viewport would.
+        debrisShown();
+        glueShown();
+    }
+    double debrisShown()
+    {
+        MPointArray p;
+        MFnMesh(value("emit.OutMesh[0]")).getPoints(p);
+        double y = 0.0;
+        for (unsigned i = 0; i < p.length(); ++i)
+            y += p[i].y / p.length();
+        return y;
+    }
+    double glueShown()
+    {
+        double x = 0.0;
+        plug("gout.translateX").getValue(x);
+        return x;
+    }
+    // Plays the file at each time and expects both nodes to show the value recorded for it,
+    // every block and frame read without a complaint.
+    void expectPlayed(const std::vector<std::pair<double, double>>& timesAndValues)
+    {
+        std::vector<std::pair<double, double>> shown;
+        ::testing::internal::CaptureStdout();
+        go(50, 2); // opens the file for playback
+        for (const auto& tv : timesAndValues) {
+            go(tv.first, 2);
+            shown.emplace_back(debrisShown(), glueShown());
+        }
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_NEAR(shown[i].first, timesAndValues[i].second, 1e-4) << "debris at time " << timesAndValues[i].first;
+            EXPECT_NEAR(shown[i].second, timesAndValues[i].second, 1e-4) << "glue at time " << timesAndValues[i].first;
+        }
+        for (const char* complaint : {"Bad", "damaged", "ERROR"})
+            EXPECT_EQ(said.find(complaint), std::string::npos) << said;
+    }
+    template <typename Node>
+    const Node& node(const char* name)
+    {
+        MFnDependencyNode fn(kx::dg::Graph::instance().findNode(name));
+        return *static_cast<const Node*>(fn.userNode());
+    }
+};
+
+TEST_F(RecordTakes, RecordOffRecordPlaysTheSecondTake)
+{
+    for (int t = 1; t <= 10; ++t)
+        go(t, 1, 100 + t);
+    go(11, 0); // finishes
+    go(12, 0); // closes
+    // The second take starts away from the animation start.
+    for (int t = 5; t <= 8; ++t)
+        go(t, 1, 200 + t);
+    go(9, 0);
+    go(10, 0);
+    EXPECT_EQ(node<DebrisEmit>("emit").debrisState()->frameCount, 4u);
+    EXPECT_EQ(node<GlueBake>("glue").record()->frameCount, 4);
+    // Frame 0 is the take's first time for both nodes, and PlayBackStart (1) maps to it.
+    expectPlayed({{1, 205}, {9, 208}, {2, 206}, {4, 208}});
+}
+
+TEST_F(RecordTakes, RecordOffRecordScrubFinishPlaysTheSecondTake)
+{
+    for (int t = 1; t <= 10; ++t)
+        go(t, 1, 100 + t);
+    go(11, 0);
+    go(12, 0);
+    for (int t = 5; t <= 7; ++t)
+        go(t, 1, 200 + t);
+    // Scrubbing back to the animation start restarts the take there.
+    for (int t = 1; t <= 4; ++t)
+        go(t, 1, 300 + t);
+    go(5, 0);
+    go(6, 0);
+    expectPlayed({{1, 301}, {8, 304}, {3, 303}, {4, 304}});
+}
+
+TEST_F(RecordTakes, ATakeWithoutFramesKeepsTheBlockBeforeIt)
+{
+    for (int t = 1; t <= 5; ++t)
+        go(t, 1, 100 + t);
+    go(6, 0); // finishes: the blocks are written
+    go(7, 1); // Record again at once: the handler stays finished
+    ::testing::internal::CaptureStdout();
+    go(1, 1); // scrubbing to the start empties the nodes' state
+    go(2, 4); // asks for the blocks again
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("emit - "), std::string::npos) << said;
+    go(3, 0);
+    expectPlayed({{1, 101}, {3, 103}, {5, 105}});
+}
+
+} // namespace

@@ -107,6 +107,9 @@ void DebrisEmit::playBlendedFrame(MDataBlock& block)
             positions[i] += m * (state->idVectors[i] - positions[i]);
         }
     }
+    // The state now holds a blend, not frame f: nearest-frame playback must read f again
+    // rather than keep the blended meshes on screen.
+    state->loadedFrame = DebrisState::kNoFrame;
     state->placePieces(blend.frame);
     state->buildLayerMeshes(blend.frame);
     outputLayers(block, true);

@@ -150,8 +150,10 @@ TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
     };
     // Each case changes the time: the settings take effect at the next change of time. Frame f
     // holds the piece at height f + 1.
-    const Case cases[] = {{1, 0, 1.0, 1.0},   {9.5, 0, 1.0, 10.0}, {10, 0, 1.0, 10.0}, {9.5, 1, 1.0, 9.5},
-                          {20, 1, 0.5, 10.0}, {21, 1, 0.5, 9.5},   {-3, 1, 1.0, 1.0},  {40, 1, 1.0, 10.0}};
+    // Blur off right after a blend whose frame is the nearest one: that frame, not the blend.
+    const Case cases[] = {{1, 0, 1.0, 1.0},    {9.5, 0, 1.0, 10.0}, {10, 0, 1.0, 10.0}, {9.5, 1, 1.0, 9.5},
+                          {10, 0, 1.0, 10.0},  {20, 1, 0.5, 10.0},  {21, 1, 0.5, 9.5},  {-3, 1, 1.0, 1.0},
+                          {40, 1, 1.0, 10.0}};
     for (const Case& c : cases) {
         ok("setAttr emit.MotionBlurFlag " + std::to_string(c.blur));
         ok("setAttr emit.TimeStretch " + std::to_string(c.stretch));

@@ -127,7 +127,8 @@ private:
 
     MFnDependencyNode fn;
     MTime evalTime;
-    double previousEvalTime;
+    double previousEvalTime; // the time the meshes were last built for
+    double emittedTime;      // the time particles were last asked for
     PlaybackTime timing;
     double framesPerSecond = 24.0;
     double playbackStep = 1.0;

@@ -376,44 +376,57 @@ TEST_F(DebrisEmitNode, SubMeshesSplitLayerZeroByFaceGroup)
 
 TEST_F(DebrisEmitNode, EmitsFromPlayedPiecesAsTheRateSays)
 {
-    // The particle shape comes first, as in the set-up: it evaluates before the meshes.
-    ok("particle -n dust");
-    buildScene();
-    ok("connectDynamic -em emit dust");
-    recordInto("emission");
-    appendCube(bake(), 0, 0, MFloatVector());
-    ok("setAttr qdh.RecordFlag 1");
-    for (int t = 1; t <= 6; ++t)
-        ok("currentTime " + std::to_string(t));
-    ok("setAttr qdh.RecordFlag 2");
-    ok("currentTime 7");
-    ok("currentTime 8");
-    ok("setAttr emit.DebrisEmitFlag 1");
-    ok("setAttr emit.DebrisEmitRate 4"); // 4 / 24 x area 6 + 0.5: one particle per step
-
-    auto play = [&]() {
-        std::vector<int> counts;
-        for (int t = 1; t <= 4; ++t) {
+    // Whichever output is pulled first, the meshes or the particles, the emission is the same:
+    // the set-up creates the particle shape first (it evaluates before the meshes), a user may
+    // create it after the emitter.
+    std::vector<std::vector<MVector>> firstParticles;
+    for (const bool particleFirst : {true, false}) {
+        SCOPED_TRACE(particleFirst ? "particle shape created first" : "particle shape created last");
+        ok("file -f -new");
+        bake().clear();
+        if (particleFirst)
+            ok("particle -n dust");
+        buildScene();
+        if (!particleFirst)
+            ok("particle -n dust");
+        ok("connectDynamic -em emit dust");
+        recordInto(particleFirst ? "emission" : "emission_last");
+        appendCube(bake(), 0, 0, MFloatVector());
+        ok("setAttr qdh.RecordFlag 1");
+        for (int t = 1; t <= 6; ++t)
             ok("currentTime " + std::to_string(t));
-            counts.push_back(std::stoi(ok("getAttr dustShape.count")));
+        ok("setAttr qdh.RecordFlag 2");
+        ok("currentTime 7");
+        ok("currentTime 8");
+        ok("setAttr emit.DebrisEmitFlag 1");
+        ok("setAttr emit.DebrisEmitRate 4"); // 4 / 24 x area 6 + 0.5: one particle per step
+
+        auto play = [&]() {
+            std::vector<int> counts;
+            for (int t = 1; t <= 4; ++t) {
+                ok("currentTime " + std::to_string(t));
+                counts.push_back(std::stoi(ok("getAttr dustShape.count")));
+            }
+            return counts;
+        };
+        const std::vector<int> counts = play();
+        EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3})) << "nothing at the start, one per later step";
+        MVectorArray first;
+        {
+            MFnArrayAttrsData d(value("emit.output[0]"));
+            first = d.getVectorData("position");
         }
-        return counts;
-    };
-    const std::vector<int> counts = play();
-    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3})) << "nothing at the start, one per later step";
-    MVectorArray first;
-    {
+        play();
         MFnArrayAttrsData d(value("emit.output[0]"));
-        first = d.getVectorData("position");
+        const MVectorArray second = d.getVectorData("position");
+        ASSERT_EQ(first.length(), 1u);
+        ASSERT_EQ(second.length(), 1u);
+        EXPECT_EQ(first[0], second[0]) << "the same seed gives the same particles";
+        EXPECT_NEAR(std::fabs(second[0].x) <= 0.5 + 1e-6 && std::fabs(second[0].y) <= 0.5 + 1e-6, 1, 0)
+            << "on the piece's surface";
+        firstParticles.push_back({first[0]});
     }
-    play();
-    MFnArrayAttrsData d(value("emit.output[0]"));
-    const MVectorArray second = d.getVectorData("position");
-    ASSERT_EQ(first.length(), 1u);
-    ASSERT_EQ(second.length(), 1u);
-    EXPECT_EQ(first[0], second[0]) << "the same seed gives the same particles";
-    EXPECT_NEAR(std::fabs(second[0].x) <= 0.5 + 1e-6 && std::fabs(second[0].y) <= 0.5 + 1e-6, 1, 0)
-        << "on the piece's surface";
+    EXPECT_EQ(firstParticles[0], firstParticles[1]) << "the order of creation changes nothing";
 }
 
 } // namespace

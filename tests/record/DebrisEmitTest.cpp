@@ -170,6 +170,139 @@ TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
     EXPECT_EQ(points("emit.RefMesh[1]").length(), 4u);
 }
 
+// A record file written byte by byte from the layout, every field holding a value of its own, so
+// that two sections swapped in both writer and reader (values 1 and 2, points and reference
+// points, positions and rotations) cannot go unnoticed: the node plays it back.
+class HandMadeRecord {
+public:
+    template <typename T>
+    void put(T v)
+    {
+        const char* p = reinterpret_cast<const char*>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof(T));
+    }
+    template <typename T>
+    void putAll(std::initializer_list<T> values)
+    {
+        for (T v : values)
+            put(v);
+    }
+    void putAt(std::size_t at, std::int64_t v) { std::memcpy(bytes.data() + at, &v, 8); }
+    std::int64_t size() const { return static_cast<std::int64_t>(bytes.size()); }
+    std::vector<char> bytes;
+};
+
+TEST_F(DebrisEmitNode, PlaysARecordFileBuiltByHandFromTheLayout)
+{
+    const std::int64_t stamp = 0x0000000712345678LL; // file id: its low 32 bits
+    HandMadeRecord f;
+    f.put(stamp);
+    f.putAll<std::int32_t>({17, 0, 0});
+    f.bytes.resize(520, 0);
+    f.put<std::int32_t>(1);      // one slot
+    f.put<std::int32_t>(0);      // for RecordIndex[0]
+    f.put<std::int64_t>(0);      // its block offset, patched below
+    // Two frames of two pieces: positions, rotations (Euler XYZ, radians), states.
+    const float halfTurn = static_cast<float>(M_PI / 2);
+    std::vector<std::int64_t> frames;
+    frames.push_back(f.size());
+    f.put<std::int32_t>(2);
+    f.putAll<float>({10, 20, 30, 40, 50, 60});
+    f.putAll<float>({0, 0, halfTurn, halfTurn, 0, 0});
+    f.putAll<std::int32_t>({3, 5});
+    frames.push_back(f.size());
+    f.put<std::int32_t>(2);
+    f.putAll<float>({-10, -20, -30, -40, -50, -60});
+    f.putAll<float>({0, 0, 0, 0, 0, 0});
+    f.putAll<std::int32_t>({7, 9});
+    // The block: two triangles, piece 0 in layer 0 and piece 1 in layer 1.
+    const std::int64_t blockAt = f.size();
+    f.putAt(528, blockAt);
+    f.putAll<std::int32_t>({static_cast<std::int32_t>(stamp), 0x1073B0, 2, 2, 2, 6, 2, 6, 6, 2, 6});
+    f.putAll<std::int64_t>({frames[0], frames[1]});
+    f.putAll<std::int32_t>({0, 1});         // layer index
+    f.putAll<std::int32_t>({0, 1});         // piece id
+    f.putAll<double>({0.0, 0.0});           // birth
+    f.putAll<float>({1.25f, 3.75f});        // value 1
+    f.putAll<float>({2.5f, 5.5f});          // value 2
+    f.putAll<std::int32_t>({3, 3});         // points per piece
+    f.putAll<std::int32_t>({1, 1});         // polygons per piece
+    f.putAll<std::int32_t>({3, 3});         // UV values per piece
+    f.putAll<std::int32_t>({3, 3});         // polygon vertex counts
+    f.putAll<std::int32_t>({2, 3});         // face group ids
+    f.putAll<std::int32_t>({0, 1, 2, 2, 1, 0});
+    f.putAll<std::int32_t>({3, 3});         // UVs per polygon
+    f.putAll<std::int32_t>({0, 1, 2, 0, 1, 2});
+    f.putAll<float>({0.1f, 0.2f, 0.3f, 0.15f, 0.25f, 0.35f}); // U
+    f.putAll<float>({0.6f, 0.7f, 0.8f, 0.65f, 0.75f, 0.85f}); // V
+    f.putAll<float>({1, 0, 0, 0, 2, 0, 0, 0, 3, 4, 0, 0, 0, 5, 0, 0, 0, 6});           // points
+    f.putAll<float>({11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29}); // reference points
+    f.putAll<float>({0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, 0});       // normals
+    f.putAll<float>({0.5f, 0.75f, 1.0f, 1.5f, 1.75f, 2.0f});                           // centres
+    std::ofstream(scratch / "hand.qrb", std::ios::binary).write(f.bytes.data(), f.size());
+
+    buildScene();
+    recordInto("hand");
+    ok("createNode mesh -n ref0Shape");
+    ok("connectAttr emit.RefMesh[0] ref0Shape.inMesh");
+    ok("setAttr emit.MotionBlurFlag 0");
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 1"); // frame 0
+    ok("currentTime 2"); // frame 1: the block is read by now
+    ok("currentTime 1");
+
+    struct Expected {
+        const char* mesh;
+        std::vector<MPoint> points;
+    } expected[] = {
+        // Frame 0: piece 0 turned a quarter about z, then moved by (10, 20, 30).
+        {"emit.OutMesh[0]", {{10, 21, 30}, {8, 20, 30}, {10, 20, 33}}},
+        // Piece 1 turned a quarter about x, then moved by (40, 50, 60).
+        {"emit.OutMesh[1]", {{44, 50, 60}, {40, 50, 65}, {40, 44, 60}}},
+        {"emit.RefMesh[0]", {{11, 12, 13}, {14, 15, 16}, {17, 18, 19}}},
+    };
+    for (const Expected& e : expected) {
+        const MPointArray p = points(e.mesh);
+        ASSERT_EQ(p.length(), e.points.size()) << e.mesh << "\n" << printed;
+        for (unsigned i = 0; i < p.length(); ++i)
+            EXPECT_NEAR((p[i] - e.points[i]).length(), 0.0, 1e-4) << e.mesh << " point " << i << ": " << p[i];
+    }
+    MFloatArray us, vs;
+    MFnMesh(value("emit.OutMesh[1]")).getUVs(us, vs);
+    ASSERT_EQ(us.length(), 3u);
+    EXPECT_FLOAT_EQ(us[2], 0.35f);
+    EXPECT_FLOAT_EQ(vs[0], 0.65f);
+
+    MObject node;
+    MSelectionList list;
+    list.add("emit");
+    list.getDependNode(0, node);
+    const DebrisState& state = *dynamic_cast<const DebrisEmit*>(MFnDependencyNode(node).userNode())->debrisState();
+    struct Piece {
+        int layer;
+        float value1, value2;
+        MFloatVector centre, normal0;
+        int group;
+    } pieces[] = {{0, 1.25f, 2.5f, {0.5f, 0.75f, 1.0f}, {0, 0, 1}, 2}, {1, 3.75f, 5.5f, {1.5f, 1.75f, 2.0f}, {0, 0, -1}, 3}};
+    for (const Piece& want : pieces) {
+        ASSERT_EQ(state.layer(want.layer).pieces().size(), 1u);
+        const LayerPiece& got = *state.layer(want.layer).pieces()[0];
+        EXPECT_EQ(got.value1, want.value1) << "layer " << want.layer;
+        EXPECT_EQ(got.value2, want.value2) << "layer " << want.layer;
+        EXPECT_EQ(got.centre, want.centre) << "layer " << want.layer;
+        EXPECT_EQ(got.pointNormals[0], want.normal0) << "layer " << want.layer;
+        EXPECT_EQ(got.polygonGroups[0], want.group) << "layer " << want.layer;
+    }
+    EXPECT_EQ(state.pieceStates[0], 3);
+    EXPECT_EQ(state.pieceStates[1], 5);
+
+    ok("currentTime 2"); // frame 1: no turn
+    const MPointArray p = points("emit.OutMesh[0]");
+    ASSERT_EQ(p.length(), 3u);
+    EXPECT_NEAR((p[1] - MPoint(-10, -18, -30)).length(), 0.0, 1e-4) << p[1];
+    EXPECT_EQ(state.pieceStates[1], 9);
+}
+
 TEST_F(DebrisEmitNode, PlaybackNeitherWritesNorMixesWithLivePieces)
 {
     buildScene();

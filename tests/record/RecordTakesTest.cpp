@@ -136,7 +136,8 @@ TEST_F(RecordTakes, ATakeWithoutFramesKeepsTheBlockBeforeIt)
     go(1, 1); // scrubbing to the start empties the nodes' state
     go(2, 4); // asks for the blocks again
     const std::string said = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("emit - "), std::string::npos) << said;
+    EXPECT_NE(said.find("emit - no frame recorded since its state was emptied; block not written"), std::string::npos)
+        << said;
     go(3, 0);
     expectPlayed({{1, 101}, {3, 103}, {5, 105}});
 }

@@ -3,9 +3,6 @@
 // at the first slot field, as an unpatched slot would), and every frame such a block lists. Whatever the
 // bytes, the readers must refuse or read them without a fault, and what they accept must be
 // safe to place and mesh, and to cut into the keyed pieces and sub-meshes of the keyers.
-// The bytes are read through a real file, as playback reads them (positional reads need a file
-// descriptor), and played by a DebrisEmit node in a scene: nearest and blended frames, the
-// sub-meshes and the particle emission.
 #include "commands/KeyedDebris.h"
 #include "commands/KeyedDebrisPieces.h"
 #include "record/DebrisState.h"
@@ -93,6 +90,13 @@ void keyBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
                 kx::commands::subMeshOf(record, p, k, S);
     }
 }
+
+} // namespace
+
+// The bytes are read through a real file, as playback reads them (its positional reads need a
+// file descriptor), and a file a DebrisEmit accepts is played by one in a scene: nearest and
+// blended frames, the sub-meshes and the particle emission.
+namespace {
 
 // The bytes as a file with a descriptor, in memory: the positional scattered reads of playback
 // run on it as they do on the record file.

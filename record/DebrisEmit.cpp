@@ -69,7 +69,8 @@ MObject DebrisEmit::SmoothEdgeFlag;
 MObject DebrisEmit::SmoothAngle;
 MObject DebrisEmit::ControlNormalsFlag;
 
-DebrisEmit::DebrisEmit() : previousEvalTime(std::numeric_limits<double>::quiet_NaN())
+DebrisEmit::DebrisEmit()
+    : previousEvalTime(std::numeric_limits<double>::quiet_NaN()), emittedTime(std::numeric_limits<double>::quiet_NaN())
 {
     emitStream.reset();
 }
@@ -353,9 +354,9 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
     evalTime = block.inputValue(mCurrentTime).asTime();
     fn.setObject(thisMObject());
 
-    // The particles of this time have been made already (every evaluation builds all outputs).
+    // The particles of this time have been made already.
     const bool particles = isAttribute(plug, mOutput);
-    if (particles && evalTime.value() == previousEvalTime) {
+    if (particles && evalTime.value() == emittedTime) {
         block.setClean(plug);
         return MS::kSuccess;
     }
@@ -363,6 +364,21 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
         !isAttribute(plug, RefSubMesh) && !isAttribute(plug, OutFaceArray)) {
         block.setClean(plug);
         return MS::kSuccess;
+    }
+    // Particles are made only when the particle shape asks for them, after it has handed over
+    // its start and step times; a mesh request that came first has built this time's meshes,
+    // which the emission then uses as they are. The particles are thus the same whichever
+    // output is pulled first.
+    if (particles) {
+        emittedTime = evalTime.value();
+        if (evalTime.value() == previousEvalTime && activeFlag == 1 && wasActive == 1) {
+            emitEnabled = block.inputValue(DebrisEmitFlag).asBool();
+            if (recordState == RecordData::kPlaying && emitEnabled && state->fileId == recordFileId && playingBlock)
+                emitParticles(plug, block);
+            block.outputArrayValue(mOutput).setAllClean();
+            block.setClean(plug);
+            return MS::kSuccess;
+        }
     }
     previousEvalTime = evalTime.value();
 
@@ -398,6 +414,9 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
         state->playbackStep = playbackStep;
         if (writeFlag) {
             writeBlock();
+            // The handler raises the flag only as a recording ends or outside one: the next
+            // recording is a new take.
+            endTake();
             markMeshesClean(block);
             block.outputArrayValue(mOutput).setAllClean();
             return MS::kSuccess;
@@ -425,10 +444,15 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
                 playingBlock = false;
                 recordFailed = false;
             }
-            if (recordState == RecordData::kRecording && recordPhase != 1) {
+            // A take starts empty: on entering recording, and when the handler has started
+            // another file (or rewritten this one's header) since the state's frames were written.
+            const bool otherFile = state->fileId != -1 && state->fileId != recordFileId;
+            if (recordState == RecordData::kRecording && (recordPhase != 1 || otherFile)) {
                 state->reset();
                 recordPhase = 1;
                 recordFailed = false;
+            } else if (recordState != RecordData::kRecording) {
+                endTake();
             }
             passThrough(block);
         }
@@ -436,9 +460,11 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
             recordFrame(block);
         if (block.inputValue(SubMeshFlag).asBool())
             buildSubMeshes(block);
-        if (recordState == RecordData::kPlaying && emitEnabled && state->fileId == recordFileId && playingBlock)
-            emitParticles(plug, block);
-        block.outputArrayValue(mOutput).setAllClean();
+        if (particles) {
+            if (recordState == RecordData::kPlaying && emitEnabled && state->fileId == recordFileId && playingBlock)
+                emitParticles(plug, block);
+            block.outputArrayValue(mOutput).setAllClean();
+        }
     }
     markMeshesClean(block);
     block.setClean(plug);
@@ -474,6 +500,12 @@ void DebrisEmit::initLayers()
 {
     layerCount = 2;
     state->setLayerCount(2);
+}
+
+void DebrisEmit::endTake()
+{
+    if (recordPhase == 1)
+        recordPhase = 0;
 }
 
 MStatus DebrisEmit::deactivate()

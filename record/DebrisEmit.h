@@ -100,6 +100,8 @@ private:
     void initLayers();
     MStatus deactivate();
     MStatus writeBlock();
+    // The recording seen so far is over: the next recorded evaluation starts a new take.
+    void endTake();
     void recordFrame(MDataBlock& block);
     // Tabulates the piece centres once per block; returns the recorded frame count.
     int beginPlayback();
@@ -125,7 +127,8 @@ private:
 
     MFnDependencyNode fn;
     MTime evalTime;
-    double previousEvalTime;
+    double previousEvalTime; // the time the meshes were last built for
+    double emittedTime;      // the time particles were last asked for
     PlaybackTime timing;
     double framesPerSecond = 24.0;
     double playbackStep = 1.0;

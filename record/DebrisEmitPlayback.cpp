@@ -39,6 +39,12 @@ MStatus DebrisEmit::writeBlock()
         RecordFile::report(fn.name(), "its recording failed; block not written");
         return MS::kFailure;
     }
+    // Reset since its last frame (a take restarted, the animation start passed): a block of
+    // this state would carry no file id and replace the good block of the take before.
+    if (state->fileId == -1) {
+        RecordFile::report(fn.name(), "no frame recorded since its state was emptied; block not written");
+        return MS::kFailure;
+    }
     return state->writeBlock(recordFile, recordIndex, headerBytes, fn.name());
 }
 
@@ -101,6 +107,9 @@ void DebrisEmit::playBlendedFrame(MDataBlock& block)
             positions[i] += m * (state->idVectors[i] - positions[i]);
         }
     }
+    // The state now holds a blend, not frame f: nearest-frame playback must read f again
+    // rather than keep the blended meshes on screen.
+    state->loadedFrame = DebrisState::kNoFrame;
     state->placePieces(blend.frame);
     state->buildLayerMeshes(blend.frame);
     outputLayers(block, true);

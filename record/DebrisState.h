@@ -79,6 +79,7 @@ public:
 
     int layerCount() const { return static_cast<int>(layers.size()); }
     DebrisLayer& layer(int i) { return *layers[static_cast<std::size_t>(i)]; }
+    const DebrisLayer& layer(int i) const { return *layers[static_cast<std::size_t>(i)]; }
 
     std::uint32_t frameCount = 0;
     int loadedFrame = kNoFrame;

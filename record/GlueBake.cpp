@@ -274,13 +274,19 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
         deactivate();
 
     if (activeFlag_ == 1 && active_ == 1) {
-        if (writeFlag_ && stream_ && slot_ != 0) {
+        // A slot of 0 (not connected, or connected after the header was written) is refused
+        // with a message by the block writer rather than passed over in silence.
+        if (writeFlag_ && stream_) {
             writeBlock();
+            // Raised as a recording ends or outside one: the next recording is a new take.
+            recording_ = false;
             block.setClean(plug);
             block.setClean(OutRotate);
             block.setClean(OutTranslate);
             return MS::kSuccess;
         }
+        if (recordState_ != RecordData::kRecording)
+            recording_ = false;
         if (recordState_ == RecordData::kPlaying) {
             if (record_->fileId == fileId_) {
                 playFrame(block);
@@ -291,6 +297,10 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
         } else {
             passThrough(block);
             if (recordState_ == RecordData::kRecording) {
+                // A take starts empty: on entering recording, and when the handler has started
+                // another file (or rewritten this one's header) since its frames were recorded.
+                if (!recording_ || takeFileId_ != fileId_)
+                    startTake();
                 recordFrame();
             } else if (recordState_ == RecordData::kFinished) {
                 // Emptied, the record no longer stands for the block in the file: playback of
@@ -333,6 +343,7 @@ MStatus GlueBake::deactivate()
     record_.reset();
     active_ = 0;
     writtenThenEmptied_ = false;
+    recording_ = false;
     return MS::kSuccess;
 }
 
@@ -349,15 +360,22 @@ MStatus GlueBake::writeBlock()
     return record_->Write(stream_, fileId_, slot_, headerBytes_, fn_.name());
 }
 
+void GlueBake::startTake()
+{
+    record_->reset();
+    writtenThenEmptied_ = false;
+    // A time no evaluation has: the take's first time appends.
+    lastRecordedTime_ = MTime(-9999.0, MTime::kFilm);
+    recording_ = true;
+    takeFileId_ = fileId_;
+}
+
 MStatus GlueBake::recordFrame()
 {
     double animationStart = 0.0;
     MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
-    if (currentTime_.value() == animationStart) {
-        record_->reset();
-        writtenThenEmptied_ = false;
-        lastRecordedTime_ = MTime(-9999.0, MTime::kFilm);
-    }
+    if (currentTime_.value() == animationStart)
+        startTake();
     if (currentTime_ < playBackStart_)
         return MS::kSuccess;
     const MFloatVector t(static_cast<float>(translation_.x), static_cast<float>(translation_.y),

@@ -56,6 +56,8 @@ private:
     MStatus activate();
     MStatus deactivate();
     void mapTime();
+    // Empties the record for a new recording into the current file.
+    void startTake();
     MStatus recordFrame();
     MStatus writeBlock();
     MStatus playFrame(MDataBlock& block);
@@ -86,4 +88,7 @@ private:
     // The block of this recording is in the file and the record has been emptied since: an
     // empty record must not replace that block.
     bool writtenThenEmptied_ = false;
+    // The last evaluation recorded, into the file with this id.
+    bool recording_ = false;
+    std::int32_t takeFileId_ = -1;
 };

@@ -150,8 +150,10 @@ TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
     };
     // Each case changes the time: the settings take effect at the next change of time. Frame f
     // holds the piece at height f + 1.
-    const Case cases[] = {{1, 0, 1.0, 1.0},   {9.5, 0, 1.0, 10.0}, {10, 0, 1.0, 10.0}, {9.5, 1, 1.0, 9.5},
-                          {20, 1, 0.5, 10.0}, {21, 1, 0.5, 9.5},   {-3, 1, 1.0, 1.0},  {40, 1, 1.0, 10.0}};
+    // Blur off right after a blend whose frame is the nearest one: that frame, not the blend.
+    const Case cases[] = {{1, 0, 1.0, 1.0},    {9.5, 0, 1.0, 10.0}, {10, 0, 1.0, 10.0}, {9.5, 1, 1.0, 9.5},
+                          {10, 0, 1.0, 10.0},  {20, 1, 0.5, 10.0},  {21, 1, 0.5, 9.5},  {-3, 1, 1.0, 1.0},
+                          {40, 1, 1.0, 10.0}};
     for (const Case& c : cases) {
         ok("setAttr emit.MotionBlurFlag " + std::to_string(c.blur));
         ok("setAttr emit.TimeStretch " + std::to_string(c.stretch));
@@ -166,6 +168,139 @@ TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
     ASSERT_EQ(placeholder.length(), 4u);
     EXPECT_EQ(placeholder[0].y, 100000.0);
     EXPECT_EQ(points("emit.RefMesh[1]").length(), 4u);
+}
+
+// A record file written byte by byte from the layout, every field holding a value of its own, so
+// that two sections swapped in both writer and reader (values 1 and 2, points and reference
+// points, positions and rotations) cannot go unnoticed: the node plays it back.
+class HandMadeRecord {
+public:
+    template <typename T>
+    void put(T v)
+    {
+        const char* p = reinterpret_cast<const char*>(&v);
+        bytes.insert(bytes.end(), p, p + sizeof(T));
+    }
+    template <typename T>
+    void putAll(std::initializer_list<T> values)
+    {
+        for (T v : values)
+            put(v);
+    }
+    void putAt(std::size_t at, std::int64_t v) { std::memcpy(bytes.data() + at, &v, 8); }
+    std::int64_t size() const { return static_cast<std::int64_t>(bytes.size()); }
+    std::vector<char> bytes;
+};
+
+TEST_F(DebrisEmitNode, PlaysARecordFileBuiltByHandFromTheLayout)
+{
+    const std::int64_t stamp = 0x0000000712345678LL; // file id: its low 32 bits
+    HandMadeRecord f;
+    f.put(stamp);
+    f.putAll<std::int32_t>({17, 0, 0});
+    f.bytes.resize(520, 0);
+    f.put<std::int32_t>(1);      // one slot
+    f.put<std::int32_t>(0);      // for RecordIndex[0]
+    f.put<std::int64_t>(0);      // its block offset, patched below
+    // Two frames of two pieces: positions, rotations (Euler XYZ, radians), states.
+    const float halfTurn = static_cast<float>(M_PI / 2);
+    std::vector<std::int64_t> frames;
+    frames.push_back(f.size());
+    f.put<std::int32_t>(2);
+    f.putAll<float>({10, 20, 30, 40, 50, 60});
+    f.putAll<float>({0, 0, halfTurn, halfTurn, 0, 0});
+    f.putAll<std::int32_t>({3, 5});
+    frames.push_back(f.size());
+    f.put<std::int32_t>(2);
+    f.putAll<float>({-10, -20, -30, -40, -50, -60});
+    f.putAll<float>({0, 0, 0, 0, 0, 0});
+    f.putAll<std::int32_t>({7, 9});
+    // The block: two triangles, piece 0 in layer 0 and piece 1 in layer 1.
+    const std::int64_t blockAt = f.size();
+    f.putAt(528, blockAt);
+    f.putAll<std::int32_t>({static_cast<std::int32_t>(stamp), 0x1073B0, 2, 2, 2, 6, 2, 6, 6, 2, 6});
+    f.putAll<std::int64_t>({frames[0], frames[1]});
+    f.putAll<std::int32_t>({0, 1});         // layer index
+    f.putAll<std::int32_t>({0, 1});         // piece id
+    f.putAll<double>({0.0, 0.0});           // birth
+    f.putAll<float>({1.25f, 3.75f});        // value 1
+    f.putAll<float>({2.5f, 5.5f});          // value 2
+    f.putAll<std::int32_t>({3, 3});         // points per piece
+    f.putAll<std::int32_t>({1, 1});         // polygons per piece
+    f.putAll<std::int32_t>({3, 3});         // UV values per piece
+    f.putAll<std::int32_t>({3, 3});         // polygon vertex counts
+    f.putAll<std::int32_t>({2, 3});         // face group ids
+    f.putAll<std::int32_t>({0, 1, 2, 2, 1, 0});
+    f.putAll<std::int32_t>({3, 3});         // UVs per polygon
+    f.putAll<std::int32_t>({0, 1, 2, 0, 1, 2});
+    f.putAll<float>({0.1f, 0.2f, 0.3f, 0.15f, 0.25f, 0.35f}); // U
+    f.putAll<float>({0.6f, 0.7f, 0.8f, 0.65f, 0.75f, 0.85f}); // V
+    f.putAll<float>({1, 0, 0, 0, 2, 0, 0, 0, 3, 4, 0, 0, 0, 5, 0, 0, 0, 6});           // points
+    f.putAll<float>({11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 26, 27, 28, 29}); // reference points
+    f.putAll<float>({0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, 0});       // normals
+    f.putAll<float>({0.5f, 0.75f, 1.0f, 1.5f, 1.75f, 2.0f});                           // centres
+    std::ofstream(scratch / "hand.qrb", std::ios::binary).write(f.bytes.data(), f.size());
+
+    buildScene();
+    recordInto("hand");
+    ok("createNode mesh -n ref0Shape");
+    ok("connectAttr emit.RefMesh[0] ref0Shape.inMesh");
+    ok("setAttr emit.MotionBlurFlag 0");
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 1"); // frame 0
+    ok("currentTime 2"); // frame 1: the block is read by now
+    ok("currentTime 1");
+
+    struct Expected {
+        const char* mesh;
+        std::vector<MPoint> points;
+    } expected[] = {
+        // Frame 0: piece 0 turned a quarter about z, then moved by (10, 20, 30).
+        {"emit.OutMesh[0]", {{10, 21, 30}, {8, 20, 30}, {10, 20, 33}}},
+        // Piece 1 turned a quarter about x, then moved by (40, 50, 60).
+        {"emit.OutMesh[1]", {{44, 50, 60}, {40, 50, 65}, {40, 44, 60}}},
+        {"emit.RefMesh[0]", {{11, 12, 13}, {14, 15, 16}, {17, 18, 19}}},
+    };
+    for (const Expected& e : expected) {
+        const MPointArray p = points(e.mesh);
+        ASSERT_EQ(p.length(), e.points.size()) << e.mesh << "\n" << printed;
+        for (unsigned i = 0; i < p.length(); ++i)
+            EXPECT_NEAR((p[i] - e.points[i]).length(), 0.0, 1e-4) << e.mesh << " point " << i << ": " << p[i];
+    }
+    MFloatArray us, vs;
+    MFnMesh(value("emit.OutMesh[1]")).getUVs(us, vs);
+    ASSERT_EQ(us.length(), 3u);
+    EXPECT_FLOAT_EQ(us[2], 0.35f);
+    EXPECT_FLOAT_EQ(vs[0], 0.65f);
+
+    MObject node;
+    MSelectionList list;
+    list.add("emit");
+    list.getDependNode(0, node);
+    const DebrisState& state = *dynamic_cast<const DebrisEmit*>(MFnDependencyNode(node).userNode())->debrisState();
+    struct Piece {
+        int layer;
+        float value1, value2;
+        MFloatVector centre, normal0;
+        int group;
+    } pieces[] = {{0, 1.25f, 2.5f, {0.5f, 0.75f, 1.0f}, {0, 0, 1}, 2}, {1, 3.75f, 5.5f, {1.5f, 1.75f, 2.0f}, {0, 0, -1}, 3}};
+    for (const Piece& want : pieces) {
+        ASSERT_EQ(state.layer(want.layer).pieces().size(), 1u);
+        const LayerPiece& got = *state.layer(want.layer).pieces()[0];
+        EXPECT_EQ(got.value1, want.value1) << "layer " << want.layer;
+        EXPECT_EQ(got.value2, want.value2) << "layer " << want.layer;
+        EXPECT_EQ(got.centre, want.centre) << "layer " << want.layer;
+        EXPECT_EQ(got.pointNormals[0], want.normal0) << "layer " << want.layer;
+        EXPECT_EQ(got.polygonGroups[0], want.group) << "layer " << want.layer;
+    }
+    EXPECT_EQ(state.pieceStates[0], 3);
+    EXPECT_EQ(state.pieceStates[1], 5);
+
+    ok("currentTime 2"); // frame 1: no turn
+    const MPointArray p = points("emit.OutMesh[0]");
+    ASSERT_EQ(p.length(), 3u);
+    EXPECT_NEAR((p[1] - MPoint(-10, -18, -30)).length(), 0.0, 1e-4) << p[1];
+    EXPECT_EQ(state.pieceStates[1], 9);
 }
 
 TEST_F(DebrisEmitNode, PlaybackNeitherWritesNorMixesWithLivePieces)
@@ -374,44 +509,57 @@ TEST_F(DebrisEmitNode, SubMeshesSplitLayerZeroByFaceGroup)
 
 TEST_F(DebrisEmitNode, EmitsFromPlayedPiecesAsTheRateSays)
 {
-    // The particle shape comes first, as in the set-up: it evaluates before the meshes.
-    ok("particle -n dust");
-    buildScene();
-    ok("connectDynamic -em emit dust");
-    recordInto("emission");
-    appendCube(bake(), 0, 0, MFloatVector());
-    ok("setAttr qdh.RecordFlag 1");
-    for (int t = 1; t <= 6; ++t)
-        ok("currentTime " + std::to_string(t));
-    ok("setAttr qdh.RecordFlag 2");
-    ok("currentTime 7");
-    ok("currentTime 8");
-    ok("setAttr emit.DebrisEmitFlag 1");
-    ok("setAttr emit.DebrisEmitRate 4"); // 4 / 24 x area 6 + 0.5: one particle per step
-
-    auto play = [&]() {
-        std::vector<int> counts;
-        for (int t = 1; t <= 4; ++t) {
+    // Whichever output is pulled first, the meshes or the particles, the emission is the same:
+    // the set-up creates the particle shape first (it evaluates before the meshes), a user may
+    // create it after the emitter.
+    std::vector<std::vector<MVector>> firstParticles;
+    for (const bool particleFirst : {true, false}) {
+        SCOPED_TRACE(particleFirst ? "particle shape created first" : "particle shape created last");
+        ok("file -f -new");
+        bake().clear();
+        if (particleFirst)
+            ok("particle -n dust");
+        buildScene();
+        if (!particleFirst)
+            ok("particle -n dust");
+        ok("connectDynamic -em emit dust");
+        recordInto(particleFirst ? "emission" : "emission_last");
+        appendCube(bake(), 0, 0, MFloatVector());
+        ok("setAttr qdh.RecordFlag 1");
+        for (int t = 1; t <= 6; ++t)
             ok("currentTime " + std::to_string(t));
-            counts.push_back(std::stoi(ok("getAttr dustShape.count")));
+        ok("setAttr qdh.RecordFlag 2");
+        ok("currentTime 7");
+        ok("currentTime 8");
+        ok("setAttr emit.DebrisEmitFlag 1");
+        ok("setAttr emit.DebrisEmitRate 4"); // 4 / 24 x area 6 + 0.5: one particle per step
+
+        auto play = [&]() {
+            std::vector<int> counts;
+            for (int t = 1; t <= 4; ++t) {
+                ok("currentTime " + std::to_string(t));
+                counts.push_back(std::stoi(ok("getAttr dustShape.count")));
+            }
+            return counts;
+        };
+        const std::vector<int> counts = play();
+        EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3})) << "nothing at the start, one per later step";
+        MVectorArray first;
+        {
+            MFnArrayAttrsData d(value("emit.output[0]"));
+            first = d.getVectorData("position");
         }
-        return counts;
-    };
-    const std::vector<int> counts = play();
-    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3})) << "nothing at the start, one per later step";
-    MVectorArray first;
-    {
+        play();
         MFnArrayAttrsData d(value("emit.output[0]"));
-        first = d.getVectorData("position");
+        const MVectorArray second = d.getVectorData("position");
+        ASSERT_EQ(first.length(), 1u);
+        ASSERT_EQ(second.length(), 1u);
+        EXPECT_EQ(first[0], second[0]) << "the same seed gives the same particles";
+        EXPECT_NEAR(std::fabs(second[0].x) <= 0.5 + 1e-6 && std::fabs(second[0].y) <= 0.5 + 1e-6, 1, 0)
+            << "on the piece's surface";
+        firstParticles.push_back({first[0]});
     }
-    play();
-    MFnArrayAttrsData d(value("emit.output[0]"));
-    const MVectorArray second = d.getVectorData("position");
-    ASSERT_EQ(first.length(), 1u);
-    ASSERT_EQ(second.length(), 1u);
-    EXPECT_EQ(first[0], second[0]) << "the same seed gives the same particles";
-    EXPECT_NEAR(std::fabs(second[0].x) <= 0.5 + 1e-6 && std::fabs(second[0].y) <= 0.5 + 1e-6, 1, 0)
-        << "on the piece's surface";
+    EXPECT_EQ(firstParticles[0], firstParticles[1]) << "the order of creation changes nothing";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "foundation/RecordFile.h"
 #include "record/DebrisState.h"
 #include "record/RecordHeader.h"
+#include "record/ZqGlueRec.h"
 
 #include <gmock/gmock.h>
 
@@ -396,37 +397,91 @@ TEST_F(DamagedBlock, AFrameThatCannotHoldItsPiecesIsNotLoaded)
 namespace {
 
 // The seed inputs of the record-file fuzz target: whole record files as the nodes write them,
-// with fixed stamps so that they come out the same at every run.
-TEST(RecordFuzzCorpus, SeedFilesAreWrittenAsTheNodesWriteThem)
+// with fixed stamps so that they come out the same at every run. They go into the build tree
+// (copy them into fuzz/corpus/record_fuzz/ when the layout changes), and each must decode: a
+// seed the readers refuse would only ever exercise their refusals.
+TEST(RecordFuzzCorpus, SeedFilesAreWrittenAsTheNodesWriteThemAndDecode)
 {
-    const std::filesystem::path corpus = std::filesystem::path(KX_SOURCE_DIR) / "fuzz" / "corpus" / "record_fuzz";
-    if (!std::filesystem::is_directory(corpus))
-        GTEST_SKIP() << "no corpus folder";
-    auto save = [&](const char* name, std::FILE* f) {
+    const std::filesystem::path seeds = std::filesystem::path(KX_BINARY_DIR) / "fuzz-seeds" / "record_fuzz";
+    std::filesystem::create_directories(seeds);
+    struct Seed {
+        std::string name;
+        std::vector<char> bytes;
+        int pieces, frames, glueFrames; // what the first slot's block holds (-1: no slot)
+    };
+    std::vector<Seed> written;
+    auto keep = [&](const char* name, std::FILE* f, int pieces, int frames, int glueFrames) {
         std::vector<char> d(static_cast<std::size_t>(RecordFile::fileSize(f)));
         std::fseek(f, 0, SEEK_SET);
         ASSERT_EQ(std::fread(d.data(), 1, d.size(), f), d.size());
-        std::ofstream(corpus / name, std::ios::binary).write(d.data(), static_cast<std::streamsize>(d.size()));
+        std::ofstream(seeds / name, std::ios::binary).write(d.data(), static_cast<std::streamsize>(d.size()));
+        written.push_back({name, std::move(d), pieces, frames, glueFrames});
     };
     {
         File f = recordFile(1700000000);
         TwoLayerState s;
         record(s, f.get(), 3, 1700000000);
-        save("three_pieces_three_frames.qrb", f.get());
+        keep("three_pieces_three_frames.qrb", f.get(), 3, 3, -1);
     }
     {
         File f = recordFile(1700000001);
         TwoLayerState s;
+        BakeData empty;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(s.writeFrame(f.get(), 1700000001, empty, "emit"));
         int slot = 528;
         ASSERT_TRUE(s.writeBlock(f.get(), slot, 536, "emit"));
-        save("empty_block.qrb", f.get());
+        keep("no_pieces_three_frames.qrb", f.get(), 0, 3, -1);
+    }
+    {
+        File f = recordFile(1700000003);
+        ZqGlueRec glue;
+        glue.reset();
+        for (int i = 0; i < 3; ++i)
+            glue.append(MFloatVector(1.0f + i, 2.0f, 3.0f), MFloatVector(0.0f, 0.1f * i, 0.0f));
+        int slot = 528;
+        ASSERT_TRUE(glue.Write(f.get(), 1700000003, slot, 536, "glue"));
+        keep("glue_three_frames.qrb", f.get(), -1, -1, 3);
     }
     {
         File f(std::tmpfile());
         std::vector<std::int64_t> fields;
         MIntArray none;
         RecordHeader::write(f.get(), 1700000002, none, fields);
-        save("header_only.qrb", f.get());
+        keep("header_only.qrb", f.get(), -1, -1, -1);
+    }
+
+    // Each seed, read back from the build tree, decodes as what was written.
+    for (const Seed& seed : written) {
+        SCOPED_TRACE(seed.name);
+        File f(std::fopen((seeds / seed.name).c_str(), "rb"));
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(RecordFile::fileSize(f.get()), static_cast<std::int64_t>(seed.bytes.size()));
+        RecordHeader header;
+        MString why;
+        ASSERT_TRUE(header.read(f.get(), RecordFile::fileSize(f.get()), why)) << why.asChar();
+        if (seed.pieces < 0 && seed.glueFrames < 0) {
+            EXPECT_TRUE(header.slots.empty());
+            continue;
+        }
+        ASSERT_EQ(header.slots.size(), 1u);
+        EXPECT_EQ(header.version, 17);
+        const int id = header.fileId();
+        const int block = static_cast<int>(header.slots[0].offset);
+        if (seed.glueFrames >= 0) {
+            ZqGlueRec glue;
+            ASSERT_TRUE(glue.Read(f.get(), id, block, "glue"));
+            EXPECT_EQ(glue.frameCount, seed.glueFrames);
+            continue;
+        }
+        TwoLayerState s;
+        ASSERT_TRUE(s.readBlock(f.get(), id, block, "emit"));
+        EXPECT_EQ(s.pieceCount, static_cast<std::uint32_t>(seed.pieces));
+        ASSERT_EQ(s.frameCount, static_cast<std::uint32_t>(seed.frames));
+        for (int i = 0; i < seed.frames; ++i) {
+            ASSERT_TRUE(s.readFrame(f.get(), i)) << "frame " << i;
+            EXPECT_EQ(s.positions.length(), static_cast<unsigned>(seed.pieces)) << "frame " << i;
+        }
     }
 }
 

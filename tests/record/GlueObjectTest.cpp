@@ -335,6 +335,34 @@ TEST_F(GlueObjectNode, RecordFinishRecordPlayKeepsTheGoodBlock)
     EXPECT_EQ(at<std::int32_t>(data, blockAt + 8), 5);
 }
 
+TEST_F(GlueObjectNode, WithoutAHeaderSlotItSaysTheBlockIsNotWritten)
+{
+    struct Case {
+        const char* what;
+        const char* connectAfterHeader; // RecordIndex element connected once recording runs
+    } cases[] = {{"RecordIndex not connected", nullptr}, {"connected after the header", "qdh.RecordIndex[3]"}};
+    for (const Case& c : cases) {
+        ok("disconnectAttr qdh.RecordIndex[0] g.RecordIndex");
+        go(1, 1, 10.0);
+        if (c.connectAfterHeader)
+            ok(std::string("connectAttr ") + c.connectAfterHeader + " g.RecordIndex");
+        go(2, 1, 20.0);
+        const std::int64_t header = RecordFile::headerBytes(1);
+        ::testing::internal::CaptureStdout();
+        go(3, 0); // finishes: the write flag
+        const std::string said = ::testing::internal::GetCapturedStdout();
+        go(4, 0);
+        EXPECT_NE(said.find("g - no header slot of this record file; block not written"), std::string::npos)
+            << c.what << ": " << said;
+        const std::vector<char> data = bytes(recordFile());
+        EXPECT_EQ(static_cast<std::int64_t>(data.size()), header) << c.what << ": nothing written";
+        EXPECT_EQ(at<std::int64_t>(data, 528), 0) << c.what;
+        if (c.connectAfterHeader)
+            ok(std::string("disconnectAttr ") + c.connectAfterHeader + " g.RecordIndex");
+        ok("connectAttr qdh.RecordIndex[0] g.RecordIndex");
+    }
+}
+
 TEST_F(GlueObjectNode, TimesBeforeThePlaybackStartRecordNothing)
 {
     ok("setAttr g.PlayBackStart 3");

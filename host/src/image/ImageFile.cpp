@@ -24,7 +24,7 @@ namespace {
 constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
 // Readers size their row buffers from the width alone (a Radiance row of 22 million pixels asks
 // for gigabytes though the picture has few rows), so each side has a cap of its own.
-constexpr int kMaxSide = 65536;
+constexpr int kMaxSide = 1 << 18;
 // IFF files are read whole for their check first.
 constexpr std::streamoff kMaxIffBytes = std::streamoff(1) << 30;
 

@@ -123,7 +123,7 @@ TEST_F(ImageHardening, DeclaredSizesPastTheCapAndOtherFormatsAreRefused)
         std::vector<unsigned char> hdr(w.header.begin(), w.header.end());
         hdr.resize(hdr.size() + 64, 0x80);
         writeBytes(w.name, hdr);
-        expectRefused(w.name, "a side may have at most 65536");
+        expectRefused(w.name, "a side may have at most 262144");
     }
 
     // A PNG cut short is refused before the image library reads it.

@@ -280,6 +280,10 @@ TEST_F(KeyDebris, APieceNeverBornGetsNoKeys)
         EXPECT_TRUE(exists(piece)) << piece;
         for (const char* suffix : {"_visibility", "_translateX", "_rotateZ"})
             EXPECT_EQ(curve(std::string(piece) + suffix).numKeys(), 0u) << piece << suffix;
+        for (const char* time : {"1", "4"}) {
+            ok(std::string("currentTime ") + time);
+            EXPECT_EQ(ok(std::string("getAttr ") + piece + ".visibility"), "0") << piece << " at " << time;
+        }
     }
 }
 

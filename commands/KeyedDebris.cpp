@@ -37,7 +37,7 @@ std::int64_t RecordedDebrisFrames::entries(int k) const
     const std::int64_t offset = offsets_[static_cast<std::size_t>(k)];
     std::int32_t n = 0;
     RecordFile::Span span = {&n, 4};
-    if (offset < 0 || offset + 4 > fileBytes_ || !RecordFile::readScattered(file_, offset, &span, 1) || n < 0 ||
+    if (offset < 0 || offset > fileBytes_ - 4 || !RecordFile::readScattered(file_, offset, &span, 1) || n < 0 ||
         28LL * n > fileBytes_ - offset - 4)
         return -1;
     return n;

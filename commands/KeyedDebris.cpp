@@ -37,7 +37,7 @@ std::int64_t RecordedDebrisFrames::entries(int k) const
     const std::int64_t offset = offsets_[static_cast<std::size_t>(k)];
     std::int32_t n = 0;
     RecordFile::Span span = {&n, 4};
-    if (offset < 0 || offset + 4 > fileBytes_ || !RecordFile::readScattered(file_, offset, &span, 1) || n < 0 ||
+    if (offset < 0 || offset > fileBytes_ - 4 || !RecordFile::readScattered(file_, offset, &span, 1) || n < 0 ||
         28LL * n > fileBytes_ - offset - 4)
         return -1;
     return n;
@@ -77,6 +77,40 @@ bool framesHoldBornPieces(const DebrisFrameRecord& record, const RecordedDebrisF
         }
     }
     return true;
+}
+
+bool framesInOrder(const RecordedDebrisFrames& frames, int& badFrame)
+{
+    std::int64_t end = 0;
+    for (int k = 0; k < frames.count(); ++k) {
+        const std::int64_t n = frames.entries(k);
+        if (n < 0 || (k > 0 && frames.offset(k) < end)) {
+            badFrame = k;
+            return false;
+        }
+        end = frames.offset(k) + 4 + 28 * n;
+    }
+    return true;
+}
+
+std::int64_t keysToBuild(const DebrisFrameRecord& record, int frameCount)
+{
+    std::int64_t keys = 0;
+    for (unsigned i = 0; i < record.count && frameCount > 0; ++i) {
+        const double b = record.births[i];
+        if (!bornBy(b, frameCount - 1))
+            continue;
+        // Frames from the first whole frame at or after the birth (a NaN birth counts as born).
+        const std::int64_t bornFrames = b > 0.0 ? frameCount - static_cast<std::int64_t>(std::ceil(b)) : frameCount;
+        keys += frameCount + 6 * bornFrames;
+    }
+    return keys;
+}
+
+std::string tooManyKeys(const std::string& node, std::int64_t keys)
+{
+    return node + " - keying its recording would make " + std::to_string(keys) + " keys, more than the " +
+           std::to_string(kMaxKeysPerNode) + " one node may have; skipped \n";
 }
 
 namespace {
@@ -270,15 +304,21 @@ void KeyedDebrisBuilder::keyFrames(const DebrisFrameRecord& r, const RecordedDeb
     for (std::size_t c = 0; c < curves.size(); ++c)
         fn[c].setObject(curves[c]);
     std::vector<MEulerRotation> previous(r.count, MEulerRotation(0.0, 0.0, 0.0));
+    // A piece never born within the recording gets no keys: its curves stay empty, which keeps
+    // it hidden, and it costs nothing per frame.
+    std::vector<std::size_t> keyed;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (frames.count() > 0 && bornBy(pieces[i].birth, frames.count() - 1))
+            keyed.push_back(i);
     MFloatVectorArray positions, rotations;
     MIntArray states;
-    for (int k = 0; k < frames.count(); ++k) {
+    for (int k = 0; k < frames.count() && !keyed.empty(); ++k) {
         // The frames were checked before anything was built; a read that fails now (the file
         // changed under us) keys nothing more.
         if (!frames.read(k, positions, rotations, states))
             return;
         const MTime t = timing.at(k);
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (const std::size_t i : keyed) {
             const Piece& p = pieces[i];
             MFnAnimCurve* c = &fn[7 * i];
             const unsigned s = static_cast<unsigned>(p.slot);

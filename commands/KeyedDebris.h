@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace kx::commands {
@@ -28,6 +29,7 @@ public:
     {
     }
     int count() const { return static_cast<int>(offsets_.size()); }
+    std::int64_t offset(int k) const { return offsets_[static_cast<std::size_t>(k)]; }
     // Frame k's positions, rotations and states, n entries each; false when it cannot be read.
     bool read(int k, MFloatVectorArray& positions, MFloatVectorArray& rotations, MIntArray& states) const;
     // n of frame k (read alone), or -1 when it cannot be read.
@@ -61,6 +63,24 @@ struct DebrisShading {
 // True when every frame holds an entry for every piece born by then; otherwise `badFrame` names
 // the first frame that does not (or cannot be read).
 bool framesHoldBornPieces(const DebrisFrameRecord& record, const RecordedDebrisFrames& frames, int& badFrame);
+
+// True when each frame lies after the end of the one before it, so that no two frames share
+// bytes and reading every frame reads the file at most once; otherwise `badFrame` names the first
+// frame that starts inside the frame before it (or cannot be read).
+bool framesInOrder(const RecordedDebrisFrames& frames, int& badFrame);
+
+// The most keys one node's recording is keyed with. Keying allocates for every key, and a
+// recording's frame table may send many frames to few bytes: the estimate is made first, and a
+// node past the limit is refused before anything is built.
+constexpr std::int64_t kMaxKeysPerNode = 5000000;
+
+// The keys KeyedDebrisBuilder::build adds for a record over `frameCount` frames: a piece born
+// within the recording gets a visibility key in every frame and six transform keys in every
+// frame from its birth on; a piece never born gets none.
+std::int64_t keysToBuild(const DebrisFrameRecord& record, int frameCount);
+
+// The words for a node refused for wanting `keys` keys.
+std::string tooManyKeys(const std::string& node, std::int64_t keys);
 
 class KeyedDebrisBuilder {
 public:

@@ -218,9 +218,19 @@ void ZqQuarbHook::keyEmitter(const MObject& emitter, KeyedDebrisBuilder& builder
         return;
     const RecordedDebrisFrames frames(file, fileBytes, std::move(offsets));
     int badFrame = 0;
+    if (!framesInOrder(frames, badFrame)) {
+        say(name + " - Bad DebrisEmit block: frame " + std::to_string(badFrame) +
+            " starts inside the frame before it; skipped \n");
+        return;
+    }
     if (!framesHoldBornPieces(record, frames, badFrame)) {
         say(name + " - Bad DebrisEmit block: frame " + std::to_string(badFrame) +
             " does not hold every piece born by then; skipped \n");
+        return;
+    }
+    const std::int64_t keys = keysToBuild(record, frames.count());
+    if (keys > kMaxKeysPerNode) {
+        say(tooManyKeys(name, keys));
         return;
     }
     builder.build(record, frames, parent, shading, timing);

@@ -2,6 +2,7 @@
 // transform for the transform above it and is keyed to go on moving as recorded; the glue
 // transform and the piece's rigid body go. The block is read and checked before anything is
 // cut, so a glue object whose block does not hold up keeps its network as it was.
+#include "commands/KeyedDebris.h"
 #include "commands/PluginNodeSuspension.h"
 #include "commands/SceneLookup.h"
 #include "commands/ZqQuarbHook.h"
@@ -196,6 +197,12 @@ bool ZqQuarbHook::keyGlueObject(const MObject& glueObject, std::vector<MObject>&
         return false;
     case ZqGlueRec::ReadResult::kBadFrames:
         say("ERROR: " + name + " - Bad GlueObject block: its frames do not fit the record file \n");
+        return false;
+    }
+
+    const std::int64_t keys = 6 * static_cast<std::int64_t>(rec.translations.length());
+    if (keys > kMaxKeysPerNode) {
+        say(tooManyKeys("ERROR: " + name, keys));
         return false;
     }
 

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 class DamageCache;
 class FloatMeshBuilder;
@@ -121,6 +122,8 @@ private:
     void emitNothing(MDataBlock& block);
     MStatus emitFromFaces(unsigned index, MDataHandle& element, MDataBlock& block);
     void evaluateKeyedRate(const MObject& ratePlug, double& rate);
+    // "<node name><text> \n" on standard output.
+    void say(const std::string& text) const;
 
     MFnDependencyNode fn;
     MTime currentTime;
@@ -154,6 +157,10 @@ private:
 
     bool emitFlag = false;
     EmitterInputs::Sources sources;
+    // Each said once in the node's life: faces skipped as too large to measure, and an emission
+    // held to the per-evaluation limit.
+    bool saidUnmeasuredFaces = false;
+    bool saidEmissionLimited = false;
 
     MMatrix damageMatrix;
     MMatrix previousDamageMatrix;

@@ -19,8 +19,10 @@
 #include <maya/MPointArray.h>
 #include <maya/MVectorArray.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -38,13 +40,12 @@ struct Weighted {
     std::vector<int> faces;
     float total = 0.0f;
 
-    // The first position whose running total reaches target, or the last.
+    // The first position whose running total reaches target, or the last. The running totals
+    // never fall (only finite measures of at least 0 are summed), so a binary search finds it.
     std::size_t pick(float target) const
     {
-        for (std::size_t i = 0; i < running.size(); ++i)
-            if (running[i] >= target)
-                return i;
-        return running.size() - 1;
+        const auto at = std::lower_bound(running.begin(), running.end(), target);
+        return at == running.end() ? running.size() - 1 : static_cast<std::size_t>(at - running.begin());
     }
 };
 
@@ -118,6 +119,12 @@ void DamageEmit::evaluateKeyedRate(const MObject& rateAttribute, double& rate)
     }
 }
 
+void DamageEmit::say(const std::string& text) const
+{
+    std::printf("%s%s \n", fn.name().asChar(), text.c_str());
+    std::fflush(stdout);
+}
+
 MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& block)
 {
     MStatus status;
@@ -188,6 +195,14 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
             for (unsigned t = 0; t + 2 < corners.length(); t += 3)
                 measure += triangleMeasure(corners[t], corners[t + 1], corners[t + 2]);
             Weighted& w = weighted[type];
+            // A face too large to measure (only a damaged recording makes one) would take every
+            // particle of its type; it emits nothing.
+            if (!std::isfinite(measure) || !std::isfinite(w.total + measure)) {
+                if (!saidUnmeasuredFaces)
+                    say(" - faces too large to measure emit no particles");
+                saidUnmeasuredFaces = true;
+                continue;
+            }
             w.total += measure;
             w.running.push_back(w.total);
             w.faces.push_back(static_cast<int>(f));
@@ -197,6 +212,10 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
     int counts[3] = {0, 0, 0};
     for (int t = 0; t < 3; ++t)
         counts[t] = emissionCount(rates[t], framesPerSecond, weighted[t].total);
+    if (limitEmission(counts) && !saidEmissionLimited) {
+        say(" - emission held to " + std::to_string(kMostParticlesPerEvaluation) + " particles per evaluation");
+        saidEmissionLimited = true;
+    }
 
     Samples samples;
     const MVector moved = (translationOf(damageMatrix) - translationOf(previousDamageMatrix)) * framesPerSecond;

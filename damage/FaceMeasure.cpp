@@ -20,3 +20,13 @@ int emissionCount(double rate, double framesPerSecond, double total)
     const double wanted = std::trunc(rate / framesPerSecond * total + 0.5);
     return wanted > 0.0 ? static_cast<int>(std::fmin(wanted, kMost)) : 0; // NaN gives 0 too
 }
+
+bool limitEmission(int counts[3])
+{
+    const double wanted = static_cast<double>(counts[0]) + counts[1] + counts[2];
+    if (!(wanted > kMostParticlesPerEvaluation))
+        return false;
+    for (int t = 0; t < 3; ++t)
+        counts[t] = static_cast<int>(std::floor(counts[t] * (kMostParticlesPerEvaluation / wanted)));
+    return true;
+}

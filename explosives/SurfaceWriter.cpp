@@ -40,7 +40,9 @@ MObject SurfaceWriter::create(const MObject& sourceData)
     surfaceFn.copy(sourceData, object, &status);
     if (checkStatus("Error in creating surface: "))
         return MObject();
-    surfaceFn.setCVs(cvs, MSpace::kObject);
+    // CVs the host refuses leave the copy as the source was: said, and handed on as that.
+    status = surfaceFn.setCVs(cvs, MSpace::kObject);
+    checkStatus("Error in setting the surface's CVs: ");
     dataHandle.set(object);
     return object;
 }

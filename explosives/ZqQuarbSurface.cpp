@@ -11,6 +11,7 @@
 #include <maya/MFnUnitAttribute.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
+#include <maya/MPointArray.h>
 
 #include <algorithm>
 #include <cmath>
@@ -229,6 +230,18 @@ MStatus ZqQuarbSurface::initialize()
     return MS::kSuccess;
 }
 
+namespace {
+
+bool finitePoints(const MPointArray& points)
+{
+    for (unsigned i = 0; i < points.length(); ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
+            return false;
+    return true;
+}
+
+} // namespace
+
 MStatus ZqQuarbSurface::compute(const MPlug& plug, MDataBlock& block)
 {
     currentTime = block.inputValue(InTime).asTime();
@@ -252,17 +265,28 @@ MStatus ZqQuarbSurface::compute(const MPlug& plug, MDataBlock& block)
         MArrayDataHandle targetArray = block.outputArrayValue(Target);
         MArrayDataBuilder builder = targetArray.builder();
         const MMatrix toObject = sourceReader->geometryMatrix.inverse();
+        bool beyondNumbers = false;
         for (int t = 0; t < SurfaceDeformer::kTargetCount; ++t) {
             if (!targetActive[t])
                 continue;
             SurfaceWriter* writer = targetWriters[t];
             writer->setHandle(builder.addElement(static_cast<unsigned>(t)));
             writer->transformPoints(toObject);
+            // A time far beyond the animation can push CVs past any number; such a target
+            // shows the source surface rather than a surface the host must refuse.
+            if (!finitePoints(writer->cvs)) {
+                writer->copyStructure(*sourceReader);
+                beyondNumbers = true;
+            }
             MObject created = writer->create(sourceSurface);
             if (t == 0)
                 deformSurface = created;
         }
         targetArray.set(builder);
+        if (beyondNumbers)
+            std::printf("ERROR: %s - at time %g the explosions move the surface beyond any number; its targets "
+                        "show the source surface\n",
+                        name().asChar(), currentTime.value());
     }
 
     const bool deformInfoAsked = plug == DeformInfo || (plug.isChild() && plug.parent() == DeformInfo);

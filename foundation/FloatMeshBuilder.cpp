@@ -22,6 +22,8 @@ MObject FloatMeshBuilder::createFrom(const MFloatPointArray& vertices, MObject& 
     MFnMeshData dataFn;
     data = dataFn.create();
     meshFn.create(vertexCount, polygonCount, vertices, polygonCounts, polygonConnects, data, &status);
+    // A refused mesh leaves the data empty: that is what the output shows, but never unsaid.
+    checkStatus("Error in creating mesh: ");
     dataHandle.set(data);
     return data;
 }

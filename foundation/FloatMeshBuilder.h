@@ -16,7 +16,8 @@ public:
     FloatMeshBuilder(const MDataHandle& handle, int skipInput);
 
     // Each creates new mesh data from vertexCount, polygonCount and the polygon arrays, sets it
-    // on the handle and returns it; a mesh Maya refuses leaves empty mesh data.
+    // on the handle and returns it; a mesh Maya refuses leaves empty mesh data and is reported
+    // ("Error in creating mesh: ") on standard error.
     MObject createMesh();                 // from points, into outputData
     MObject createReferenceMesh();        // from referencePoints, into referenceData
     MObject createReferenceFromCurrent(); // from points, into referenceData

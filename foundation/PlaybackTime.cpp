@@ -56,10 +56,17 @@ int PlaybackTime::nearestFrame(double playBackStart, int frameCount) const
 
 PlaybackTime::Blend PlaybackTime::blendFrames(double playBackStart, int frameCount) const
 {
-    // c is unclamped for the weight; far outside the recording it only needs to stay an int.
-    const int c = roundHalfUpClamped(stretchedFrame - playBackStart, -(1 << 30), 1 << 30);
     Blend b;
-    const double offset = stretchedTime - playBackStart - c;
+    const double fromStart = stretchedFrame - playBackStart;
+    const double offset0 = stretchedTime - playBackStart;
+    if (!(std::fabs(fromStart) < (1 << 30)) || !std::isfinite(offset0)) {
+        b.frame = b.neighbour = nearestFrame(playBackStart, frameCount);
+        b.outOfReach = true;
+        return b;
+    }
+    // c is unclamped for the weight.
+    const int c = roundHalfUpClamped(fromStart, -(1 << 30), 1 << 30);
+    const double offset = offset0 - c;
     b.frame = c > frameCount - 1 ? frameCount - 1 : c;
     if (b.frame < 0)
         b.frame = 0;

@@ -21,10 +21,14 @@ struct PlaybackTime {
     int nearestFrame(double playBackStart, int frameCount) const;
 
     // A blend of frame `frame` towards `neighbour` by `weight`, both clamped to the recording.
+    // A time too far from PlayBackStart to count frames from (beyond the integers, or not a
+    // number) gives the nearest frame unblended and sets `outOfReach`: its weight would not be a
+    // number and would leave every point without one.
     struct Blend {
         int frame = 0;
         int neighbour = 0;
         double weight = 0.0;
+        bool outOfReach = false;
     };
     Blend blendFrames(double playBackStart, int frameCount) const;
 };

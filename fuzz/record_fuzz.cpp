@@ -2,7 +2,8 @@
 // and its slot table, the DebrisEmit and GlueObject blocks at every slot the header names (and
 // at the first slot field, as an unpatched slot would), and every frame such a block lists. Whatever the
 // bytes, the readers must refuse or read them without a fault, and what they accept must be
-// safe to place and mesh, and to cut into the keyed pieces and sub-meshes of the keyers.
+// safe to place and mesh, and to cut into the keyed pieces and sub-meshes of the keyers, whose
+// reading of every frame and estimate of the keys stay within what the file holds.
 #include "commands/KeyedDebris.h"
 #include "commands/KeyedDebrisPieces.h"
 #include "record/DebrisState.h"
@@ -89,6 +90,36 @@ void keyBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
             for (int k = 0; k < S; ++k)
                 kx::commands::subMeshOf(record, p, k, S);
     }
+}
+
+// What the keyers do before they build: frames in order, the born pieces in every frame, and the
+// estimate of the keys that the limit is held against. Every frame of an accepted block is
+// read, as the keyer reads it: frames in order share no bytes, so all of them together are no
+// longer than the file.
+void keyCostAt(std::FILE* file, std::int64_t size, std::int64_t offset)
+{
+    if (offset < 0 || offset + 8 > size)
+        return;
+    DebrisFrameRecord record;
+    std::vector<std::int64_t> offsets;
+    int frames = 0;
+    if (!DebrisState::readSections(file, size, offset, "fuzz", record, offsets, frames))
+        return;
+    const kx::commands::RecordedDebrisFrames recorded(file, size, std::move(offsets));
+    int bad = 0;
+    if (!kx::commands::framesInOrder(recorded, bad) || !kx::commands::framesHoldBornPieces(record, recorded, bad))
+        return;
+    const std::int64_t keys = kx::commands::keysToBuild(record, recorded.count());
+    if (keys < 0)
+        __builtin_trap();
+    MFloatVectorArray positions, rotations;
+    MIntArray states;
+    std::int64_t entries = 0;
+    for (int k = 0; k < recorded.count(); ++k)
+        if (recorded.read(k, positions, rotations, states))
+            entries += positions.length();
+    if (28 * entries > size)
+        __builtin_trap(); // frames that share bytes got past the check
 }
 
 } // namespace
@@ -280,6 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const RecordHeader::Slot& slot : header.slots) {
             readBlockAt(file, length, slot.offset);
             keyBlockAt(file, length, slot.offset);
+            keyCostAt(file, length, slot.offset);
         }
     }
     // An unpatched slot sends a reader to the start of the file.

@@ -136,6 +136,8 @@ private:
     std::int16_t wasActive = 0;
     bool blurDetach = true;
     bool motionBlur = true;
+    // Said once: a blend asked for at a time too far from PlayBackStart is shown unblended.
+    bool saidOutOfReach = false;
     std::int16_t recordState = 0;
     MTime playBackStart;
     double timeStretch = 1.0;

@@ -89,6 +89,11 @@ void DebrisEmit::playBlendedFrame(MDataBlock& block)
     if (n == 0)
         return;
     const PlaybackTime::Blend blend = timing.blendFrames(playBackStart.value(), n);
+    if (blend.outOfReach && !saidOutOfReach) {
+        RecordFile::report(fn.name(), "the time lies too far from PlayBackStart to blend frames; the nearest "
+                                      "frame is shown unblended");
+        saidOutOfReach = true;
+    }
     if (!state->readFrame(recordFile, blend.neighbour))
         return;
     neighbourPositions = state->positions;

@@ -337,7 +337,7 @@ bool DebrisState::readSections(std::FILE* file, std::int64_t fileBytes, std::int
     if (F > 0 && !in.read(offsets.data(), 8LL * F))
         return refuse("its frame table is cut short");
     for (std::int64_t offset : offsets)
-        if (offset < RecordFile::kFixedHeaderBytes || offset + 4 > fileBytes)
+        if (offset < RecordFile::kFixedHeaderBytes || offset > fileBytes - 4)
             return refuse("a frame lies outside the record file");
 
     SectionReader s(in);
@@ -398,7 +398,7 @@ bool DebrisState::readFrameAt(std::FILE* file, std::int64_t fileBytes, std::int6
 {
     std::int32_t n = 0;
     RecordFile::Span count = {&n, 4};
-    if (!file || offset < 0 || offset + 4 > fileBytes || !RecordFile::readScattered(file, offset, &count, 1) ||
+    if (!file || offset < 0 || offset > fileBytes - 4 || !RecordFile::readScattered(file, offset, &count, 1) ||
         n < 0 || 28LL * n > fileBytes - offset - 4)
         return false;
     // Playback reads a frame per evaluation: the three sections go straight into the arrays,

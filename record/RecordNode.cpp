@@ -56,6 +56,22 @@ bool isPlainFileName(const MString& name)
     return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s.find("..") == std::string::npos;
 }
 
+// Why the record file path cannot be opened as a record file, or null when it can: only a
+// regular file (or none yet) will do. A named pipe would block the open until
+// another process joins it, and a device never ends; neither is opened at all.
+const char* notARecordFile(const MString& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status s = std::filesystem::status(path.asChar(), error);
+    if (error || s.type() == std::filesystem::file_type::not_found)
+        return nullptr; // the open decides and says so
+    if (s.type() == std::filesystem::file_type::directory)
+        return "it is a directory";
+    if (s.type() != std::filesystem::file_type::regular)
+        return "it is not a regular file (a named pipe, socket or device)";
+    return nullptr;
+}
+
 } // namespace
 
 RecordNode::~RecordNode()
@@ -137,7 +153,7 @@ MStatus RecordNode::compute(const MPlug& plug, MDataBlock& block)
     currentTime_ = block.inputValue(Time).asTime();
     fn_.setObject(thisMObject());
     directory_ = block.inputValue(FilePath).asString();
-    mode_ = block.inputValue(RecordFlag).asShort();
+    mode_ = block.inputValue(RecordFlag).asInt();
 
     writeFlag_ = false;
 
@@ -246,6 +262,11 @@ bool RecordNode::open(MDataBlock& block, const char* mode, bool report)
     const bool writing = mode[0] == 'w';
     if (!resolveFilePath(block, report))
         return false;
+    if (const char* why = notARecordFile(filePath_)) {
+        printFlushed(std::string(writing ? "OPEN FOR WRITE: " : "OPEN FOR READ: ") + filePath_.asChar() +
+                     " -- FAILED: " + why + " \n");
+        return false;
+    }
     stream_ = std::fopen(filePath_.asChar(), mode);
     if (!stream_) {
         printFlushed(std::string(writing ? "OPEN FOR WRITE: " : "OPEN FOR READ: ") + filePath_.asChar() +

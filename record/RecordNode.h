@@ -55,7 +55,8 @@ private:
 
     MFnDependencyNode fn_;
     MTime currentTime_;
-    std::int16_t mode_ = 0;
+    // Read whole: a value that only agrees with 1, 2 or 4 in its low bits acts as Off.
+    int mode_ = 0;
     bool writeFlag_ = false;
     RecordData staging_;
     MObject published_;             // the RecordData object on RecordInfo; null before the first compute

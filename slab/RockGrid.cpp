@@ -229,13 +229,19 @@ void Rock::readFractureFile()
     MImage image;
     unsigned w = 0, h = 0;
     const bool read = image.readFromFile(fractureFile, MImage::kByte) && image.getSize(w, h) && image.pixels();
-    const bool tooLarge = read && (w > kMaxImageSide || h > kMaxImageSide ||
-                                   static_cast<unsigned long long>(w) * h > kMaxImageCells);
-    if (!read || tooLarge || w == 0 || h == 0) {
-        if (tooLarge)
-            std::printf("Fracture file %s is %u x %u pixels, more cells than a slab can hold \n",
-                        fractureFile.asChar(), w, h);
-        std::printf("ERROR: Can't open file \n");
+    const bool tooLong = read && (w > kMaxImageSide || h > kMaxImageSide);
+    const bool tooLarge = read && !tooLong && static_cast<unsigned long long>(w) * h > kMaxImageCells;
+    if (!read || tooLong || tooLarge || w == 0 || h == 0) {
+        // A picture that was read but is too big for a grid says which limit it broke; only one
+        // that could not be read is a file that cannot be opened.
+        if (tooLong)
+            std::printf("ERROR: Fracture file %s is %u x %u pixels: a slab grid has at most %u cells a side \n",
+                        fractureFile.asChar(), w, h, kMaxImageSide);
+        else if (tooLarge)
+            std::printf("ERROR: Fracture file %s is %u x %u pixels: a slab grid has at most %llu cells \n",
+                        fractureFile.asChar(), w, h, kMaxImageCells);
+        else
+            std::printf("ERROR: Can't open file \n");
         std::printf("Using Default Data Map \n");
         buildBricks();
         buildDefaultDataMap();

@@ -73,6 +73,16 @@ struct DebrisRecording {
         polygonCounts.push_back(6);
         uvCountsPerPiece.push_back(4);
     }
+    // A piece without geometry: 48 bytes of the block, for files that are large in count only.
+    void addBarePiece(int slot, double birth)
+    {
+        layers.push_back(0);
+        slots.push_back(slot);
+        births.push_back(birth);
+        pointCounts.push_back(0);
+        polygonCounts.push_back(0);
+        uvCountsPerPiece.push_back(0);
+    }
 };
 
 // Bytes of a record file.

@@ -2,6 +2,8 @@
 // keyed meshes, the checks on what the file holds, and undo and redo of the result.
 #include "KeyFixture.h"
 
+#include "commands/KeyedDebris.h"
+
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MTransformationMatrix.h>
@@ -226,6 +228,12 @@ TEST_F(KeyDebris, RefusesBlocksThatDoNotHoldUpAndBuildsNothing)
          }, "outside its piece"},
         {"frame without a born piece", [](RecordBytes& b) { b.patch(536 + 2 * 60, std::int32_t(1)); }, // frame 2: n = 1
          "frame 2 does not hold every piece"},
+        // The frame table (at the block's 44th byte; frame k at 536 + 60 k) may not send two
+        // frames to the same bytes, nor go back.
+        {"frames sharing bytes", [at](RecordBytes& b) { b.patch(at + 44 + 8 * 1, std::int64_t(536)); },
+         "frame 1 starts inside the frame before it"},
+        {"frames out of order", [at](RecordBytes& b) { b.patch(at + 44 + 8 * 2, std::int64_t(536 + 60 + 30)); },
+         "frame 2 starts inside the frame before it"},
     };
     for (const Case& c : cases) {
         ok("file -f -new");
@@ -254,6 +262,53 @@ TEST_F(KeyDebris, RefusesBlocksThatDoNotHoldUpAndBuildsNothing)
     ok("setAttr emit.TimeStretch 0");
     EXPECT_NE(stdoutOf("quarbhook -keydebris").find("TimeStretch"), std::string::npos);
     EXPECT_FALSE(exists("PrimaryGroup1"));
+}
+
+// A piece whose birth lies past the last recorded frame is never shown: it gets its transform,
+// mesh and curves, but no key, and costs nothing per frame.
+TEST_F(KeyDebris, APieceNeverBornGetsNoKeys)
+{
+    DebrisRecording r = twoCubes();
+    r.births[1] = 4.0; // four frames: 0 to 3
+    r.addCube(2, 0, HUGE_VAL);
+    for (DebrisFrame& f : r.frames)
+        f.add({0, 0, 0});
+    keyScene(debrisFile(r));
+    stdoutOf("quarbhook -keydebris");
+    EXPECT_EQ(keyValues("Primary1_visibility"), (std::vector<double>{1, 1, 1, 0}));
+    for (const char* piece : {"Secondary1", "Primary2"}) {
+        EXPECT_TRUE(exists(piece)) << piece;
+        for (const char* suffix : {"_visibility", "_translateX", "_rotateZ"})
+            EXPECT_EQ(curve(std::string(piece) + suffix).numKeys(), 0u) << piece << suffix;
+        for (const char* time : {"1", "4"}) {
+            ok(std::string("currentTime ") + time);
+            EXPECT_EQ(ok(std::string("getAttr ") + piece + ".visibility"), "0") << piece << " at " << time;
+        }
+    }
+}
+
+// Keys are counted before anything is built: pieces born in the last of 3000 empty frames each
+// take a visibility key in every frame, and six transform keys in the last.
+TEST_F(KeyDebris, AnEmitterPastTheKeyLimitIsRefusedBeforeAnythingIsBuilt)
+{
+    const int pieces = 2000, frames = 3000;
+    DebrisRecording r;
+    for (int i = 0; i < pieces; ++i)
+        r.addBarePiece(i, frames - 1);
+    r.frames.resize(frames);
+    for (int i = 0; i < pieces; ++i)
+        r.frames.back().add({0, 0, 0});
+    const RecordBytes file = debrisFile(r);
+    EXPECT_LT(file.data.size(), 200000u);
+    keyScene(file);
+    const std::string out = stdoutOf("quarbhook -keydebris");
+    const std::int64_t keys = std::int64_t(pieces) * (frames + 6);
+    EXPECT_NE(out.find("emit - keying its recording would make " + std::to_string(keys) + " keys, more than the " +
+                       std::to_string(kx::commands::kMaxKeysPerNode)),
+              std::string::npos)
+        << out.substr(0, 400);
+    EXPECT_FALSE(exists("PrimaryGroup1"));
+    EXPECT_EQ(ofType("animCurveTU").size(), 0u);
 }
 
 TEST_F(KeyDebris, SkipsEmittersNotPlayingAndKeysEachEmitterOnce)

@@ -2,6 +2,8 @@
 // move as they did under their glue transform; the checks that come before anything is cut.
 #include "KeyFixture.h"
 
+#include "commands/KeyedDebris.h"
+
 #include <maya/MDagPath.h>
 #include <maya/MEulerRotation.h>
 #include <maya/MMatrix.h>
@@ -187,6 +189,13 @@ TEST_F(KeyGlue, AGlueObjectThatCannotBeKeyedKeepsItsNetwork)
              b.patch(536, std::int32_t(5));
              return b;
          }(), "", "ERROR: Bad File ID \n"},
+        // Six keys a frame: one frame more than the key limit allows, refused before the cut.
+        {"more keys than one node may have", [] {
+             const std::vector<Vec3> still(static_cast<std::size_t>(kx::commands::kMaxKeysPerNode / 6 + 1));
+             return glueFile(still, still);
+         }(), "", "ERROR: gObj - keying its recording would make " +
+                      std::to_string((kx::commands::kMaxKeysPerNode / 6 + 1) * 6) + " keys, more than the " +
+                      std::to_string(kx::commands::kMaxKeysPerNode)},
     };
     for (const Case& c : cases) {
         ok("file -f -new");

@@ -16,6 +16,7 @@
 #include <maya/MItMeshPolygon.h>
 #include <maya/MSelectionList.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -442,6 +443,87 @@ TEST_F(DamageEmitParticles, EmissionSettingsShapeWhatIsBorn)
         }
         MFnArrayAttrsData d = emitted(0);
         c.check(d);
+    }
+}
+
+// A damaged recording can put a point anywhere: a face may measure the size of a continent, or
+// more than a measure can hold. The first is held to the per-evaluation limit, the second emits
+// nothing; each is said once.
+TEST_F(DamageEmitParticles, AbsurdFacesCannotFloodTheParticleShapes)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<unsigned, MFloatPoint>> moved; // points of strip(4)
+        double front, back, crack;
+        int perEvaluation; // -1: what face 2 (crack) alone gives at its rate
+        const char* said;
+    };
+    const Case cases[] = {
+        // Face 0 (front) stretched to thirty-two million kilometres: a million particles wanted.
+        {"one point far out", {{0, MFloatPoint(-3.2e10f, 0, 0)}}, 24, 0, 0, kMostParticlesPerEvaluation,
+         " - emission held to 100000 particles per evaluation \n"},
+        // Faces 0 and 1 (front, back) hold a triangle too large for a measure; face 2 (crack)
+        // emits as it always would.
+        {"faces too large to measure",
+         {{2, MFloatPoint(1e20f, 0, 0)}, {3, MFloatPoint(1e20f, 0, 1e20f)}},
+         24, 24, 24, -1, " - faces too large to measure emit no particles \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ok("file -f -new");
+        buildEmitter();
+        MeshSpec m = damagetest::strip(4);
+        for (const auto& [index, point] : c.moved)
+            m.points[index] = point;
+        live(frameOf(m));
+        ok("setAttr emit.FrontEmitRate " + std::to_string(c.front));
+        ok("setAttr emit.BackEmitRate " + std::to_string(c.back));
+        ok("setAttr emit.CrackEmitRate " + std::to_string(c.crack));
+        ok("currentTime 1");
+        std::vector<unsigned> born;
+        ::testing::internal::CaptureStdout();
+        for (int t = 2; t <= 4; ++t) {
+            ok("currentTime " + std::to_string(t));
+            born.push_back(emitted(0).getVectorData("position").length());
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        int expected = c.perEvaluation;
+        if (expected < 0) {
+            MItMeshPolygon face(value("emit.OutMesh"));
+            int previous = 0;
+            face.setIndex(2, previous);
+            MPointArray corners;
+            MIntArray ids;
+            face.getTriangles(corners, ids);
+            float measure = 0.0f;
+            for (unsigned k = 0; k + 2 < corners.length(); k += 3)
+                measure += triangleMeasure(corners[k], corners[k + 1], corners[k + 2]);
+            expected = emissionCount(c.crack, 24, measure);
+            EXPECT_GT(expected, 0);
+        }
+        EXPECT_EQ(born, std::vector<unsigned>(3, static_cast<unsigned>(expected)));
+        const std::string line = std::string("emit") + c.said;
+        const std::size_t first = out.find(line);
+        EXPECT_NE(first, std::string::npos) << out;
+        EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "said once: " << out;
+    }
+}
+
+TEST(DamageEmitMeasure, TheLimitCutsEveryFaceTypeAlike)
+{
+    struct Case {
+        std::array<int, 3> counts, limited;
+        bool cut;
+    };
+    const Case cases[] = {{{10, 20, 30}, {10, 20, 30}, false},
+                          {{kMostParticlesPerEvaluation, 0, 0}, {kMostParticlesPerEvaluation, 0, 0}, false},
+                          {{1000000, 0, 0}, {100000, 0, 0}, true},
+                          {{1000000, 1000000, 0}, {50000, 50000, 0}, true},
+                          {{600000, 300000, 100000}, {60000, 30000, 10000}, true}};
+    for (const Case& c : cases) {
+        int counts[3] = {c.counts[0], c.counts[1], c.counts[2]};
+        EXPECT_EQ(limitEmission(counts), c.cut);
+        EXPECT_EQ((std::array<int, 3>{counts[0], counts[1], counts[2]}), c.limited);
     }
 }
 

@@ -284,4 +284,27 @@ TEST_F(DeformImages, MaxDeformFollowsTheTimeWhenPulledOnItsOwn)
     EXPECT_TRUE(std::filesystem::is_empty(scratch));
 }
 
+// A time far beyond the animation pushes the CVs past any number: the targets show the source
+// surface, and the node (not the host) says why, once per evaluation.
+TEST_F(QuarbSurfaceNode, ATimeThatMovesCvsBeyondNumbersLeavesTheTargetsOnTheSource)
+{
+    buildScene();
+    connectTarget(0);
+    ok("currentTime 13");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ok("currentTime 1e308");
+    const MPointArray source = cvs("ctlShape.worldSpace[0]");
+    const MPointArray target = cvs("deformedShape.worldSpace[0]");
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(same(target, source));
+    const std::string said = "the explosions move the surface beyond any number; its targets show the source";
+    const std::size_t first = out.find(said);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.rfind("ERROR: quarb1 - at time ", first), 0u) << out;
+    EXPECT_EQ(out.find(said, first + 1), std::string::npos) << out;
+    EXPECT_EQ(err.find("must be finite"), std::string::npos) << "the host is never handed such CVs: " << err;
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "RecordFixture.h"
 #include "support/EdgeFolds.h"
 
+#include "foundation/PlaybackTime.h"
 #include "record/DebrisEmit.h"
 
 #include <maya/MFnArrayAttrsData.h>
@@ -14,6 +15,7 @@
 #include <maya/MItMeshEdge.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -560,6 +562,75 @@ TEST_F(DebrisEmitNode, EmitsFromPlayedPiecesAsTheRateSays)
         firstParticles.push_back({first[0]});
     }
     EXPECT_EQ(firstParticles[0], firstParticles[1]) << "the order of creation changes nothing";
+}
+
+// A PlayBackStart or TimeStretch that puts the time beyond counting frames from the start
+// cannot weigh a blend: the nearest frame is shown unblended, and the node says so once.
+TEST_F(DebrisEmitNode, ATimeTooFarFromPlayBackStartShowsTheNearestFrameUnblended)
+{
+    buildScene();
+    recordInto("far");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 10; ++t) {
+        lift(0, float(t));
+        ok("currentTime " + std::to_string(t));
+    }
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 11");
+    ok("currentTime 12");
+    bake().clear();
+    ok("setAttr emit.MotionBlurFlag 1");
+
+    struct Case {
+        const char* what;
+        const char* start;
+        const char* stretch;
+    };
+    // Frame f holds the piece at height f + 1: far past the start is the last frame, 9.
+    const Case cases[] = {{"start far before", "-1e308", "1"}, {"stretch beyond counting", "1", "1e300"}};
+    for (const Case& c : cases) {
+        ok(std::string("setAttr emit.PlayBackStart ") + c.start);
+        ok(std::string("setAttr emit.TimeStretch ") + c.stretch);
+        std::vector<double> heights;
+        ::testing::internal::CaptureStdout();
+        for (double t : {20.5, 21.5, 22.5}) {
+            ok("currentTime " + std::to_string(t));
+            heights.push_back(centre("emit.OutMesh[0]").y);
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(points("emit.OutMesh[0]").length(), 8u) << c.what;
+        for (double y : heights)
+            EXPECT_NEAR(y, 10.0, 1e-4) << c.what;
+        const std::string said = "ERROR: emit - the time lies too far from PlayBackStart to blend frames";
+        if (&c == cases) {
+            const std::size_t first = out.find(said);
+            EXPECT_NE(first, std::string::npos) << out;
+            EXPECT_EQ(out.find(said, first + 1), std::string::npos) << "said once: " << out;
+        }
+    }
+}
+
+TEST(PlaybackTimeReach, TimesBeyondCountingFramesAreNotBlended)
+{
+    struct Case {
+        double time, stretch, start;
+        int frame;
+    };
+    const Case cases[] = {{9.5, 1.0, -1e308, 19}, {9.5, 1e300, 1.0, 19}, {9.5, 1.0, 1e308, 0},
+                          {9.5, 1.0, NAN, 0},     {9.5, 1.0, 1.0, 9}};
+    for (const Case& c : cases) {
+        const PlaybackTime p = PlaybackTime::map(c.time, 1.0, c.stretch, c.start, 0, true);
+        const PlaybackTime::Blend b = p.blendFrames(c.start, 20);
+        const bool far = c.start != 1.0 || c.stretch != 1.0;
+        EXPECT_EQ(b.outOfReach, far) << c.start << " " << c.stretch;
+        EXPECT_TRUE(std::isfinite(b.weight)) << c.start << " " << c.stretch;
+        EXPECT_EQ(b.frame, c.frame) << c.start << " " << c.stretch;
+        if (far) {
+            EXPECT_EQ(b.neighbour, b.frame);
+            EXPECT_EQ(b.weight, 0.0);
+        }
+    }
 }
 
 } // namespace

@@ -109,19 +109,33 @@ TEST(SlabFractureFile, TruncatedFileFallsBackToTheBoxPattern)
     EXPECT_EQ(rig.rock->cellCountU, 4);
 }
 
-TEST(SlabFractureFile, AbsurdlyLargeImageFallsBackToTheBoxPattern)
+TEST(SlabFractureFile, ImageLongerThanAGridSideFallsBackToTheBoxPattern)
 {
-    // One row, but wider than any slab grid may be.
-    const std::string path = writeGreyImage("too_wide", 9000, 1, [](unsigned x, unsigned) { return x % 2 ? 255 : 0; });
-    Rig rig;
-    Rock& r = *rig.rock;
-    r.fractureOption = 2;
-    r.fractureFile = MString(path.c_str());
-    r.cellCountU = r.cellCountV = 4;
-    const std::string out = captured([&] { r.reset(); });
-    EXPECT_NE(out.find("ERROR: Can't open file \nUsing Default Data Map \n"), std::string::npos) << out;
-    EXPECT_EQ(r.cellCountU, 4);
-    EXPECT_TRUE(r.presetLabels);
+    // Few cells, but one side longer than a slab grid may be: the message names the side limit,
+    // and the file, which was read, is not called unopenable.
+    const struct {
+        const char* name;
+        unsigned w, h;
+        const char* size;
+    } cases[] = {{"too_wide", 9000, 1, "9000 x 1 pixels"}, {"too_tall", 1, 100000, "1 x 100000 pixels"}};
+    for (const auto& c : cases) {
+        const std::string path = writeGreyImage(c.name, c.w, c.h, [](unsigned x, unsigned y) {
+            return (x + y) % 2 ? 255 : 0;
+        });
+        Rig rig;
+        Rock& r = *rig.rock;
+        r.fractureOption = 2;
+        r.fractureFile = MString(path.c_str());
+        r.cellCountU = r.cellCountV = 4;
+        const std::string out = captured([&] { r.reset(); });
+        EXPECT_NE(out.find(c.size), std::string::npos) << out;
+        EXPECT_NE(out.find("at most 8192 cells a side"), std::string::npos) << out;
+        EXPECT_EQ(out.find("more cells than"), std::string::npos) << out;
+        EXPECT_EQ(out.find("Can't open file"), std::string::npos) << out;
+        EXPECT_NE(out.find("Using Default Data Map \n"), std::string::npos) << out;
+        EXPECT_EQ(r.cellCountU, 4) << c.name;
+        EXPECT_TRUE(r.presetLabels) << c.name;
+    }
 }
 
 TEST(SlabFractureFile, ImageSizeReplacesTheGridSizeAndFillsPieces)

@@ -22,6 +22,9 @@ namespace {
 // 8192 x 8192: beyond any texture a user hands over, and small enough that a forged header
 // asking for more is refused before anything is allocated.
 constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+// Readers size their row buffers from the width alone (a Radiance row of 22 million pixels asks
+// for gigabytes though the picture has few rows), so each side has a cap of its own.
+constexpr int kMaxSide = 1 << 18;
 // IFF files are read whole for their check first.
 constexpr std::streamoff kMaxIffBytes = std::streamoff(1) << 30;
 
@@ -163,6 +166,11 @@ bool readRgba8(const std::string& path, Rgba8Image& image, std::string& error)
         const OIIO::ImageSpec spec = in->spec();
         if (spec.deep || spec.depth != 1 || spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0) {
             error = "not a flat 2D picture";
+            return false;
+        }
+        if (spec.width > kMaxSide || spec.height > kMaxSide) {
+            error = "picture too large (" + std::to_string(spec.width) + " x " + std::to_string(spec.height) +
+                    "): a side may have at most " + std::to_string(kMaxSide) + " pixels";
             return false;
         }
         const uint64_t count = uint64_t(spec.width) * uint64_t(spec.height);

@@ -9,6 +9,8 @@
 #include <maya/MFloatPointArray.h>
 #include <maya/MFnMesh.h>
 
+#include <cmath>
+
 namespace {
 
 class MeshScene : public ModelScene {
@@ -199,6 +201,30 @@ TEST_F(MeshScene, AFrameWithoutPolygonsBecomesThePlaceholder)
         EXPECT_EQ(builder.vectors.length(), 4u);
     });
     EXPECT_EQ(outputMesh().numVertices(), 4);
+}
+
+TEST_F(MeshScene, AFloatMeshTheHostRefusesIsSaid)
+{
+    inCompute([](MDataBlock& block) {
+        FloatMeshBuilder builder(block.outputValue(KxModelProbe::outMesh), 1);
+        builder.vertexCount = 3;
+        builder.polygonCount = 1;
+        builder.points.append(MFloatPoint(0, 0, 0));
+        builder.points.append(MFloatPoint(NAN, 0, 0)); // what a blend with no weight leaves
+        builder.points.append(MFloatPoint(0, 1, 0));
+        builder.referencePoints = builder.points;
+        builder.polygonCounts.append(3);
+        for (int i : {0, 1, 2})
+            builder.polygonConnects.append(i);
+        for (auto create : {&FloatMeshBuilder::createMesh, &FloatMeshBuilder::createReferenceMesh,
+                            &FloatMeshBuilder::createReferenceFromCurrent}) {
+            testing::internal::CaptureStderr();
+            const MObject data = (builder.*create)();
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find("Error in creating mesh: "), std::string::npos) << said;
+            EXPECT_EQ(MFnMesh(data).numVertices(), 0);
+        }
+    });
 }
 
 TEST_F(MeshScene, AssigningNoUVsChangesNothing)

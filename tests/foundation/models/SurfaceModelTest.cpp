@@ -2,11 +2,14 @@
 // closest points, knots and output creation.
 #include "ModelProbe.h"
 
+#include "explosives/SurfaceReader.h"
+#include "explosives/SurfaceWriter.h"
 #include "foundation/Surface.h"
 
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MFnNurbsSurfaceData.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -169,6 +172,33 @@ TEST_F(SurfaceModel, CopiedAndRescaledSurfaceIsCreatedOnTheOutput)
     EXPECT_EQ(fn.numCVsInU(), 6);
     EXPECT_EQ(fn.numCVsInV(), 4);
     EXPECT_EQ(fn.knotInU(3), 1.0 / 3);
+}
+
+// CVs the host refuses are said by the writer, which hands on the copy as the source was.
+TEST_F(SurfaceModel, AWriterWhoseCvsTheHostRefusesSaysSo)
+{
+    const MObject source = bentSurface(4, 4, knots({0, 0, 0, 1, 1, 1}), knots({0, 0, 0, 1, 1, 1}));
+    feed(source);
+    inCompute([&](MDataBlock& block) {
+        SurfaceReader reader(block.inputValue(KxModelProbe::inSurface));
+        SurfaceWriter writer(block.outputValue(KxModelProbe::outSurface));
+        writer.copyStructure(reader);
+        ASSERT_EQ(writer.cvs.length(), 16u);
+        writer.cvs[5].y = NAN;
+        testing::internal::CaptureStderr();
+        const MObject made = writer.create(reader.object);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Error in setting the surface's CVs: "), std::string::npos) << said;
+        EXPECT_FALSE(made.isNull());
+    });
+    MObject created;
+    ASSERT_TRUE(plug(KxModelProbe::outSurface).getValue(created));
+    MPointArray out, in;
+    MFnNurbsSurface(created).getCVs(out);
+    MFnNurbsSurface(source).getCVs(in);
+    ASSERT_EQ(out.length(), in.length());
+    for (unsigned i = 0; i < in.length(); ++i)
+        EXPECT_EQ(out[i], in[i]) << i;
 }
 
 TEST_F(SurfaceModel, UniformKnotsTakeThePointCountInEachDirection)

@@ -111,6 +111,21 @@ TEST_F(ImageHardening, DeclaredSizesPastTheCapAndOtherFormatsAreRefused)
     writeBytes("huge.tif", tiff);
     expectRefused("huge.tif", "too large");
 
+    // Few pixels by count but rows far longer than any picture's: the image library would size
+    // its row buffer from the width, so each side is capped as well as the pixel count.
+    struct Wide {
+        const char* name;
+        std::string header;
+    };
+    const Wide wide[] = {{"wide.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2 +X 22222222\n"},
+                         {"tall.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 22222222 +X 2\n"}};
+    for (const Wide& w : wide) {
+        std::vector<unsigned char> hdr(w.header.begin(), w.header.end());
+        hdr.resize(hdr.size() + 64, 0x80);
+        writeBytes(w.name, hdr);
+        expectRefused(w.name, "a side may have at most 262144");
+    }
+
     // A PNG cut short is refused before the image library reads it.
     std::vector<unsigned char> png = writeWithLibrary("whole.png", 40, 40, false);
     png.resize(png.size() / 2);

@@ -102,6 +102,8 @@ TEST(Cuts, ArrayCutLists)
         {{0}, {1, n - 1}},
         {{3, 11, 40}, {4, 8}},  // n - 1 ends the cutting at the top
         {{3, 30, 40}, {4, 8}},
+        {{3, 2147483647}, {4, 8}}, // the int maximum is past the top like any other
+        {{2147483647}, {n}},
     };
     for (const Case& c : cases) {
         Rig rig;

@@ -256,6 +256,7 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     pathDegree = pathModel->degree;
     profileCvCount = profileModel->pointCount();
     profileDegree = profileModel->degree;
+    profileForm = ZqRail::profileFormOf(profileModel.get());
 
     // A fan needs a centre, which only a closed profile has.
     if (engine->CapOption == 1 && !engine->profileClosed) {
@@ -432,6 +433,10 @@ MStatus ZqSweepNode::rebindModels(MDataBlock& block)
         return MS::kFailure;
     profileModel->readFromHandle(block.inputValue(InProfile));
     if (profileModel->pointCount() != profileCvCount || profileModel->degree != profileDegree)
+        return MS::kFailure;
+    // The segments' faces index the rings laid out at the rebuild: a profile of the same CV count
+    // but another number of distinct points, or another closed or periodic form, would not fit them.
+    if (ZqRail::profileFormOf(profileModel.get()) != profileForm)
         return MS::kFailure;
 
     if (outCurveModel)

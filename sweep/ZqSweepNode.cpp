@@ -267,6 +267,7 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     }
     rotEndAtReset = engine->RotEndFlag;
     rotEndNoticeGiven = false;
+    meshRefusalNoticeGiven = false;
 
     engine->reset();
     engine->update(MTime(currentTime));
@@ -475,10 +476,25 @@ MStatus ZqSweepNode::writeOutputs(MDataBlock& block)
     if (engineReady && e.SweepFlag && sweepMeshModel && profileModel) {
         e.breakTest();
         MObject mesh = sweepMeshModel->create();
-        e.applyUVs(mesh);
+        const bool built = sweepMeshModel->status == MS::kSuccess;
+        if (built) {
+            e.applyUVs(mesh);
+            meshRefusalNoticeGiven = false;
+        } else {
+            // Nothing stands where the segments were: their bookkeeping and their pieces would
+            // describe a mesh that does not exist.
+            e.debrisData.clear();
+            if (!meshRefusalNoticeGiven)
+                std::fprintf(stderr,
+                             "Sweep %s: no mesh could be built from the profile (%d distinct points) along the "
+                             "path: %s; BakeInfo is not valid and no pieces are released until a mesh is built\n",
+                             name().asChar(), static_cast<int>(e.profilePointCount),
+                             sweepMeshModel->status.errorString().asChar());
+            meshRefusalNoticeGiven = true;
+        }
         block.outputValue(OutMesh).set(mesh);
         if (bakeData)
-            bakeData->hasSlabMesh = true;
+            bakeData->hasSlabMesh = built;
     } else if (bakeData) {
         bakeData->hasSlabMesh = false;
     }

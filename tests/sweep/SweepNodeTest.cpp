@@ -407,3 +407,40 @@ TEST_F(SweepScene, RecoilGraphNameIsKeptUntilARebuildFindsAnother)
     EXPECT_FALSE(engine("sweep2").UseRecoilGraphFlag);
     EXPECT_TRUE(engine("sweep2").recoilRamp.rampMode());
 }
+
+TEST_F(SweepScene, SweepThatBuildsNoMeshPublishesNoBakeAndNoPieces)
+{
+    // Two coincident CVs leave one distinct profile point: no face can be built on it.
+    buildScene({0}, false);
+    ok("curve -d 1 -n dot -p 0 0 0 -p 0 0 0");
+    ok("connectAttr dotShape.worldSpace[0] sweep1.InProfile");
+    ok("setAttr sweep1.StickyBaseFlag 1");
+    int released = 0;
+    const std::string said = stderrOf([&] {
+        for (int t = 1; t <= 4; ++t) {
+            // The target lies 0.3 off: every segment but the held bottom one breaks.
+            if (t == 3)
+                ok("setAttr sweep1.Tensile 0.1");
+            frame(t);
+            DebrisData* pieces = published<DebrisData>("sweep1.NewDebris");
+            ASSERT_NE(pieces, nullptr);
+            released += pieces->pieceCount;
+            BakeData* bake = published<BakeData>("sweep1.BakeInfo");
+            ASSERT_NE(bake, nullptr);
+            EXPECT_FALSE(bake->hasSlabMesh) << "frame " << t;
+        }
+    });
+    EXPECT_EQ(engine().profilePointCount, 1);
+    EXPECT_GT(engine().brokenCount, 0);
+    EXPECT_EQ(released, 0);
+    const std::string notice = "Sweep sweep1: no mesh could be built";
+    const size_t first = said.find(notice);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(notice, first + 1), std::string::npos) << "said once: " << said;
+
+    // A profile that closes an area builds at the next start, and the bake is valid again.
+    ok("connectAttr -f outlineShape.worldSpace[0] sweep1.InProfile");
+    ok("setAttr sweep1.Tensile 1");
+    frame(1);
+    EXPECT_TRUE(published<BakeData>("sweep1.BakeInfo")->hasSlabMesh);
+}

@@ -16,7 +16,6 @@
 #include <maya/MItMeshPolygon.h>
 #include <maya/MSelectionList.h>
 
-#include <cmath>
 #include <functional>
 #include <set>
 
@@ -239,20 +238,21 @@ TEST_F(DamageEmitNode, RecordsAndPlaysTheUndividedTimeWithBlur)
         int blur;
         double stretch;
         double y;
+        double refY; // the shown frame's reference points, unblended
     };
     const Case cases[] = {
-        {4, 0, 1.0, 4.0},   // the step of 2 does not halve the time
-        {3.5, 1, 1.0, 3.5}, // halfway between frames 2 and 3
-        {4.4, 0, 1.0, 4.0}, // the frame the blend left loaded, shown unblended
-        {3.5, 0, 1.0, 4.0}, // without blur 2.5 rounds up
-        {8, 1, 0.5, 4.0},   // stretched to 4
-        {0.2, 1, 1.0, 1.0}, {30, 1, 1.0, 8.0}};
+        {4, 0, 1.0, 4.0, -6.0},   // the step of 2 does not halve the time
+        {3.5, 1, 1.0, 3.5, -6.0}, // the shutter's frame 3 halfway back to frame 2
+        {4.4, 0, 1.0, 4.0, -6.0}, // the frame the blend left loaded, shown unblended
+        {3.5, 0, 1.0, 4.0, -6.0}, // without blur 2.5 rounds up
+        {8, 1, 0.5, 4.0, -6.0},   // stretched to 4
+        {0.2, 1, 1.0, 1.0, -9.0}, {30, 1, 1.0, 8.0, -2.0}};
     for (const Case& c : cases) {
         ok("setAttr emit.MotionBlurFlag " + std::to_string(c.blur));
         ok("setAttr emit.TimeStretch " + std::to_string(c.stretch));
         ok("currentTime " + std::to_string(c.time));
         EXPECT_NEAR(meanY("emit.OutMesh"), c.y, 1e-5) << "time " << c.time;
-        EXPECT_NEAR(meanY("emit.RefMesh"), std::floor(c.y) - 10.0, 1e-5) << "unblended, on the reference points";
+        EXPECT_NEAR(meanY("emit.RefMesh"), c.refY, 1e-5) << "time " << c.time;
     }
     EXPECT_GT(mesh("emit.OutMesh").numUVs(), 0);
     EXPECT_EQ(mesh("emit.RefMesh").numUVs(), 0);

@@ -477,3 +477,53 @@ TEST(DamagePlayback, TruncatedFramesNeverReadOutsideTheirBuffers)
         }
     }
 }
+
+// A damaged frame is refused at every try, but said once per frame until another block is read.
+TEST(DamagePlayback, UnreadableFrameIsReportedOncePerFrameUntilTheFileChanges)
+{
+    RecordStream stream;
+    DamageCache cache;
+    cache.reset();
+    const FaceLists faces(2);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(append(cache, stream, strip(2, static_cast<float>(k)), faces));
+    stream.toEnd();
+    const std::int64_t blockAt = stream.size();
+    ASSERT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    auto bytes = stream.bytes();
+    // Frame 1's face set claims more bytes than the file holds: its header cannot be read.
+    const std::int32_t huge = 0x7ffffff0;
+    std::memcpy(bytes.data() + cache.directory()[1] + 14, &huge, 4);
+    stream.replace(bytes);
+
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string message = "Damaged record file: the header of damage frame 1 cannot be read\n";
+    DamageCache player;
+    player.reset();
+    ASSERT_TRUE(player.readBlock(stream.file, kFileId, blockAt));
+    player.rebuildFrameList();
+    std::string out = captured([&] {
+        for (int tries = 0; tries < 5; ++tries) {
+            EXPECT_FALSE(player.loadFrame(stream.file, 1));
+            EXPECT_FALSE(player.loadFrame(stream.file, 2)); // frame 2 is reached through frame 1
+            EXPECT_TRUE(player.loadFrame(stream.file, 0));
+        }
+    });
+    EXPECT_EQ(count(out, message), 1u) << out;
+    EXPECT_EQ(count(out, "Damaged record file"), 1u) << out;
+
+    // The block read again (as for another file): the frame is reported afresh, once.
+    out = captured([&] {
+        player.reset();
+        ASSERT_TRUE(player.readBlock(stream.file, kFileId, blockAt));
+        player.rebuildFrameList();
+        for (int tries = 0; tries < 3; ++tries)
+            EXPECT_FALSE(player.loadFrame(stream.file, 1));
+    });
+    EXPECT_EQ(count(out, message), 1u) << out;
+}

@@ -48,6 +48,19 @@ MVectorArray upVectors(unsigned count)
     return v;
 }
 
+// Three frames of a two-quad strip lifted by 0, 1 and 2, then their block; where the block starts.
+std::int64_t recordRisingStrip(DamageCache& cache, RecordStream& stream, const MVectorArray& vectors = MVectorArray())
+{
+    cache.reset();
+    const FaceLists faces(2);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(append(cache, stream, strip(2, static_cast<float>(k)), faces, MVector(), vectors));
+    stream.toEnd();
+    const std::int64_t blockAt = stream.size();
+    EXPECT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    return blockAt;
+}
+
 } // namespace
 
 TEST(DamageFrame, FirstFrameWritesEachNonEmptySectionInFileOrder)
@@ -447,13 +460,8 @@ TEST(DamagePlayback, TruncatedFramesNeverReadOutsideTheirBuffers)
 {
     RecordStream stream;
     DamageCache cache;
-    cache.reset();
-    const FaceLists faces(2);
-    for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(append(cache, stream, strip(2, static_cast<float>(k)), faces, MVector(), upVectors(6)));
-    stream.toEnd();
-    const std::int64_t blockAt = stream.size();
-    ASSERT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    const std::int64_t blockAt = recordRisingStrip(cache, stream, upVectors(6));
+    ASSERT_FALSE(testing::Test::HasFailure());
     const auto good = stream.bytes();
     const std::vector<unsigned char> block(good.begin() + blockAt, good.end());
     for (std::int64_t cut = kHeaderBytes; cut <= blockAt; ++cut) {
@@ -483,13 +491,8 @@ TEST(DamagePlayback, UnreadableFrameIsReportedOncePerFrameUntilTheFileChanges)
 {
     RecordStream stream;
     DamageCache cache;
-    cache.reset();
-    const FaceLists faces(2);
-    for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(append(cache, stream, strip(2, static_cast<float>(k)), faces));
-    stream.toEnd();
-    const std::int64_t blockAt = stream.size();
-    ASSERT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    const std::int64_t blockAt = recordRisingStrip(cache, stream);
+    ASSERT_FALSE(testing::Test::HasFailure());
     auto bytes = stream.bytes();
     // Frame 1's face set claims more bytes than the file holds: its header cannot be read.
     const std::int32_t huge = 0x7ffffff0;

@@ -192,6 +192,56 @@ TEST_F(DamageObjectNode, PlaysTheNearestFrameOrBlendsTwo)
     }
 }
 
+TEST_F(DamageObjectNode, HolesAndDebrisSwitchFramesTogetherUnderEveryShutter)
+{
+    buildScene();
+    // Beside the damage, its debris: one piece from the start and a second from time 6 on, when
+    // the damaged mesh loses its upper face. Both play under one MasterControl.
+    ok("createNode kxDebrisSource -n debrisSource");
+    ok("connectAttr time1.outTime debrisSource.time");
+    ok("createNode DebrisEmit -n debrisEmit");
+    ok("connectAttr time1.outTime debrisEmit.currentTime");
+    ok("connectAttr debrisSource.bake debrisEmit.BakeInfo");
+    ok("createNode mesh -n debrisShape");
+    ok("connectAttr debrisEmit.OutMesh[0] debrisShape.inMesh");
+    KxDamageSource::shape = [](double t) {
+        DamageSourceFrame f = damageBox(t);
+        if (t >= 6)
+            f.faceFlags[0] = 0;
+        return f;
+    };
+    recordInto("together");
+    ok("connectAttr qdh.RecordIndex[1] debrisEmit.RecordIndex");
+    ok("connectAttr qdh.RecordInfo debrisEmit.RecordInfo");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 10; ++t) {
+        if (t == 6) // recorded frame 5, which the debris playback compares the birth with
+            appendCube(bake(), 1, 0, MFloatVector(3, 0, 0), 5.0);
+        ok("currentTime " + std::to_string(t));
+    }
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 11");
+    ok("currentTime 12"); // opens the file for playback
+    ok("mchook");
+    ok("setAttr MasterControl.RenderUsing 2"); // the shutter as set here
+    ok("setAttr MasterControl.MotionBlurFlag 1");
+
+    for (int shutter = 0; shutter < 3; ++shutter) {
+        ok("setAttr MasterControl.ShutterTiming " + std::to_string(shutter));
+        int holedTimes = 0, times = 0;
+        for (double t = 4.05; t < 8.0; t += 0.1, ++times) {
+            ok("currentTime " + std::to_string(t));
+            const bool holed = faceCount("dmg.OutMesh") == 5;
+            const bool twoPieces = MFnMesh(value("debrisEmit.OutMesh[0]")).numVertices() == 16;
+            EXPECT_EQ(holed, twoPieces) << "shutter " << shutter << " time " << t;
+            holedTimes += holed ? 1 : 0;
+        }
+        EXPECT_GT(holedTimes, 0);
+        EXPECT_LT(holedTimes, times);
+    }
+}
+
 TEST_F(DamageObjectNode, SwitchingMotionBlurOffNeverLeavesABlendShown)
 {
     buildScene();

@@ -119,10 +119,10 @@ private:
 
     bool writeSections(std::FILE* file, DamageFrameHeader& header, const std::array<bool, DamageSection::kCount>& changed);
     bool readSection(RecordFile::Reader& in, DamageSection::Kind kind, std::int64_t position, Frame& into);
-    // True when a frame made of these sections holds together: every list as long as the header's
-    // counts say, vertex indices below N and UV ids below the UV count.
     // Says once per frame, until the next block read, that frame k cannot be read.
     void reportUnreadable(const char* what, std::int32_t k);
+    // True when a frame made of these sections holds together: every list as long as the header's
+    // counts say, vertex indices below N and UV ids below the UV count.
     static bool frameIsWhole(const DamageFrameHeader& header, const Frame& points, const Frame& refs, const Frame& polys,
                              const Frame& uvs, const Frame& assigned, bool recheckPolygons, bool recheckUVs);
 

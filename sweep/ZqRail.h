@@ -68,7 +68,7 @@ public:
         bool operator!=(const ProfileForm& o) const { return !(*this == o); }
     };
     // The distinct points of a profile: a periodic curve's wrapped CVs and a last CV that repeats
-    // the first are not counted again. No curve has none.
+    // the first are not counted again. Without a curve, none.
     static ProfileForm profileFormOf(Curve* curve);
 
     void setPath(Curve* curve);

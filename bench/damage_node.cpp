@@ -23,7 +23,10 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 extern "C" MStatus initializePlugin(MObject obj);
 
@@ -91,8 +94,19 @@ void recordOnce()
     initializePlugin(kx::dg::Registry::pluginObject("kolvex"));
     kx::dg::Registry::instance().registerNodeType("kxBenchGridSource", 0x7f0c01, &GridSource::creator,
                                                   &GridSource::initialize, MPxNode::kDependNode, "kxBench");
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kolvex_damage_node_bench";
-    std::filesystem::create_directories(folder);
+    // This process's own scratch folder, gone when it exits: two runs at once must not share the
+    // record file, and a recording of 100,000 faces is not left behind.
+    static const struct Scratch {
+        std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("kolvex_damage_node_bench_" + std::to_string(getpid()));
+        Scratch() { std::filesystem::create_directories(folder); }
+        ~Scratch()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } scratch;
+    const std::filesystem::path& folder = scratch.folder;
     run("playbackOptions -ast 1 -min 1");
     run("createNode kxBenchGridSource -n src; connectAttr time1.outTime src.time");
     run("createNode DamageObject -n dmg; connectAttr time1.outTime dmg.currentTime");

@@ -1,13 +1,17 @@
 #pragma once
-// The two recorded frames and the weight of a damage motion-blur blend: the frames on either
-// side of the stretched time (relative to PlayBackStart) and how far the time lies past the
-// first, so the blended points never go beyond the second frame.
-struct DamageBlend {
-    int first = 0;
-    int second = 0;
-    float weight = 0.0f;
+// The recorded frames of a damage motion-blur blend. The frame the shutter picks is shown: its
+// faces and its translation, the same frame the debris playback shows at that time. Its points
+// are blended towards the neighbouring frame by how far the stretched time lies from it; when
+// that is more than one frame, the weight would carry them past the neighbour, and the points
+// blend between the two frames around the stretched time by its fraction instead.
+#include "foundation/PlaybackTime.h"
 
-    // For a recording of frameCount frames (at least one); both frames are clamped to it, and a
-    // time outside the recording shows its first or last frame unblended.
-    static DamageBlend at(double stretchedTime, double playBackStart, int frameCount);
+struct DamageBlend {
+    int first = 0;       // the frame shown: faces and translation
+    int from = 0;        // the points start from this frame's positions
+    int to = 0;          // and move towards this frame's
+    float weight = 0.0f; // by this much (0 to 1)
+
+    // For a recording of frameCount frames (at least one); every frame is clamped to it.
+    static DamageBlend at(const PlaybackTime& timing, double playBackStart, int frameCount);
 };

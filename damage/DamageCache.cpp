@@ -19,12 +19,6 @@ void say(const char* text)
     std::fflush(stdout);
 }
 
-void sayFrame(const char* what, std::int32_t k)
-{
-    std::printf("Damaged record file: %s of damage frame %d cannot be read\n", what, static_cast<int>(k));
-    std::fflush(stdout);
-}
-
 template <typename A, typename B> bool sameValues(const A& a, const B& b)
 {
     if (a.length() != b.length())
@@ -365,11 +359,21 @@ MStatus DamageCache::readBlock(std::FILE* file, std::int32_t fileId, std::int64_
     for (std::int64_t& entry : entries)
         entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry & 0xffffffffLL));
     fileId_ = fileId;
+    reportedFrames_.clear();
     frameCount_ = frames;
     blockValue_ = value;
     bakeValue_ = bake;
     directory_ = std::move(entries);
     return MS::kSuccess;
+}
+
+void DamageCache::reportUnreadable(const char* what, std::int32_t k)
+{
+    // Playback asks for the frame again at every evaluation; the file will not mend meanwhile.
+    if (!reportedFrames_.insert(k).second)
+        return;
+    std::printf("Damaged record file: %s of damage frame %d cannot be read\n", what, static_cast<int>(k));
+    std::fflush(stdout);
 }
 
 void DamageCache::rebuildFrameList()
@@ -513,7 +517,7 @@ MStatus DamageCache::loadFrame(std::FILE* file, std::int32_t k)
             continue;
         ++headerReads_;
         if (!visited.read(in)) {
-            sayFrame("the header", i);
+            reportUnreadable("the header", i);
             return MS::kFailure;
         }
     }
@@ -530,7 +534,7 @@ MStatus DamageCache::loadFrame(std::FILE* file, std::int32_t k)
         moved[kind] = header.positions[kind] != positions_[kind];
         RecordFile::Reader sectionReader(file, in.size());
         if (moved[kind] && !readSection(sectionReader, static_cast<Kind>(kind), header.positions[kind], fresh)) {
-            sayFrame("a section", k);
+            reportUnreadable("a section", k);
             return MS::kFailure;
         }
     }
@@ -541,7 +545,7 @@ MStatus DamageCache::loadFrame(std::FILE* file, std::int32_t k)
     const bool recheckUVs = moved[kPolygons] || moved[kUVs] || moved[kAssignedUVs];
     if (!frameIsWhole(header, moved[kPoints] ? fresh : held_, moved[kRefPoints] ? fresh : held_, polys, uvs, assigned,
                       recheckPolygons, recheckUVs)) {
-        sayFrame("the mesh", k);
+        reportUnreadable("the mesh", k);
         return MS::kFailure;
     }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 class DamageCache {
@@ -118,6 +119,8 @@ private:
 
     bool writeSections(std::FILE* file, DamageFrameHeader& header, const std::array<bool, DamageSection::kCount>& changed);
     bool readSection(RecordFile::Reader& in, DamageSection::Kind kind, std::int64_t position, Frame& into);
+    // Says once per frame, until the next block read, that frame k cannot be read.
+    void reportUnreadable(const char* what, std::int32_t k);
     // True when a frame made of these sections holds together: every list as long as the header's
     // counts say, vertex indices below N and UV ids below the UV count.
     static bool frameIsWhole(const DamageFrameHeader& header, const Frame& points, const Frame& refs, const Frame& polys,
@@ -138,4 +141,5 @@ private:
     std::vector<unsigned char> scratch_;
     std::int64_t headerReads_ = 0;
     std::int64_t sectionReads_ = 0;
+    std::set<std::int32_t> reportedFrames_; // unreadable frames already reported for this block
 };

@@ -50,13 +50,13 @@ MStatus DamageEmit::playBlendedFrame(MDataBlock& block)
         cacheMarker = 2;
     }
     gatheredPoints.clear();
-    const DamageBlend blend = DamageBlend::at(timing.stretchedTime, playBackStart.value(), cache->frameCount());
+    const DamageBlend blend = DamageBlend::at(timing, playBackStart.value(), cache->frameCount());
     if (!cache->loadFrame(recordFile, blend.first))
         return MS::kFailure;
     translation = cache->held().translation;
     DamageMeshFill::fromHeldFrame(*cache, borderFlag, false, *builder, &faceIds);
     shownFrame = blend.first;
-    if (DamageMeshFill::blendTowards(*cache, recordFile, blend, faceIds, secondFrameFaces, gatheredPoints, *builder))
+    if (DamageMeshFill::blendPoints(*cache, recordFile, blend, faceIds, secondFrameFaces, gatheredPoints, *builder))
         shownFrame = -1;
     writePlayedMeshes(block);
     return MS::kSuccess;

@@ -60,14 +60,16 @@ void fromHeldFrame(const DamageCache& cache, bool borderFlag, bool withVectors, 
     }
 }
 
-bool blendTowards(DamageCache& cache, std::FILE* file, const DamageBlend& blend, const MIntArray& ids,
-                  FaceIdIndex& index, MFloatPointArray& gathered, FloatMeshBuilder& b)
+namespace {
+
+// Loads `frame` and moves every vertex of the builder once towards it by `f`.
+bool moveTowards(DamageCache& cache, std::FILE* file, int frame, float f, const MIntArray& ids, FaceIdIndex& index,
+                 MFloatPointArray& gathered, FloatMeshBuilder& b)
 {
-    if (blend.second == blend.first || !(blend.weight > 0.0f) || !cache.loadFrame(file, blend.second))
+    if (!(f > 0.0f) || !cache.loadFrame(file, frame))
         return false;
     BitArray moved(static_cast<std::uint32_t>(b.points.length()));
     index.build(cache.held());
-    const float f = blend.weight;
     unsigned start = 0;
     for (int j = 0; j < b.polygonCount && static_cast<unsigned>(j) < ids.length(); ++j) {
         const int count = b.polygonCounts[static_cast<unsigned>(j)];
@@ -88,6 +90,19 @@ bool blendTowards(DamageCache& cache, std::FILE* file, const DamageBlend& blend,
         start += static_cast<unsigned>(count);
     }
     return true;
+}
+
+} // namespace
+
+bool blendPoints(DamageCache& cache, std::FILE* file, const DamageBlend& blend, const MIntArray& ids,
+                 FaceIdIndex& index, MFloatPointArray& gathered, FloatMeshBuilder& b)
+{
+    bool loaded = false;
+    if (blend.from != blend.first)
+        loaded = moveTowards(cache, file, blend.from, 1.0f, ids, index, gathered, b);
+    if (blend.to != blend.from)
+        loaded = moveTowards(cache, file, blend.to, blend.weight, ids, index, gathered, b) || loaded;
+    return loaded;
 }
 
 void fromLiveMesh(const MObject& mesh, const BakeData& bake, bool borderFlag, FloatMeshBuilder& b)

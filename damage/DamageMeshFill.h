@@ -25,13 +25,14 @@ void emptyFaceLists(FloatMeshBuilder& b);
 // with `ids`, also the face id of every output face.
 void fromHeldFrame(const DamageCache& cache, bool borderFlag, bool withVectors, FloatMeshBuilder& b, MIntArray* ids);
 
-// Loads the blend's second frame and moves every vertex of the builder once towards it, with the
-// first output face that reaches it (`ids` names the output faces); a face missing there, or
-// with another vertex count, keeps its positions. Faces are matched by id through `index`,
-// rebuilt for the second frame: a walk over its faces per face would be quadratic. False,
-// nothing moved, when there is no second frame to blend with or it cannot be loaded.
-bool blendTowards(DamageCache& cache, std::FILE* file, const DamageBlend& blend, const MIntArray& ids,
-                  FaceIdIndex& index, MFloatPointArray& gathered, FloatMeshBuilder& b);
+// Moves the builder's points (the blend's first frame) as the blend says: onto the frame the
+// points start from when that is another, then towards the frame they move to. Each step loads
+// its frame and moves every vertex once, with the first output face that reaches it (`ids` names
+// the output faces); a face missing there, or with another vertex count, keeps its positions.
+// Faces are matched by id through `index`, rebuilt for each frame: a walk over its faces per face
+// would be quadratic. False when no frame was loaded (nothing to blend, or it cannot be loaded).
+bool blendPoints(DamageCache& cache, std::FILE* file, const DamageBlend& blend, const MIntArray& ids,
+                 FaceIdIndex& index, MFloatPointArray& gathered, FloatMeshBuilder& b);
 
 // The live mesh's points and UVs and its shown faces (the BakeData lists may be shorter than the
 // mesh: a face they do not describe is hidden).

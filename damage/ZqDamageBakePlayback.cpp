@@ -81,13 +81,13 @@ MStatus ZqDamageBake::playBlendedFrame(MDataBlock& block)
     const int frames = cache->frameCount();
     if (frames <= 0)
         return MS::kSuccess;
-    const DamageBlend blend = DamageBlend::at(timing.stretchedTime, playBackStart.value(), frames);
+    const DamageBlend blend = DamageBlend::at(timing, playBackStart.value(), frames);
     if (!cache->loadFrame(recordFile, blend.first))
         return MS::kFailure;
     translation = cache->held().translation;
     fillFromHeldFrame(&faceIds);
     shownFrame = blend.first;
-    if (DamageMeshFill::blendTowards(*cache, recordFile, blend, faceIds, secondFrameFaces, gatheredPoints, *builder))
+    if (DamageMeshFill::blendPoints(*cache, recordFile, blend, faceIds, secondFrameFaces, gatheredPoints, *builder))
         shownFrame = -1;
     writePlayedOutputs(block);
     return MS::kSuccess;

@@ -64,32 +64,35 @@ void ZqRail::setPath(Curve* curve)
     path = curve;
 }
 
+ZqRail::ProfileForm ZqRail::profileFormOf(Curve* curve)
+{
+    ProfileForm form;
+    if (!curve)
+        return form;
+    form.pointCount = curve->pointCount();
+    if (curve->nurbsCurveFn.form() == MFnNurbsCurve::kPeriodic) {
+        form.periodic = true;
+        form.pointCount -= curve->nurbsCurveFn.degree() - 1;
+    }
+    if (form.pointCount > 1) {
+        MPoint first, last;
+        curve->nurbsCurveFn.getCV(0, first, MSpace::kObject);
+        curve->nurbsCurveFn.getCV(static_cast<unsigned>(form.pointCount - 1), last, MSpace::kObject);
+        if (first.distanceTo(last) < 0.001) {
+            --form.pointCount;
+            form.closed = true;
+        }
+    }
+    return form;
+}
+
 void ZqRail::setProfile(Curve* curve)
 {
     profile = curve;
-    if (!profile) {
-        profilePointCount = 0;
-        profilePeriodic = false;
-        profileClosed = false;
-        return;
-    }
-    profilePointCount = profile->pointCount();
-    if (profile->nurbsCurveFn.form() == MFnNurbsCurve::kPeriodic) {
-        profilePeriodic = true;
-        profilePointCount -= profile->nurbsCurveFn.degree() - 1;
-    } else {
-        profilePeriodic = false;
-    }
-    profileClosed = false;
-    if (profilePointCount > 1) {
-        MPoint first, last;
-        profile->nurbsCurveFn.getCV(0, first, MSpace::kObject);
-        profile->nurbsCurveFn.getCV(static_cast<unsigned>(profilePointCount - 1), last, MSpace::kObject);
-        if (first.distanceTo(last) < 0.001) {
-            --profilePointCount;
-            profileClosed = true;
-        }
-    }
+    const ProfileForm form = profileFormOf(curve);
+    profilePointCount = form.pointCount;
+    profilePeriodic = form.periodic;
+    profileClosed = form.closed;
 }
 
 MStatus ZqRail::reset()

@@ -56,9 +56,23 @@ public:
     virtual void countCracks() {}
     virtual void buildCap() {}
 
+    // What the swept mesh's layout depends on in a profile curve.
+    struct ProfileForm {
+        std::int32_t pointCount = 0; // distinct points
+        bool periodic = false;
+        bool closed = false;
+        bool operator==(const ProfileForm& o) const
+        {
+            return pointCount == o.pointCount && periodic == o.periodic && closed == o.closed;
+        }
+        bool operator!=(const ProfileForm& o) const { return !(*this == o); }
+    };
+    // The distinct points of a profile: a periodic curve's wrapped CVs and a last CV that repeats
+    // the first are not counted again. Without a curve, none.
+    static ProfileForm profileFormOf(Curve* curve);
+
     void setPath(Curve* curve);
-    // Takes the profile and counts its distinct points: a periodic curve's wrapped CVs and a last
-    // CV that repeats the first are not counted again.
+    // Takes the profile and its form (profileFormOf).
     void setProfile(Curve* curve);
     // Gives the new output mesh the sweep mesh's UVs.
     MStatus applyUVs(MObject mesh);

@@ -164,7 +164,9 @@ void ZqSweep::countCracks()
     const unsigned n = cvs.length();
     for (unsigned e = 0; e < edgeCount(profileClosed, n); ++e) {
         const double d = cvs[e].distanceTo(cvs[(e + 1) % n]);
-        const int count = d == 0.0 ? 0 : static_cast<int>(d * CracksPerLength);
+        // A negative rate cuts no cracks: the builders size their layouts on counts of 0 or more.
+        const double cracks = d * CracksPerLength;
+        const int count = d == 0.0 || !(cracks > 0.0) ? 0 : static_cast<int>(cracks);
         crackCounts.append(count);
         crackTotal += count;
     }

@@ -61,9 +61,13 @@ void ZqSweep::triCut()
 void ZqSweep::arrayCuts()
 {
     const int n = sampleCount;
-    for (unsigned i = ArrayCut.length(); i > 0; --i)
+    // An entry past the top ends the cutting like n - 1 does; held at n, none can overflow below.
+    for (unsigned i = ArrayCut.length(); i > 0; --i) {
         if (ArrayCut[i - 1] < 0)
             ArrayCut.remove(i - 1);
+        else if (ArrayCut[i - 1] > n)
+            ArrayCut[i - 1] = n;
+    }
     if (ArrayCut.length() > 1) {
         sortIntRange(ArrayCut, 0, static_cast<int>(ArrayCut.length()) - 1);
         for (unsigned i = ArrayCut.length() - 1; i > 0; --i)

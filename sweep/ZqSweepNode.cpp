@@ -256,6 +256,7 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     pathDegree = pathModel->degree;
     profileCvCount = profileModel->pointCount();
     profileDegree = profileModel->degree;
+    profileForm = ZqRail::profileFormOf(profileModel.get());
 
     // A fan needs a centre, which only a closed profile has.
     if (engine->CapOption == 1 && !engine->profileClosed) {
@@ -266,6 +267,7 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     }
     rotEndAtReset = engine->RotEndFlag;
     rotEndNoticeGiven = false;
+    meshRefusalNoticeGiven = false;
 
     engine->reset();
     engine->update(MTime(currentTime));
@@ -433,6 +435,10 @@ MStatus ZqSweepNode::rebindModels(MDataBlock& block)
     profileModel->readFromHandle(block.inputValue(InProfile));
     if (profileModel->pointCount() != profileCvCount || profileModel->degree != profileDegree)
         return MS::kFailure;
+    // The segments' faces index the rings laid out at the rebuild: a profile of the same CV count
+    // but another number of distinct points, or another closed or periodic form, would not fit them.
+    if (ZqRail::profileFormOf(profileModel.get()) != profileForm)
+        return MS::kFailure;
 
     if (outCurveModel)
         outCurveModel->readFromHandle(block.outputValue(OutCurve));
@@ -470,10 +476,25 @@ MStatus ZqSweepNode::writeOutputs(MDataBlock& block)
     if (engineReady && e.SweepFlag && sweepMeshModel && profileModel) {
         e.breakTest();
         MObject mesh = sweepMeshModel->create();
-        e.applyUVs(mesh);
+        const bool built = sweepMeshModel->status == MS::kSuccess;
+        if (built) {
+            e.applyUVs(mesh);
+            meshRefusalNoticeGiven = false;
+        } else {
+            // Nothing stands where the segments were: their bookkeeping and their pieces would
+            // describe a mesh that does not exist.
+            e.debrisData.clear();
+            if (!meshRefusalNoticeGiven)
+                std::fprintf(stderr,
+                             "Sweep %s: no mesh could be built from the profile (%d distinct points) along the "
+                             "path: %s; BakeInfo is not valid and no pieces are released until a mesh is built\n",
+                             name().asChar(), static_cast<int>(e.profilePointCount),
+                             sweepMeshModel->status.errorString().asChar());
+            meshRefusalNoticeGiven = true;
+        }
         block.outputValue(OutMesh).set(mesh);
         if (bakeData)
-            bakeData->hasSlabMesh = true;
+            bakeData->hasSlabMesh = built;
     } else if (bakeData) {
         bakeData->hasSlabMesh = false;
     }

@@ -5,28 +5,43 @@
 
 #include <gtest/gtest.h>
 
-TEST(DamageBlend, BlendsTheFramesAroundTheStretchedTime)
+TEST(DamageBlend, ShowsTheShutterFrameAndBlendsItsPointsWithoutOvershoot)
 {
+    // first: b = trunc(TimeStretch x shutter frame - start + 0.5), clamped to the recording; its
+    // faces and translation are shown. e = stretched time - start - b (b unclamped). With |e| up
+    // to 1 the points go from b towards b + ceil(e) (e > 0) or b + floor(e) by |e|; beyond 1
+    // that weight would carry them past the second frame, so they blend between the two frames
+    // around the stretched time by its fraction instead.
     struct Case {
-        double stretchedTime, start;
-        int frames;
-        int first, second;
+        const char* what;
+        double time, stretch, start;
+        int shutter, frames;
+        int first, from, to;
         float weight;
     };
     const Case cases[] = {
-        {15.825, 1.0, 30, 14, 15, 0.825f}, // TimeStretch 1.5 at t = 10.55: never extrapolated
-        {5.5, 1.0, 10, 4, 5, 0.5f},
-        {3.25, 1.0, 3, 2, 2, 0.0f},        // at or past the last frame: the last frame alone
-        {100.5, 1.0, 3, 2, 2, 0.0f},
-        {0.5, 1.0, 10, 0, 0, 0.0f},        // before the start
-        {1.75, 1.0, 1, 0, 0, 0.0f},        // a single frame
-        {1.75, 1.0, 0, 0, 0, 0.0f},        // no frame at all
+        {"open on frame", 10.4, 1.0, 1.0, 1, 30, 9, 9, 10, 0.4f},
+        {"close on frame", 10.4, 1.0, 1.0, 2, 30, 10, 10, 9, 0.6f},
+        {"centre on frame", 10.6, 1.0, 1.0, 0, 30, 10, 10, 9, 0.4f},
+        {"centre on frame, before the half", 10.4, 1.0, 1.0, 0, 30, 9, 9, 10, 0.4f},
+        {"stretch 0.5", 11.0, 0.5, 1.0, 0, 30, 5, 5, 4, 0.5f},
+        // e = 14.825 - 16 = -1.175: frames 14 and 15 around the stretched time.
+        {"stretch 1.5, |e| past 1", 10.55, 1.5, 1.0, 0, 30, 16, 14, 15, 0.825f},
+        // e = 8.6 - 10 = -1.4 from a start between frames.
+        {"start 1.5, close on frame", 10.1, 1.0, 1.5, 2, 30, 10, 8, 9, 0.6f},
+        {"at the last frame", 10.4, 1.0, 1.0, 1, 10, 9, 9, 9, 0.4f},
+        {"|e| past 1 beyond the recording", 10.55, 1.5, 1.0, 0, 10, 9, 9, 9, 0.0f},
     };
     for (const Case& c : cases) {
-        const DamageBlend b = DamageBlend::at(c.stretchedTime, c.start, c.frames);
-        EXPECT_EQ(b.first, c.first) << c.stretchedTime;
-        EXPECT_EQ(b.second, c.second) << c.stretchedTime;
-        EXPECT_NEAR(b.weight, c.weight, 1e-5) << c.stretchedTime;
+        SCOPED_TRACE(c.what);
+        const PlaybackTime timing = PlaybackTime::map(c.time, 1.0, c.stretch, c.start, c.shutter, true);
+        ASSERT_TRUE(timing.blend);
+        const DamageBlend b = DamageBlend::at(timing, c.start, c.frames);
+        EXPECT_EQ(b.first, c.first);
+        EXPECT_EQ(b.from, c.from);
+        EXPECT_EQ(b.to, c.to);
+        if (b.to != b.from)
+            EXPECT_NEAR(b.weight, c.weight, 1e-5);
     }
 }
 

@@ -48,6 +48,19 @@ MVectorArray upVectors(unsigned count)
     return v;
 }
 
+// Three frames of a two-quad strip lifted by 0, 1 and 2, then their block; where the block starts.
+std::int64_t recordRisingStrip(DamageCache& cache, RecordStream& stream, const MVectorArray& vectors = MVectorArray())
+{
+    cache.reset();
+    const FaceLists faces(2);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(append(cache, stream, strip(2, static_cast<float>(k)), faces, MVector(), vectors));
+    stream.toEnd();
+    const std::int64_t blockAt = stream.size();
+    EXPECT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    return blockAt;
+}
+
 } // namespace
 
 TEST(DamageFrame, FirstFrameWritesEachNonEmptySectionInFileOrder)
@@ -447,13 +460,8 @@ TEST(DamagePlayback, TruncatedFramesNeverReadOutsideTheirBuffers)
 {
     RecordStream stream;
     DamageCache cache;
-    cache.reset();
-    const FaceLists faces(2);
-    for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(append(cache, stream, strip(2, static_cast<float>(k)), faces, MVector(), upVectors(6)));
-    stream.toEnd();
-    const std::int64_t blockAt = stream.size();
-    ASSERT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    const std::int64_t blockAt = recordRisingStrip(cache, stream, upVectors(6));
+    ASSERT_FALSE(testing::Test::HasFailure());
     const auto good = stream.bytes();
     const std::vector<unsigned char> block(good.begin() + blockAt, good.end());
     for (std::int64_t cut = kHeaderBytes; cut <= blockAt; ++cut) {
@@ -476,4 +484,49 @@ TEST(DamagePlayback, TruncatedFramesNeverReadOutsideTheirBuffers)
             EXPECT_EQ(played, 3);
         }
     }
+}
+
+// A damaged frame is refused at every try, but said once per frame until another block is read.
+TEST(DamagePlayback, UnreadableFrameIsReportedOncePerFrameUntilTheFileChanges)
+{
+    RecordStream stream;
+    DamageCache cache;
+    const std::int64_t blockAt = recordRisingStrip(cache, stream);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    auto bytes = stream.bytes();
+    // Frame 1's face set claims more bytes than the file holds: its header cannot be read.
+    const std::int32_t huge = 0x7ffffff0;
+    std::memcpy(bytes.data() + cache.directory()[1] + 14, &huge, 4);
+    stream.replace(bytes);
+
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string message = "Damaged record file: the header of damage frame 1 cannot be read\n";
+    DamageCache player;
+    player.reset();
+    ASSERT_TRUE(player.readBlock(stream.file, kFileId, blockAt));
+    player.rebuildFrameList();
+    std::string out = captured([&] {
+        for (int tries = 0; tries < 5; ++tries) {
+            EXPECT_FALSE(player.loadFrame(stream.file, 1));
+            EXPECT_FALSE(player.loadFrame(stream.file, 2)); // frame 2 is reached through frame 1
+            EXPECT_TRUE(player.loadFrame(stream.file, 0));
+        }
+    });
+    EXPECT_EQ(count(out, message), 1u) << out;
+    EXPECT_EQ(count(out, "Damaged record file"), 1u) << out;
+
+    // The block read again (as for another file): the frame is reported afresh, once.
+    out = captured([&] {
+        player.reset();
+        ASSERT_TRUE(player.readBlock(stream.file, kFileId, blockAt));
+        player.rebuildFrameList();
+        for (int tries = 0; tries < 3; ++tries)
+            EXPECT_FALSE(player.loadFrame(stream.file, 1));
+    });
+    EXPECT_EQ(count(out, message), 1u) << out;
 }

@@ -239,21 +239,27 @@ TEST_F(DamageEmitNode, RecordsAndPlaysTheUndividedTimeWithBlur)
         double time;
         int blur;
         double stretch;
+        int shutter;
         double y;
+        double refY; // the shown frame's reference points, unblended
     };
     const Case cases[] = {
-        {4, 0, 1.0, 4.0},   // the step of 2 does not halve the time
-        {3.5, 1, 1.0, 3.5}, // halfway between frames 2 and 3
-        {4.4, 0, 1.0, 4.0}, // the frame the blend left loaded, shown unblended
-        {3.5, 0, 1.0, 4.0}, // without blur 2.5 rounds up
-        {8, 1, 0.5, 4.0},   // stretched to 4
-        {0.2, 1, 1.0, 1.0}, {30, 1, 1.0, 8.0}};
+        {4, 0, 1.0, 0, 4.0, -6.0},   // the step of 2 does not halve the time
+        {3.5, 1, 1.0, 0, 3.5, -6.0}, // the shutter's frame 3 halfway back to frame 2
+        {4.4, 0, 1.0, 0, 4.0, -6.0}, // the frame the blend left loaded, shown unblended
+        {3.5, 0, 1.0, 0, 4.0, -6.0}, // without blur 2.5 rounds up
+        {8, 1, 0.5, 0, 4.0, -6.0},   // stretched to 4
+        {0.2, 1, 1.0, 0, 1.0, -9.0}, {30, 1, 1.0, 0, 8.0, -2.0},
+        // 3.4 closes on frame 4 (frame 3, 0.6 of the way back to frame 2) and opens on frame 3
+        // (frame 2, 0.4 of the way on to frame 3): the same points, the shutter's frame shown.
+        {3.4, 1, 1.0, 2, 3.4, -6.0}, {3.4, 1, 1.0, 1, 3.4, -7.0}};
     for (const Case& c : cases) {
         ok("setAttr emit.MotionBlurFlag " + std::to_string(c.blur));
         ok("setAttr emit.TimeStretch " + std::to_string(c.stretch));
+        ok("setAttr emit.ShutterTiming " + std::to_string(c.shutter));
         ok("currentTime " + std::to_string(c.time));
-        EXPECT_NEAR(meanY("emit.OutMesh"), c.y, 1e-5) << "time " << c.time;
-        EXPECT_NEAR(meanY("emit.RefMesh"), std::floor(c.y) - 10.0, 1e-5) << "unblended, on the reference points";
+        EXPECT_NEAR(meanY("emit.OutMesh"), c.y, 1e-5) << "time " << c.time << " shutter " << c.shutter;
+        EXPECT_NEAR(meanY("emit.RefMesh"), c.refY, 1e-5) << "time " << c.time << " shutter " << c.shutter;
     }
     EXPECT_GT(mesh("emit.OutMesh").numUVs(), 0);
     EXPECT_EQ(mesh("emit.RefMesh").numUVs(), 0);

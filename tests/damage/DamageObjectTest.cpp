@@ -149,32 +149,96 @@ TEST_F(DamageObjectNode, RecordingStartsOverAtTheAnimationStart)
 TEST_F(DamageObjectNode, PlaysTheNearestFrameOrBlendsTwo)
 {
     buildScene();
-    recordFrames("play", 1, 10); // frame k holds the box at height k + 1
+    recordFrames("play", 1, 10); // frame k holds the box at height k + 1, translated by k + 1
     KxDamageSource::shape = [](double) { return damageBox(-50); }; // playback must not look at the live mesh
     struct Case {
         double time;
         int blur;
         double stretch;
-        double pointY;     // upper face point 0: the frame's height + 0.5
-        double translateX; // the (first) frame's translation
-        double refY;       // reference points lie 10 below the (first) frame's points
+        int shutter;
+        double pointY;     // upper face point 0: the frame's height + 0.5, blended
+        double translateX; // the first frame's translation
+        double refY;       // reference points lie 10 below the first frame's points
     };
     const Case cases[] = {
-        {7.49, 0, 1.0, 7.5, 7, -2.5},   // stretched time 7.49 shows frame 6
-        {7.5, 0, 1.0, 8.5, 8, -1.5},    // 7.5 shows frame 7
-        {0.2, 0, 1.0, 1.5, 1, -8.5},    // before the recording: frame 0
-        {40, 0, 1.0, 10.5, 10, 0.5},    // after it: the last frame
-        {11, 1, 0.5, 6.0, 5, -4.5},     // stretched time 5.5: frames 4 and 5 half and half
-        {4.25, 1, 1.0, 4.75, 4, -5.5},  // a quarter of the way from frame 3 to frame 4
-        {10.55, 1, 1.5, 10.5, 10, 0.5}, // stretched time 15.825 lies past the recording: the last frame
+        {7.49, 0, 1.0, 2, 7.5, 7, -2.5},   // stretched time 7.49 shows frame 6, whatever the shutter
+        {7.5, 0, 1.0, 1, 8.5, 8, -1.5},    // 7.5 shows frame 7
+        {0.2, 0, 1.0, 0, 1.5, 1, -8.5},    // before the recording: frame 0
+        {40, 0, 1.0, 0, 10.5, 10, 0.5},    // after it: the last frame
+        // Stretched time 5.5: the shutter frame 11 stretched to 5.5 gives first frame 5, which
+        // goes half way towards frame 4.
+        {11, 1, 0.5, 0, 6.0, 6, -3.5},
+        {4.25, 1, 1.0, 0, 4.75, 4, -5.5}, // frame 3 a quarter of the way towards frame 4
+        // t = 5.4 opens on frame 5 (first frame 4, towards 5 by 0.4) and closes on frame 6 (first
+        // frame 5, towards 4 by 0.6): the same points, the translation of the shutter's frame.
+        {5.4, 1, 1.0, 1, 5.9, 5, -4.5},
+        {5.4, 1, 1.0, 2, 5.9, 6, -3.5},
+        {5.4, 1, 1.0, 0, 5.9, 5, -4.5},
+        {5.6, 1, 1.0, 0, 6.1, 6, -3.5},
+        // TimeStretch 1.5 at t = 4.55: shutter frame 5 gives first frame 7, and the stretched
+        // time 6.825 lies 1.175 below it: the points blend frames 5 and 6 by 0.825, not past frame 5.
+        {4.55, 1, 1.5, 0, 7.325, 8, -1.5},
+        {10.55, 1, 1.5, 0, 10.5, 10, 0.5}, // stretched time 15.825 lies past the recording: the last frame
     };
     for (const Case& c : cases) {
         ok("setAttr dmg.MotionBlurFlag " + std::to_string(c.blur));
         ok("setAttr dmg.TimeStretch " + std::to_string(c.stretch));
+        ok("setAttr dmg.ShutterTiming " + std::to_string(c.shutter));
         ok("currentTime " + std::to_string(c.time));
-        EXPECT_NEAR(height("dmg.OutMesh"), c.pointY, 1e-4) << "time " << c.time;
-        EXPECT_NEAR(std::stod(ok("getAttr damaged.tx")), c.translateX, 1e-9) << "time " << c.time;
-        EXPECT_NEAR(height("dmg.RefMesh"), c.refY, 1e-4) << "time " << c.time;
+        const std::string at = "time " + std::to_string(c.time) + " shutter " + std::to_string(c.shutter);
+        EXPECT_NEAR(height("dmg.OutMesh"), c.pointY, 1e-4) << at;
+        EXPECT_NEAR(std::stod(ok("getAttr damaged.tx")), c.translateX, 1e-9) << at;
+        EXPECT_NEAR(height("dmg.RefMesh"), c.refY, 1e-4) << at;
+    }
+}
+
+TEST_F(DamageObjectNode, HolesAndDebrisSwitchFramesTogetherUnderEveryShutter)
+{
+    buildScene();
+    // Beside the damage, its debris: one piece from the start and a second from time 6 on, when
+    // the damaged mesh loses its upper face. Both play under one MasterControl.
+    ok("createNode kxDebrisSource -n debrisSource");
+    ok("connectAttr time1.outTime debrisSource.time");
+    ok("createNode DebrisEmit -n debrisEmit");
+    ok("connectAttr time1.outTime debrisEmit.currentTime");
+    ok("connectAttr debrisSource.bake debrisEmit.BakeInfo");
+    ok("createNode mesh -n debrisShape");
+    ok("connectAttr debrisEmit.OutMesh[0] debrisShape.inMesh");
+    KxDamageSource::shape = [](double t) {
+        DamageSourceFrame f = damageBox(t);
+        if (t >= 6)
+            f.faceFlags[0] = 0;
+        return f;
+    };
+    recordInto("together");
+    ok("connectAttr qdh.RecordIndex[1] debrisEmit.RecordIndex");
+    ok("connectAttr qdh.RecordInfo debrisEmit.RecordInfo");
+    appendCube(bake(), 0, 0, MFloatVector());
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 10; ++t) {
+        if (t == 6) // recorded frame 5, which the debris playback compares the birth with
+            appendCube(bake(), 1, 0, MFloatVector(3, 0, 0), 5.0);
+        ok("currentTime " + std::to_string(t));
+    }
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 11");
+    ok("currentTime 12"); // opens the file for playback
+    ok("mchook");
+    ok("setAttr MasterControl.RenderUsing 2"); // the shutter as set here
+    ok("setAttr MasterControl.MotionBlurFlag 1");
+
+    for (int shutter = 0; shutter < 3; ++shutter) {
+        ok("setAttr MasterControl.ShutterTiming " + std::to_string(shutter));
+        int holedTimes = 0, times = 0;
+        for (double t = 4.05; t < 8.0; t += 0.1, ++times) {
+            ok("currentTime " + std::to_string(t));
+            const bool holed = faceCount("dmg.OutMesh") == 5;
+            const bool twoPieces = MFnMesh(value("debrisEmit.OutMesh[0]")).numVertices() == 16;
+            EXPECT_EQ(holed, twoPieces) << "shutter " << shutter << " time " << t;
+            holedTimes += holed ? 1 : 0;
+        }
+        EXPECT_GT(holedTimes, 0);
+        EXPECT_LT(holedTimes, times);
     }
 }
 
@@ -204,14 +268,14 @@ TEST_F(DamageObjectNode, BlendKeepsFacesTheSecondFrameLacks)
     };
     recordFrames("missing", 1, 4);
     ok("setAttr dmg.MotionBlurFlag 1");
-    ok("currentTime 2.5"); // frames 1 and 2, weight 0.5
+    ok("currentTime 2.5"); // the shutter's frame 2 half way back to frame 1
     const MFloatPointArray p = meshPoints("dmg.OutMesh");
     ASSERT_EQ(p.length(), 8u);
     // Every point belongs to a side face as well, and the sides match: they all move half way.
     for (unsigned i = 0; i < 8; ++i)
         EXPECT_NEAR(p[i].y, (i < 4 ? 0.5 : -0.5) + 2.5, 1e-4) << i;
 
-    // With the sides hidden in the second frame too, nothing matches and frame 1 stays.
+    // With every id changed from frame 2 on, nothing matches and frame 2 stays.
     KxDamageSource::shape = [](double t) {
         DamageSourceFrame f = damageBox(t);
         if (t >= 3)
@@ -224,7 +288,7 @@ TEST_F(DamageObjectNode, BlendKeepsFacesTheSecondFrameLacks)
     recordFrames("unmatched", 1, 4);
     ok("setAttr dmg.MotionBlurFlag 1");
     ok("currentTime 2.5");
-    EXPECT_NEAR(height("dmg.OutMesh"), 2.5, 1e-4);
+    EXPECT_NEAR(height("dmg.OutMesh"), 3.5, 1e-4);
 }
 
 TEST_F(DamageObjectNode, FrameWithoutShownFacesPlaysThePlaceholder)

@@ -448,6 +448,72 @@ std::string describe(const DebrisData& d)
 
 } // namespace
 
+namespace {
+
+// The first segment to break sends the stream's first draws into its primary piece, then into
+// its first snapped secondary piece; spins, the secondary prism's size and its texture pick
+// follow from those draws alone.
+template <typename BreakingRig>
+void expectFirstPiecesFromTheDrawOrder(const BreakingRig& rig)
+{
+    const ZqSweep& e = rig.engine;
+    const DebrisData& d = e.debrisData;
+    ASSERT_GE(d.pieceCount, 2);
+    ASSERT_EQ(d.debrisTypes[0], 0);
+    ASSERT_EQ(d.debrisTypes[1], 1);
+    const std::vector<int> broken = rig.broken();
+    ASSERT_FALSE(broken.empty());
+    const SweepSegment& segment = rig.mesh.record(broken[0]);
+    const int F = segment.rings[0], L = segment.rings[segment.rings.length() - 1];
+    ASSERT_TRUE(F > 0 && L + 1 < e.sampleCount) << "both neighbours: two placement draws";
+
+    RandomStream stream;
+    stream.seed(e.Seed);
+    const auto draw = [&] { return static_cast<double>(stream.next()); };
+    const auto spin = [&](double range) {
+        MVector w;
+        for (int c = 0; c < 3; ++c)
+            w[c] = (range * 0.5 - draw() * range) * 3.1415926 / 180.0;
+        return w;
+    };
+
+    // Primary: spin (3 draws), one speed draw, 3 + 3 direction draws, 3 end-spin draws.
+    EXPECT_TRUE(d.spins[0].isEquivalent(spin(e.DebrisRandRot), 1e-6)) << d.spins[0];
+    for (int k = 0; k < 10; ++k)
+        draw();
+
+    // Secondary: the raw prism, z then x per point.
+    const double H = e.SecDebrisLength * 0.5, W = e.SecDebrisWidth;
+    MPoint raw[6];
+    const double ys[6] = {W, -W, 0.0, W, -W, 0.0};
+    for (int p = 0; p < 6; ++p) {
+        const double z = draw() * H * (p < 3 ? -1.0 : 1.0);
+        const double x = draw() * W * (p == 2 || p == 5 ? -1.0 : 1.0);
+        raw[p] = MPoint(x, ys[p], z);
+    }
+    const int pick = static_cast<int>(draw() * (e.profilePointCount - 1));
+    const double scale = e.SecDebrisScaleMin + draw() * (e.SecDebrisScaleMax - e.SecDebrisScaleMin);
+    for (int k = 0; k < 3 + 3 + 2; ++k) // orientation, the three unused draws, placement
+        draw();
+    EXPECT_TRUE(d.spins[1].isEquivalent(spin(e.SecDebrisRandRot), 1e-6)) << d.spins[1];
+
+    // Turned and moved as a whole, the prism keeps its scaled edge lengths.
+    const unsigned first = static_cast<unsigned>(d.pointCounts[0]);
+    ASSERT_EQ(d.pointCounts[1], 6);
+    for (const auto& edge : {std::pair<int, int>{0, 1}, {0, 3}, {2, 5}, {1, 4}})
+        EXPECT_NEAR(d.points[first + edge.first].distanceTo(d.points[first + edge.second]),
+                    scale * raw[edge.first].distanceTo(raw[edge.second]), 1e-5)
+            << edge.first << "-" << edge.second;
+
+    // Its first texture pair is the whole sweep's at the segment's picked texture id.
+    const unsigned uvFirst = static_cast<unsigned>(d.uvCounts[0]);
+    const int k = segment.uvIds[static_cast<unsigned>(pick)];
+    EXPECT_EQ(d.uValues[uvFirst], rig.mesh.record(0).u[static_cast<unsigned>(k)]);
+    EXPECT_EQ(d.vValues[uvFirst], rig.mesh.record(0).v[static_cast<unsigned>(k)]);
+}
+
+} // namespace
+
 TEST(BreakRecord, FixedSeedGivesTheStoredPieces)
 {
     // Bent and unbent rails, each lifted by the bump between two frames, break under the same
@@ -480,6 +546,8 @@ TEST(BreakRecord, FixedSeedGivesTheStoredPieces)
         rig.engine.breakTest();
         ASSERT_GT(rig.engine.debrisData.pieceCount, 0);
         got += std::string(bend ? "bend on\n" : "bend off\n") + describe(rig.engine.debrisData);
+        SCOPED_TRACE(bend ? "bend on" : "bend off");
+        expectFirstPiecesFromTheDrawOrder(rig);
     }
     const std::string path = std::string(KX_SOURCE_DIR) + "/tests/sweep/data/break_record.txt";
     if (std::getenv("KX_WRITE_EXPECTED")) {

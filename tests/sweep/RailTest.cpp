@@ -3,6 +3,7 @@
 #include "SweepFixtures.h"
 
 #include <maya/MQuaternion.h>
+#include <maya/MTransformationMatrix.h>
 
 #include <gtest/gtest.h>
 
@@ -193,34 +194,52 @@ TEST(Rail, RecoilStartsOnDeltaOrSnapAndResetsWhenTimeGoesBack)
 
 TEST(Rail, RecoilOscillatesAroundTheFrozenBendAndDiesWithTheFader)
 {
-    // A fader that is 1 until the span's end and 0 after: the recoil swings, then stops.
-    auto run = [](double faderValue, double time) {
+    // A level fader: the recoil value is fader x sin(delta x RecoilFrequency / 3.82) x
+    // RecoilMagnitude, added to each link's frozen bend angle as the share of the turn from its
+    // rest direction toward its frozen axis.
+    struct Case {
+        double fader, time;
+    };
+    for (const Case& c : {Case{0.8, 15.0}, Case{0.8, 18.0}, Case{0.0, 18.0}}) {
+        SCOPED_TRACE(testing::Message() << "fader " << c.fader << " at " << c.time);
         Rig rig;
         rig.target = plane(0.5, 2.0);
         rig.engine.BendFlag = true;
         rig.engine.RecoilOption = 1;
         rig.engine.RecoilDelta = 100.0;
-        rig.engine.RecoilMagnitude = 1.0f;
-        rig.engine.RecoilFrequency = 1.0f;
+        rig.engine.RecoilMagnitude = 0.5f;
+        rig.engine.RecoilFrequency = 1.5f;
         MFloatArray positions, values;
         MIntArray interps;
-        positions.append(0.0f);
-        positions.append(1.0f);
-        values.append(static_cast<float>(faderValue));
-        values.append(static_cast<float>(faderValue));
-        interps.append(1);
-        interps.append(1);
+        for (float at : {0.0f, 1.0f}) {
+            positions.append(at);
+            values.append(static_cast<float>(c.fader));
+            interps.append(1);
+        }
         rig.engine.recoilRamp.setFromRamp(positions, values, interps, 0.0f, 50.0);
         rig.start(10.0);
         rig.engine.RecoilDelta = 0.2;
-        rig.step(12.0);
+        rig.step(12.0); // the recoil starts here
+        ASSERT_EQ(rig.engine.recoilState, 3);
         const MPointArray atTrigger = rig.engine.targetPositions;
-        rig.step(time);
-        const unsigned top = atTrigger.length() - 1;
-        return rig.engine.targetPositions[top].distanceTo(atTrigger[top]);
-    };
-    EXPECT_GT(run(1.0, 18.0), 1e-3);     // swinging: sin(6 / 3.82) is near 1
-    EXPECT_NEAR(run(0.0, 18.0), 0.0, 1e-9); // fader 0: the rail holds its frozen bend
+        rig.step(c.time);
+
+        const ZqSweep& e = rig.engine;
+        // The fader keys are single precision.
+        const double recoil = static_cast<float>(c.fader) * std::sin((c.time - 12.0) * 1.5 / 3.82) * 0.5;
+        const unsigned top = e.sourcePositions.length() - 1;
+        const MVector rest = e.sourcePositions[top] - e.sourcePositions[top - 1];
+        const double expected = (recoil + e.bendAngles[top]) * rest.angle(e.bendAxes[top]);
+        MTransformationMatrix turn;
+        const double euler[3] = {e.bendRotations[top].x, e.bendRotations[top].y, e.bendRotations[top].z};
+        turn.setRotation(euler, MTransformationMatrix::kXYZ);
+        MVector axis;
+        double angle = 0.0;
+        turn.rotation().getAxisAngle(axis, angle);
+        EXPECT_NEAR(angle, expected, 1e-9);
+        if (c.fader == 0.0) // the rail holds its frozen bend
+            EXPECT_NEAR(e.targetPositions[top].distanceTo(atTrigger[top]), 0.0, 1e-9);
+    }
 }
 
 TEST(Rail, TurnStartTurnsTheFirstSampleTowardTheNormal)

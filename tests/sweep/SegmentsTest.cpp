@@ -102,6 +102,8 @@ TEST(Cuts, ArrayCutLists)
         {{0}, {1, n - 1}},
         {{3, 11, 40}, {4, 8}},  // n - 1 ends the cutting at the top
         {{3, 30, 40}, {4, 8}},
+        {{3, 2147483647}, {4, 8}}, // the int maximum is past the top like any other
+        {{2147483647}, {n}},
     };
     for (const Case& c : cases) {
         Rig rig;
@@ -316,22 +318,29 @@ TEST(SegmentBuilders, SingleRingBetweenCutsHasOnlyCrackFaces)
 
 TEST(SegmentBuilders, WithoutCracksQuadAndPlainModesAgree)
 {
-    Rig plain, quad;
-    for (Rig* rig : {&plain, &quad}) {
-        rig->engine.CracksPerLength = 0.0;
-        rig->engine.CapOption = 1;
-        rig->engine.CapTopFlag = rig->engine.CapBottomFlag = rig->engine.CapInteriorFlag = true;
-        rig->engine.QuadFlag = rig == &quad;
-        startWithRings(*rig, 6);
-        rig->engine.ArrayCut = fromVector({1, 2});
-        rig->engine.arrayCuts();
-    }
-    for (int i = 1; i <= 3; ++i) {
-        const SweepSegment& a = plain.mesh.record(i);
-        const SweepSegment& b = quad.mesh.record(i);
-        EXPECT_EQ(toVector(a.polygonCounts), toVector(b.polygonCounts)) << "segment " << i;
-        EXPECT_EQ(toVector(a.polygonConnects), toVector(b.polygonConnects)) << "segment " << i;
-        EXPECT_EQ(toVector(a.faceTypes), toVector(b.faceTypes)) << "segment " << i;
+    // A negative CracksPerLength cuts no cracks either: the same mesh as none at all.
+    for (const double perLength : {0.0, -5.0}) {
+        SCOPED_TRACE(perLength);
+        Rig plain, quad;
+        for (Rig* rig : {&plain, &quad}) {
+            rig->engine.CracksPerLength = perLength;
+            rig->engine.CapOption = 1;
+            rig->engine.CapTopFlag = rig->engine.CapBottomFlag = rig->engine.CapInteriorFlag = true;
+            rig->engine.QuadFlag = rig == &quad;
+            startWithRings(*rig, 6);
+            rig->engine.ArrayCut = fromVector({1, 2});
+            rig->engine.arrayCuts();
+        }
+        EXPECT_EQ(plain.engine.crackTotal, 0);
+        for (int i = 1; i <= 3; ++i) {
+            const SweepSegment& a = plain.mesh.record(i);
+            const SweepSegment& b = quad.mesh.record(i);
+            // Four side quads per ring gap or crack line, at least, in both modes.
+            EXPECT_GE(a.polygonCounts.length(), 4u) << "segment " << i;
+            EXPECT_EQ(toVector(a.polygonCounts), toVector(b.polygonCounts)) << "segment " << i;
+            EXPECT_EQ(toVector(a.polygonConnects), toVector(b.polygonConnects)) << "segment " << i;
+            EXPECT_EQ(toVector(a.faceTypes), toVector(b.faceTypes)) << "segment " << i;
+        }
     }
 }
 

@@ -103,33 +103,72 @@ TEST_F(SweepScene, BlockedAndFrozenFramesDoNotDeliverPiecesAgain)
 
 TEST_F(SweepScene, ChangedCurveFreezesTheOutputsUntilTheNextStart)
 {
+    // Profiles of five CVs of degree 1: the square closed by repeating its first CV, and one left
+    // open; of seven CVs of degree 3: an open outline, and a periodic one over four points.
+    const std::string closedSquare = "curve -d 1 -n NAME -p -1 -1 0 -p 1 -1 0 -p 1 1 0 -p -1 1 0 -p -1 -1 0";
+    const std::string openSquare = "curve -d 1 -n NAME -p -1 -1 0 -p 1 -1 0 -p 1 1 0 -p -1 1 0 -p -1 0 0";
+    const std::string openCubic =
+        "curve -d 3 -n NAME -p -1 -1 0 -p 0 -1.5 0 -p 1 -1 0 -p 1.5 0 0 -p 1 1 0 -p -1 1 0 -p -1.5 0 0";
+    const std::string periodicCubic =
+        "curve -d 3 -per 1 -n NAME -p -1 -1 0 -p 1 -1 0 -p 1 1 0 -p -1 1 0 -p -1 -1 0 -p 1 -1 0 -p 1 1 0";
+    const auto named = [](std::string mel, const std::string& name) {
+        return mel.replace(mel.find("NAME"), 4, name);
+    };
     struct Case {
+        const char* what;
         const char* plugName;
-        const char* mel;
-        int samples; // after the next start
+        std::string startProfile; // empty: the scene's closed square
+        std::string mel;
+        bool freezes;
+        int samples;       // after the next start
+        int profilePoints; // distinct profile points after the next start
     };
     const Case cases[] = {
-        {"InCurve", "curve -d 1 -n other -p 0.1 0.5 0 -p 0.2 0.5 0 -p 0.4 0.5 0 -p 0.6 0.5 0 -p 0.8 0.5 0 "
-                    "-p 0.9 0.5 0", 6},                                                        // a CV more
-        {"InCurve", "curve -d 3 -n other -p 0.1 0.5 0 -p 0.3 0.5 0 -p 0.5 0.5 0 -p 0.7 0.5 0 -p 0.9 0.5 0", 3},
-        {"InProfile", "curve -d 1 -n other -p -1 -1 0 -p 1 -1 0 -p 0 1 0 -p -1 -1 0", 5},     // a CV less
+        {"a CV more on the rail", "InCurve", "",
+         "curve -d 1 -n other -p 0.1 0.5 0 -p 0.2 0.5 0 -p 0.4 0.5 0 -p 0.6 0.5 0 -p 0.8 0.5 0 -p 0.9 0.5 0", true,
+         6, 4},
+        {"another rail degree", "InCurve", "",
+         "curve -d 3 -n other -p 0.1 0.5 0 -p 0.3 0.5 0 -p 0.5 0.5 0 -p 0.7 0.5 0 -p 0.9 0.5 0", true, 3, 4},
+        {"a profile CV less", "InProfile", "", "curve -d 1 -n other -p -1 -1 0 -p 1 -1 0 -p 0 1 0 -p -1 -1 0", true,
+         5, 3},
+        {"closed profile swapped for an open one", "InProfile", "", named(openSquare, "other"), true, 5, 5},
+        {"open profile swapped for a closed one", "InProfile", named(openSquare, "first"),
+         named(closedSquare, "other"), true, 5, 4},
+        {"open profile swapped for a periodic one", "InProfile", named(openCubic, "first"),
+         named(periodicCubic, "other"), true, 5, 4},
+        {"periodic profile swapped for an open one", "InProfile", named(periodicCubic, "first"),
+         named(openCubic, "other"), true, 5, 7},
+        // Moved CVs of the same form sweep on.
+        {"closed profile swapped for another closed one", "InProfile", "",
+         "curve -d 1 -n other -p -2 -1 0 -p 2 -1 0 -p 2 1 0 -p -2 1 0 -p -2 -1 0", false, 5, 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mel);
+        SCOPED_TRACE(c.what);
         ok("file -f -new");
         buildScene();
+        if (!c.startProfile.empty()) {
+            ok(c.startProfile);
+            ok("connectAttr -f firstShape.worldSpace[0] sweep1.InProfile");
+        }
         frame(1);
         frame(2);
         const MObject shown = value("sweep1.OutCurve");
+        const MObject mesh = value("sweep1.OutMesh");
         ok(c.mel);
         ok(std::string("connectAttr -f otherShape.worldSpace[0] sweep1.") + c.plugName);
         frame(3);
         frame(4);
-        EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 2.0);
-        EXPECT_EQ(value("sweep1.OutCurve"), shown);
+        if (c.freezes) {
+            EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 2.0);
+            EXPECT_EQ(value("sweep1.OutCurve"), shown);
+            EXPECT_EQ(value("sweep1.OutMesh"), mesh);
+        } else {
+            EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 4.0);
+        }
         frame(1);
         EXPECT_DOUBLE_EQ(engine().lastUpdateTime.value(), 1.0);
         EXPECT_EQ(engine().sampleCount, c.samples);
+        EXPECT_EQ(engine().profilePointCount, c.profilePoints);
         EXPECT_EQ(curvePoints(value("sweep1.OutCurve")).length(), static_cast<unsigned>(c.samples));
     }
 }
@@ -367,4 +406,41 @@ TEST_F(SweepScene, RecoilGraphNameIsKeptUntilARebuildFindsAnother)
     stderrOf([&] { pull("sweep2"); });
     EXPECT_FALSE(engine("sweep2").UseRecoilGraphFlag);
     EXPECT_TRUE(engine("sweep2").recoilRamp.rampMode());
+}
+
+TEST_F(SweepScene, SweepThatBuildsNoMeshPublishesNoBakeAndNoPieces)
+{
+    // Two coincident CVs leave one distinct profile point: no face can be built on it.
+    buildScene({0}, false);
+    ok("curve -d 1 -n dot -p 0 0 0 -p 0 0 0");
+    ok("connectAttr dotShape.worldSpace[0] sweep1.InProfile");
+    ok("setAttr sweep1.StickyBaseFlag 1");
+    int released = 0;
+    const std::string said = stderrOf([&] {
+        for (int t = 1; t <= 4; ++t) {
+            // The target lies 0.3 off: every segment but the held bottom one breaks.
+            if (t == 3)
+                ok("setAttr sweep1.Tensile 0.1");
+            frame(t);
+            DebrisData* pieces = published<DebrisData>("sweep1.NewDebris");
+            ASSERT_NE(pieces, nullptr);
+            released += pieces->pieceCount;
+            BakeData* bake = published<BakeData>("sweep1.BakeInfo");
+            ASSERT_NE(bake, nullptr);
+            EXPECT_FALSE(bake->hasSlabMesh) << "frame " << t;
+        }
+    });
+    EXPECT_EQ(engine().profilePointCount, 1);
+    EXPECT_GT(engine().brokenCount, 0);
+    EXPECT_EQ(released, 0);
+    const std::string notice = "Sweep sweep1: no mesh could be built";
+    const size_t first = said.find(notice);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(notice, first + 1), std::string::npos) << "said once: " << said;
+
+    // A profile that closes an area builds at the next start, and the bake is valid again.
+    ok("connectAttr -f outlineShape.worldSpace[0] sweep1.InProfile");
+    ok("setAttr sweep1.Tensile 1");
+    frame(1);
+    EXPECT_TRUE(published<BakeData>("sweep1.BakeInfo")->hasSlabMesh);
 }

@@ -258,6 +258,7 @@ TEST(Cracks, CountsPerProfileEdge)
         {"closed square", squareProfile(), 1.0, {2, 2, 2, 2}},
         {"closed square, 1.7 per unit", squareProfile(), 1.7, {3, 3, 3, 3}},
         {"no cracks", squareProfile(), 0.0, {0, 0, 0, 0}},
+        {"negative per unit", squareProfile(), -5.0, {0, 0, 0, 0}},
         {"open, zero-length edge", polyline({MPoint(0, 0, 0), MPoint(0, 0, 0), MPoint(2.5, 0, 0)}), 1.0, {0, 2}},
     };
     for (Case& c : cases) {

@@ -179,6 +179,13 @@ void Rock::meshPieces()
                 p.outlineNeighbours.remove(static_cast<unsigned>(e));
             }
         }
+        // A vertex dropped from the middle of a neighbour's straight run may be where this outline
+        // starts and ends: close it again on its new first entry.
+        const unsigned kept = p.outlineGridIds.length();
+        if (kept > 1 && p.outlineGridIds[0] != p.outlineGridIds[kept - 1]) {
+            p.outlineGridIds.append(p.outlineGridIds[0]);
+            p.outlineNeighbours.append(p.outlineNeighbours[0]);
+        }
         outlinePoints.clear();
         outlineOpen.clear();
         for (unsigned e = 0; e < p.outlineGridIds.length(); ++e) {
@@ -187,12 +194,15 @@ void Rock::meshPieces()
             outlineOpen.append(p.outlineNeighbours[e] == -1 ? 1 : 0);
         }
         outlineNeighbourIds = p.outlineNeighbours;
-        if (outlinePoints.length() > 2) {
+        // The outline ends with a copy of its first entry: a cap needs three corners besides it.
+        if (outlinePoints.length() > 3) {
             if (meshType == 1 || meshType == 2)
                 buildQuadPiece(i);
             else
                 buildSimplePiece(i);
         } else {
+            if (outlinePoints.length() > 0)
+                std::printf("Slab: piece %d is too thin to mesh, the piece is left out \n", i);
             p.invalid = true;
             p.removed = true;
         }

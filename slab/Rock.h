@@ -102,8 +102,8 @@ public:
     void buildRampStrip(const TopoLayer& layer, const MPoint& upper, const MPoint& lower, const MFloatVector& uv,
                         const MFloatVector& nextEnd, const MFloatVector& previousEnd, MPointArray& sidePoints,
                         MFloatVectorArray& listG, MFloatVectorArray& listH, MDoubleArray& parameters);
-    double outlineYAtX(double x, double low, double high);
-    double outlineXAtY(double y, double low, double high);
+    double outlineYAtX(double x, double low, double high, double otherX);
+    double outlineXAtY(double y, double low, double high, double otherY);
     static double segmentYAtX(double x, const MPoint& p, const MPoint& q);
     static double segmentXAtY(double y, const MPoint& p, const MPoint& q);
     bool isInsideOutline(double x, double y);

@@ -7,8 +7,10 @@
 
 #include "foundation/RangeSort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,43 +39,82 @@ struct CrossingPick {
             }
         }
     }
+    bool found() const { return haveInside || haveNear; }
     double result() const { return haveInside ? inside : haveNear ? nearEnd : 0.0; }
 };
 
-} // namespace
-
-double Rock::outlineYAtX(double x, double low, double high)
+// Whether the segment a-b runs through the inside of the box [x0, x1] x [y0, y1], not only along
+// its sides or through a corner.
+bool entersBox(const MVector& a, const MVector& b, double x0, double x1, double y0, double y1)
 {
-    CrossingPick pick;
-    for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
-        const MVector& a = outlinePoints[i];
-        const MVector& b = outlinePoints[i + 1];
-        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
+    double t0 = 0.0, t1 = 1.0;
+    const double d[2] = {b.x - a.x, b.y - a.y}, from[2] = {a.x, a.y}, lo[2] = {x0, y0}, hi[2] = {x1, y1};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0.0) {
+            if (from[axis] <= lo[axis] || from[axis] >= hi[axis])
+                return false;
             continue;
-        const double y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
-        pick.offer(y, low, high);
+        }
+        double enter = (lo[axis] - from[axis]) / d[axis], leave = (hi[axis] - from[axis]) / d[axis];
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
     }
-    return pick.result();
+    return t1 - t0 > 1e-9;
 }
 
-double Rock::outlineXAtY(double y, double low, double high)
+} // namespace
+
+// A cell side can touch several outline edges: one that only ends on it, runs along it or passes
+// the cell's corner does not bound the cell, and its value would put the cut on the wrong edge and
+// leave a sliver uncovered. The crossing is taken from the edges that run through the cell (the
+// cell spans the query line to `otherX`, or `otherY`, and low to high); only when none gives a
+// value are all edges asked.
+double Rock::outlineYAtX(double x, double low, double high, double otherX)
 {
-    CrossingPick pick;
-    for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
-        const MVector& a = outlinePoints[i];
-        const MVector& b = outlinePoints[i + 1];
-        if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
-            continue;
-        double x;
-        if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
-            x = b.x;
-        else if (std::fabs(a.y - y) < 0.001)
-            x = a.x;
-        else
-            x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-        pick.offer(x, low, high);
+    for (bool ownEdges : {true, false}) {
+        CrossingPick pick;
+        for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
+            const MVector& a = outlinePoints[i];
+            const MVector& b = outlinePoints[i + 1];
+            if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
+                continue;
+            if (ownEdges && !entersBox(a, b, std::min(x, otherX), std::max(x, otherX), low, high))
+                continue;
+            const double y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+            pick.offer(y, low, high);
+        }
+        if (pick.found())
+            return pick.result();
     }
-    return pick.result();
+    return 0.0;
+}
+
+double Rock::outlineXAtY(double y, double low, double high, double otherY)
+{
+    for (bool ownEdges : {true, false}) {
+        CrossingPick pick;
+        for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
+            const MVector& a = outlinePoints[i];
+            const MVector& b = outlinePoints[i + 1];
+            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
+                continue;
+            if (ownEdges && !entersBox(a, b, low, high, std::min(y, otherY), std::max(y, otherY)))
+                continue;
+            double x;
+            if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
+                x = b.x;
+            else if (std::fabs(a.y - y) < 0.001)
+                x = a.x;
+            else
+                x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+            pick.offer(x, low, high);
+        }
+        if (pick.found())
+            return pick.result();
+    }
+    return 0.0;
 }
 
 double Rock::segmentYAtX(double x, const MPoint& p, const MPoint& q)
@@ -216,13 +257,13 @@ void Rock::buildQuadPiece(int piece)
                         polySlots.push_back(slotOf(cx[j], cy[j], 0));
                     } else if (ch == 'A' || ch == 'C') {
                         const int row = ch == 'A' ? y : y + 1;
-                        const double xa = outlineXAtY(row, x, x + 1);
+                        const double xa = outlineXAtY(row, x, x + 1, ch == 'A' ? y + 1 : y);
                         polyPoints.emplace_back(xa, row, 0.0);
                         polySlots.push_back(xa == x ? slotOf(x, row, 0) : xa == x + 1 ? slotOf(x + 1, row, 0)
                                                                                       : slotOf(x, row, 1));
                     } else {
                         const int column = ch == 'B' ? x + 1 : x;
-                        const double yb = outlineYAtX(column, y, y + 1);
+                        const double yb = outlineYAtX(column, y, y + 1, ch == 'B' ? x : x + 1);
                         polyPoints.emplace_back(column, yb, 0.0);
                         polySlots.push_back(yb == y ? slotOf(column, y, 0) : yb == y + 1 ? slotOf(column, y + 1, 0)
                                                                                          : slotOf(column, y, 2));

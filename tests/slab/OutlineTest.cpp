@@ -1,7 +1,10 @@
 // Piece outlines on the grid vertices: the walk, corner cutting, straight runs and seams.
 #include "SlabRig.h"
 
+#include <maya/MFnMesh.h>
+
 #include <algorithm>
+#include <string>
 
 using namespace slabtest;
 
@@ -128,4 +131,119 @@ TEST(SlabOutline, PeriodicSeamIsNoBorder)
     EXPECT_TRUE(sawSeam);
     // The seam vertices are never dropped, so the seam column keeps its middle vertex.
     EXPECT_EQ(rig.rock->droppedVertices[1 * 5 + 4], 0);
+}
+
+namespace {
+
+// Labels drawn as text, top row first, one digit per cell.
+void drawLabels(Rig& rig, const std::vector<std::string>& rows)
+{
+    const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+    std::vector<int> labels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            labels.push_back(rows[static_cast<size_t>(h - 1 - y)][static_cast<size_t>(x)] - '0');
+    rig.layLabels(w, h, labels, false);
+}
+
+// Twice the signed area of the outline as a ring of grid vertices, the closing repeat taken once.
+double twiceOutlineArea(Rig& rig, int piece)
+{
+    auto o = rig.outline(piece);
+    if (o.size() > 1 && o.front() == o.back())
+        o.pop_back();
+    double a = 0.0;
+    for (size_t i = 0; i < o.size(); ++i) {
+        const auto& p = o[i];
+        const auto& q = o[(i + 1) % o.size()];
+        a += p.first * q.second - q.first * p.second;
+    }
+    return a;
+}
+
+// Twice the area of the piece's upper cap, in cells.
+double twiceCapArea(Rig& rig, int piece)
+{
+    const RockPiece& p = rig.piece(piece);
+    double a = 0.0;
+    unsigned corner = 0;
+    for (unsigned f = 0; f < p.polygonCount; ++f) {
+        const unsigned n = static_cast<unsigned>(p.polygonCounts[f]);
+        for (unsigned c = 0; c < n && p.faceTypes[f] == 0; ++c) {
+            const MVector& s = p.surfaceCoords[static_cast<unsigned>(p.polygonConnects[corner + c])];
+            const MVector& t = p.surfaceCoords[static_cast<unsigned>(p.polygonConnects[corner + (c + 1) % n])];
+            a += (s.x * t.y - t.x * s.y) / (rig.rock->cellSizeU * rig.rock->cellSizeV);
+        }
+        corner += n;
+    }
+    return a;
+}
+
+} // namespace
+
+TEST(SlabOutline, EveryPieceIsMeshedWholeOrLeftOutOnItsOwn)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int leftOut; // the piece that is too thin to mesh, 0 none
+    };
+    const Case cases[] = {
+        // Piece 2 lies inside piece 1, whose outline never passes it: every corner of piece 2
+        // is cut, down to two points.
+        {"enclosed piece cut to a line",
+         {"1111111", "1111111", "1112211", "1122211", "1112111", "1111111"}, 2},
+        // Pieces 2, 3 and 4 lie inside piece 1. Piece 2's first entry, the lower left corner of
+        // its lowest cell, is an L corner that no other outline uses: it is cut, and the outline
+        // must still end where it starts.
+        {"first corner cut",
+         {"1111111111", "1114443331", "1111443331", "1111223331", "1112222311", "1111222111", "1111121111",
+          "1111111111", "1111111111", "1111111111"},
+         0},
+        // The first corner is cut, and the next entry is then dropped from the middle of piece
+        // 3's straight run: the outline starts at its third entry.
+        {"first corner cut, then dropped",
+         {"111111111111111", "111111111166611", "111111111466111", "111111114444111", "111111114441111",
+          "111111114441111", "111111123331551", "111111123331551", "111111123333551", "111111222111551",
+          "111111121111111", "111111111111111", "111111111111111"},
+         0},
+    };
+    for (const Case& c : cases)
+        for (short meshType : {short(0), short(1)}) {
+            SCOPED_TRACE(std::string(c.name) + (meshType == 0 ? ", simple" : ", quads"));
+            Rig rig;
+            Rock& r = *rig.rock;
+            drawLabels(rig, c.rows);
+            r.meshType = meshType;
+            r.optimizeOuterEdges = true;
+            r.thickness = 0.5;
+            const std::string printed = captured([&] {
+                r.buildPieces();
+                r.meshPieces();
+                r.buildEdgeTables();
+            });
+            for (int i = 1; i < r.pieceCount; ++i) {
+                SCOPED_TRACE("piece " + std::to_string(i));
+                const RockPiece& p = rig.piece(i);
+                if (i == c.leftOut) {
+                    EXPECT_FALSE(p.live());
+                    EXPECT_NE(printed.find("piece " + std::to_string(i) + " is too thin to mesh"), std::string::npos)
+                        << printed;
+                    continue;
+                }
+                ASSERT_TRUE(p.live()) << printed;
+                const auto o = rig.outline(i);
+                EXPECT_EQ(o.front(), o.back()) << "the outline ends where it starts";
+                EXPECT_NEAR(twiceCapArea(rig, i), twiceOutlineArea(rig, i), 1e-9);
+            }
+            // The pieces that can be meshed make one mesh the host takes, and the per-face
+            // records describe that mesh.
+            r.notBuilt = false;
+            r.step();
+            MObject mesh = rig.mesh->createOutput();
+            ASSERT_FALSE(mesh.isNull());
+            EXPECT_GT(MFnMesh(mesh).numPolygons(), 0);
+            EXPECT_EQ(MFnMesh(mesh).numPolygons(), rig.mesh->numPolygons);
+            EXPECT_EQ(rig.mesh->faceIds().length(), static_cast<unsigned>(MFnMesh(mesh).numPolygons()));
+        }
 }

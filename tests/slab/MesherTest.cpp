@@ -376,3 +376,37 @@ TEST(SlabQuadMesher, ThresholdPiecesMeshWholeAndShareTheirBorders)
         EXPECT_EQ(rig.mesh->faceTypes().length(), static_cast<unsigned>(rig.mesh->numPolygons));
     }
 }
+
+TEST(SlabQuadMesher, EachCrossingComesFromTheEdgeThroughItsCell)
+{
+    // Outlines where another edge ends at the cell side the crossing is looked for on: its end
+    // point, taken for the crossing, would cut the wrong triangle and leave the cell uncovered.
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<double, double>> outline;
+        double twiceArea;
+    };
+    const Case cases[] = {
+        // Cell (1, 1) needs D on x = 1: the edge (0, 0)-(1, 1) ends there at y = 1, the edge
+        // (1, 2)-(3, 1) that cuts the cell starts at y = 2.
+        {"left side", {{0, 0}, {1, 1}, {1, 2}, {3, 1}, {3, 3}, {0, 3}}, 11},
+        // Cell (1, 1) needs C on y = 2: the edge (0, 1)-(1, 2) ends there at x = 1, the edge
+        // (2, 2)-(1, 0) that cuts the cell starts at x = 2.
+        {"top side", {{0, 1}, {1, 2}, {2, 2}, {1, 0}, {3, 0}, {3, 3}, {0, 3}}, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.layLabels(3, 3, std::vector<int>(9, 1), true);
+        quadOutline(rig, c.outline);
+        ASSERT_FALSE(rig.piece(1).invalid);
+        double twice = 0.0;
+        for (const auto& face : upperFaces(rig))
+            for (size_t k = 0; k < face.size(); ++k) {
+                const auto& p = face[k];
+                const auto& q = face[(k + 1) % face.size()];
+                twice += p.first * q.second - q.first * p.second;
+            }
+        EXPECT_NEAR(twice, c.twiceArea, 1e-9) << "the upper cap covers the outline";
+    }
+}

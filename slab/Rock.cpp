@@ -105,6 +105,7 @@ void Rock::readDomain()
 MStatus Rock::reset()
 {
     framesPerSecond = MTime(1.0, MTime::kSeconds).as(MTime::uiUnit());
+    transformRestarts = true;
     periodicU = periodicV = false;
     if (!sourceSurface || !targetSurfaces[0] || !rockMesh) {
         buildInputsUsable(); // says what is missing
@@ -239,6 +240,12 @@ MStatus Rock::step()
     deltaTime = currentTime.value() - previousTime.value();
     previousTime = MTime(currentTime.value(), MTime::uiUnit());
     inverseDeltaTime = deltaTime > 0.0 ? 1.0 / deltaTime : 1.0;
+    // No time has passed at the start frame: what was played before the rebuild, or nothing at
+    // all, gives the debris released there no motion to inherit.
+    if (transformRestarts) {
+        previousTransform = transform;
+        transformRestarts = false;
+    }
     debris.clear();
     if (notBuilt || !rockMesh || !sourceSurface || !targetSurfaces[0])
         return MS::kSuccess;

@@ -182,6 +182,8 @@ public:
     MMatrix worldDamageMatrix;
     // --- state
     bool notBuilt = true;
+    // Set by every build: the first step after it takes its own transform as the previous one.
+    bool transformRestarts = true;
     short seed = 0;
     RandomStream random;
     MFnNurbsSurface deformFn;

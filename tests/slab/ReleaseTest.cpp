@@ -231,3 +231,41 @@ TEST(SlabRelease, RebuildStartsTheSameDebrisAgain)
     ASSERT_EQ(runs[0].length(), 12u);
     EXPECT_EQ(runs[0], runs[1]);
 }
+
+TEST(SlabRelease, NoTimeHasPassedAtTheStartFrame)
+{
+    // The deform target stands 4 above the source and its transform 5 along X: every piece is
+    // released at the start frame. Played, rewound and played again, the start frame launches
+    // the same debris, and the transform inherits no motion, as none has taken place.
+    auto play = [](Rig& rig, double inheritedMotion, int frames) {
+        Rock& r = *rig.rock;
+        r.debrisInheritedMot = inheritedMotion;
+        r.secDebrisInheritedMot = inheritedMotion;
+        r.secDebrisSnapAmt = 2;
+        r.previousTime = MTime(1.0, MTime::uiUnit());
+        r.reset();
+        std::vector<MVectorArray> launched;
+        for (int f = 1; f <= frames; ++f) {
+            MTransformationMatrix t;
+            t.setTranslation(MVector(5.0 + f, 0.0, 0.0), MSpace::kTransform);
+            r.transform = t;
+            stepTo(r, f);
+            launched.push_back(r.debris.velocities);
+            r.shiftFrame(r.currentTime);
+        }
+        return launched;
+    };
+    Rig still, moving;
+    for (Rig* rig : {&still, &moving}) {
+        debrisSlab(*rig->rock);
+        rig->moveDeform(MVector(0, 0, 4));
+    }
+    const MVectorArray unmoved = play(still, 0.0, 1)[0];
+    ASSERT_EQ(unmoved.length(), 4u * 3u) << "four pieces and their snap fragments";
+    const auto first = play(moving, 1.0, 3);
+    const auto again = play(moving, 1.0, 1);
+    for (unsigned k = 0; k < unmoved.length(); ++k) {
+        EXPECT_TRUE(first[0][k].isEquivalent(unmoved[k], 1e-9)) << "first play, record " << k;
+        EXPECT_TRUE(again[0][k].isEquivalent(unmoved[k], 1e-9)) << "replay, record " << k;
+    }
+}

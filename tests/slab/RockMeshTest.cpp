@@ -178,14 +178,17 @@ TEST(SlabRockMesh, SampleNeighboursAreValidSampleIndices)
     const unsigned j = static_cast<unsigned>(p.outlineVertexPoints[k]);
     EXPECT_EQ(p.rowSampleA[j], static_cast<int>(k));
     EXPECT_EQ(p.columnSampleB[j], static_cast<int>(k));
-    // The centre point (1.5, 1.5) of the 3 x 3 piece: row samples on the left and right edges.
+    // The inner grid vertex (1, 1) of the 3 x 3 piece: row samples on the right and left edges.
+    bool found = false;
     for (unsigned q = 0; q < static_cast<unsigned>(p.upperCount); ++q) {
         const MVector& s = p.surfaceCoords[q];
         if (std::fabs(s.x - 1.0 / 6) < 1e-9 && std::fabs(s.y - 1.0 / 6) < 1e-9) {
+            found = true;
             EXPECT_NEAR(p.outlineU[static_cast<unsigned>(p.rowSampleA[q])], 0.5, 1e-6);
             EXPECT_NEAR(p.outlineU[static_cast<unsigned>(p.rowSampleB[q])], 0.0, 1e-6);
         }
     }
+    EXPECT_TRUE(found) << "the piece has a point at grid vertex (1, 1)";
 }
 
 TEST(SlabRockMesh, ASpringWithoutLengthMovesNothing)

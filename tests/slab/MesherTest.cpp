@@ -410,3 +410,82 @@ TEST(SlabQuadMesher, EachCrossingComesFromTheEdgeThroughItsCell)
         EXPECT_NEAR(twice, c.twiceArea, 1e-9) << "the upper cap covers the outline";
     }
 }
+
+TEST(SlabQuadMesher, EveryCaseTextGivesItsPolygons)
+{
+    // Cell (1, 1) of a 3 x 3 box, under an outline shaped like a star round the cell's centre:
+    // towards a corner that is on the piece the star reaches past it, towards one that is off it
+    // stays near the centre; towards a side between two corners on the piece it reaches past the
+    // side, between two corners off it stays inside, and between one on and one off it crosses
+    // the side at its middle. The cell's upper faces are then the polygons of its case text:
+    // digits the corners (1, 1), (2, 1), (2, 2), (1, 2); A to D the side middles, bottom, right,
+    // top, left.
+    const char* texts[16] = {"",          "C3D",   "B2C",       "B23D",      "A1B",   "A13D|1BC3", "A12C",      "A13D|123",
+                             "0AD",       "0AC3",  "0AB2|02CD", "0AB2|023",  "01BD",  "013|1BC3",  "012|02CD",  "0123"};
+    using Point = std::pair<double, double>;
+    const Point centre(1.5, 1.5);
+    const Point corners[4] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+    const Point sides[4] = {{1.5, 1}, {2, 1.5}, {1.5, 2}, {1, 1.5}}; // A, B, C, D
+    auto towards = [&](const Point& p, double f) {
+        return Point(centre.first + f * (p.first - centre.first), centre.second + f * (p.second - centre.second));
+    };
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c << " \"" << texts[c] << "\"");
+        const bool on[4] = {(c & 8) != 0, (c & 4) != 0, (c & 2) != 0, (c & 1) != 0};
+        Rig rig;
+        rig.layLabels(3, 3, std::vector<int>(9, 1), true);
+        Rock& r = *rig.rock;
+        r.pieceCentres.setLength(2);
+        r.pieceCentres[1] = MVector(0.5, 0.5, 0.0);
+        r.outlinePoints.clear();
+        r.outlineNeighbourIds.clear();
+        for (int j = 0; j < 4; ++j) {
+            const Point corner = towards(corners[j], on[j] ? 2.0 : 0.3);
+            const int next = (j + 1) % 4;
+            const Point side = towards(sides[j], on[j] && on[next] ? 2.0 : !on[j] && !on[next] ? 0.6 : 1.0);
+            std::vector<Point> ring = {corner, side};
+            // The mesher only visits the cells of the outline's box: from the first corner on
+            // the piece a bridge of no width runs round the cell, out to (2.7, 2.7) and back.
+            if (on[j] && std::find(on, on + j, true) == on + j) {
+                Point out(1.2, -1.2), far(1.2, 1.2);
+                for (int turn = 0; turn < j; ++turn) {
+                    out = Point(-out.second, out.first);
+                    far = Point(-far.second, far.first);
+                }
+                out = Point(centre.first + out.first, centre.second + out.second);
+                far = Point(centre.first + far.first, centre.second + far.second);
+                ring = {corner, out, far, out, corner, side};
+            }
+            for (const Point& q : ring) {
+                r.outlinePoints.append(MVector(q.first, q.second, 0.0));
+                r.outlineNeighbourIds.append(-1);
+            }
+        }
+        r.outlinePoints.append(r.outlinePoints[0]);
+        r.outlineNeighbourIds.append(-1);
+        r.buildQuadPiece(1);
+
+        std::vector<std::vector<Point>> expected;
+        std::vector<Point> polygon;
+        for (const char* t = texts[c];; ++t) {
+            if (*t == '|' || *t == '\0') {
+                if (!polygon.empty())
+                    expected.push_back(polygon);
+                polygon.clear();
+                if (*t == '\0')
+                    break;
+            } else {
+                polygon.push_back(*t >= '0' && *t <= '3' ? corners[*t - '0'] : sides[*t - 'A']);
+            }
+        }
+        std::vector<std::vector<Point>> inCell;
+        for (const auto& face : upperFaces(rig)) {
+            bool inside = true;
+            for (const Point& q : face)
+                inside = inside && q.first >= 1 && q.first <= 2 && q.second >= 1 && q.second <= 2;
+            if (inside)
+                inCell.push_back(face);
+        }
+        EXPECT_EQ(inCell, expected);
+    }
+}

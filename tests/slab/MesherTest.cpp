@@ -377,7 +377,7 @@ TEST(SlabQuadMesher, ThresholdPiecesMeshWholeAndShareTheirBorders)
     }
 }
 
-TEST(SlabQuadMesher, EachCrossingComesFromTheEdgeThroughItsCell)
+TEST(SlabQuadMesher, CapsCoverTheOutlineWhereEdgesMeetOnCellSides)
 {
     // Outlines where another edge ends at the cell side the crossing is looked for on: its end
     // point, taken for the crossing, would cut the wrong triangle and leave the cell uncovered.
@@ -393,6 +393,9 @@ TEST(SlabQuadMesher, EachCrossingComesFromTheEdgeThroughItsCell)
         // Cell (1, 1) needs C on y = 2: the edge (0, 1)-(1, 2) ends there at x = 1, the edge
         // (2, 2)-(1, 0) that cuts the cell starts at x = 2.
         {"top side", {{0, 1}, {1, 2}, {2, 2}, {1, 0}, {3, 0}, {3, 3}, {0, 3}}, 13},
+        // Corner (1, 1) of cell (1, 1) is on the outline with both neighbouring corners off the
+        // piece, the opposite corner on it: the corner counts as on the piece (case 10).
+        {"tip in a corner", {{1, 1}, {3, 2}, {2, 3}}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

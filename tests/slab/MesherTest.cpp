@@ -492,3 +492,56 @@ TEST(SlabQuadMesher, EveryCaseTextGivesItsPolygons)
         EXPECT_EQ(inCell, expected);
     }
 }
+
+TEST(SlabMeshers, CapsFaceAwayFromEachOtherAndWallsGetTheirStrips)
+{
+    // The plate's normal is +Z and outlines run counter-clockwise in (u, v): the upper caps face
+    // up, the lower caps (their corners reversed) face down, in space and in UV alike. Each wall
+    // quad of an edge from outline sample j to the next sample k takes the UVs k, j, then j and k
+    // moved TexThickness to the right of the edge.
+    for (short meshType : {short(0), short(1)}) {
+        SCOPED_TRACE(meshType == 0 ? "simple" : "quads");
+        Rig rig;
+        fourBoxes(*rig.rock, meshType);
+        rig.rock->reset();
+        const RockPiece& p = rig.piece(1);
+        ASSERT_TRUE(p.live());
+        unsigned corner = 0;
+        int up = 0, down = 0;
+        for (unsigned f = 0; f < p.polygonCount; ++f) {
+            const unsigned n = static_cast<unsigned>(p.polygonCounts[f]);
+            auto at = [&](unsigned c) { return p.polygonConnects[corner + c % n]; };
+            auto uv = [&](unsigned c) {
+                const unsigned id = static_cast<unsigned>(p.uvIds[corner + c % n]);
+                return MFloatVector(p.uArray[id], p.vArray[id], 0.0f);
+            };
+            if (p.faceTypes[f] <= 1) {
+                MVector normal(0.0, 0.0, 0.0);
+                double uvArea = 0.0;
+                for (unsigned c = 0; c < n; ++c) {
+                    normal += (p.points[static_cast<unsigned>(at(c))] - p.points[static_cast<unsigned>(at(0))]) ^
+                              (p.points[static_cast<unsigned>(at(c + 1))] - p.points[static_cast<unsigned>(at(0))]);
+                    uvArea += uv(c).x * uv(c + 1).y - uv(c + 1).x * uv(c).y;
+                }
+                const double sign = p.faceTypes[f] == 0 ? 1.0 : -1.0;
+                EXPECT_GT(sign * normal.z, 0.0) << "face " << f;
+                EXPECT_GT(sign * uvArea, 0.0) << "face " << f;
+                (p.faceTypes[f] == 0 ? up : down) += 1;
+            } else {
+                // Upper cap points: the wall's corners 1 and 0 (j and k); their UVs are the cap's.
+                const int j = at(1), k = at(0);
+                const MFloatVector wj(p.uArray[static_cast<unsigned>(j)], p.vArray[static_cast<unsigned>(j)], 0.0f);
+                const MFloatVector wk(p.uArray[static_cast<unsigned>(k)], p.vArray[static_cast<unsigned>(k)], 0.0f);
+                MFloatVector edge = wk - wj;
+                edge.normalize();
+                const MFloatVector right = MFloatVector(edge.y, -edge.x, 0.0f) * static_cast<float>(rig.rock->texThickness);
+                const MFloatVector expected[4] = {wk, wj, wj + right, wk + right};
+                for (unsigned c = 0; c < 4; ++c)
+                    EXPECT_LT((uv(c) - expected[c]).length(), 1e-5f) << "wall " << f << " corner " << c;
+            }
+            corner += n;
+        }
+        EXPECT_EQ(up, down);
+        EXPECT_GT(up, 0);
+    }
+}

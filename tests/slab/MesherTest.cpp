@@ -545,3 +545,53 @@ TEST(SlabMeshers, CapsFaceAwayFromEachOtherAndWallsGetTheirStrips)
         EXPECT_GT(up, 0);
     }
 }
+
+TEST(SlabQuadMesher, SeamVerticesTakeTheKeysOfTheFirstColumnOrRow)
+{
+    // A 6 x 3 grid round a tube (two 3 x 3 pieces), and the same tube turned so that V is the
+    // periodic direction (a 3 x 6 grid). On the seam the last piece's outline vertices take the
+    // keys of the vertices at the start of the grid, where the first piece has the same keys.
+    auto tubeV = [] {
+        return surfaceData(2, 8, 1, 3, knots({0, 1}), knots({-2, -1, 0, 1, 2, 3, 4, 5, 6, 7}),
+                           [](int i, int j) {
+                               const double a = 2.0 * M_PI * (j % 5) / 5.0;
+                               return MPoint(5.0 * std::cos(a), 5.0 * std::sin(a), 10.0 * i);
+                           },
+                           MFnNurbsSurface::kOpen, MFnNurbsSurface::kPeriodic);
+    };
+    for (bool alongU : {true, false})
+        for (short meshType : {short(0), short(1)}) {
+            SCOPED_TRACE(testing::Message() << (alongU ? "seam in U" : "seam in V") << ", mesh type " << meshType);
+            Rig rig(alongU ? std::function<MObject()>(tube) : std::function<MObject()>(tubeV));
+            Rock& r = *rig.rock;
+            r.cellCountU = alongU ? 6 : 3;
+            r.cellCountV = alongU ? 3 : 6;
+            r.boxSizeU = r.boxSizeV = 3;
+            r.meshType = meshType;
+            r.reset();
+            ASSERT_EQ(alongU, r.periodicU);
+            ASSERT_NE(alongU, r.periodicV);
+            const RockPiece& first = rig.piece(1);
+            const RockPiece& last = rig.piece(2);
+            ASSERT_TRUE(first.live() && last.live());
+            const int perKey = meshType == 0 ? 1 : 3;
+            int seam = 0;
+            for (unsigned k = 0; k < last.outlineKeys.length(); ++k) {
+                const double u = (last.outlineU[k] - r.uMin) / r.cellSizeU, v = (last.outlineV[k] - r.vMin) / r.cellSizeV;
+                const bool onSeam = alongU ? std::fabs(u - 6) < 1e-4 : std::fabs(v - 6) < 1e-4;
+                if (!onSeam)
+                    continue;
+                ++seam;
+                const int X = alongU ? 0 : static_cast<int>(std::lround(u));
+                const int Y = alongU ? static_cast<int>(std::lround(v)) : 0;
+                EXPECT_EQ(last.outlineKeys[k], perKey * (Y * r.vertexCountU + X)) << "sample " << k;
+                bool matched = false;
+                for (unsigned q = 0; q < first.outlineKeys.length(); ++q)
+                    matched = matched || (std::fabs(first.outlineU[q] - (r.uMin + X * r.cellSizeU)) < 1e-6 &&
+                                          std::fabs(first.outlineV[q] - (r.vMin + Y * r.cellSizeV)) < 1e-6 &&
+                                          first.outlineKeys[q] == last.outlineKeys[k]);
+                EXPECT_TRUE(matched) << "sample " << k << " has the key of the first piece's vertex";
+            }
+            EXPECT_GE(seam, 2);
+        }
+}

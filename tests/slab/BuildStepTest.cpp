@@ -367,30 +367,38 @@ TEST(SlabBuild, EdgesOpenTowardsLooseNeighbours)
             }
         }
     }
-    for (double threshold : {1.0, 1.0 + 1e-9}) {
-        SCOPED_TRACE(testing::Message() << "shared edges, threshold " << threshold);
-        Rig rig;
-        Rock& r = *rig.rock;
-        boxes(r, 4, 2);
-        r.meshType = 2;
-        r.reset();
-        rig.piece(1).loose = true;
-        RockPiece& four = rig.piece(4);
-        four.crackBits->set(1, true);
-        rig.moveDeform(MVector(0, 0, 1)); // every sample moved by exactly 1
-        rig.mesh->openSharedEdges(*rig.source, *rig.deform, threshold);
-        const RockPiece& two = rig.piece(2);
-        for (unsigned j = 0; j < two.outlineVertexPoints.length(); ++j) {
-            const unsigned wall = static_cast<unsigned>(two.capFaceCount) + j;
-            EXPECT_EQ(two.faceCapFlags[wall] == 1, two.outlineNeighbours[j] == 1 || two.faceTypes[wall] == 3)
-                << "piece 2 wall " << j;
+    // Piece 4's outline, refined at every grid line: (2, 2), (3, 2), (4, 2), (4, 3), (4, 4),
+    // (3, 4), (2, 4), (2, 3); its first two walls face piece 2, its last two piece 3, the others
+    // are slab border.
+    for (bool last : {false, true})
+        for (double threshold : {1.0, 1.0 + 1e-9}) {
+            SCOPED_TRACE(testing::Message() << "shared edges, crack at the " << (last ? "last" : "first")
+                                            << " sample, threshold " << threshold);
+            Rig rig;
+            Rock& r = *rig.rock;
+            boxes(r, 4, 2);
+            r.meshType = 2;
+            r.reset();
+            rig.piece(1).loose = true;
+            RockPiece& four = rig.piece(4);
+            const unsigned n = four.outlineVertexPoints.length();
+            ASSERT_EQ(n, 8u);
+            const unsigned cracked = last ? n - 1 : 0;
+            four.crackBits->set(cracked, true);
+            rig.moveDeform(MVector(0, 0, 1)); // every sample moved by exactly 1
+            rig.mesh->openSharedEdges(*rig.source, *rig.deform, threshold);
+            const RockPiece& two = rig.piece(2);
+            for (unsigned j = 0; j < two.outlineVertexPoints.length(); ++j) {
+                const unsigned wall = static_cast<unsigned>(two.capFaceCount) + j;
+                EXPECT_EQ(two.faceCapFlags[wall] == 1, two.outlineNeighbours[j] == 1 || two.faceTypes[wall] == 3)
+                    << "piece 2 wall " << j;
+            }
+            // The cracked sample opens its own wall and the walls either side of it.
+            for (unsigned j = 0; j < n; ++j) {
+                const unsigned wall = static_cast<unsigned>(four.capFaceCount) + j;
+                const bool beside = j == cracked || j == (cracked + 1) % n || j == (cracked + n - 1) % n;
+                EXPECT_EQ(four.faceCapFlags[wall] == 1, (threshold == 1.0 && beside) || four.faceTypes[wall] == 3)
+                    << "piece 4 wall " << j;
+            }
         }
-        // Sample 1 of piece 4 opens its own wall and the walls either side of it.
-        const unsigned n = four.outlineVertexPoints.length();
-        for (unsigned j = 0; j < n; ++j) {
-            const unsigned wall = static_cast<unsigned>(four.capFaceCount) + j;
-            const bool open = threshold == 1.0 && j <= 2;
-            EXPECT_EQ(four.faceCapFlags[wall] == 1, open || four.faceTypes[wall] == 3) << "piece 4 wall " << j;
-        }
-    }
 }

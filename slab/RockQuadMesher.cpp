@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -62,6 +63,96 @@ bool entersBox(const MVector& a, const MVector& b, double x0, double x1, double 
         t1 = std::min(t1, leave);
     }
     return t1 - t0 > 1e-9;
+}
+
+double twiceArea(const std::vector<MPoint>& ring)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const MPoint& p = ring[i];
+        const MPoint& q = ring[(i + 1) % ring.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a;
+}
+
+double coveredArea(const std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>>& polygons)
+{
+    double a = 0.0;
+    for (const auto& polygon : polygons)
+        a += twiceArea(polygon.first) / 2.0;
+    return a;
+}
+
+// The closed outline (its last entry repeating the first) clipped to the box [x0, x0 + 1] x
+// [y0, y0 + 1], as simple loops; the result is the area they cover. Outline vertices lie on grid
+// points, so every point of a loop lies on the box's boundary.
+double clipToCell(const MVectorArray& outline, int x0, int y0, std::vector<std::vector<MPoint>>& loops)
+{
+    std::vector<MPoint> ring, next;
+    for (unsigned i = 0; i + 1 < outline.length(); ++i)
+        ring.emplace_back(outline[i].x, outline[i].y, 0.0);
+    auto clip = [&](int axis, double bound, bool keepAbove) {
+        next.clear();
+        auto coord = [&](const MPoint& q) { return axis == 0 ? q.x : q.y; };
+        auto in = [&](const MPoint& q) { return keepAbove ? coord(q) >= bound : coord(q) <= bound; };
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const MPoint& a = ring[i];
+            const MPoint& b = ring[(i + 1) % ring.size()];
+            if (in(a))
+                next.push_back(a);
+            if (in(a) != in(b)) {
+                const double t = (bound - coord(a)) / (coord(b) - coord(a));
+                MPoint c = a + (b - a) * t;
+                (axis == 0 ? c.x : c.y) = bound;
+                next.push_back(c);
+            }
+        }
+        ring.swap(next);
+    };
+    clip(0, x0, true);
+    clip(0, x0 + 1, false);
+    clip(1, y0, true);
+    clip(1, y0 + 1, false);
+    const double area = ring.size() > 2 ? twiceArea(ring) / 2.0 : 0.0;
+
+    // Clipping joins the parts of a cell along its sides: drop repeated points and the spikes
+    // that run out along a side and back, then cut the ring where it meets itself.
+    auto same = [](const MPoint& a, const MPoint& b) { return planarDistance(a, b) < kNear; };
+    for (bool changed = true; changed && ring.size() > 2;) {
+        changed = false;
+        for (size_t i = 0; i < ring.size() && ring.size() > 2; ++i) {
+            const MPoint& prev = ring[(i + ring.size() - 1) % ring.size()];
+            const MPoint& here = ring[i];
+            const MPoint& after = ring[(i + 1) % ring.size()];
+            const MVector in = here - prev, out = after - here;
+            const bool backtrack = std::fabs(in.x * out.y - in.y * out.x) < 1e-12 && in.x * out.x + in.y * out.y < 0.0;
+            if (same(here, prev) || backtrack) {
+                ring.erase(ring.begin() + static_cast<long>(i));
+                changed = true;
+                break;
+            }
+        }
+    }
+    loops.clear();
+    std::vector<std::vector<MPoint>> pending(1, ring);
+    while (!pending.empty()) {
+        std::vector<MPoint> loop = pending.back();
+        pending.pop_back();
+        bool split = false;
+        for (size_t i = 0; i < loop.size() && !split; ++i)
+            for (size_t j = i + 1; j < loop.size() && !split; ++j)
+                if (same(loop[i], loop[j])) {
+                    pending.emplace_back(loop.begin() + static_cast<long>(i), loop.begin() + static_cast<long>(j));
+                    std::vector<MPoint> rest(loop.begin(), loop.begin() + static_cast<long>(i));
+                    rest.insert(rest.end(), loop.begin() + static_cast<long>(j), loop.end());
+                    pending.push_back(rest);
+                    split = true;
+                }
+        if (!split && loop.size() > 2 && twiceArea(loop) > 1e-9)
+            loops.push_back(loop);
+    }
+    return area;
 }
 
 } // namespace
@@ -218,6 +309,18 @@ void Rock::buildQuadPiece(int piece)
     std::vector<MPoint> polyPoints;
     std::vector<size_t> polySlots;
     std::vector<int> faceIndices;
+    std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> cellPolygons;
+    std::vector<std::vector<MPoint>> clipped;
+    std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> clippedPolygons;
+    auto onOutline = [](const int* cls) { return cls[0] == 2 || cls[1] == 2 || cls[2] == 2 || cls[3] == 2; };
+    // The slot of a point on the boundary of cell (x, y): a corner, or a crossing on a side.
+    auto boundarySlot = [&](const MPoint& q, int x, int y) {
+        const int X = static_cast<int>(std::floor(q.x + 0.5)), Y = static_cast<int>(std::floor(q.y + 0.5));
+        const bool onX = std::fabs(q.x - X) < kNear, onY = std::fabs(q.y - Y) < kNear;
+        if (onX && onY)
+            return slotOf(X, Y, 0);
+        return onY ? slotOf(x, Y, 1) : slotOf(X, y, 2);
+    };
     for (int y = minY; y < maxY; ++y)
         for (int x = minX; x < maxX; ++x) {
             const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
@@ -241,6 +344,7 @@ void Rock::buildQuadPiece(int piece)
                 if (next == 1 || prev == 1 || (next == 0 && prev == 0))
                     s[j] = 1;
             }
+            cellPolygons.clear();
             const std::string text = caseTable[static_cast<unsigned>(8 * s[0] + 4 * s[1] + 2 * s[2] + s[3])].asChar();
             size_t start = 0;
             while (start <= text.size()) {
@@ -288,13 +392,41 @@ void Rock::buildQuadPiece(int piece)
                 }
                 if (!isInsideOutline(centroid.x, centroid.y))
                     continue;
+                cellPolygons.emplace_back(polyPoints, polySlots);
+            }
+            // Where the outline meets a cell corner with two edges that both run into the cell,
+            // the corner's single state cannot say which part of the cell is the piece's, and
+            // the case text covers the wrong part; the cell then takes the outline clipped to it.
+            // A side crossed twice has one slot for two points: such a cell keeps its case text.
+            if (onOutline(cls) && std::fabs(coveredArea(cellPolygons) - clipToCell(outlinePoints, x, y, clipped)) > 1e-6) {
+                clippedPolygons.clear();
+                std::map<size_t, MPoint> taken;
+                bool fits = true;
+                for (const std::vector<MPoint>& loop : clipped) {
+                    polySlots.clear();
+                    for (const MPoint& q : loop) {
+                        const size_t slot = boundarySlot(q, x, y);
+                        const int index = slots[slot];
+                        const MPoint there = index == -1 ? q
+                                                         : MPoint((p.surfaceCoords[static_cast<unsigned>(index)].x - uMin) / cellSizeU,
+                                                                  (p.surfaceCoords[static_cast<unsigned>(index)].y - vMin) / cellSizeV, 0.0);
+                        const MPoint& first = taken.emplace(slot, there).first->second;
+                        fits = fits && planarDistance(first, q) < kNear && planarDistance(there, q) < kNear;
+                        polySlots.push_back(slot);
+                    }
+                    clippedPolygons.emplace_back(loop, polySlots);
+                }
+                if (fits)
+                    cellPolygons.swap(clippedPolygons);
+            }
+            for (const auto& polygon : cellPolygons) {
                 faceIndices.clear();
-                for (size_t k = 0; k < polyPoints.size(); ++k) {
-                    int& slot = slots[polySlots[k]];
+                for (size_t k = 0; k < polygon.first.size(); ++k) {
+                    int& slot = slots[polygon.second[k]];
                     if (slot == -1) {
                         slot = static_cast<int>(p.surfaceCoords.length());
-                        p.surfaceCoords.append(
-                            MVector(uMin + polyPoints[k].x * cellSizeU, vMin + polyPoints[k].y * cellSizeV, 0.0));
+                        p.surfaceCoords.append(MVector(uMin + polygon.first[k].x * cellSizeU,
+                                                       vMin + polygon.first[k].y * cellSizeV, 0.0));
                     }
                     faceIndices.push_back(slot);
                     p.vertexTable.append(slot);

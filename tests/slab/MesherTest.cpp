@@ -396,11 +396,15 @@ TEST(SlabQuadMesher, CapsCoverTheOutlineWhereEdgesMeetOnCellSides)
         // Corner (1, 1) of cell (1, 1) is on the outline with both neighbouring corners off the
         // piece, the opposite corner on it: the corner counts as on the piece (case 10).
         {"tip in a corner", {{1, 1}, {3, 2}, {2, 3}}, 3},
+        // A bay whose inner corner (1, 4) sits on the corner of cell (1, 3), both its edges
+        // running into that cell: the piece covers two wedges of the cell that meet at the
+        // corner, which no case text describes.
+        {"wedges meeting in a corner", {{0, 0}, {6, 0}, {6, 1}, {2, 1}, {1, 4}, {5, 3}, {6, 3}, {6, 5}, {0, 5}}, 39},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        rig.layLabels(3, 3, std::vector<int>(9, 1), true);
+        rig.layLabels(6, 5, std::vector<int>(30, 1), true);
         quadOutline(rig, c.outline);
         ASSERT_FALSE(rig.piece(1).invalid);
         double twice = 0.0;

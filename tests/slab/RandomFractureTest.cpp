@@ -181,8 +181,9 @@ void expectMeshSet(Build& b, const std::string& what)
     EXPECT_EQ(faces, m.numPolygons) << what << ": the host refused the mesh";
     EXPECT_EQ(static_cast<int>(m.faceIds().length()), faces) << what;
     EXPECT_EQ(static_cast<int>(m.restPoints().length()), m.numPoints) << what;
-    if (live > 0)
+    if (live > 0) {
         EXPECT_GT(faces, 0) << what << ": " << live << " pieces and an empty mesh";
+    }
 }
 
 } // namespace

@@ -102,6 +102,8 @@ public:
     void buildRampStrip(const TopoLayer& layer, const MPoint& upper, const MPoint& lower, const MFloatVector& uv,
                         const MFloatVector& nextEnd, const MFloatVector& previousEnd, MPointArray& sidePoints,
                         MFloatVectorArray& listG, MFloatVectorArray& listH, MDoubleArray& parameters);
+    // The outline's crossing of the cell side at x (or y) between low and high; the cell reaches
+    // from the side to otherX (otherY).
     double outlineYAtX(double x, double low, double high, double otherX);
     double outlineXAtY(double y, double low, double high, double otherY);
     static double segmentYAtX(double x, const MPoint& p, const MPoint& q);

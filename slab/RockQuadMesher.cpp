@@ -161,20 +161,21 @@ double clipToCell(const MVectorArray& outline, int x0, int y0, std::vector<std::
 // the cell's corner does not bound the cell, and its value would put the cut on the wrong edge and
 // leave a sliver uncovered. The crossing is taken from the edges that run through the cell (the
 // cell spans the query line to `otherX`, or `otherY`, and low to high); only when none gives a
-// value are all edges asked.
-double Rock::outlineYAtX(double x, double low, double high, double otherX)
+// value are all edges asked. `crossing` gives an edge's value, or false when it has none.
+namespace {
+
+template <class Crossing>
+double pickCrossing(const MVectorArray& outline, double low, double high, double x0, double x1, double y0, double y1,
+                    Crossing crossing)
 {
     for (bool ownEdges : {true, false}) {
         CrossingPick pick;
-        for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
-            const MVector& a = outlinePoints[i];
-            const MVector& b = outlinePoints[i + 1];
-            if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
-                continue;
-            if (ownEdges && !entersBox(a, b, std::min(x, otherX), std::max(x, otherX), low, high))
-                continue;
-            const double y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
-            pick.offer(y, low, high);
+        double value;
+        for (unsigned i = 0; i + 1 < outline.length(); ++i) {
+            const MVector& a = outline[i];
+            const MVector& b = outline[i + 1];
+            if ((!ownEdges || entersBox(a, b, x0, x1, y0, y1)) && crossing(a, b, value))
+                pick.offer(value, low, high);
         }
         if (pick.found())
             return pick.result();
@@ -182,30 +183,33 @@ double Rock::outlineYAtX(double x, double low, double high, double otherX)
     return 0.0;
 }
 
+} // namespace
+
+double Rock::outlineYAtX(double x, double low, double high, double otherX)
+{
+    return pickCrossing(outlinePoints, low, high, std::min(x, otherX), std::max(x, otherX), low, high,
+                        [x](const MVector& a, const MVector& b, double& y) {
+                            if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
+                                return false;
+                            y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+                            return true;
+                        });
+}
+
 double Rock::outlineXAtY(double y, double low, double high, double otherY)
 {
-    for (bool ownEdges : {true, false}) {
-        CrossingPick pick;
-        for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
-            const MVector& a = outlinePoints[i];
-            const MVector& b = outlinePoints[i + 1];
-            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
-                continue;
-            if (ownEdges && !entersBox(a, b, low, high, std::min(y, otherY), std::max(y, otherY)))
-                continue;
-            double x;
-            if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
-                x = b.x;
-            else if (std::fabs(a.y - y) < 0.001)
-                x = a.x;
-            else
-                x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-            pick.offer(x, low, high);
-        }
-        if (pick.found())
-            return pick.result();
-    }
-    return 0.0;
+    return pickCrossing(outlinePoints, low, high, low, high, std::min(y, otherY), std::max(y, otherY),
+                        [y](const MVector& a, const MVector& b, double& x) {
+                            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
+                                return false;
+                            if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
+                                x = b.x;
+                            else if (std::fabs(a.y - y) < 0.001)
+                                x = a.x;
+                            else
+                                x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+                            return true;
+                        });
 }
 
 double Rock::segmentYAtX(double x, const MPoint& p, const MPoint& q)

@@ -217,7 +217,7 @@ std::vector<std::vector<std::pair<double, double>>> upperFaces(Rig& rig)
     return faces;
 }
 
-void quadOutline(Rig& rig, std::initializer_list<std::pair<double, double>> points)
+void quadOutline(Rig& rig, const std::vector<std::pair<double, double>>& points)
 {
     Rock& r = *rig.rock;
     r.pieceCentres.setLength(2);
@@ -383,7 +383,7 @@ TEST(SlabQuadMesher, CapsCoverTheOutlineWhereEdgesMeetOnCellSides)
     // point, taken for the crossing, would cut the wrong triangle and leave the cell uncovered.
     struct Case {
         const char* name;
-        std::initializer_list<std::pair<double, double>> outline;
+        std::vector<std::pair<double, double>> outline;
         double twiceArea;
     };
     const Case cases[] = {
@@ -407,14 +407,7 @@ TEST(SlabQuadMesher, CapsCoverTheOutlineWhereEdgesMeetOnCellSides)
         rig.layLabels(6, 5, std::vector<int>(30, 1), true);
         quadOutline(rig, c.outline);
         ASSERT_FALSE(rig.piece(1).invalid);
-        double twice = 0.0;
-        for (const auto& face : upperFaces(rig))
-            for (size_t k = 0; k < face.size(); ++k) {
-                const auto& p = face[k];
-                const auto& q = face[(k + 1) % face.size()];
-                twice += p.first * q.second - q.first * p.second;
-            }
-        EXPECT_NEAR(twice, c.twiceArea, 1e-9) << "the upper cap covers the outline";
+        EXPECT_NEAR(2.0 * capArea(*rig.rock, rig.piece(1)), c.twiceArea, 1e-9) << "the upper cap covers the outline";
     }
 }
 
@@ -439,13 +432,7 @@ TEST(SlabQuadMesher, EveryCaseTextGivesItsPolygons)
     for (int c = 0; c < 16; ++c) {
         SCOPED_TRACE(testing::Message() << "case " << c << " \"" << texts[c] << "\"");
         const bool on[4] = {(c & 8) != 0, (c & 4) != 0, (c & 2) != 0, (c & 1) != 0};
-        Rig rig;
-        rig.layLabels(3, 3, std::vector<int>(9, 1), true);
-        Rock& r = *rig.rock;
-        r.pieceCentres.setLength(2);
-        r.pieceCentres[1] = MVector(0.5, 0.5, 0.0);
-        r.outlinePoints.clear();
-        r.outlineNeighbourIds.clear();
+        std::vector<Point> outline;
         for (int j = 0; j < 4; ++j) {
             const Point corner = towards(corners[j], on[j] ? 2.0 : 0.3);
             const int next = (j + 1) % 4;
@@ -463,14 +450,11 @@ TEST(SlabQuadMesher, EveryCaseTextGivesItsPolygons)
                 far = Point(centre.first + far.first, centre.second + far.second);
                 ring = {corner, out, far, out, corner, side};
             }
-            for (const Point& q : ring) {
-                r.outlinePoints.append(MVector(q.first, q.second, 0.0));
-                r.outlineNeighbourIds.append(-1);
-            }
+            outline.insert(outline.end(), ring.begin(), ring.end());
         }
-        r.outlinePoints.append(r.outlinePoints[0]);
-        r.outlineNeighbourIds.append(-1);
-        r.buildQuadPiece(1);
+        Rig rig;
+        rig.layLabels(3, 3, std::vector<int>(9, 1), true);
+        quadOutline(rig, outline);
 
         std::vector<std::vector<Point>> expected;
         std::vector<Point> polygon;

@@ -172,39 +172,6 @@ void drawLabels(Rig& rig, const std::vector<std::string>& rows)
     rig.layLabels(w, h, labels, false);
 }
 
-// Twice the signed area of the outline as a ring of grid vertices, the closing repeat taken once.
-double twiceOutlineArea(Rig& rig, int piece)
-{
-    auto o = rig.outline(piece);
-    if (o.size() > 1 && o.front() == o.back())
-        o.pop_back();
-    double a = 0.0;
-    for (size_t i = 0; i < o.size(); ++i) {
-        const auto& p = o[i];
-        const auto& q = o[(i + 1) % o.size()];
-        a += p.first * q.second - q.first * p.second;
-    }
-    return a;
-}
-
-// Twice the area of the piece's upper cap, in cells.
-double twiceCapArea(Rig& rig, int piece)
-{
-    const RockPiece& p = rig.piece(piece);
-    double a = 0.0;
-    unsigned corner = 0;
-    for (unsigned f = 0; f < p.polygonCount; ++f) {
-        const unsigned n = static_cast<unsigned>(p.polygonCounts[f]);
-        for (unsigned c = 0; c < n && p.faceTypes[f] == 0; ++c) {
-            const MVector& s = p.surfaceCoords[static_cast<unsigned>(p.polygonConnects[corner + c])];
-            const MVector& t = p.surfaceCoords[static_cast<unsigned>(p.polygonConnects[corner + (c + 1) % n])];
-            a += (s.x * t.y - t.x * s.y) / (rig.rock->cellSizeU * rig.rock->cellSizeV);
-        }
-        corner += n;
-    }
-    return a;
-}
-
 } // namespace
 
 TEST(SlabOutline, EveryPieceIsMeshedWholeOrLeftOutOnItsOwn)
@@ -260,10 +227,11 @@ TEST(SlabOutline, EveryPieceIsMeshedWholeOrLeftOutOnItsOwn)
                 }
                 ASSERT_TRUE(p.live()) << printed;
                 const auto o = rig.outline(i);
-                if (i == 2)
+                if (i == 2) {
                     EXPECT_EQ(uses(o, c.cut.first, c.cut.second), 0);
+                }
                 EXPECT_EQ(o.front(), o.back()) << "the outline ends where it starts";
-                EXPECT_NEAR(twiceCapArea(rig, i), twiceOutlineArea(rig, i), 1e-9);
+                EXPECT_NEAR(capArea(r, p), outlineArea(r, p), 1e-9);
             }
             // The pieces that can be meshed make one mesh the host takes, and the per-face
             // records describe that mesh.

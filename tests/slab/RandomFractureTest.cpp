@@ -65,50 +65,6 @@ std::string imageFile(unsigned seed)
     });
 }
 
-// Twice the signed area of a polygon (shoelace).
-double twiceArea(const std::vector<std::pair<double, double>>& ring)
-{
-    double a = 0.0;
-    for (size_t i = 0; i < ring.size(); ++i) {
-        const auto& p = ring[i];
-        const auto& q = ring[(i + 1) % ring.size()];
-        a += p.first * q.second - q.first * p.second;
-    }
-    return a;
-}
-
-// The area of a piece's upper cap, in cells.
-double capArea(const Rock& r, const RockPiece& p)
-{
-    double total = 0.0;
-    unsigned corner = 0;
-    for (unsigned f = 0; f < p.polygonCount; ++f) {
-        const unsigned count = static_cast<unsigned>(p.polygonCounts[f]);
-        if (p.faceTypes[f] == 0) {
-            std::vector<std::pair<double, double>> ring;
-            for (unsigned c = 0; c < count; ++c) {
-                const MVector& s = p.surfaceCoords[static_cast<unsigned>(p.polygonConnects[corner + c])];
-                ring.emplace_back((s.x - r.uMin) / r.cellSizeU, (s.y - r.vMin) / r.cellSizeV);
-            }
-            total += twiceArea(ring) / 2.0;
-        }
-        corner += count;
-    }
-    return total;
-}
-
-// The area its outline encloses, in cells, the closing repeat taken once.
-double outlineArea(const Rock& r, const RockPiece& p)
-{
-    std::vector<std::pair<double, double>> ring;
-    const MIntArray& ids = p.outlineGridIds;
-    for (unsigned k = 0; k < ids.length(); ++k)
-        ring.emplace_back(ids[k] % r.vertexCountU, ids[k] / r.vertexCountU);
-    if (ring.size() > 1 && ring.front() == ring.back())
-        ring.pop_back();
-    return twiceArea(ring) / 2.0;
-}
-
 // A slab over a random fracture image with its deform target at rest; the target can then be
 // lifted at its (10, 10) corner, which lifts the plate by height · uv.
 struct Build {

@@ -583,3 +583,28 @@ TEST(SlabQuadMesher, SeamVerticesTakeTheKeysOfTheFirstColumnOrRow)
             EXPECT_GE(seam, 2);
         }
 }
+
+TEST(SlabQuadMesher, ACrossingComesFromTheEdgeThroughTheCell)
+{
+    // Cell (1, 1) of two outlines: on its left side x = 1 the edge (0, 0)-(1, 1) only ends at
+    // y = 1, the edge (1, 2)-(3, 1) that cuts the cell starts at y = 2; on its top side y = 2
+    // the edge (0, 1)-(1, 2) only ends at x = 1, the edge (2, 2)-(1, 0) starts at x = 2.
+    using Outline = std::vector<std::pair<double, double>>;
+    const Outline left = {{0, 0}, {1, 1}, {1, 2}, {3, 1}, {3, 3}, {0, 3}};
+    const Outline top = {{0, 1}, {1, 2}, {2, 2}, {1, 0}, {3, 0}, {3, 3}, {0, 3}};
+    Rig rig;
+    Rock& r = *rig.rock;
+    auto use = [&](const Outline& o) {
+        r.outlinePoints.clear();
+        for (const auto& q : o)
+            r.outlinePoints.append(MVector(q.first, q.second, 0.0));
+        r.outlinePoints.append(r.outlinePoints[0]);
+    };
+    use(left);
+    EXPECT_DOUBLE_EQ(r.outlineYAtX(1, 1, 2, 2), 2.0) << "D of cell (1, 1)";
+    EXPECT_DOUBLE_EQ(r.outlineYAtX(2, 1, 2, 1), 1.5) << "B of cell (1, 1)";
+    EXPECT_DOUBLE_EQ(r.outlineYAtX(1, 0, 1, 0), 1.0) << "B of cell (0, 0): the edge through it ends at y = 1";
+    use(top);
+    EXPECT_DOUBLE_EQ(r.outlineXAtY(2, 1, 2, 1), 2.0) << "C of cell (1, 1)";
+    EXPECT_DOUBLE_EQ(r.outlineXAtY(1, 1, 2, 2), 1.5) << "A of cell (1, 1)";
+}

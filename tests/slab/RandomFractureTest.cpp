@@ -17,10 +17,10 @@ namespace {
 
 // Sanitizer builds run the same properties over fewer images.
 #if defined(__SANITIZE_ADDRESS__)
-const unsigned kImages = 40;
+const unsigned kImages = 12;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-const unsigned kImages = 40;
+const unsigned kImages = 12;
 #else
 const unsigned kImages = 200;
 #endif

@@ -316,7 +316,16 @@ void Rock::buildQuadPiece(int piece)
     std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> cellPolygons;
     std::vector<std::vector<MPoint>> clipped;
     std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> clippedPolygons;
-    auto onOutline = [](const int* cls) { return cls[0] == 2 || cls[1] == 2 || cls[2] == 2 || cls[3] == 2; };
+    // A cell with a corner on the outline that an outline edge runs through: only there can the
+    // case text miss the outline's part of the cell (a cell no edge runs through is all in or out).
+    auto cutThrough = [&](const int* cls, int x, int y) {
+        if (cls[0] != 2 && cls[1] != 2 && cls[2] != 2 && cls[3] != 2)
+            return false;
+        for (unsigned i = 0; i + 1 < n; ++i)
+            if (entersBox(outlinePoints[i], outlinePoints[i + 1], x, x + 1, y, y + 1))
+                return true;
+        return false;
+    };
     // The slot of a point on the boundary of cell (x, y): a corner, or a crossing on a side.
     auto boundarySlot = [&](const MPoint& q, int x, int y) {
         const int X = static_cast<int>(std::floor(q.x + 0.5)), Y = static_cast<int>(std::floor(q.y + 0.5));
@@ -402,7 +411,7 @@ void Rock::buildQuadPiece(int piece)
             // the corner's single state cannot say which part of the cell is the piece's, and
             // the case text covers the wrong part; the cell then takes the outline clipped to it.
             // A side crossed twice has one slot for two points: such a cell keeps its case text.
-            if (onOutline(cls) && std::fabs(coveredArea(cellPolygons) - clipToCell(outlinePoints, x, y, clipped)) > 1e-6) {
+            if (cutThrough(cls, x, y) && std::fabs(coveredArea(cellPolygons) - clipToCell(outlinePoints, x, y, clipped)) > 1e-6) {
                 clippedPolygons.clear();
                 std::map<size_t, MPoint> taken;
                 bool fits = true;

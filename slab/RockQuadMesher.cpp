@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -501,6 +502,9 @@ void Rock::buildQuadPiece(int piece)
         if (s < 3 && X >= minX && X <= maxX && Y >= minY && Y <= maxY)
             index = slots[slotOf(X, Y, s)];
         if (index == -1) {
+            // An outline vertex no cap face stands on (a spike thinner than a cell side can
+            // hold): the piece cannot get its walls.
+            std::printf("Slab: piece %d cannot be meshed with quads, the piece is left out \n", piece);
             p.invalid = true;
             return;
         }

@@ -154,9 +154,16 @@ TEST(SlabRandomFracture, EveryPieceIsMeshedOverItsOutline)
             Build b(file, meshType);
             Rock& r = *b.rig.rock;
             ASSERT_GT(r.pieceCount, 2) << what.str();
-            for (int i = 1; i < r.pieceCount && meshType != 2; ++i) {
+            for (int i = 1; i < r.pieceCount; ++i) {
                 const RockPiece& p = b.rig.piece(i);
-                if (!p.live())
+                // A piece with cells is meshed, or left out with a message saying why.
+                if (!p.live()) {
+                    if (r.pieceCellCounts[static_cast<unsigned>(i)] > 0 &&
+                        b.printed.find("piece " + std::to_string(i) + " ") == std::string::npos)
+                        ADD_FAILURE() << what.str() << ", piece " << i << " is left out without a word";
+                    continue;
+                }
+                if (meshType == 2)
                     continue;
                 const double cap = capArea(r, p), outline = outlineArea(r, p);
                 if (std::fabs(cap - outline) > 1e-6)

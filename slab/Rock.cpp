@@ -105,6 +105,7 @@ void Rock::readDomain()
 MStatus Rock::reset()
 {
     framesPerSecond = MTime(1.0, MTime::kSeconds).as(MTime::uiUnit());
+    transformRestarts = true;
     periodicU = periodicV = false;
     if (!sourceSurface || !targetSurfaces[0] || !rockMesh) {
         buildInputsUsable(); // says what is missing
@@ -179,6 +180,13 @@ void Rock::meshPieces()
                 p.outlineNeighbours.remove(static_cast<unsigned>(e));
             }
         }
+        // A vertex dropped from the middle of a neighbour's straight run may be where this outline
+        // starts and ends: close it again on its new first entry.
+        const unsigned kept = p.outlineGridIds.length();
+        if (kept > 1 && p.outlineGridIds[0] != p.outlineGridIds[kept - 1]) {
+            p.outlineGridIds.append(p.outlineGridIds[0]);
+            p.outlineNeighbours.append(p.outlineNeighbours[0]);
+        }
         outlinePoints.clear();
         outlineOpen.clear();
         for (unsigned e = 0; e < p.outlineGridIds.length(); ++e) {
@@ -187,12 +195,15 @@ void Rock::meshPieces()
             outlineOpen.append(p.outlineNeighbours[e] == -1 ? 1 : 0);
         }
         outlineNeighbourIds = p.outlineNeighbours;
-        if (outlinePoints.length() > 2) {
+        // The outline ends with a copy of its first entry: a cap needs three corners besides it.
+        if (outlinePoints.length() > 3) {
             if (meshType == 1 || meshType == 2)
                 buildQuadPiece(i);
             else
                 buildSimplePiece(i);
         } else {
+            if (outlinePoints.length() > 0)
+                std::printf("Slab: piece %d is too thin to mesh, the piece is left out \n", i);
             p.invalid = true;
             p.removed = true;
         }
@@ -229,6 +240,12 @@ MStatus Rock::step()
     deltaTime = currentTime.value() - previousTime.value();
     previousTime = MTime(currentTime.value(), MTime::uiUnit());
     inverseDeltaTime = deltaTime > 0.0 ? 1.0 / deltaTime : 1.0;
+    // No time has passed at the start frame: what was played before the rebuild, or nothing at
+    // all, gives the debris released there no motion to inherit.
+    if (transformRestarts) {
+        previousTransform = transform;
+        transformRestarts = false;
+    }
     debris.clear();
     if (notBuilt || !rockMesh || !sourceSurface || !targetSurfaces[0])
         return MS::kSuccess;

@@ -102,8 +102,10 @@ public:
     void buildRampStrip(const TopoLayer& layer, const MPoint& upper, const MPoint& lower, const MFloatVector& uv,
                         const MFloatVector& nextEnd, const MFloatVector& previousEnd, MPointArray& sidePoints,
                         MFloatVectorArray& listG, MFloatVectorArray& listH, MDoubleArray& parameters);
-    double outlineYAtX(double x, double low, double high);
-    double outlineXAtY(double y, double low, double high);
+    // The outline's crossing of the cell side at x (or y) between low and high; the cell reaches
+    // from the side to otherX (otherY).
+    double outlineYAtX(double x, double low, double high, double otherX);
+    double outlineXAtY(double y, double low, double high, double otherY);
     static double segmentYAtX(double x, const MPoint& p, const MPoint& q);
     static double segmentXAtY(double y, const MPoint& p, const MPoint& q);
     bool isInsideOutline(double x, double y);
@@ -182,6 +184,8 @@ public:
     MMatrix worldDamageMatrix;
     // --- state
     bool notBuilt = true;
+    // Set by every build: the first step after it takes its own transform as the previous one.
+    bool transformRestarts = true;
     short seed = 0;
     RandomStream random;
     MFnNurbsSurface deformFn;

@@ -300,6 +300,9 @@ void relax(RockPiece& p, unsigned first, unsigned last, unsigned passes)
             MPoint& b = p.currentPoints[static_cast<unsigned>(p.springEnds[s])];
             const MVector d = b - a;
             const double L = p.springLengths[s];
+            // A spring without length (a pole, a collapsed edge) has no rest shape to restore.
+            if (L == 0.0)
+                continue;
             const double k = L * L / (d * d + L * L) - 0.5;
             a -= d * k;
             b += d * k;

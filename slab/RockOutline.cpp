@@ -236,6 +236,12 @@ void Rock::classifyOutlineEdges()
                     F.remove(uk);
                 }
             }
+        // Cutting the first corner leaves the old closing entry behind: the outline must end
+        // where it starts again, or the meshers and the straight-run test see a different piece.
+        if (O.length() > 1 && O[0] != O[O.length() - 1]) {
+            O[O.length() - 1] = O[0];
+            N[N.length() - 1] = N[0];
+        }
         O.append(O[0]);
         F.append(F[0]);
         const unsigned m = O.length();

@@ -7,8 +7,12 @@
 
 #include "foundation/RangeSort.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -37,43 +41,176 @@ struct CrossingPick {
             }
         }
     }
+    bool found() const { return haveInside || haveNear; }
     double result() const { return haveInside ? inside : haveNear ? nearEnd : 0.0; }
 };
 
-} // namespace
-
-double Rock::outlineYAtX(double x, double low, double high)
+// Whether the segment a-b runs through the inside of the box [x0, x1] x [y0, y1], not only along
+// its sides or through a corner.
+bool entersBox(const MVector& a, const MVector& b, double x0, double x1, double y0, double y1)
 {
-    CrossingPick pick;
-    for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
-        const MVector& a = outlinePoints[i];
-        const MVector& b = outlinePoints[i + 1];
-        if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
+    double t0 = 0.0, t1 = 1.0;
+    const double d[2] = {b.x - a.x, b.y - a.y}, from[2] = {a.x, a.y}, lo[2] = {x0, y0}, hi[2] = {x1, y1};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0.0) {
+            if (from[axis] <= lo[axis] || from[axis] >= hi[axis])
+                return false;
             continue;
-        const double y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
-        pick.offer(y, low, high);
+        }
+        double enter = (lo[axis] - from[axis]) / d[axis], leave = (hi[axis] - from[axis]) / d[axis];
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
     }
-    return pick.result();
+    return t1 - t0 > 1e-9;
 }
 
-double Rock::outlineXAtY(double y, double low, double high)
+double twiceArea(const std::vector<MPoint>& ring)
 {
-    CrossingPick pick;
-    for (unsigned i = 0; i + 1 < outlinePoints.length(); ++i) {
-        const MVector& a = outlinePoints[i];
-        const MVector& b = outlinePoints[i + 1];
-        if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
-            continue;
-        double x;
-        if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
-            x = b.x;
-        else if (std::fabs(a.y - y) < 0.001)
-            x = a.x;
-        else
-            x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-        pick.offer(x, low, high);
+    double a = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const MPoint& p = ring[i];
+        const MPoint& q = ring[(i + 1) % ring.size()];
+        a += p.x * q.y - q.x * p.y;
     }
-    return pick.result();
+    return a;
+}
+
+double coveredArea(const std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>>& polygons)
+{
+    double a = 0.0;
+    for (const auto& polygon : polygons)
+        a += twiceArea(polygon.first) / 2.0;
+    return a;
+}
+
+// The closed outline (its last entry repeating the first) clipped to the box [x0, x0 + 1] x
+// [y0, y0 + 1], as simple loops; the result is the area they cover. Outline vertices lie on grid
+// points, so every point of a loop lies on the box's boundary.
+double clipToCell(const MVectorArray& outline, int x0, int y0, std::vector<std::vector<MPoint>>& loops)
+{
+    std::vector<MPoint> ring, next;
+    for (unsigned i = 0; i + 1 < outline.length(); ++i)
+        ring.emplace_back(outline[i].x, outline[i].y, 0.0);
+    auto clip = [&](int axis, double bound, bool keepAbove) {
+        next.clear();
+        auto coord = [&](const MPoint& q) { return axis == 0 ? q.x : q.y; };
+        auto in = [&](const MPoint& q) { return keepAbove ? coord(q) >= bound : coord(q) <= bound; };
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const MPoint& a = ring[i];
+            const MPoint& b = ring[(i + 1) % ring.size()];
+            if (in(a))
+                next.push_back(a);
+            if (in(a) != in(b)) {
+                const double t = (bound - coord(a)) / (coord(b) - coord(a));
+                MPoint c = a + (b - a) * t;
+                (axis == 0 ? c.x : c.y) = bound;
+                next.push_back(c);
+            }
+        }
+        ring.swap(next);
+    };
+    clip(0, x0, true);
+    clip(0, x0 + 1, false);
+    clip(1, y0, true);
+    clip(1, y0 + 1, false);
+    const double area = ring.size() > 2 ? twiceArea(ring) / 2.0 : 0.0;
+
+    // Clipping joins the parts of a cell along its sides: drop repeated points and the spikes
+    // that run out along a side and back, then cut the ring where it meets itself.
+    auto same = [](const MPoint& a, const MPoint& b) { return planarDistance(a, b) < kNear; };
+    for (bool changed = true; changed && ring.size() > 2;) {
+        changed = false;
+        for (size_t i = 0; i < ring.size() && ring.size() > 2; ++i) {
+            const MPoint& prev = ring[(i + ring.size() - 1) % ring.size()];
+            const MPoint& here = ring[i];
+            const MPoint& after = ring[(i + 1) % ring.size()];
+            const MVector in = here - prev, out = after - here;
+            const bool backtrack = std::fabs(in.x * out.y - in.y * out.x) < 1e-12 && in.x * out.x + in.y * out.y < 0.0;
+            if (same(here, prev) || backtrack) {
+                ring.erase(ring.begin() + static_cast<long>(i));
+                changed = true;
+                break;
+            }
+        }
+    }
+    loops.clear();
+    std::vector<std::vector<MPoint>> pending(1, ring);
+    while (!pending.empty()) {
+        std::vector<MPoint> loop = pending.back();
+        pending.pop_back();
+        bool split = false;
+        for (size_t i = 0; i < loop.size() && !split; ++i)
+            for (size_t j = i + 1; j < loop.size() && !split; ++j)
+                if (same(loop[i], loop[j])) {
+                    pending.emplace_back(loop.begin() + static_cast<long>(i), loop.begin() + static_cast<long>(j));
+                    std::vector<MPoint> rest(loop.begin(), loop.begin() + static_cast<long>(i));
+                    rest.insert(rest.end(), loop.begin() + static_cast<long>(j), loop.end());
+                    pending.push_back(rest);
+                    split = true;
+                }
+        if (!split && loop.size() > 2 && twiceArea(loop) > 1e-9)
+            loops.push_back(loop);
+    }
+    return area;
+}
+
+} // namespace
+
+// A cell side can touch several outline edges: one that only ends on it, runs along it or passes
+// the cell's corner does not bound the cell, and its value would put the cut on the wrong edge and
+// leave a sliver uncovered. The crossing is taken from the edges that run through the cell (the
+// cell spans the query line to `otherX`, or `otherY`, and low to high); only when none gives a
+// value are all edges asked. `crossing` gives an edge's value, or false when it has none.
+namespace {
+
+template <class Crossing>
+double pickCrossing(const MVectorArray& outline, double low, double high, double x0, double x1, double y0, double y1,
+                    Crossing crossing)
+{
+    for (bool ownEdges : {true, false}) {
+        CrossingPick pick;
+        double value;
+        for (unsigned i = 0; i + 1 < outline.length(); ++i) {
+            const MVector& a = outline[i];
+            const MVector& b = outline[i + 1];
+            if ((!ownEdges || entersBox(a, b, x0, x1, y0, y1)) && crossing(a, b, value))
+                pick.offer(value, low, high);
+        }
+        if (pick.found())
+            return pick.result();
+    }
+    return 0.0;
+}
+
+} // namespace
+
+double Rock::outlineYAtX(double x, double low, double high, double otherX)
+{
+    return pickCrossing(outlinePoints, low, high, std::min(x, otherX), std::max(x, otherX), low, high,
+                        [x](const MVector& a, const MVector& b, double& y) {
+                            if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
+                                return false;
+                            y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+                            return true;
+                        });
+}
+
+double Rock::outlineXAtY(double y, double low, double high, double otherY)
+{
+    return pickCrossing(outlinePoints, low, high, low, high, std::min(y, otherY), std::max(y, otherY),
+                        [y](const MVector& a, const MVector& b, double& x) {
+                            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
+                                return false;
+                            if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
+                                x = b.x;
+                            else if (std::fabs(a.y - y) < 0.001)
+                                x = a.x;
+                            else
+                                x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+                            return true;
+                        });
 }
 
 double Rock::segmentYAtX(double x, const MPoint& p, const MPoint& q)
@@ -177,6 +314,27 @@ void Rock::buildQuadPiece(int piece)
     std::vector<MPoint> polyPoints;
     std::vector<size_t> polySlots;
     std::vector<int> faceIndices;
+    std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> cellPolygons;
+    std::vector<std::vector<MPoint>> clipped;
+    std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> clippedPolygons;
+    // A cell with a corner on the outline that an outline edge runs through: only there can the
+    // case text miss the outline's part of the cell (a cell no edge runs through is all in or out).
+    auto cutThrough = [&](const int* cls, int x, int y) {
+        if (cls[0] != 2 && cls[1] != 2 && cls[2] != 2 && cls[3] != 2)
+            return false;
+        for (unsigned i = 0; i + 1 < n; ++i)
+            if (entersBox(outlinePoints[i], outlinePoints[i + 1], x, x + 1, y, y + 1))
+                return true;
+        return false;
+    };
+    // The slot of a point on the boundary of cell (x, y): a corner, or a crossing on a side.
+    auto boundarySlot = [&](const MPoint& q, int x, int y) {
+        const int X = static_cast<int>(std::floor(q.x + 0.5)), Y = static_cast<int>(std::floor(q.y + 0.5));
+        const bool onX = std::fabs(q.x - X) < kNear, onY = std::fabs(q.y - Y) < kNear;
+        if (onX && onY)
+            return slotOf(X, Y, 0);
+        return onY ? slotOf(x, Y, 1) : slotOf(X, y, 2);
+    };
     for (int y = minY; y < maxY; ++y)
         for (int x = minX; x < maxX; ++x) {
             const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
@@ -200,6 +358,7 @@ void Rock::buildQuadPiece(int piece)
                 if (next == 1 || prev == 1 || (next == 0 && prev == 0))
                     s[j] = 1;
             }
+            cellPolygons.clear();
             const std::string text = caseTable[static_cast<unsigned>(8 * s[0] + 4 * s[1] + 2 * s[2] + s[3])].asChar();
             size_t start = 0;
             while (start <= text.size()) {
@@ -216,13 +375,13 @@ void Rock::buildQuadPiece(int piece)
                         polySlots.push_back(slotOf(cx[j], cy[j], 0));
                     } else if (ch == 'A' || ch == 'C') {
                         const int row = ch == 'A' ? y : y + 1;
-                        const double xa = outlineXAtY(row, x, x + 1);
+                        const double xa = outlineXAtY(row, x, x + 1, ch == 'A' ? y + 1 : y);
                         polyPoints.emplace_back(xa, row, 0.0);
                         polySlots.push_back(xa == x ? slotOf(x, row, 0) : xa == x + 1 ? slotOf(x + 1, row, 0)
                                                                                       : slotOf(x, row, 1));
                     } else {
                         const int column = ch == 'B' ? x + 1 : x;
-                        const double yb = outlineYAtX(column, y, y + 1);
+                        const double yb = outlineYAtX(column, y, y + 1, ch == 'B' ? x : x + 1);
                         polyPoints.emplace_back(column, yb, 0.0);
                         polySlots.push_back(yb == y ? slotOf(column, y, 0) : yb == y + 1 ? slotOf(column, y + 1, 0)
                                                                                          : slotOf(column, y, 2));
@@ -247,13 +406,41 @@ void Rock::buildQuadPiece(int piece)
                 }
                 if (!isInsideOutline(centroid.x, centroid.y))
                     continue;
+                cellPolygons.emplace_back(polyPoints, polySlots);
+            }
+            // Where the outline meets a cell corner with two edges that both run into the cell,
+            // the corner's single state cannot say which part of the cell is the piece's, and
+            // the case text covers the wrong part; the cell then takes the outline clipped to it.
+            // A side crossed twice has one slot for two points: such a cell keeps its case text.
+            if (cutThrough(cls, x, y) && std::fabs(coveredArea(cellPolygons) - clipToCell(outlinePoints, x, y, clipped)) > 1e-6) {
+                clippedPolygons.clear();
+                std::map<size_t, MPoint> taken;
+                bool fits = true;
+                for (const std::vector<MPoint>& loop : clipped) {
+                    polySlots.clear();
+                    for (const MPoint& q : loop) {
+                        const size_t slot = boundarySlot(q, x, y);
+                        const int index = slots[slot];
+                        const MPoint there = index == -1 ? q
+                                                         : MPoint((p.surfaceCoords[static_cast<unsigned>(index)].x - uMin) / cellSizeU,
+                                                                  (p.surfaceCoords[static_cast<unsigned>(index)].y - vMin) / cellSizeV, 0.0);
+                        const MPoint& first = taken.emplace(slot, there).first->second;
+                        fits = fits && planarDistance(first, q) < kNear && planarDistance(there, q) < kNear;
+                        polySlots.push_back(slot);
+                    }
+                    clippedPolygons.emplace_back(loop, polySlots);
+                }
+                if (fits)
+                    cellPolygons.swap(clippedPolygons);
+            }
+            for (const auto& polygon : cellPolygons) {
                 faceIndices.clear();
-                for (size_t k = 0; k < polyPoints.size(); ++k) {
-                    int& slot = slots[polySlots[k]];
+                for (size_t k = 0; k < polygon.first.size(); ++k) {
+                    int& slot = slots[polygon.second[k]];
                     if (slot == -1) {
                         slot = static_cast<int>(p.surfaceCoords.length());
-                        p.surfaceCoords.append(
-                            MVector(uMin + polyPoints[k].x * cellSizeU, vMin + polyPoints[k].y * cellSizeV, 0.0));
+                        p.surfaceCoords.append(MVector(uMin + polygon.first[k].x * cellSizeU,
+                                                       vMin + polygon.first[k].y * cellSizeV, 0.0));
                     }
                     faceIndices.push_back(slot);
                     p.vertexTable.append(slot);
@@ -315,6 +502,9 @@ void Rock::buildQuadPiece(int piece)
         if (s < 3 && X >= minX && X <= maxX && Y >= minY && Y <= maxY)
             index = slots[slotOf(X, Y, s)];
         if (index == -1) {
+            // An outline vertex no cap face stands on (a spike thinner than a cell side can
+            // hold): the piece cannot get its walls.
+            std::printf("Slab: piece %d cannot be meshed with quads, the piece is left out \n", piece);
             p.invalid = true;
             return;
         }

@@ -271,3 +271,134 @@ TEST(SlabBuild, UVsReachTheOutputMesh)
     EXPECT_EQ(fn.numUVs(), static_cast<int>(rig.mesh->uValues.length()));
     EXPECT_EQ(fn.numPolygons(), rig.mesh->numPolygons);
 }
+
+TEST(SlabBuild, ReleaseMeasuresTheCentreOrTheWorstOutlineSample)
+{
+    // Lifting the CV at (10, 10) by 4 lifts the plate by 4uv. A piece's centre measure is 4uv at
+    // its centre; its edge measure the most any outline sample moved, at its box corner farthest
+    // from (0, 0). The test passes only when the measure exceeds Tensile.
+    struct Case {
+        const char* name;
+        bool edgeDelta;
+        double tensile; // relative to the measure: the measure plus this
+        bool released;
+    };
+    const Case cases[] = {
+        {"centre, well below", false, 0.5, false}, {"centre, just above", false, -1e-6, true},
+        {"centre, equal", false, 0.0, false},      {"edge, equal", true, 0.0, false},
+        {"edge, just above", true, -1e-6, true},
+    };
+    for (const Case& c : cases)
+        for (int piece = 1; piece <= 4; ++piece) {
+            SCOPED_TRACE(testing::Message() << c.name << ", piece " << piece);
+            Rig rig;
+            Rock& r = *rig.rock;
+            boxes(r, 4, 2);
+            r.debrisFlag = true;
+            r.edgeDeltaFlag = c.edgeDelta;
+            r.reset();
+            rig.moveDeform([](const MPoint& q) { return q.x == 10.0 && q.y == 10.0 ? MVector(0, 0, 4) : MVector(); });
+            const double u = r.pieceCentres[static_cast<unsigned>(piece)].x, v = r.pieceCentres[static_cast<unsigned>(piece)].y;
+            const double measure = c.edgeDelta ? 4.0 * (u + 0.25) * (v + 0.25) : 4.0 * u * v;
+            r.tensile = measure + c.tensile;
+            frame(r, 1.0);
+            EXPECT_NEAR(r.releaseDelta[static_cast<unsigned>(piece)], measure, 1e-12);
+            EXPECT_EQ(rig.piece(piece).released || rig.piece(piece).removed, c.released);
+        }
+}
+
+TEST(SlabBuild, DebrisAngleLoosensPiecesTurnedInTheirPlane)
+{
+    // UnShared "Debris Angle": a piece comes loose when the target turns it about its normal by
+    // more than 0.01 radians; moving it does not.
+    struct Case {
+        const char* name;
+        double degrees;
+        MVector shift;
+        bool loose;
+    };
+    const Case cases[] = {
+        {"at rest", 0.0, MVector(), false},
+        {"moved", 0.0, MVector(3, -2, 1), false},
+        {"turned 0.3 degrees", 0.3, MVector(), false},
+        {"turned 2 degrees", 2.0, MVector(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        Rock& r = *rig.rock;
+        boxes(r, 4, 2);
+        r.unSharedOption = 0;
+        r.reset();
+        const double a = c.degrees * M_PI / 180.0;
+        rig.moveDeform([&](const MPoint& q) {
+            const MVector d = q - MPoint(5, 5, 0);
+            return MVector(std::cos(a) * d.x - std::sin(a) * d.y, std::sin(a) * d.x + std::cos(a) * d.y, 0) - d + c.shift;
+        });
+        frame(r, 1.0);
+        for (int i = 1; i <= 4; ++i)
+            EXPECT_EQ(rig.piece(i).loose, c.loose) << "piece " << i;
+    }
+}
+
+TEST(SlabBuild, EdgesOpenTowardsLooseNeighbours)
+{
+    // Four 2 x 2 boxes: piece 1 lower left, 2 lower right, 3 upper left, 4 upper right.
+    {
+        SCOPED_TRACE("cracked edges");
+        Rig rig;
+        Rock& r = *rig.rock;
+        boxes(r, 4, 2);
+        r.reset();
+        for (int i : {2, 3})
+            for (std::uint32_t j = 0; j < rig.piece(i).crackBits->bitCount(); ++j)
+                rig.piece(i).crackBits->set(j, true);
+        rig.piece(1).loose = true; // piece 2's crack samples on its border with 1 open
+        rig.piece(3).loose = true; // every crack sample of piece 3 opens
+        rig.mesh->openCrackedEdges();
+        for (int i : {2, 3, 4}) {
+            const RockPiece& p = rig.piece(i);
+            for (unsigned j = 0; j < p.outlineVertexPoints.length(); ++j) {
+                const bool open = (i == 2 && p.outlineNeighbours[j] == 1) || i == 3;
+                const unsigned wall = static_cast<unsigned>(p.capFaceCount) + j;
+                EXPECT_EQ(p.faceCapFlags[wall] == 1, open || p.faceTypes[wall] == 3) << "piece " << i << " wall " << j;
+                EXPECT_EQ(p.sharedKeys[static_cast<unsigned>(p.outlineVertexPoints[j])] == -1, open)
+                    << "piece " << i << " sample " << j;
+            }
+        }
+    }
+    // Piece 4's outline, refined at every grid line: (2, 2), (3, 2), (4, 2), (4, 3), (4, 4),
+    // (3, 4), (2, 4), (2, 3); its first two walls face piece 2, its last two piece 3, the others
+    // are slab border.
+    for (bool last : {false, true})
+        for (double threshold : {1.0, 1.0 + 1e-9}) {
+            SCOPED_TRACE(testing::Message() << "shared edges, crack at the " << (last ? "last" : "first")
+                                            << " sample, threshold " << threshold);
+            Rig rig;
+            Rock& r = *rig.rock;
+            boxes(r, 4, 2);
+            r.meshType = 2;
+            r.reset();
+            rig.piece(1).loose = true;
+            RockPiece& four = rig.piece(4);
+            const unsigned n = four.outlineVertexPoints.length();
+            ASSERT_EQ(n, 8u);
+            const unsigned cracked = last ? n - 1 : 0;
+            four.crackBits->set(cracked, true);
+            rig.moveDeform(MVector(0, 0, 1)); // every sample moved by exactly 1
+            rig.mesh->openSharedEdges(*rig.source, *rig.deform, threshold);
+            const RockPiece& two = rig.piece(2);
+            for (unsigned j = 0; j < two.outlineVertexPoints.length(); ++j) {
+                const unsigned wall = static_cast<unsigned>(two.capFaceCount) + j;
+                EXPECT_EQ(two.faceCapFlags[wall] == 1, two.outlineNeighbours[j] == 1 || two.faceTypes[wall] == 3)
+                    << "piece 2 wall " << j;
+            }
+            // The cracked sample opens its own wall and the walls either side of it.
+            for (unsigned j = 0; j < n; ++j) {
+                const unsigned wall = static_cast<unsigned>(four.capFaceCount) + j;
+                const bool beside = j == cracked || j == (cracked + 1) % n || j == (cracked + n - 1) % n;
+                EXPECT_EQ(four.faceCapFlags[wall] == 1, (threshold == 1.0 && beside) || four.faceTypes[wall] == 3)
+                    << "piece 4 wall " << j;
+            }
+        }
+}

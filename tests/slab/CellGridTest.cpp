@@ -2,6 +2,7 @@
 #include "SlabRig.h"
 
 #include <set>
+#include <unistd.h>
 
 #include "foundation/RandomStream.h"
 
@@ -376,5 +377,48 @@ TEST(SlabLabelling, FillsVisitCellsInTheRecursiveOrder)
             r.floodFill(sx, sy, 1);
         for (int c = 0; c < ref.w * ref.h; ++c)
             ASSERT_EQ(r.cellLabels[static_cast<unsigned>(c)], ref.labels[static_cast<size_t>(c)]) << "cell " << c;
+    }
+}
+
+TEST(SlabFractureFile, AutomaticAndNormalisedThresholds)
+{
+    // Stripes two columns wide, grey 0.4 and 0.6 in turn: two bright stripes make two pieces,
+    // one threshold below every value makes one piece and so the box pattern.
+    const std::string path = writeGreyImage("stripes_" + std::to_string(getpid()), 8, 4,
+                                            [](unsigned x, unsigned) { return (x / 2) % 2 ? 153 : 102; });
+    struct Case {
+        const char* name;
+        bool normalise, automatic;
+        float threshold, expectedThreshold, darkValue;
+        bool boxes;
+    };
+    const Case cases[] = {
+        {"fixed below every value", false, false, 0.3f, 0.3f, 0.4f, true},
+        {"automatic: the mean", false, true, 0.3f, 0.5f, 0.4f, false},
+        {"fixed above every value", false, false, 0.9f, 0.9f, 0.4f, true},
+        // Stretched between the smaller of 0 and the values and the larger of 1 and the values:
+        // 0.4 and 0.6 become 0 and 1.
+        {"normalised, fixed", true, false, 0.9f, 0.9f, 0.0f, false},
+        {"normalised, automatic", true, true, 0.9f, 0.5f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        Rock& r = *rig.rock;
+        r.fractureOption = 2;
+        r.fractureFile = MString(path.c_str());
+        r.fractureThreshold = c.threshold;
+        r.normalizeValues = c.normalise;
+        r.autoThreshold = c.automatic;
+        r.reset();
+        EXPECT_NEAR(r.fractureThreshold, c.expectedThreshold, 1e-6);
+        EXPECT_EQ(r.presetLabels, c.boxes);
+        ASSERT_EQ(r.cellValues.length(), 32u);
+        EXPECT_NEAR(r.cellValues[0], c.darkValue, 1e-6);
+        if (!c.boxes) {
+            EXPECT_EQ(r.pieceCount, 3) << "two pieces";
+            EXPECT_EQ(rig.label(2, 0), 1);
+            EXPECT_EQ(rig.label(6, 3), 2);
+        }
     }
 }

@@ -217,7 +217,7 @@ std::vector<std::vector<std::pair<double, double>>> upperFaces(Rig& rig)
     return faces;
 }
 
-void quadOutline(Rig& rig, std::initializer_list<std::pair<double, double>> points)
+void quadOutline(Rig& rig, const std::vector<std::pair<double, double>>& points)
 {
     Rock& r = *rig.rock;
     r.pieceCentres.setLength(2);
@@ -375,4 +375,236 @@ TEST(SlabQuadMesher, ThresholdPiecesMeshWholeAndShareTheirBorders)
         EXPECT_GT(rig.mesh->numPoints, 0);
         EXPECT_EQ(rig.mesh->faceTypes().length(), static_cast<unsigned>(rig.mesh->numPolygons));
     }
+}
+
+TEST(SlabQuadMesher, CapsCoverTheOutlineWhereEdgesMeetOnCellSides)
+{
+    // Outlines where another edge ends at the cell side the crossing is looked for on: its end
+    // point, taken for the crossing, would cut the wrong triangle and leave the cell uncovered.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> outline;
+        double twiceArea;
+    };
+    const Case cases[] = {
+        // Cell (1, 1) needs D on x = 1: the edge (0, 0)-(1, 1) ends there at y = 1, the edge
+        // (1, 2)-(3, 1) that cuts the cell starts at y = 2.
+        {"left side", {{0, 0}, {1, 1}, {1, 2}, {3, 1}, {3, 3}, {0, 3}}, 11},
+        // Cell (1, 1) needs C on y = 2: the edge (0, 1)-(1, 2) ends there at x = 1, the edge
+        // (2, 2)-(1, 0) that cuts the cell starts at x = 2.
+        {"top side", {{0, 1}, {1, 2}, {2, 2}, {1, 0}, {3, 0}, {3, 3}, {0, 3}}, 13},
+        // Corner (1, 1) of cell (1, 1) is on the outline with both neighbouring corners off the
+        // piece, the opposite corner on it: the corner counts as on the piece (case 10).
+        {"tip in a corner", {{1, 1}, {3, 2}, {2, 3}}, 3},
+        // A bay whose inner corner (1, 4) sits on the corner of cell (1, 3), both its edges
+        // running into that cell: the piece covers two wedges of the cell that meet at the
+        // corner, which no case text describes.
+        {"wedges meeting in a corner", {{0, 0}, {6, 0}, {6, 1}, {2, 1}, {1, 4}, {5, 3}, {6, 3}, {6, 5}, {0, 5}}, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.layLabels(6, 5, std::vector<int>(30, 1), true);
+        quadOutline(rig, c.outline);
+        ASSERT_FALSE(rig.piece(1).invalid);
+        EXPECT_NEAR(2.0 * capArea(*rig.rock, rig.piece(1)), c.twiceArea, 1e-9) << "the upper cap covers the outline";
+    }
+}
+
+TEST(SlabQuadMesher, EveryCaseTextGivesItsPolygons)
+{
+    // Cell (1, 1) of a 3 x 3 box, under an outline shaped like a star round the cell's centre:
+    // towards a corner that is on the piece the star reaches past it, towards one that is off it
+    // stays near the centre; towards a side between two corners on the piece it reaches past the
+    // side, between two corners off it stays inside, and between one on and one off it crosses
+    // the side at its middle. The cell's upper faces are then the polygons of its case text:
+    // digits the corners (1, 1), (2, 1), (2, 2), (1, 2); A to D the side middles, bottom, right,
+    // top, left.
+    const char* texts[16] = {"",          "C3D",   "B2C",       "B23D",      "A1B",   "A13D|1BC3", "A12C",      "A13D|123",
+                             "0AD",       "0AC3",  "0AB2|02CD", "0AB2|023",  "01BD",  "013|1BC3",  "012|02CD",  "0123"};
+    using Point = std::pair<double, double>;
+    const Point centre(1.5, 1.5);
+    const Point corners[4] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+    const Point sides[4] = {{1.5, 1}, {2, 1.5}, {1.5, 2}, {1, 1.5}}; // A, B, C, D
+    auto towards = [&](const Point& p, double f) {
+        return Point(centre.first + f * (p.first - centre.first), centre.second + f * (p.second - centre.second));
+    };
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE(testing::Message() << "case " << c << " \"" << texts[c] << "\"");
+        const bool on[4] = {(c & 8) != 0, (c & 4) != 0, (c & 2) != 0, (c & 1) != 0};
+        std::vector<Point> outline;
+        for (int j = 0; j < 4; ++j) {
+            const Point corner = towards(corners[j], on[j] ? 2.0 : 0.3);
+            const int next = (j + 1) % 4;
+            const Point side = towards(sides[j], on[j] && on[next] ? 2.0 : !on[j] && !on[next] ? 0.6 : 1.0);
+            std::vector<Point> ring = {corner, side};
+            // The mesher only visits the cells of the outline's box: from the first corner on
+            // the piece a bridge of no width runs round the cell, out to (2.7, 2.7) and back.
+            if (on[j] && std::find(on, on + j, true) == on + j) {
+                Point out(1.2, -1.2), far(1.2, 1.2);
+                for (int turn = 0; turn < j; ++turn) {
+                    out = Point(-out.second, out.first);
+                    far = Point(-far.second, far.first);
+                }
+                out = Point(centre.first + out.first, centre.second + out.second);
+                far = Point(centre.first + far.first, centre.second + far.second);
+                ring = {corner, out, far, out, corner, side};
+            }
+            outline.insert(outline.end(), ring.begin(), ring.end());
+        }
+        Rig rig;
+        rig.layLabels(3, 3, std::vector<int>(9, 1), true);
+        quadOutline(rig, outline);
+
+        std::vector<std::vector<Point>> expected;
+        std::vector<Point> polygon;
+        for (const char* t = texts[c];; ++t) {
+            if (*t == '|' || *t == '\0') {
+                if (!polygon.empty())
+                    expected.push_back(polygon);
+                polygon.clear();
+                if (*t == '\0')
+                    break;
+            } else {
+                polygon.push_back(*t >= '0' && *t <= '3' ? corners[*t - '0'] : sides[*t - 'A']);
+            }
+        }
+        std::vector<std::vector<Point>> inCell;
+        for (const auto& face : upperFaces(rig)) {
+            bool inside = true;
+            for (const Point& q : face)
+                inside = inside && q.first >= 1 && q.first <= 2 && q.second >= 1 && q.second <= 2;
+            if (inside)
+                inCell.push_back(face);
+        }
+        EXPECT_EQ(inCell, expected);
+    }
+}
+
+TEST(SlabMeshers, CapsFaceAwayFromEachOtherAndWallsGetTheirStrips)
+{
+    // The plate's normal is +Z and outlines run counter-clockwise in (u, v): the upper caps face
+    // up, the lower caps (their corners reversed) face down, in space and in UV alike. Each wall
+    // quad of an edge from outline sample j to the next sample k takes the UVs k, j, then j and k
+    // moved TexThickness to the right of the edge.
+    for (short meshType : {short(0), short(1)}) {
+        SCOPED_TRACE(meshType == 0 ? "simple" : "quads");
+        Rig rig;
+        fourBoxes(*rig.rock, meshType);
+        rig.rock->reset();
+        const RockPiece& p = rig.piece(1);
+        ASSERT_TRUE(p.live());
+        unsigned corner = 0;
+        int up = 0, down = 0;
+        for (unsigned f = 0; f < p.polygonCount; ++f) {
+            const unsigned n = static_cast<unsigned>(p.polygonCounts[f]);
+            auto at = [&](unsigned c) { return p.polygonConnects[corner + c % n]; };
+            auto uv = [&](unsigned c) {
+                const unsigned id = static_cast<unsigned>(p.uvIds[corner + c % n]);
+                return MFloatVector(p.uArray[id], p.vArray[id], 0.0f);
+            };
+            if (p.faceTypes[f] <= 1) {
+                MVector normal(0.0, 0.0, 0.0);
+                double uvArea = 0.0;
+                for (unsigned c = 0; c < n; ++c) {
+                    normal += (p.points[static_cast<unsigned>(at(c))] - p.points[static_cast<unsigned>(at(0))]) ^
+                              (p.points[static_cast<unsigned>(at(c + 1))] - p.points[static_cast<unsigned>(at(0))]);
+                    uvArea += uv(c).x * uv(c + 1).y - uv(c + 1).x * uv(c).y;
+                }
+                const double sign = p.faceTypes[f] == 0 ? 1.0 : -1.0;
+                EXPECT_GT(sign * normal.z, 0.0) << "face " << f;
+                EXPECT_GT(sign * uvArea, 0.0) << "face " << f;
+                (p.faceTypes[f] == 0 ? up : down) += 1;
+            } else {
+                // Upper cap points: the wall's corners 1 and 0 (j and k); their UVs are the cap's.
+                const int j = at(1), k = at(0);
+                const MFloatVector wj(p.uArray[static_cast<unsigned>(j)], p.vArray[static_cast<unsigned>(j)], 0.0f);
+                const MFloatVector wk(p.uArray[static_cast<unsigned>(k)], p.vArray[static_cast<unsigned>(k)], 0.0f);
+                MFloatVector edge = wk - wj;
+                edge.normalize();
+                const MFloatVector right = MFloatVector(edge.y, -edge.x, 0.0f) * static_cast<float>(rig.rock->texThickness);
+                const MFloatVector expected[4] = {wk, wj, wj + right, wk + right};
+                for (unsigned c = 0; c < 4; ++c)
+                    EXPECT_LT((uv(c) - expected[c]).length(), 1e-5f) << "wall " << f << " corner " << c;
+            }
+            corner += n;
+        }
+        EXPECT_EQ(up, down);
+        EXPECT_GT(up, 0);
+    }
+}
+
+TEST(SlabQuadMesher, SeamVerticesTakeTheKeysOfTheFirstColumnOrRow)
+{
+    // A 6 x 3 grid round a tube (two 3 x 3 pieces), and the same tube turned so that V is the
+    // periodic direction (a 3 x 6 grid). On the seam the last piece's outline vertices take the
+    // keys of the vertices at the start of the grid, where the first piece has the same keys.
+    auto tubeV = [] {
+        return surfaceData(2, 8, 1, 3, knots({0, 1}), knots({-2, -1, 0, 1, 2, 3, 4, 5, 6, 7}),
+                           [](int i, int j) {
+                               const double a = 2.0 * M_PI * (j % 5) / 5.0;
+                               return MPoint(5.0 * std::cos(a), 5.0 * std::sin(a), 10.0 * i);
+                           },
+                           MFnNurbsSurface::kOpen, MFnNurbsSurface::kPeriodic);
+    };
+    for (bool alongU : {true, false})
+        for (short meshType : {short(0), short(1)}) {
+            SCOPED_TRACE(testing::Message() << (alongU ? "seam in U" : "seam in V") << ", mesh type " << meshType);
+            Rig rig(alongU ? std::function<MObject()>(tube) : std::function<MObject()>(tubeV));
+            Rock& r = *rig.rock;
+            r.cellCountU = alongU ? 6 : 3;
+            r.cellCountV = alongU ? 3 : 6;
+            r.boxSizeU = r.boxSizeV = 3;
+            r.meshType = meshType;
+            r.reset();
+            ASSERT_EQ(alongU, r.periodicU);
+            ASSERT_NE(alongU, r.periodicV);
+            const RockPiece& first = rig.piece(1);
+            const RockPiece& last = rig.piece(2);
+            ASSERT_TRUE(first.live() && last.live());
+            const int perKey = meshType == 0 ? 1 : 3;
+            int seam = 0;
+            for (unsigned k = 0; k < last.outlineKeys.length(); ++k) {
+                const double u = (last.outlineU[k] - r.uMin) / r.cellSizeU, v = (last.outlineV[k] - r.vMin) / r.cellSizeV;
+                const bool onSeam = alongU ? std::fabs(u - 6) < 1e-4 : std::fabs(v - 6) < 1e-4;
+                if (!onSeam)
+                    continue;
+                ++seam;
+                const int X = alongU ? 0 : static_cast<int>(std::lround(u));
+                const int Y = alongU ? static_cast<int>(std::lround(v)) : 0;
+                EXPECT_EQ(last.outlineKeys[k], perKey * (Y * r.vertexCountU + X)) << "sample " << k;
+                bool matched = false;
+                for (unsigned q = 0; q < first.outlineKeys.length(); ++q)
+                    matched = matched || (std::fabs(first.outlineU[q] - (r.uMin + X * r.cellSizeU)) < 1e-6 &&
+                                          std::fabs(first.outlineV[q] - (r.vMin + Y * r.cellSizeV)) < 1e-6 &&
+                                          first.outlineKeys[q] == last.outlineKeys[k]);
+                EXPECT_TRUE(matched) << "sample " << k << " has the key of the first piece's vertex";
+            }
+            EXPECT_GE(seam, 2);
+        }
+}
+
+TEST(SlabQuadMesher, ACrossingComesFromTheEdgeThroughTheCell)
+{
+    // Cell (1, 1) of two outlines: on its left side x = 1 the edge (0, 0)-(1, 1) only ends at
+    // y = 1, the edge (1, 2)-(3, 1) that cuts the cell starts at y = 2; on its top side y = 2
+    // the edge (0, 1)-(1, 2) only ends at x = 1, the edge (2, 2)-(1, 0) starts at x = 2.
+    using Outline = std::vector<std::pair<double, double>>;
+    const Outline left = {{0, 0}, {1, 1}, {1, 2}, {3, 1}, {3, 3}, {0, 3}};
+    const Outline top = {{0, 1}, {1, 2}, {2, 2}, {1, 0}, {3, 0}, {3, 3}, {0, 3}};
+    Rig rig;
+    Rock& r = *rig.rock;
+    auto use = [&](const Outline& o) {
+        r.outlinePoints.clear();
+        for (const auto& q : o)
+            r.outlinePoints.append(MVector(q.first, q.second, 0.0));
+        r.outlinePoints.append(r.outlinePoints[0]);
+    };
+    use(left);
+    EXPECT_DOUBLE_EQ(r.outlineYAtX(1, 1, 2, 2), 2.0) << "D of cell (1, 1)";
+    EXPECT_DOUBLE_EQ(r.outlineYAtX(2, 1, 2, 1), 1.5) << "B of cell (1, 1)";
+    EXPECT_DOUBLE_EQ(r.outlineYAtX(1, 0, 1, 0), 1.0) << "B of cell (0, 0): the edge through it ends at y = 1";
+    use(top);
+    EXPECT_DOUBLE_EQ(r.outlineXAtY(2, 1, 2, 1), 2.0) << "C of cell (1, 1)";
+    EXPECT_DOUBLE_EQ(r.outlineXAtY(1, 1, 2, 2), 1.5) << "A of cell (1, 1)";
 }

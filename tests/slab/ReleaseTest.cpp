@@ -231,3 +231,93 @@ TEST(SlabRelease, RebuildStartsTheSameDebrisAgain)
     ASSERT_EQ(runs[0].length(), 12u);
     EXPECT_EQ(runs[0], runs[1]);
 }
+
+TEST(SlabRelease, NoTimeHasPassedAtTheStartFrame)
+{
+    // The deform target stands 4 above the source and its transform 5 along X: every piece is
+    // released at the start frame. Played, rewound and played again, the start frame launches
+    // the same debris, and the transform inherits no motion, as none has taken place.
+    auto play = [](Rig& rig, double inheritedMotion, int frames) {
+        Rock& r = *rig.rock;
+        r.debrisInheritedMot = inheritedMotion;
+        r.secDebrisInheritedMot = inheritedMotion;
+        r.secDebrisSnapAmt = 2;
+        r.previousTime = MTime(1.0, MTime::uiUnit());
+        r.reset();
+        std::vector<MVectorArray> launched;
+        for (int f = 1; f <= frames; ++f) {
+            MTransformationMatrix t;
+            t.setTranslation(MVector(5.0 + f, 0.0, 0.0), MSpace::kTransform);
+            r.transform = t;
+            stepTo(r, f);
+            launched.push_back(r.debris.velocities);
+            r.shiftFrame(r.currentTime);
+        }
+        return launched;
+    };
+    Rig still, moving;
+    for (Rig* rig : {&still, &moving}) {
+        debrisSlab(*rig->rock);
+        rig->moveDeform(MVector(0, 0, 4));
+    }
+    const MVectorArray unmoved = play(still, 0.0, 1)[0];
+    ASSERT_EQ(unmoved.length(), 4u * 3u) << "four pieces and their snap fragments";
+    const auto first = play(moving, 1.0, 3);
+    const auto again = play(moving, 1.0, 1);
+    for (unsigned k = 0; k < unmoved.length(); ++k) {
+        EXPECT_TRUE(first[0][k].isEquivalent(unmoved[k], 1e-9)) << "first play, record " << k;
+        EXPECT_TRUE(again[0][k].isEquivalent(unmoved[k], 1e-9)) << "replay, record " << k;
+    }
+}
+
+TEST(SlabRelease, SecondaryFragmentsLaunchFromTheSecondaryTarget)
+{
+    // With a Pressure trajectory, secondary fragments (kind 0) take their direction from the
+    // secondary target, snap fragments (kind 1) from the pressure target. Moved apart: pressure
+    // along +Y, secondary along +X; tilted: pressure normal (0, -1, 1), secondary (-1, 0, 1).
+    auto moved = [](const MVector& by) {
+        return surfaceData(2, 2, 1, 1, knots({0, 1}), knots({0, 1}),
+                           [=](int i, int j) { return MPoint(10.0 * i, 10.0 * j, 0.0) + by; });
+    };
+    auto tilted = [](double sx, double sy) {
+        return surfaceData(2, 2, 1, 1, knots({0, 1}), knots({0, 1}),
+                           [=](int i, int j) { return MPoint(10.0 * i, 10.0 * j, 10.0 * (sx * i + sy * j)); });
+    };
+    struct Case {
+        const char* name;
+        short trajectory;
+        int kind;
+        MVector expected;
+    };
+    const Case cases[] = {
+        {"pressure delta, secondary", 2, 0, MVector(1, 0, 0)},
+        {"pressure delta, snap", 2, 1, MVector(0, 1, 0)},
+        {"pressure normal, secondary", 3, 0, MVector(-1, 0, 1).normal()},
+        {"pressure normal, snap", 3, 1, MVector(0, -1, 1).normal()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        Rock& r = *rig.rock;
+        debrisSlab(r);
+        r.debrisRandTraj = r.debrisRandVel = r.debrisRandRot = 0.0;
+        r.secDebrisRandTraj = r.secDebrisRandVel = r.secDebrisRandRot = r.secDebrisRandPos = 0.0;
+        r.secDebrisDamping = 1.0;
+        r.secDebrisAmount = 1.0;
+        r.secDebrisSnapAmt = 1;
+        r.debrisTrajectoryOption = c.trajectory;
+        const bool normals = c.trajectory == 3;
+        std::unique_ptr<Surface> pressure = model(normals ? tilted(0, 1) : moved(MVector(0, 2, 0)));
+        std::unique_ptr<Surface> secondary = model(normals ? tilted(1, 0) : moved(MVector(2, 0, 0)));
+        r.targetSurfaces[1] = pressure.get();
+        r.targetSurfaces[2] = secondary.get();
+        r.reset();
+        r.secondaryDistance[1] = 1.0; // one fragment, launched at speed 1 per frame
+        r.previousSecondaryDistance[1] = 0.0;
+        r.releaseSecondaryPiece(1, c.kind, MIntArray(), 0.0f, 1.0f, 0.0f, 1.0f);
+        ASSERT_EQ(r.debris.pieceCount, 1);
+        const MVector v = r.debris.velocities[0];
+        EXPECT_GT(v.length(), 0.0);
+        EXPECT_LT((v.normal() - c.expected).length(), 1e-9) << v.x << " " << v.y << " " << v.z;
+    }
+}

@@ -178,12 +178,44 @@ TEST(SlabRockMesh, SampleNeighboursAreValidSampleIndices)
     const unsigned j = static_cast<unsigned>(p.outlineVertexPoints[k]);
     EXPECT_EQ(p.rowSampleA[j], static_cast<int>(k));
     EXPECT_EQ(p.columnSampleB[j], static_cast<int>(k));
-    // The centre point (1.5, 1.5) of the 3 x 3 piece: row samples on the left and right edges.
+    // The inner grid vertex (1, 1) of the 3 x 3 piece: row samples on the right and left edges.
+    bool found = false;
     for (unsigned q = 0; q < static_cast<unsigned>(p.upperCount); ++q) {
         const MVector& s = p.surfaceCoords[q];
         if (std::fabs(s.x - 1.0 / 6) < 1e-9 && std::fabs(s.y - 1.0 / 6) < 1e-9) {
+            found = true;
             EXPECT_NEAR(p.outlineU[static_cast<unsigned>(p.rowSampleA[q])], 0.5, 1e-6);
             EXPECT_NEAR(p.outlineU[static_cast<unsigned>(p.rowSampleB[q])], 0.0, 1e-6);
         }
+    }
+    EXPECT_TRUE(found) << "the piece has a point at grid vertex (1, 1)";
+}
+
+TEST(SlabRockMesh, ASpringWithoutLengthMovesNothing)
+{
+    // Soft Quads: upper points 0 and 1 (and lower 4 and 5) stand on one parameter, as at a pole
+    // or on a collapsed edge, so the spring between them has no length. The target is the rest
+    // surface itself: every spring is at rest and relaxing leaves every point where it stands.
+    std::unique_ptr<Surface> plane = model(flatPlane());
+    RockMesh mesh{MDataHandle()};
+    mesh.allocatePieces(1);
+    RockPiece& p = mesh.piece(1);
+    squarePiece(p, 0, false);
+    p.upperFaceCount = 1;
+    // A 3 x 4 rectangle on the plane: every other spring has a length the arithmetic holds
+    // exactly, so a spring at rest moves nothing at all.
+    for (unsigned k = 0; k < 8; ++k) {
+        p.uArray[k] *= 0.3f;
+        p.vArray[k] *= 0.4f;
+    }
+    for (unsigned k : {1u, 5u}) {
+        p.uArray[k] = p.uArray[k - 1];
+        p.vArray[k] = p.vArray[k - 1];
+    }
+    mesh.buildSoftSprings(*plane, 0.0, 1.0);
+    mesh.deformSoftPiece(1, *plane, 0.0, 1.0, 3, 3, false, false);
+    for (unsigned k = 0; k < 8; ++k) {
+        const MPoint rest(10.0 * p.uArray[k], 10.0 * p.vArray[k], k < 4 ? 0.0 : -1.0);
+        EXPECT_LT(p.currentPoints[k].distanceTo(rest), 1e-6) << "point " << k << " at " << p.currentPoints[k].x;
     }
 }

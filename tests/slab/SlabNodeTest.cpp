@@ -349,3 +349,43 @@ TEST_F(SlabNode, NewDebrisHoldsOnlyThePiecesOfItsOwnStep)
 }
 
 } // namespace
+
+namespace {
+
+// The deform target is wider than the control surface, so pieces off the centre are released at
+// the start frame, and its transform stands 5 along X. Played, rewound and played again, the start frame launches the same debris, and
+// the target's transform gives it no inherited motion, since no time has passed.
+TEST_F(SlabNode, ARewoundPlayLaunchesTheDebrisOfTheFirst)
+{
+    buildSlab(false);
+    ok("nurbsPlane -n moved -w 14 -u 4 -v 4 -ax 0 1 0 -ch 0");
+    ok("setAttr moved.tx 5");
+    ok("setAttr slab1.Tensile 0.5");
+    ok("connectAttr movedShape.worldSpace[0] slab1.TargetCG[0]");
+    ok("setAttr slab1.DebrisInheritedMot 1");
+    auto startFrame = [&] {
+        at(1);
+        const DebrisData& d = newDebris();
+        std::vector<MVector> v;
+        for (unsigned k = 0; k < d.velocities.length(); ++k)
+            v.push_back(d.velocities[k]);
+        return v;
+    };
+    const std::vector<MVector> first = startFrame();
+    ASSERT_FALSE(first.empty());
+    at(2);
+    newDebris();
+    at(3);
+    newDebris();
+    const std::vector<MVector> again = startFrame();
+    ok("setAttr slab1.DebrisInheritedMot 0");
+    const std::vector<MVector> still = startFrame();
+    ASSERT_EQ(again.size(), first.size());
+    ASSERT_EQ(still.size(), first.size());
+    for (size_t k = 0; k < first.size(); ++k) {
+        EXPECT_TRUE(again[k] == first[k]) << "record " << k;
+        EXPECT_TRUE(still[k] == first[k]) << "record " << k;
+    }
+}
+
+} // namespace

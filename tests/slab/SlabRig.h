@@ -120,6 +120,50 @@ inline std::string captured(const std::function<void()>& run)
     return ::testing::internal::GetCapturedStdout();
 }
 
+// Twice the signed area of a polygon of (x, y) points, positive when it runs counter-clockwise.
+inline double twiceArea(const std::vector<std::pair<double, double>>& ring)
+{
+    double a = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const auto& p = ring[i];
+        const auto& q = ring[(i + 1) % ring.size()];
+        a += p.first * q.second - q.first * p.second;
+    }
+    return a;
+}
+
+// The area a piece's upper cap covers, in cells.
+inline double capArea(const Rock& r, const RockPiece& p)
+{
+    double total = 0.0;
+    unsigned corner = 0;
+    for (unsigned f = 0; f < p.polygonCount; ++f) {
+        const unsigned count = static_cast<unsigned>(p.polygonCounts[f]);
+        if (p.faceTypes[f] == 0) {
+            std::vector<std::pair<double, double>> ring;
+            for (unsigned c = 0; c < count; ++c) {
+                const MVector& s = p.surfaceCoords[static_cast<unsigned>(p.polygonConnects[corner + c])];
+                ring.emplace_back((s.x - r.uMin) / r.cellSizeU, (s.y - r.vMin) / r.cellSizeV);
+            }
+            total += twiceArea(ring) / 2.0;
+        }
+        corner += count;
+    }
+    return total;
+}
+
+// The area a piece's outline encloses, in cells, its closing repeat taken once.
+inline double outlineArea(const Rock& r, const RockPiece& p)
+{
+    std::vector<std::pair<double, double>> ring;
+    const MIntArray& ids = p.outlineGridIds;
+    for (unsigned k = 0; k < ids.length(); ++k)
+        ring.emplace_back(ids[k] % r.vertexCountU, ids[k] / r.vertexCountU);
+    if (ring.size() > 1 && ring.front() == ring.back())
+        ring.pop_back();
+    return twiceArea(ring) / 2.0;
+}
+
 struct Rig {
     MObject sourceData, deformData;
     std::unique_ptr<Surface> source, deform, pressure;

@@ -41,7 +41,7 @@ void scanSelection(MObject& fluid, MObject& emitter)
 // The lowest connected element of the emitter's "output" array, or -1 when it feeds nothing.
 int firstConnectedOutput(const MObject& emitter)
 {
-    const MPlug outputs = plugOf(emitter, "output");
+    MPlug outputs = plugOf(emitter, "output");
     if (outputs.isNull()) return -1;
     MIntArray indices;
     outputs.getExistingArrayAttributeIndices(indices);

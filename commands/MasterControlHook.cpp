@@ -31,7 +31,7 @@ void MasterControlHook::feedIfFree(const MPlug& source, const MObject& target, c
 
 void MasterControlHook::feedParticleStartFrames(const MObject& master, const MObject& damageEmit)
 {
-    const MPlug outputs = plugOf(damageEmit, "output");
+    MPlug outputs = plugOf(damageEmit, "output");
     if (outputs.isNull()) return;
     MIntArray indices;
     outputs.getExistingArrayAttributeIndices(indices);

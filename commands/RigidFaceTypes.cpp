@@ -78,6 +78,7 @@ void ZqRigidHook::createFaceType()
             if (!found) continue;
         }
         MFnDoubleArrayData data;
-        plug.setValue(data.create(types));
+        MObject value = data.create(types);
+        plug.setValue(value);
     }
 }

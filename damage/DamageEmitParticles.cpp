@@ -206,7 +206,8 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
         if (counts[t] <= 0 || weighted[t].faces.empty())
             continue;
         MItMeshPolygon polygon(mesh);
-        MItMeshVertex vertexIt(mesh);
+        MObject meshObject = mesh;
+        MItMeshVertex vertexIt(meshObject);
         int previous = 0;
         for (int n = 0; n < counts[t]; ++n) {
             const Weighted& w = weighted[t];

@@ -412,7 +412,7 @@ MStatus ZqRigidSolver::writeBodyOutputs(MDataBlock& block)
         const ZqActor& actor = *record.actor;
         const MMatrix local = in->pivotMatrix.inverse() * units.mayaPose(actor.getGlobalPose()) * in->glueFrame.inverse();
         const MTransformationMatrix transform(local);
-        out->outTranslation = transform.translation(MSpace::kTransform);
+        out->outTranslation = transform.getTranslation(MSpace::kTransform);
         double rotation[3] = {0.0, 0.0, 0.0};
         MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
         transform.getRotation(rotation, order);

@@ -20,7 +20,7 @@ std::string uvSetName(const MString* s) { return s ? std::string(s->asChar()) : 
 
 } // namespace
 
-MItMeshVertex::MItMeshVertex(const MObject& polyObject, MStatus* status)
+MItMeshVertex::MItMeshVertex(MObject& polyObject, MStatus* status)
     : s_(new MeshIterState(polyObject, nullptr, &PolyMesh::numVertices))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);

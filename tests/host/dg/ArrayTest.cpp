@@ -22,7 +22,7 @@ protected:
         Graph::instance().newScene();
         node.setObject(Graph::instance().createNode("ArrayNode"));
     }
-    std::vector<int> existing(const MPlug& array)
+    std::vector<int> existing(MPlug array)
     {
         MIntArray idx;
         array.getExistingArrayAttributeIndices(idx);

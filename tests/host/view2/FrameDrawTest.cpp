@@ -61,7 +61,8 @@ void registerLineLocator()
     if (done)
         return;
     done = true;
-    MFnPlugin fn(kx::dg::Registry::pluginObject("frameDrawTest"));
+    MObject plugin = kx::dg::Registry::pluginObject("frameDrawTest");
+    MFnPlugin fn(plugin);
     ASSERT_TRUE(fn.registerNode("lineLocator", MTypeId(0x7f3a1), LineLocator::creator, LineLocator::initialize,
                                 MPxNode::kLocatorNode));
 }

@@ -7,6 +7,7 @@
 #include "record/DebrisEmit.h"
 #include "record/RecordNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MItDag.h>

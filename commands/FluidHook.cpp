@@ -5,6 +5,7 @@
 #include "record/DebrisEmit.h"
 #include "record/FluidParticle.h"
 
+#include <maya/MArgList.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>

@@ -6,6 +6,8 @@
 #include "record/GlueBake.h"
 #include "record/MasterControl.h"
 
+#include <maya/MArgList.h>
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MItDependencyNodes.h>

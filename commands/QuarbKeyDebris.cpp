@@ -13,6 +13,7 @@
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnPluginData.h>
 #include <maya/MGlobal.h>

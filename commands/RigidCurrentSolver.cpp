@@ -6,6 +6,7 @@
 #include "debris/ZqGlueSolverNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MItDependencyGraph.h>

@@ -5,7 +5,9 @@
 
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
+#include <maya/MFnData.h>
 #include <maya/MFnDoubleArrayData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnTypedAttribute.h>

@@ -8,6 +8,7 @@
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MItDependencyGraph.h>
 #include <maya/MPlugArray.h>
 

@@ -7,6 +7,7 @@
 #include "explosives/ZqQuarbSurface.h"
 #include "rigid/body/ZqRigidBodyNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MItDependencyGraph.h>

@@ -10,6 +10,7 @@
 #include "rigid/body/ZqRigidBodyNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MItDependencyGraph.h>

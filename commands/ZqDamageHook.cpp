@@ -1,6 +1,7 @@
 #include "commands/ZqDamageHook.h"
 
 #include <maya/MArgDatabase.h>
+#include <maya/MArgList.h>
 
 const MTypeId ZqDamageHook::damageEmitId(0x1073B1);
 const MTypeId ZqDamageHook::damageObjectId(0x1073C3);

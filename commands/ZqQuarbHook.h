@@ -2,14 +2,16 @@
 // "quarbhook": builds effect set-ups on control surfaces and switches their visibility,
 // recording and solver state. Every change that undo must take back goes on the modifiers
 // below; names, direct plug values and MEL run at once stay as they are.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MObject.h>
 #include <maya/MObjectArray.h>
 #include <maya/MPxCommand.h>
-#include <maya/MStatus.h>
-#include <maya/MStringArray.h>
 #include <maya/MSelectionList.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+#include <maya/MStringArray.h>
 #include <maya/MSyntax.h>
 
 #include <memory>

@@ -11,12 +11,14 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
+#include <maya/MFloatPoint.h>
 #include <maya/MFnAnimCurve.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MItMeshVertex.h>
 #include <maya/MPlug.h>
 #include <maya/MPointArray.h>
+#include <maya/MSpace.h>
 #include <maya/MVectorArray.h>
 
 #include <cmath>

@@ -6,7 +6,9 @@
 #include "foundation/BitArray.h"
 #include "foundation/FloatMeshBuilder.h"
 
+#include <maya/MFloatPoint.h>
 #include <maya/MFnMesh.h>
+#include <maya/MSpace.h>
 
 namespace DamageMeshFill {
 

@@ -8,9 +8,12 @@
 #include <maya/MConditionMessage.h>
 #include <maya/MFnPlugin.h>
 #include <maya/MGlobal.h>
+#include <maya/MMessage.h>
 #include <maya/MObject.h>
+#include <maya/MPxData.h>
 #include <maya/MSceneMessage.h>
 #include <maya/MStatus.h>
+#include <maya/MString.h>
 
 #include <set>
 #include <string>

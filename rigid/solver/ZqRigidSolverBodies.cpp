@@ -5,10 +5,13 @@
 #include "rigid/solver/BodyMotion.h"
 #include "rigid/solver/EngineLeaves.h"
 
+#include <maya/MArrayDataBuilder.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
+#include <maya/MDataHandle.h>
 #include <maya/MFnPluginData.h>
 #include <maya/MPlug.h>
+#include <maya/MSpace.h>
 #include <maya/MTransformationMatrix.h>
 
 #include <algorithm>

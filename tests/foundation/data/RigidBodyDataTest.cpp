@@ -1,4 +1,5 @@
 #include "foundation/ZqConstraintData.h"
+#include "core/kxArrayAccess.h"
 #include "foundation/ZqRigidBodyData.h"
 
 #include <gtest/gtest.h>

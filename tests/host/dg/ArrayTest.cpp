@@ -6,6 +6,7 @@
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MPlugArray.h>
+#include "core/kxArrayAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
     {
         MIntArray idx;
         array.getExistingArrayAttributeIndices(idx);
-        return std::vector<int>(idx.vec().begin(), idx.vec().end());
+        return std::vector<int>(kxVec(idx).begin(), kxVec(idx).end());
     }
     MFnDependencyNode node;
 };

@@ -87,28 +87,30 @@ void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const std::vect
 {
     const unsigned polygons = p.polygonCount;
     const int uvBase = static_cast<int>(uvCursor_);
+    // The cursors in locals: stores into the int arrays may alias unsigned members.
+    const unsigned polygonAt = polygonCursor_, connectAt = connectCursor_, uvAt = uvCursor_, uvIdAt = uvIdCursor_;
     for (unsigned f = 0; f < polygons; ++f) {
-        polygonCounts[polygonCursor_ + f] = p.polygonCounts[f];
-        uvCounts[polygonCursor_ + f] = p.uvCounts[f];
-        faceIds_[polygonCursor_ + f] = p.faceIds[f];
-        faceCapFlags_[polygonCursor_ + f] = p.released ? 0 : p.faceCapFlags[f];
-        faceTypes_[polygonCursor_ + f] = p.faceTypes[f];
+        polygonCounts[polygonAt + f] = p.polygonCounts[f];
+        uvCounts[polygonAt + f] = p.uvCounts[f];
+        faceIds_[polygonAt + f] = p.faceIds[f];
+        faceCapFlags_[polygonAt + f] = p.released ? 0 : p.faceCapFlags[f];
+        faceTypes_[polygonAt + f] = p.faceTypes[f];
     }
     const unsigned corners = p.polygonConnects.length();
     if (pointMap)
         for (unsigned c = 0; c < corners; ++c)
-            polygonConnects[connectCursor_ + c] = (*pointMap)[static_cast<size_t>(p.polygonConnects[c])];
+            polygonConnects[connectAt + c] = (*pointMap)[static_cast<size_t>(p.polygonConnects[c])];
     else
         for (unsigned c = 0; c < corners; ++c)
-            polygonConnects[connectCursor_ + c] = pointBase + p.polygonConnects[c];
+            polygonConnects[connectAt + c] = pointBase + p.polygonConnects[c];
     const unsigned uvCount = p.uArray.length();
     for (unsigned k = 0; k < uvCount; ++k) {
-        uValues[uvCursor_ + k] = (p.uArray[k] - uMin) / uRange * uScale + uOffset;
-        vValues[uvCursor_ + k] = (p.vArray[k] - vMin) / vRange * vScale + vOffset;
+        uValues[uvAt + k] = (p.uArray[k] - uMin) / uRange * uScale + uOffset;
+        vValues[uvAt + k] = (p.vArray[k] - vMin) / vRange * vScale + vOffset;
     }
     const unsigned uvCorners = p.uvIds.length();
     for (unsigned c = 0; c < uvCorners; ++c)
-        uvIds[uvIdCursor_ + c] = uvBase + p.uvIds[c];
+        uvIds[uvIdAt + c] = uvBase + p.uvIds[c];
     polygonCursor_ += polygons;
     connectCursor_ += corners;
     uvCursor_ += uvCount;

@@ -1,4 +1,5 @@
 #include "foundation/BakeData.h"
+#include "core/kxArrayAccess.h"
 #include "foundation/DebrisData.h"
 
 #include <benchmark/benchmark.h>
@@ -98,7 +99,7 @@ static void BM_BakeDataCopy(benchmark::State& state)
     BakeData published;
     for (auto _ : state) {
         published.copy(bake);
-        benchmark::DoNotOptimize(published.points.data());
+        benchmark::DoNotOptimize(kxData(published.points));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

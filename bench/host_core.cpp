@@ -4,6 +4,7 @@
 #include <maya/MPointArray.h>
 #include <maya/MString.h>
 #include <maya/MTransformationMatrix.h>
+#include "core/kxArrayAccess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ static void BM_MPointArrayAppend(benchmark::State& state)
         MPointArray points;
         points.setSizeIncrement(100);
         for (unsigned int i = 0; i < n; ++i) points.append(MPoint(i, i, i));
-        benchmark::DoNotOptimize(points.data());
+        benchmark::DoNotOptimize(kxData(points));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -73,7 +74,7 @@ static void BM_MPointArrayRefill(benchmark::State& state)
     for (auto _ : state) {
         points.clear();
         for (unsigned int i = 0; i < n; ++i) points.append(MPoint(i, i, i));
-        benchmark::DoNotOptimize(points.data());
+        benchmark::DoNotOptimize(kxData(points));
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -49,7 +49,8 @@ struct Chain {
     {
         static bool registered = false;
         if (!registered) {
-            MFnPlugin fn(kx::dg::Registry::pluginObject("bench"));
+            MObject plugin = kx::dg::Registry::pluginObject("bench");
+            MFnPlugin fn(plugin);
             fn.registerNode("BenchStep", MTypeId(0x7fb01), Step::creator, Step::initialize);
             registered = true;
         }

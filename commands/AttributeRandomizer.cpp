@@ -5,6 +5,7 @@
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>

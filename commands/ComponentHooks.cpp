@@ -24,7 +24,7 @@ bool isEmitter(const MObject& node)
 // The debris or damage node that drives the first mesh below a transform, or a null object.
 MObject damageNodeOf(const MObject& transform)
 {
-    const MObject mesh = firstChildOfType(transform, MFn::kMesh);
+    MObject mesh = firstChildOfType(transform, MFn::kMesh);
     if (mesh.isNull()) return MObject();
     MItDependencyGraph it(mesh, MFn::kInvalid, MItDependencyGraph::kUpstream, MItDependencyGraph::kBreadthFirst,
                           MItDependencyGraph::kNodeLevel);

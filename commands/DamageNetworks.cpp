@@ -9,6 +9,7 @@
 #include "sweep/ZqSweepNode.h"
 
 #include <maya/MDagPath.h>
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>

@@ -7,6 +7,7 @@
 #include "record/DebrisEmit.h"
 #include "record/RecordNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MItDag.h>
@@ -45,10 +46,11 @@ void ZqDamageHook::findQuarbSurface(const MObject& surface, MObject& quarbSurfac
     // A trim node restarts the walk from itself, dropping the branches not yet visited. The nodes
     // already seen stay seen across restarts, so a cycle through a trim node ends.
     std::vector<MObject> visited;
-    MItDependencyGraph it(surface, MFn::kInvalid, MItDependencyGraph::kUpstream, MItDependencyGraph::kDepthFirst,
+    MObject start = surface;
+    MItDependencyGraph it(start, MFn::kInvalid, MItDependencyGraph::kUpstream, MItDependencyGraph::kDepthFirst,
                           MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next()) {
-        const MObject node = it.currentItem();
+        MObject node = it.currentItem();
         if (seen(visited, node)) continue;
         if (hasTypeId(node, ZqQuarbSurface::id)) {
             quarbSurface = node;
@@ -63,7 +65,7 @@ void ZqDamageHook::findQuarbSurface(const MObject& surface, MObject& quarbSurfac
 
 MObject ZqDamageHook::findTargetShape(const MObject& quarbSurface, unsigned int index)
 {
-    const MPlug target = plugOf(quarbSurface, ZqQuarbSurface::Target).elementByLogicalIndex(index);
+    MPlug target = plugOf(quarbSurface, ZqQuarbSurface::Target).elementByLogicalIndex(index);
     MItDependencyGraph it(target, MFn::kNurbsSurface, MItDependencyGraph::kDownstream,
                           MItDependencyGraph::kDepthFirst, MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next()) {
@@ -75,7 +77,8 @@ MObject ZqDamageHook::findTargetShape(const MObject& quarbSurface, unsigned int 
 
 MObject ZqDamageHook::findDataHandler(const MObject& quarbSurface)
 {
-    MItDependencyGraph it(quarbSurface, MFn::kInvalid, MItDependencyGraph::kDownstream,
+    MObject start = quarbSurface;
+    MItDependencyGraph it(start, MFn::kInvalid, MItDependencyGraph::kDownstream,
                           MItDependencyGraph::kDepthFirst, MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next()) {
         const MObject node = it.currentItem();

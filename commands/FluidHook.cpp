@@ -5,6 +5,7 @@
 #include "record/DebrisEmit.h"
 #include "record/FluidParticle.h"
 
+#include <maya/MArgList.h>
 #include <maya/MDagPath.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
@@ -41,7 +42,7 @@ void scanSelection(MObject& fluid, MObject& emitter)
 // The lowest connected element of the emitter's "output" array, or -1 when it feeds nothing.
 int firstConnectedOutput(const MObject& emitter)
 {
-    const MPlug outputs = plugOf(emitter, "output");
+    MPlug outputs = plugOf(emitter, "output");
     if (outputs.isNull()) return -1;
     MIntArray indices;
     outputs.getExistingArrayAttributeIndices(indices);

@@ -9,11 +9,14 @@
 #include <maya/MDoubleArray.h>
 #include <maya/MEulerRotation.h>
 #include <maya/MFnAnimCurve.h>
+#include <maya/MFnData.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnDoubleArrayData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MPlug.h>
+#include <maya/MSpace.h>
+#include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
 #include <algorithm>

@@ -6,6 +6,8 @@
 #include "record/GlueBake.h"
 #include "record/MasterControl.h"
 
+#include <maya/MArgList.h>
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MItDependencyNodes.h>
@@ -31,7 +33,7 @@ void MasterControlHook::feedIfFree(const MPlug& source, const MObject& target, c
 
 void MasterControlHook::feedParticleStartFrames(const MObject& master, const MObject& damageEmit)
 {
-    const MPlug outputs = plugOf(damageEmit, "output");
+    MPlug outputs = plugOf(damageEmit, "output");
     if (outputs.isNull()) return;
     MIntArray indices;
     outputs.getExistingArrayAttributeIndices(indices);

@@ -1,10 +1,12 @@
 #pragma once
 // "mchook": puts every playback node of the scene under one new MasterControl clock. Inputs that
 // already have a connection keep it, so nodes already under a master control stay with it.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
 
 class MasterControlHook : public MPxCommand {
 public:

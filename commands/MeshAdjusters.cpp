@@ -4,6 +4,7 @@
 #include "commands/ZqDamageHook.h"
 #include "record/DebrisEmit.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>

@@ -1,9 +1,11 @@
 #pragma once
 // "ParticleDyn": finds the child of a named DAG object whose name begins with "DParticle" and
 // selects it or returns its full DAG path. It changes nothing else in the scene.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MSyntax.h>
 

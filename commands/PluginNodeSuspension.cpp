@@ -6,6 +6,7 @@
 #include "record/DebrisEmit.h"
 #include "rigid/solver/ZqRigidSolver.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MItDependencyNodes.h>
 

@@ -13,6 +13,7 @@
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnPluginData.h>
 #include <maya/MGlobal.h>
@@ -66,10 +67,11 @@ void collectEmitters(const MObject& root, std::vector<MObject>& emitters)
 {
     for (MItDependencyGraph::Direction direction : {MItDependencyGraph::kDownstream, MItDependencyGraph::kUpstream}) {
         std::vector<MObject> turnedAt;
-        MItDependencyGraph it(root, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
+        MObject start = root;
+        MItDependencyGraph it(start, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
                               MItDependencyGraph::kNodeLevel);
         for (; !it.isDone(); it.next()) {
-            const MObject node = it.currentItem();
+            MObject node = it.currentItem();
             if ((hasTypeId(node, RockNode::id) || hasTypeId(node, ZqSweepNode::id)) && !contains(turnedAt, node)) {
                 turnedAt.push_back(node);
                 it.resetTo(node, MFn::kInvalid, MItDependencyGraph::kDownstream, MItDependencyGraph::kBreadthFirst,
@@ -104,7 +106,8 @@ MObject shadingEngineBelow(const MPlug& element)
     MPlugArray destinations;
     if (!element.connectedTo(destinations, false, true) || destinations.length() == 0)
         return MObject();
-    MItDependencyGraph it(destinations[0].node(), MFn::kShadingEngine, MItDependencyGraph::kDownstream,
+    MObject destination = destinations[0].node();
+    MItDependencyGraph it(destination, MFn::kShadingEngine, MItDependencyGraph::kDownstream,
                           MItDependencyGraph::kDepthFirst, MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next())
         if (it.currentItem().apiType() == MFn::kShadingEngine)

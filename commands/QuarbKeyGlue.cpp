@@ -21,6 +21,7 @@
 #include <maya/MGlobal.h>
 #include <maya/MMatrix.h>
 #include <maya/MPlugArray.h>
+#include <maya/MSpace.h>
 #include <maya/MVector.h>
 
 #include <cmath>

@@ -4,9 +4,11 @@
 // per-face shading assignment uses: a groupId node that numbers both the node's PolyGrpId[K]
 // and an object-group entry of the mesh instance, the entry and the group node's message going
 // into the shading group's dagSetMembers and groupNodes.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MObject.h>
 #include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
 
 class QuarbShader : public MPxCommand {
 public:

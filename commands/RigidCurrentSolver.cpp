@@ -6,6 +6,7 @@
 #include "debris/ZqGlueSolverNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MItDependencyGraph.h>
@@ -109,7 +110,8 @@ void ZqRigidHook::setCurrentSolver(const MString& name)
 MObject ZqRigidHook::findSolverDownstream(const MObject& node)
 {
     if (node.isNull()) return MObject();
-    MItDependencyGraph it(node, MFn::kInvalid, MItDependencyGraph::kDownstream, MItDependencyGraph::kDepthFirst,
+    MObject start = node;
+    MItDependencyGraph it(start, MFn::kInvalid, MItDependencyGraph::kDownstream, MItDependencyGraph::kDepthFirst,
                           MItDependencyGraph::kNodeLevel);
     // A debris or glue solver hands its pieces to the solver it feeds, so the walk continues
     // from there alone. Each restarts once, so a cycle through one cannot keep the walk going.

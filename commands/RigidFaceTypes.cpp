@@ -5,7 +5,9 @@
 
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
+#include <maya/MFnData.h>
 #include <maya/MFnDoubleArrayData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnTypedAttribute.h>
@@ -78,6 +80,7 @@ void ZqRigidHook::createFaceType()
             if (!found) continue;
         }
         MFnDoubleArrayData data;
-        plug.setValue(data.create(types));
+        MObject value = data.create(types);
+        plug.setValue(value);
     }
 }

@@ -8,6 +8,7 @@
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MItDependencyGraph.h>
 #include <maya/MPlugArray.h>
 
@@ -23,7 +24,8 @@ bool isFieldBody(const MObject& node)
 // The first ZqField upstream of the field whose force already reaches the solver.
 MObject findBridge(const MObject& field, const MObject& solver)
 {
-    MItDependencyGraph it(field, MFn::kInvalid, MItDependencyGraph::kUpstream, MItDependencyGraph::kDepthFirst,
+    MObject start = field;
+    MItDependencyGraph it(start, MFn::kInvalid, MItDependencyGraph::kUpstream, MItDependencyGraph::kDepthFirst,
                           MItDependencyGraph::kNodeLevel);
     for (it.next(); !it.isDone(); it.next()) {
         const MObject candidate = it.currentItem();

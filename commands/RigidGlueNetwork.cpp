@@ -7,6 +7,7 @@
 #include "explosives/ZqQuarbSurface.h"
 #include "rigid/body/ZqRigidBodyNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MItDependencyGraph.h>
@@ -20,7 +21,8 @@ namespace {
 
 MObject quarbSurfaceAbove(const MObject& layerChild)
 {
-    MItDependencyGraph it(plugOf(layerChild, "create"), MFn::kInvalid, MItDependencyGraph::kUpstream,
+    MPlug create = plugOf(layerChild, "create");
+    MItDependencyGraph it(create, MFn::kInvalid, MItDependencyGraph::kUpstream,
                           MItDependencyGraph::kDepthFirst, MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next())
         if (hasTypeId(it.currentItem(), ZqQuarbSurface::id)) return it.currentItem();
@@ -30,7 +32,8 @@ MObject quarbSurfaceAbove(const MObject& layerChild)
 // The first visible-geometry NURBS surface made from one of the QuarbSurface's targets.
 MObject targetSurface(const MObject& quarbSurface, unsigned int target)
 {
-    MItDependencyGraph it(plugOf(quarbSurface, ZqQuarbSurface::Target).elementByLogicalIndex(target),
+    MPlug targetPlug = plugOf(quarbSurface, ZqQuarbSurface::Target).elementByLogicalIndex(target);
+    MItDependencyGraph it(targetPlug,
                           MFn::kNurbsSurface, MItDependencyGraph::kDownstream, MItDependencyGraph::kDepthFirst,
                           MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next()) {

@@ -122,7 +122,8 @@ MObject findObjectsGroup(const MObject& layer)
 // The record handler of the set-up whose surfaces the glue solver follows.
 MObject findRecordHandler(const MObject& glueSolver)
 {
-    MItDependencyGraph it(plugOf(glueSolver, ZqGlueSolverNode::TargetCG).elementByLogicalIndex(0), MFn::kInvalid,
+    MPlug targets = plugOf(glueSolver, ZqGlueSolverNode::TargetCG).elementByLogicalIndex(0);
+    MItDependencyGraph it(targets, MFn::kInvalid,
                           MItDependencyGraph::kUpstream, MItDependencyGraph::kDepthFirst,
                           MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next()) {

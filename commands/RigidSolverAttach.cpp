@@ -10,6 +10,7 @@
 #include "rigid/body/ZqRigidBodyNode.h"
 #include "rigid/solver/ZqRigidSolver.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MItDependencyGraph.h>
@@ -84,7 +85,8 @@ void appendOnce(std::vector<Named>& list, const MObject& node, const MString& na
 MObject findAttachable(const MObject& node)
 {
     for (const auto direction : {MItDependencyGraph::kDownstream, MItDependencyGraph::kUpstream}) {
-        MItDependencyGraph it(node, MFn::kInvalid, direction, MItDependencyGraph::kDepthFirst,
+        MObject start = node;
+        MItDependencyGraph it(start, MFn::kInvalid, direction, MItDependencyGraph::kDepthFirst,
                               MItDependencyGraph::kNodeLevel);
         for (; !it.isDone(); it.next()) {
             MObject current = it.currentItem();

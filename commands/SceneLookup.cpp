@@ -2,6 +2,7 @@
 
 #include "sweep/ZqSweepNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDagNode.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
@@ -70,7 +71,8 @@ MObject findConnectedOfType(const MObject& root, const MTypeId& id, MItDependenc
 {
     if (root.isNull()) return MObject();
     // The iterator visits each node once, so the walk ends on cyclic graphs too.
-    MItDependencyGraph it(root, MFn::kInvalid, direction, traversal, MItDependencyGraph::kNodeLevel);
+    MObject start = root;
+    MItDependencyGraph it(start, MFn::kInvalid, direction, traversal, MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next()) {
         MObject n = it.currentItem();
         if (hasTypeId(n, id)) return n;
@@ -84,10 +86,11 @@ MObject walkToType(const MObject& root, const MTypeId& wanted, MItDependencyGrap
     static const MTypeId damageEmit(0x1073B1), damageObject(0x1073C3);
     if (root.isNull()) return MObject();
     std::vector<MObject> visited;
-    MItDependencyGraph it(root, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
+    MObject start = root;
+    MItDependencyGraph it(start, MFn::kInvalid, direction, MItDependencyGraph::kBreadthFirst,
                           MItDependencyGraph::kNodeLevel);
     for (; !it.isDone(); it.next()) {
-        const MObject node = it.currentItem();
+        MObject node = it.currentItem();
         if (std::find(visited.begin(), visited.end(), node) != visited.end()) continue;
         visited.push_back(node);
         if (hasTypeId(node, wanted)) return node;

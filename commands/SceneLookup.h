@@ -2,6 +2,7 @@
 // Small scene queries the set-up commands share: names to nodes, typed walks along
 // connections and the first free element of an array plug.
 #include <maya/MDagPath.h>
+#include <maya/MFn.h>
 #include <maya/MItDependencyGraph.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>

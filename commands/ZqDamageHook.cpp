@@ -3,6 +3,7 @@
 #include "commands/SceneLookup.h"
 
 #include <maya/MArgDatabase.h>
+#include <maya/MArgList.h>
 #include <maya/MStringArray.h>
 
 const MTypeId ZqDamageHook::damageEmitId(0x1073B1);

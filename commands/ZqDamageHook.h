@@ -3,6 +3,7 @@
 // profiles and recoil curves, hooks the damage nodes' component outputs into downstream nodes and
 // adjusts the sub and primary meshes that debris and damage nodes drive. Every change undo must
 // take back goes on the three modifiers; names, and MEL run at once, stay as they are.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MObject.h>

@@ -6,6 +6,8 @@
 #include "explosives/ZqQuarbSurface.h"
 
 #include <maya/MArgDatabase.h>
+#include <maya/MArgList.h>
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlugArray.h>

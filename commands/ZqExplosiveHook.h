@@ -1,10 +1,13 @@
 #pragma once
 // "explosivehook": creates explosives on the selected carriers or on a new locator, attaches
 // and detaches them to control surfaces and selects the transform that drives one.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MObject.h>
 #include <maya/MPxCommand.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
 #include <maya/MSyntax.h>
 
 class ZqExplosiveHook : public MPxCommand {

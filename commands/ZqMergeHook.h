@@ -2,6 +2,7 @@
 // "rbmerge": folds every rigid-body solver of the scene into the first one. The debris
 // solvers, glued pieces, field bridges and collider bodies of the others move to it, and the
 // others are deleted. The plug-in's nodes are frozen while the network is rewired.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MPxCommand.h>

@@ -4,14 +4,16 @@
 // below; names, direct plug values and MEL run at once stay as they are.
 #include "commands/ModifierSteps.h"
 
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MObject.h>
 #include <maya/MObjectArray.h>
 #include <maya/MPxCommand.h>
-#include <maya/MStatus.h>
-#include <maya/MStringArray.h>
 #include <maya/MSelectionList.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
+#include <maya/MStringArray.h>
 #include <maya/MSyntax.h>
 
 #include <vector>

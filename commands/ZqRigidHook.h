@@ -4,6 +4,7 @@
 // glue networks and glued pieces, writes the per-face type attribute and freezes the plug-in's
 // nodes. Node creation and wiring go on the modifiers below and are taken back by undo; plug
 // values written directly (solver flags, reset, block, face types) and MEL run at once are not.
+#include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
 #include <maya/MDagModifier.h>
 #include <maya/MObject.h>

@@ -1,5 +1,6 @@
 #include "damage/DamageCache.h"
 
+#include <maya/MFloatPoint.h>
 #include <maya/MFnMesh.h>
 #include <maya/MSpace.h>
 #include <maya/MString.h>
@@ -50,32 +51,58 @@ bool sameVectors(const MVectorArray& a, const MVectorArray& b)
     return true;
 }
 
-void writeInts(RecordFile::Writer& out, const MIntArray& values)
+// The API arrays hand out their elements only through get() and operator[]: the four-byte values
+// pass through a buffer of the cache's own on their way to and from the file.
+template <typename Array, typename Value>
+void writeValues(RecordFile::Writer& out, const Array& values, std::vector<unsigned char>& scratch)
 {
-    if (values.length())
-        out.write(values.data(), sizeof(int) * values.length());
+    const std::size_t bytes = sizeof(Value) * values.length();
+    if (bytes == 0)
+        return;
+    if (scratch.size() < bytes)
+        scratch.resize(bytes);
+    values.get(reinterpret_cast<Value*>(scratch.data()));
+    out.write(scratch.data(), bytes);
 }
 
-void writeFloats(RecordFile::Writer& out, const MFloatArray& values)
+template <typename Array, typename Value>
+bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::vector<unsigned char>& scratch)
 {
-    if (values.length())
-        out.write(values.data(), sizeof(float) * values.length());
-}
-
-bool readInts(RecordFile::Reader& in, std::int32_t count, MIntArray& values)
-{
+    static_assert(sizeof(Value) == 4, "the file holds four-byte values");
     if (!in.fits(count, 4))
         return false;
-    values.setLength(static_cast<unsigned>(count));
-    return count == 0 || in.read(values.data(), 4LL * count);
+    const unsigned n = static_cast<unsigned>(count);
+    values.setLength(n);
+    if (n == 0)
+        return true;
+    if (scratch.size() < 4u * n)
+        scratch.resize(4u * n);
+    if (!in.read(scratch.data(), 4LL * count))
+        return false;
+    const Value* read = reinterpret_cast<const Value*>(scratch.data());
+    for (unsigned i = 0; i < n; ++i)
+        values[i] = read[i];
+    return true;
 }
 
-bool readFloats(RecordFile::Reader& in, std::int32_t count, MFloatArray& values)
+void writeInts(RecordFile::Writer& out, const MIntArray& values, std::vector<unsigned char>& scratch)
 {
-    if (!in.fits(count, 4))
-        return false;
-    values.setLength(static_cast<unsigned>(count));
-    return count == 0 || in.read(values.data(), 4LL * count);
+    writeValues<MIntArray, int>(out, values, scratch);
+}
+
+void writeFloats(RecordFile::Writer& out, const MFloatArray& values, std::vector<unsigned char>& scratch)
+{
+    writeValues<MFloatArray, float>(out, values, scratch);
+}
+
+bool readInts(RecordFile::Reader& in, std::int32_t count, MIntArray& values, std::vector<unsigned char>& scratch)
+{
+    return readValues<MIntArray, int>(in, count, values, scratch);
+}
+
+bool readFloats(RecordFile::Reader& in, std::int32_t count, MFloatArray& values, std::vector<unsigned char>& scratch)
+{
+    return readValues<MFloatArray, float>(in, count, values, scratch);
 }
 
 // Per-face counts that are not negative and add up to total.
@@ -271,24 +298,24 @@ bool DamageCache::writeSections(std::FILE* file, DamageFrameHeader& header, cons
         writePoints(held_.referencePoints);
     if (begin(kPolygons)) {
         out.writeInt32(held_.polygonCount);
-        writeInts(out, held_.faceIds);
+        writeInts(out, held_.faceIds, scratch_);
         if (!held_.faceTypes.empty())
             out.write(held_.faceTypes.data(), held_.faceTypes.size());
         out.writeInt32(static_cast<std::int32_t>(held_.vertexCounts.length()));
         out.writeInt32(static_cast<std::int32_t>(held_.vertexIndices.length()));
-        writeInts(out, held_.vertexCounts);
-        writeInts(out, held_.vertexIndices);
+        writeInts(out, held_.vertexCounts, scratch_);
+        writeInts(out, held_.vertexIndices, scratch_);
     }
     if (begin(kUVs)) {
         out.writeInt32(static_cast<std::int32_t>(held_.u.length()));
-        writeFloats(out, held_.u);
-        writeFloats(out, held_.v);
+        writeFloats(out, held_.u, scratch_);
+        writeFloats(out, held_.v, scratch_);
     }
     if (begin(kAssignedUVs)) {
         out.writeInt32(static_cast<std::int32_t>(held_.uvCounts.length()));
         out.writeInt32(static_cast<std::int32_t>(held_.uvIds.length()));
-        writeInts(out, held_.uvCounts);
-        writeInts(out, held_.uvIds);
+        writeInts(out, held_.uvCounts, scratch_);
+        writeInts(out, held_.uvIds, scratch_);
     }
     begin(kTranslation);
     const double t[3] = {held_.translation.x, held_.translation.y, held_.translation.z};
@@ -429,37 +456,35 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         const std::int32_t n = into.pointCount;
         if (!in.fits(n, 12))
             return false;
-        // The 12-byte file points are read straight into the 16-byte points' storage and spread
-        // out from the last one back, so no point is overwritten before it is moved.
-        static_assert(sizeof(MFloatPoint) == 16, "points are four floats");
+        // The 12-byte file points are read into the cache's buffer, then set one by one.
         MFloatPointArray& points = kind == kPoints ? into.points : into.referencePoints;
         points.setLength(static_cast<unsigned>(n));
         if (n == 0)
             return true;
-        unsigned char* raw = reinterpret_cast<unsigned char*>(points.data());
-        if (!in.read(raw, 12LL * n))
+        const std::size_t bytes = 12u * static_cast<std::size_t>(n);
+        if (scratch_.size() < bytes)
+            scratch_.resize(bytes);
+        if (!in.read(scratch_.data(), 12LL * n))
             return false;
-        for (std::int32_t i = n - 1; i >= 0; --i) {
-            float xyz[3];
-            std::memcpy(xyz, raw + 12 * static_cast<std::size_t>(i), sizeof xyz);
+        const float* xyz = reinterpret_cast<const float*>(scratch_.data());
+        for (std::int32_t i = 0; i < n; ++i, xyz += 3)
             points[static_cast<unsigned>(i)] = MFloatPoint(xyz[0], xyz[1], xyz[2], 1.0f);
-        }
         return true;
     }
     case kPolygons: {
-        if (!in.readInt32(into.polygonCount) || !readInts(in, into.polygonCount, into.faceIds))
+        if (!in.readInt32(into.polygonCount) || !readInts(in, into.polygonCount, into.faceIds, scratch_))
             return false;
         into.faceTypes.assign(static_cast<std::size_t>(into.polygonCount), 0);
         if (into.polygonCount > 0 && !in.read(into.faceTypes.data(), into.polygonCount))
             return false;
-        return in.readInt32(a) && in.readInt32(b) && readInts(in, a, into.vertexCounts) &&
-               countsAddUp(into.vertexCounts, b) && readInts(in, b, into.vertexIndices);
+        return in.readInt32(a) && in.readInt32(b) && readInts(in, a, into.vertexCounts, scratch_) &&
+               countsAddUp(into.vertexCounts, b) && readInts(in, b, into.vertexIndices, scratch_);
     }
     case kUVs:
-        return in.readInt32(a) && readFloats(in, a, into.u) && readFloats(in, a, into.v);
+        return in.readInt32(a) && readFloats(in, a, into.u, scratch_) && readFloats(in, a, into.v, scratch_);
     case kAssignedUVs:
-        return in.readInt32(a) && in.readInt32(b) && readInts(in, a, into.uvCounts) &&
-               countsAddUp(into.uvCounts, b) && readInts(in, b, into.uvIds);
+        return in.readInt32(a) && in.readInt32(b) && readInts(in, a, into.uvCounts, scratch_) &&
+               countsAddUp(into.uvCounts, b) && readInts(in, b, into.uvIds, scratch_);
     case kVectors: {
         if (!in.readInt32(a) || !in.fits(a, 24))
             return false;

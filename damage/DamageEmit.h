@@ -22,6 +22,7 @@
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
+#include <maya/MPlug.h>
 #include <maya/MPxEmitterNode.h>
 #include <maya/MString.h>
 #include <maya/MTime.h>

@@ -11,12 +11,14 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
+#include <maya/MFloatPoint.h>
 #include <maya/MFnAnimCurve.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MItMeshVertex.h>
 #include <maya/MPlug.h>
 #include <maya/MPointArray.h>
+#include <maya/MSpace.h>
 #include <maya/MVectorArray.h>
 
 #include <algorithm>
@@ -225,7 +227,8 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
         if (counts[t] <= 0 || weighted[t].faces.empty())
             continue;
         MItMeshPolygon polygon(mesh);
-        MItMeshVertex vertexIt(mesh);
+        MObject meshObject = mesh;
+        MItMeshVertex vertexIt(meshObject);
         int previous = 0;
         for (int n = 0; n < counts[t]; ++n) {
             const Weighted& w = weighted[t];

@@ -6,7 +6,9 @@
 #include "foundation/BitArray.h"
 #include "foundation/FloatMeshBuilder.h"
 
+#include <maya/MFloatPoint.h>
 #include <maya/MFnMesh.h>
+#include <maya/MSpace.h>
 
 namespace DamageMeshFill {
 
@@ -143,7 +145,10 @@ void referenceFromBake(const BakeData& bake, FloatMeshBuilder& b)
 {
     b.referencePoints.setLength(b.points.length());
     for (unsigned i = 0; i < b.points.length(); ++i)
-        b.referencePoints[i] = i < bake.slabPoints.length() ? MFloatPoint(bake.slabPoints[i]) : b.points[i];
+        if (i < bake.slabPoints.length())
+            b.referencePoints[i].setCast(bake.slabPoints[i]);
+        else
+            b.referencePoints[i] = b.points[i];
 }
 
 } // namespace DamageMeshFill

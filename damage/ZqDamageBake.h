@@ -18,6 +18,7 @@
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
+#include <maya/MPlug.h>
 #include <maya/MPxNode.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>

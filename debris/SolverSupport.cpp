@@ -4,6 +4,7 @@
 #include <maya/MFnDagNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlugArray.h>
+#include <maya/MVector.h>
 
 double animationStart()
 {

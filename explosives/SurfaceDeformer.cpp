@@ -248,7 +248,7 @@ MStatus SurfaceDeformer::writeDeformImage(int frame, const MString& nodeName, co
     MString sceneName;
     MGlobal::executeCommand("file -q -sceneName -shn -wcn", sceneName, false, false);
     const std::string path = deformImagePath(folder, sceneName.asChar(), nodeName.asChar(), frame);
-    if (!directory.isEmpty()) {
+    if (directory.length() != 0) {
         // The path comes from the scene: write only into a folder that is already there.
         std::error_code error;
         if (!std::filesystem::is_directory(folder, error)) {

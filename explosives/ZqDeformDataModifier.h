@@ -10,6 +10,7 @@
 #include <maya/MFloatArray.h>
 #include <maya/MFnDoubleArrayData.h>
 #include <maya/MIntArray.h>
+#include <maya/MPlug.h>
 #include <maya/MPxNode.h>
 #include <maya/MTypeId.h>
 

@@ -3,8 +3,12 @@
 // coordinate planes and three axis lines through the centre, in UI distance units. It has no
 // attributes of its own; its transform carries the explosive's position.
 #include <maya/MBoundingBox.h>
+#include <maya/MDagPath.h>
+#include <maya/MDataBlock.h>
 #include <maya/MFloatArray.h>
+#include <maya/MPlug.h>
 #include <maya/MPxLocatorNode.h>
+#include <maya/MStatus.h>
 #include <maya/MTypeId.h>
 
 class ZqExplosiveLocator : public MPxLocatorNode {

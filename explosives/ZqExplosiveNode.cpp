@@ -3,6 +3,9 @@
 #include "foundation/AttributeError.h"
 
 #include <maya/MArrayDataHandle.h>
+#include <maya/MDataHandle.h>
+#include <maya/MFnAttribute.h>
+#include <maya/MFnData.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnGenericAttribute.h>
@@ -10,6 +13,7 @@
 #include <maya/MFnMesh.h>
 #include <maya/MFnMessageAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnNurbsCurve.h>
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MFnPluginData.h>
@@ -18,6 +22,8 @@
 #include <maya/MFnVectorArrayData.h>
 #include <maya/MMatrix.h>
 #include <maya/MPlugArray.h>
+#include <maya/MPoint.h>
+#include <maya/MSpace.h>
 #include <maya/MTransformationMatrix.h>
 #include <maya/MVectorArray.h>
 

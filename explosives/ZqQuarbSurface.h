@@ -10,6 +10,7 @@
 #include "explosives/SurfaceWriter.h"
 
 #include <maya/MDataBlock.h>
+#include <maya/MPlug.h>
 #include <maya/MPxNode.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>

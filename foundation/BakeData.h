@@ -2,6 +2,7 @@
 
 #include "foundation/ScenelessData.h"
 
+#include <maya/MArgList.h>
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
 #include <maya/MFloatVectorArray.h>

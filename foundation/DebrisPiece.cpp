@@ -7,6 +7,8 @@
 #include <maya/MFnMeshData.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MObject.h>
+#include <maya/MPoint.h>
+#include <maya/MSpace.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
+#include <maya/MFn.h>
 #include <maya/MFnComponentListData.h>
 #include <maya/MFnGeometryData.h>
 #include <maya/MFnMesh.h>
@@ -9,6 +10,7 @@
 #include <maya/MItMeshEdge.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MPlug.h>
+#include <maya/MSpace.h>
 #include <maya/MVector.h>
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include <maya/MFloatPointArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
+#include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
 #include <maya/MArrayDataBuilder.h>

@@ -1,7 +1,9 @@
 #include "foundation/FloatMeshBuilder.h"
 
+#include <maya/MFloatPoint.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MString.h>
+#include <maya/MVector.h>
 
 FloatMeshBuilder::FloatMeshBuilder(const MDataHandle& handle, int skipInputFlag) : QuarbObject(handle, skipInputFlag)
 {

@@ -4,6 +4,8 @@
 #include <maya/MDistance.h>
 #include <maya/MPoint.h>
 
+#include <GL/gl.h>
+
 #include <cmath>
 
 namespace {

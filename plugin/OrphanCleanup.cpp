@@ -9,6 +9,7 @@
 #include "slab/RockNode.h"
 #include "sweep/ZqSweepNode.h"
 
+#include <maya/MFn.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MGlobal.h>
 #include <maya/MItDependencyNodes.h>

@@ -8,9 +8,12 @@
 #include <maya/MConditionMessage.h>
 #include <maya/MFnPlugin.h>
 #include <maya/MGlobal.h>
+#include <maya/MMessage.h>
 #include <maya/MObject.h>
+#include <maya/MPxData.h>
 #include <maya/MSceneMessage.h>
 #include <maya/MStatus.h>
+#include <maya/MString.h>
 
 #include <set>
 #include <string>
@@ -18,8 +21,8 @@
 #define KOLVEX_STRINGIFY_(x) #x
 #define KOLVEX_STRINGIFY(x) KOLVEX_STRINGIFY_(x)
 
-// The API generation this build binds to; Maya refuses a plug-in whose text does not match.
-PLUGIN_EXPORT const char MApiVersion[] = KOLVEX_API_VERSION_STRING;
+// MFnPlugin.h exports MApiVersion, the API generation this build binds to, from this file: every
+// other file of the plug-in that includes it defines MNoVersionString first.
 
 namespace {
 

@@ -1,3 +1,4 @@
+#define MNoVersionString
 #include "plugin/RegistrationTables.h"
 
 #include "commands/FluidHook.h"

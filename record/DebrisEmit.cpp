@@ -7,9 +7,12 @@
 #include "foundation/RecordData.h"
 
 #include <maya/MArrayDataHandle.h>
+#include <maya/MFnAttribute.h>
+#include <maya/MFnData.h>
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnMatrixAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MFnUnitAttribute.h>
 #include <maya/MGlobal.h>

@@ -12,17 +12,18 @@
 #include "foundation/PlaybackTime.h"
 
 #include <maya/MDataBlock.h>
+#include <maya/MDoubleArray.h>
 #include <maya/MFloatVector.h>
 #include <maya/MFloatVectorArray.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
+#include <maya/MPlug.h>
 #include <maya/MPxEmitterNode.h>
 #include <maya/MString.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>
 #include <maya/MVectorArray.h>
-#include <maya/MDoubleArray.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -7,13 +7,16 @@
 
 #include <maya/MArrayDataBuilder.h>
 #include <maya/MArrayDataHandle.h>
+#include <maya/MFloatPoint.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MPlug.h>
+#include <maya/MPoint.h>
 #include <maya/MPointArray.h>
+#include <maya/MSpace.h>
 
 #include <cmath>
 #include <cstdio>

@@ -4,8 +4,10 @@
 
 #include <maya/MEulerRotation.h>
 #include <maya/MFloatMatrix.h>
+#include <maya/MFloatPoint.h>
 #include <maya/MMatrix.h>
 #include <maya/MTransformationMatrix.h>
+#include <maya/MVector.h>
 
 DebrisLayer::DebrisLayer() : FloatMeshBuilder(MDataHandle(), 1) {}
 

@@ -3,6 +3,8 @@
 #include "foundation/BakeData.h"
 #include "foundation/RecordFile.h"
 
+#include <maya/MFloatPoint.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>

@@ -5,11 +5,14 @@
 #include "foundation/BakeData.h"
 
 #include <maya/MEulerRotation.h>
+#include <maya/MFloatPoint.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MPoint.h>
+#include <maya/MSpace.h>
 #include <maya/MTransformationMatrix.h>
+#include <maya/MVector.h>
 
 #include <algorithm>
 #include <cstdlib>

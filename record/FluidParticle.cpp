@@ -5,13 +5,16 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
 #include <maya/MFnArrayAttrsData.h>
+#include <maya/MFnData.h>
 #include <maya/MFnMessageAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MFnUnitAttribute.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
+#include <maya/MSpace.h>
 #include <maya/MTransformationMatrix.h>
 #include <maya/MVectorArray.h>
 

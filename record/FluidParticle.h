@@ -7,11 +7,14 @@
 #include "record/FluidVoxel.h"
 
 #include <maya/MDagPath.h>
+#include <maya/MDataBlock.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnFluid.h>
 #include <maya/MFnTransform.h>
 #include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MPxNode.h>
+#include <maya/MStatus.h>
 #include <maya/MString.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>

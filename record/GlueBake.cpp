@@ -7,12 +7,15 @@
 #include "foundation/ZqRigidBodyData.h"
 
 #include <maya/MAngle.h>
+#include <maya/MFnAttribute.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MFnUnitAttribute.h>
 #include <maya/MGlobal.h>
+#include <maya/MObject.h>
 #include <maya/MPlug.h>
 
 #include <cmath>

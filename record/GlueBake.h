@@ -8,6 +8,8 @@
 
 #include <maya/MDataBlock.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MPxNode.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>

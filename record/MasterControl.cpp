@@ -5,7 +5,10 @@
 #include <maya/MDataBlock.h>
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnUnitAttribute.h>
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MTime.h>
 
 #include <utility>

@@ -3,7 +3,11 @@
 // time stretch, the motion-blur switch and the shutter timing that the playback nodes read
 // through connections, gives the start time as a plain number for particle start frames, and
 // fixes the shutter timing for the two renderers it knows.
+#include <maya/MDataBlock.h>
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MPxNode.h>
+#include <maya/MStatus.h>
 #include <maya/MTypeId.h>
 
 class MasterControl : public MPxNode {

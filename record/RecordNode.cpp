@@ -5,9 +5,11 @@
 #include "record/RecordHeader.h"
 
 #include <maya/MArrayDataHandle.h>
+#include <maya/MFnData.h>
 #include <maya/MFnEnumAttribute.h>
 #include <maya/MFnMessageAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnPluginData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MFnUnitAttribute.h>

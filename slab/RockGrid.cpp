@@ -3,6 +3,7 @@
 #include "slab/Rock.h"
 
 #include <maya/MFloatMatrix.h>
+#include <maya/MFloatPoint.h>
 #include <maya/MImage.h>
 #include <maya/MRenderUtil.h>
 

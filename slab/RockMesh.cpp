@@ -87,36 +87,30 @@ void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const std::vect
 {
     const unsigned polygons = p.polygonCount;
     const int uvBase = static_cast<int>(uvCursor_);
-    int* counts = polygonCounts.data() + polygonCursor_;
-    int* uvCountsOut = uvCounts.data() + polygonCursor_;
-    const int* pieceCounts = p.polygonCounts.data();
-    const int* pieceUVCounts = p.uvCounts.data();
+    // The cursors in locals: stores into the int arrays may alias unsigned members.
+    const unsigned polygonAt = polygonCursor_, connectAt = connectCursor_, uvAt = uvCursor_, uvIdAt = uvIdCursor_;
     for (unsigned f = 0; f < polygons; ++f) {
-        counts[f] = pieceCounts[f];
-        uvCountsOut[f] = pieceUVCounts[f];
-        faceIds_[polygonCursor_ + f] = p.faceIds[f];
-        faceCapFlags_[polygonCursor_ + f] = p.released ? 0 : p.faceCapFlags[f];
-        faceTypes_[polygonCursor_ + f] = p.faceTypes[f];
+        polygonCounts[polygonAt + f] = p.polygonCounts[f];
+        uvCounts[polygonAt + f] = p.uvCounts[f];
+        faceIds_[polygonAt + f] = p.faceIds[f];
+        faceCapFlags_[polygonAt + f] = p.released ? 0 : p.faceCapFlags[f];
+        faceTypes_[polygonAt + f] = p.faceTypes[f];
     }
     const unsigned corners = p.polygonConnects.length();
-    int* connects = polygonConnects.data() + connectCursor_;
-    const int* pieceConnects = p.polygonConnects.data();
     if (pointMap)
         for (unsigned c = 0; c < corners; ++c)
-            connects[c] = (*pointMap)[static_cast<size_t>(pieceConnects[c])];
+            polygonConnects[connectAt + c] = (*pointMap)[static_cast<size_t>(p.polygonConnects[c])];
     else
         for (unsigned c = 0; c < corners; ++c)
-            connects[c] = pointBase + pieceConnects[c];
+            polygonConnects[connectAt + c] = pointBase + p.polygonConnects[c];
     const unsigned uvCount = p.uArray.length();
     for (unsigned k = 0; k < uvCount; ++k) {
-        uValues[uvCursor_ + k] = (p.uArray[k] - uMin) / uRange * uScale + uOffset;
-        vValues[uvCursor_ + k] = (p.vArray[k] - vMin) / vRange * vScale + vOffset;
+        uValues[uvAt + k] = (p.uArray[k] - uMin) / uRange * uScale + uOffset;
+        vValues[uvAt + k] = (p.vArray[k] - vMin) / vRange * vScale + vOffset;
     }
     const unsigned uvCorners = p.uvIds.length();
-    int* ids = uvIds.data() + uvIdCursor_;
-    const int* pieceIds = p.uvIds.data();
     for (unsigned c = 0; c < uvCorners; ++c)
-        ids[c] = uvBase + pieceIds[c];
+        uvIds[uvIdAt + c] = uvBase + p.uvIds[c];
     polygonCursor_ += polygons;
     connectCursor_ += corners;
     uvCursor_ += uvCount;

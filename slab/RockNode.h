@@ -2,7 +2,11 @@
 
 #include <maya/MDataBlock.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MPxNode.h>
+#include <maya/MStatus.h>
+#include <maya/MString.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>
 

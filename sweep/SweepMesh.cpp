@@ -1,5 +1,7 @@
 #include "sweep/SweepMesh.h"
 
+#include <maya/MPoint.h>
+
 SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
 {
     faceIds.setSizeIncrement(50);

@@ -1,6 +1,8 @@
 #include "physics/bullet/GLDrawSink.h"
 
-#include <maya/M3dView.h> // the view's OpenGL headers
+#include <maya/M3dView.h>
+
+#include <GL/gl.h>
 
 void GLDrawSink::begin(Primitive primitive)
 {

@@ -9,6 +9,7 @@
 #include <maya/MEulerRotation.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MFloatVectorArray.h>
+#include <maya/MFn.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MFnNurbsSurface.h>
@@ -20,6 +21,7 @@
 #include <maya/MPlug.h>
 #include <maya/MPlugArray.h>
 #include <maya/MPointArray.h>
+#include <maya/MSpace.h>
 #include <maya/MTesselationParams.h>
 #include <maya/MTransformationMatrix.h>
 

@@ -9,10 +9,12 @@
 #include <maya/MFnData.h>
 #include <maya/MFnIntArrayData.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MFnNumericData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MFnUnitAttribute.h>
 #include <maya/MIntArray.h>
 #include <maya/MPlug.h>
+#include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
 const MTypeId ZqFieldNode::id(0x1073C7);

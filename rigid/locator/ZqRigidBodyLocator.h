@@ -2,8 +2,12 @@
 // "ZqRigidBodyLocator": a viewport marker for rigid-body set-ups, three unit circles in the
 // coordinate planes and three axis lines, in UI distance units. No attributes, no compute.
 #include <maya/MBoundingBox.h>
+#include <maya/MDagPath.h>
+#include <maya/MDataBlock.h>
 #include <maya/MFloatArray.h>
+#include <maya/MPlug.h>
 #include <maya/MPxLocatorNode.h>
+#include <maya/MStatus.h>
 #include <maya/MTypeId.h>
 
 class ZqRigidBodyLocator : public MPxLocatorNode

@@ -6,6 +6,7 @@
 #include "physics/ZqSolver.h"
 #include "rigid/solver/EngineLeaves.h"
 
+#include <maya/MArrayDataBuilder.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
 #include <maya/MDistance.h>

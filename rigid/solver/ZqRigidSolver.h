@@ -14,13 +14,17 @@
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MBoundingBox.h>
-#include <maya/MFnDependencyNode.h>
+#include <maya/MDagPath.h>
+#include <maya/MDataBlock.h>
 #include <maya/MDoubleArray.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
-#include <maya/MVectorArray.h>
+#include <maya/MObject.h>
+#include <maya/MPlug.h>
 #include <maya/MPxLocatorNode.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>
+#include <maya/MVectorArray.h>
 
 #include <cstdint>
 #include <memory>

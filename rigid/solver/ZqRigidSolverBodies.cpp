@@ -5,10 +5,13 @@
 #include "rigid/solver/BodyMotion.h"
 #include "rigid/solver/EngineLeaves.h"
 
+#include <maya/MArrayDataBuilder.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
+#include <maya/MDataHandle.h>
 #include <maya/MFnPluginData.h>
 #include <maya/MPlug.h>
+#include <maya/MSpace.h>
 #include <maya/MTransformationMatrix.h>
 
 #include <algorithm>
@@ -408,7 +411,7 @@ MStatus ZqRigidSolver::writeBodyOutputs(MDataBlock& block)
         const ZqActor& actor = *record.actor;
         const MMatrix local = in->pivotMatrix.inverse() * units.mayaPose(actor.getGlobalPose()) * in->glueFrame.inverse();
         const MTransformationMatrix transform(local);
-        out->outTranslation = transform.translation(MSpace::kTransform);
+        out->outTranslation = transform.getTranslation(MSpace::kTransform);
         double rotation[3] = {0.0, 0.0, 0.0};
         MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
         transform.getRotation(rotation, order);

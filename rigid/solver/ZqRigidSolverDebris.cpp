@@ -10,8 +10,10 @@
 #include "foundation/DebrisSolverData.h"
 #include "rigid/solver/DebrisPieceBody.h"
 
+#include <maya/MArrayDataBuilder.h>
 #include <maya/MArrayDataHandle.h>
 #include <maya/MDataBlock.h>
+#include <maya/MDataHandle.h>
 #include <maya/MFnPluginData.h>
 
 #include <algorithm>

@@ -5,6 +5,8 @@
 #include <maya/MColor.h>
 #include <maya/MDistance.h>
 
+#include <GL/gl.h>
+
 namespace {
 
 void crossLine(const Zq::ZqVector<float>& p, float ax, float ay, float az)

@@ -149,11 +149,13 @@ protected:
     }
     static void setVectors(const std::string& path, const MVectorArray& v)
     {
-        plug(path).setValue(MObject(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::VectorArrayData>(v))));
+        MObject data(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::VectorArrayData>(v)));
+        plug(path).setValue(data);
     }
     static void setDoubles(const std::string& path, const MDoubleArray& v)
     {
-        plug(path).setValue(MObject(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::DoubleArrayData>(v))));
+        MObject data(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::DoubleArrayData>(v)));
+        plug(path).setValue(data);
     }
     // The handle a node reads for this plug during compute.
     static MDataHandle handleOf(const std::string& path) { return MDataHandle(graph().findCell(plug(path))); }

@@ -1,6 +1,7 @@
 // The DebrisSolver node in a scene with a real particle shape: the start-frame rule, the blocked
 // solver, reading NewDebris, the force loop with the shape, and the published objects.
 #include "DebrisFixture.h"
+#include "core/kxArrayAccess.h"
 
 #include "debris/ZqDebris.h"
 #include "debris/ZqDebrisNode.h"

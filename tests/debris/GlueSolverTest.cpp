@@ -41,7 +41,8 @@ protected:
     void setSurfaces(const std::function<double(double, double)>& source,
                      const std::function<double(double, double)>& target)
     {
-        plug("srcShape.create").setValue(patch(10.0, source));
+        MObject surface = patch(10.0, source);
+        plug("srcShape.create").setValue(surface);
         setTarget(target);
     }
     void setTarget(const std::function<double(double, double)>& target, double scaleX = 1.0)

@@ -1,6 +1,7 @@
 // The DebrisEmit record state on its own: debris frames and the DebrisEmit block written into a
 // record file and read back, and what the readers do with a file that was cut or damaged.
 #include "RecordFixture.h"
+#include "core/kxArrayAccess.h"
 
 #include "foundation/RecordFile.h"
 #include "record/DebrisState.h"

@@ -1,5 +1,6 @@
 // Released pieces and fragments as debris records, and the order of their random draws.
 #include "SlabRig.h"
+#include "core/kxArrayAccess.h"
 
 #include "foundation/RandomStream.h"
 

@@ -16,7 +16,7 @@ typedef MSyntax (*MCreateSyntaxFunction)();
 class OPENMAYA_EXPORT MFnPlugin : public MFnBase {
 public:
     MFnPlugin() = default;
-    MFnPlugin(const MObject& plugin, const char* vendor = "Unknown", const char* version = "Unknown",
+    MFnPlugin(MObject& plugin, const char* vendor = "Unknown", const char* version = "Unknown",
               const char* requiredApiVersion = "Any", MStatus* status = nullptr);
     MFn::Type type() const override { return MFn::kPlugin; }
 
@@ -44,3 +44,11 @@ protected:
 private:
     std::string pluginName() const;
 };
+
+// Every plug-in exports the API version it was built for; the loader checks it. The one source
+// file of a plug-in that includes this header without MNoVersionString defined carries the text.
+#ifndef MNoVersionString
+#define KX_API_VERSION_TEXT_(v) #v
+#define KX_API_VERSION_TEXT(v) KX_API_VERSION_TEXT_(v)
+PLUGIN_EXPORT const char MApiVersion[] = KX_API_VERSION_TEXT(MAYA_API_VERSION);
+#endif

@@ -16,19 +16,19 @@ public:
     enum Traversal { kDepthFirst, kBreadthFirst };
     enum Level { kNodeLevel, kPlugLevel };
 
-    MItDependencyGraph(const MObject& rootNode, MFn::Type filter = MFn::kInvalid,
+    MItDependencyGraph(MObject& rootNode, MFn::Type filter = MFn::kInvalid,
                        Direction direction = kDownstream, Traversal traversal = kDepthFirst,
                        Level level = kNodeLevel, MStatus* status = nullptr);
-    MItDependencyGraph(const MPlug& rootPlug, MFn::Type filter = MFn::kInvalid,
+    MItDependencyGraph(MPlug& rootPlug, MFn::Type filter = MFn::kInvalid,
                        Direction direction = kDownstream, Traversal traversal = kDepthFirst,
-                       Level level = kNodeLevel, MStatus* status = nullptr);
+                       Level level = kPlugLevel, MStatus* status = nullptr);
 
-    MStatus resetTo(const MObject& rootNode, MFn::Type filter = MFn::kInvalid,
+    MStatus resetTo(MObject& rootNode, MFn::Type filter = MFn::kInvalid,
                     Direction direction = kDownstream, Traversal traversal = kDepthFirst,
                     Level level = kNodeLevel);
-    MStatus resetTo(const MPlug& rootPlug, MFn::Type filter = MFn::kInvalid,
+    MStatus resetTo(MPlug& rootPlug, MFn::Type filter = MFn::kInvalid,
                     Direction direction = kDownstream, Traversal traversal = kDepthFirst,
-                    Level level = kNodeLevel);
+                    Level level = kPlugLevel);
     MStatus reset();
 
     bool isDone(MStatus* status = nullptr) const;

@@ -23,7 +23,7 @@ class MeshIterState;
 // Walks the vertices of a mesh in order, unused ones included.
 class OPENMAYA_EXPORT MItMeshVertex {
 public:
-    MItMeshVertex(const MObject& polyObject, MStatus* status = nullptr);
+    MItMeshVertex(MObject& polyObject, MStatus* status = nullptr);
     MItMeshVertex(const MDagPath& polyObject, MObject component = MObject::kNullObj, MStatus* status = nullptr);
     ~MItMeshVertex();
 

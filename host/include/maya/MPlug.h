@@ -1,4 +1,5 @@
 #pragma once
+#include <maya/MDGContext.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 #include <maya/MString.h>
@@ -49,7 +50,7 @@ public:
     unsigned int numElements(MStatus* status = nullptr) const;
     unsigned int evaluateNumElements(MStatus* status = nullptr) const { return numElements(status); }
     unsigned int numConnectedElements(MStatus* status = nullptr) const;
-    int getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status = nullptr) const;
+    int getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status = nullptr);
     MPlug array(MStatus* status = nullptr) const;
 
     // Compounds.
@@ -82,22 +83,23 @@ public:
     MStatus setValue(double value);
     MStatus setValue(const MString& value);
     MStatus setValue(const char* value);
-    MStatus setValue(const MObject& value);
+    MStatus setValue(MObject& value);
     MStatus setValue(const MTime& value);
     MStatus setValue(const MDistance& value);
     MStatus setValue(const MAngle& value);
 
-    bool asBool(MStatus* status = nullptr) const;
-    char asChar(MStatus* status = nullptr) const;
-    short asShort(MStatus* status = nullptr) const;
-    int asInt(MStatus* status = nullptr) const;
-    float asFloat(MStatus* status = nullptr) const;
-    double asDouble(MStatus* status = nullptr) const;
-    MString asString(MStatus* status = nullptr) const;
-    MObject asMObject(MStatus* status = nullptr) const;
-    MTime asMTime(MStatus* status = nullptr) const;
-    MDistance asMDistance(MStatus* status = nullptr) const;
-    MAngle asMAngle(MStatus* status = nullptr) const;
+    // Values read in a context; the host evaluates every context at the current time.
+    bool asBool(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    char asChar(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    short asShort(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    int asInt(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    float asFloat(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    double asDouble(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    MString asString(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    MObject asMObject(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    MTime asMTime(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    MDistance asMDistance(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
+    MAngle asMAngle(MDGContext& context = MDGContext::fsNormal, MStatus* status = nullptr) const;
 
     bool operator==(const MPlug& other) const;
     bool operator!=(const MPlug& other) const { return !(*this == other); }

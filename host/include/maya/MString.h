@@ -51,7 +51,6 @@ public:
     const char* asUTF8() const { return s_.c_str(); }
     unsigned int length() const { return static_cast<unsigned int>(s_.size()); }
     unsigned int numChars() const { return length(); }
-    bool isEmpty() const { return s_.empty(); }
     void clear() { s_.clear(); }
 
     // Characters start..end inclusive; an empty text when the range is empty or out of bounds.

@@ -40,7 +40,6 @@ public:
 
     // Translation
     MVector getTranslation(MSpace::Space space, MStatus* status = nullptr) const;
-    MVector translation(MSpace::Space space, MStatus* status = nullptr) const { return getTranslation(space, status); }
     MStatus setTranslation(const MVector& vector, MSpace::Space space);
     MStatus addTranslation(const MVector& vector, MSpace::Space space);
 

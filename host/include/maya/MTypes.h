@@ -6,7 +6,7 @@
 #define OPENMAYA_EXPORT __attribute__((visibility("default")))
 
 #ifndef MAYA_API_VERSION
-#define MAYA_API_VERSION 201100
+#define MAYA_API_VERSION 201103
 #endif
 
 typedef unsigned int MUint;

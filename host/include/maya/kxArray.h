@@ -15,26 +15,7 @@
 //
 // The block is managed here rather than by std::vector so that append() in a loop keeps the value
 // it is given in registers: the rare growth step takes no reference to it.
-// Read-only look at an array's elements, for host code and tests: iterable, indexable, and
-// convertible to a std::vector copy.
-template <typename T>
-class kxArrayView {
-public:
-    kxArrayView(const T* first, unsigned int count) : first_(first), count_(count) {}
-    const T* begin() const { return first_; }
-    const T* end() const { return first_ + count_; }
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    const T* data() const { return first_; }
-    const T& operator[](size_t i) const { return first_[i]; }
-    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
-    bool operator==(const std::vector<T>& o) const { return count_ == o.size() && std::equal(begin(), end(), o.begin()); }
-    bool operator!=(const std::vector<T>& o) const { return !(*this == o); }
-
-private:
-    const T* first_;
-    unsigned int count_;
-};
+struct kxArrayAccess;
 
 template <typename T>
 class kxArray {
@@ -170,19 +151,10 @@ public:
     }
     unsigned int sizeIncrement() const { return increment_; }
 
-    // Host-side access to the storage.
-    T* data() { return data_; }
-    const T* data() const { return data_; }
-    T* begin() { return data_; }
-    T* end() { return data_ + size_; }
-    const T* begin() const { return data_; }
-    const T* end() const { return data_ + size_; }
-    kxArrayView<T> vec() const { return kxArrayView<T>(data_, size_); }
-
-    bool operator==(const kxArray& o) const { return size_ == o.size_ && std::equal(begin(), end(), o.begin()); }
-    bool operator!=(const kxArray& o) const { return !(*this == o); }
-
 private:
+    // The host reaches the storage through kxArrayAccess; API users have what Maya's arrays offer.
+    friend struct kxArrayAccess;
+
     void swap(kxArray& o) noexcept
     {
         std::swap(data_, o.data_);

@@ -1,5 +1,6 @@
 #include <maya/MString.h>
 #include <maya/MStringArray.h>
+#include "core/kxArrayAccess.h"
 
 #include <algorithm>
 #include <cctype>
@@ -150,8 +151,8 @@ std::ostream& operator<<(std::ostream& os, const MString& s) { return os << s.st
 
 int MStringArray::indexOf(const MString& value) const
 {
-    const MString* it = std::find(begin(), end(), value);
-    return it == end() ? -1 : static_cast<int>(it - begin());
+    const MString* it = std::find(begin(*this), end(*this), value);
+    return it == end(*this) ? -1 : static_cast<int>(it - begin(*this));
 }
 
 std::ostream& operator<<(std::ostream& os, const MStringArray& a)

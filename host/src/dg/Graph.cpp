@@ -140,7 +140,7 @@ MObject Graph::insertNode(NodeType* t, const MString& name, MStatus* status)
     if (!t->creator || t->abstract)
         return fail(MS::kInvalidParameter, MString("cannot create a node of abstract type \"") +
                                                 t->name.c_str() + "\"");
-    MString wanted = name.isEmpty() ? MString(t->name.c_str()) + "#" : name;
+    MString wanted = name.length() == 0 ? MString(t->name.c_str()) + "#" : name;
     MStatus nameStatus;
     MString finalName = uniqueName(wanted, &nameStatus);
     if (!nameStatus)

@@ -286,7 +286,7 @@ MStatus MDGModifier::addAttribute(const MObject& node, const MObject& attribute)
 #define KX_NEW_VALUE(expr)                                                          \
     if (plug.isNull())                                                              \
         return MS::kInvalidParameter;                                               \
-    queue(std::make_unique<ValueOp>(plug, [=](MPlug& p) { return p.setValue(expr); })); \
+    queue(std::make_unique<ValueOp>(plug, [=](MPlug& p) { auto v = expr; return p.setValue(v); })); \
     return MS::kSuccess
 
 MStatus MDGModifier::newPlugValue(const MPlug& plug, const MObject& value) { KX_NEW_VALUE(value); }
@@ -303,7 +303,7 @@ MStatus MDGModifier::newPlugValueMAngle(const MPlug& plug, const MAngle& value) 
 
 MStatus MDGModifier::commandToExecute(const MString& command)
 {
-    if (command.isEmpty())
+    if (command.length() == 0)
         return MS::kInvalidParameter;
     queue(std::make_unique<CommandOp>(command));
     return MS::kSuccess;

@@ -31,7 +31,7 @@ MObject MFnEnumAttribute::create(const MString& ln, const MString& sn, short def
 MStatus MFnEnumAttribute::addField(const MString& name, short value)
 {
     Attribute* a = attributeOf(obj_);
-    if (!a || name.isEmpty())
+    if (!a || name.length() == 0)
         return MS::kInvalidParameter;
     for (const auto& f : a->fields)
         if (f.first == name.asChar() || f.second == value)

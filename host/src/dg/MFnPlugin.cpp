@@ -1,3 +1,5 @@
+// The host is no plug-in: it exports no API version of its own.
+#define MNoVersionString
 #include <maya/MFnPlugin.h>
 
 #include "dg/Refusals.h"
@@ -5,7 +7,7 @@
 
 using namespace kx::dg;
 
-MFnPlugin::MFnPlugin(const MObject& plugin, const char* vendor, const char* version,
+MFnPlugin::MFnPlugin(MObject& plugin, const char* vendor, const char* version,
                      const char* requiredApiVersion, MStatus* status)
 {
     obj_ = plugin;

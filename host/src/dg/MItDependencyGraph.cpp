@@ -71,7 +71,7 @@ std::vector<const Cell*> leaving(const Cell* arrived, bool downstream, bool plug
 
 } // namespace
 
-MItDependencyGraph::MItDependencyGraph(const MObject& rootNode, MFn::Type filter, Direction direction,
+MItDependencyGraph::MItDependencyGraph(MObject& rootNode, MFn::Type filter, Direction direction,
                                        Traversal traversal, Level level, MStatus* status)
 {
     MStatus st = resetTo(rootNode, filter, direction, traversal, level);
@@ -79,7 +79,7 @@ MItDependencyGraph::MItDependencyGraph(const MObject& rootNode, MFn::Type filter
         *status = st;
 }
 
-MItDependencyGraph::MItDependencyGraph(const MPlug& rootPlug, MFn::Type filter, Direction direction,
+MItDependencyGraph::MItDependencyGraph(MPlug& rootPlug, MFn::Type filter, Direction direction,
                                        Traversal traversal, Level level, MStatus* status)
 {
     MStatus st = resetTo(rootPlug, filter, direction, traversal, level);
@@ -87,7 +87,7 @@ MItDependencyGraph::MItDependencyGraph(const MPlug& rootPlug, MFn::Type filter, 
         *status = st;
 }
 
-MStatus MItDependencyGraph::resetTo(const MObject& rootNode, MFn::Type filter, Direction direction,
+MStatus MItDependencyGraph::resetTo(MObject& rootNode, MFn::Type filter, Direction direction,
                                     Traversal traversal, Level level)
 {
     filter_ = filter;
@@ -98,7 +98,7 @@ MStatus MItDependencyGraph::resetTo(const MObject& rootNode, MFn::Type filter, D
     return build(rootNode, nullptr);
 }
 
-MStatus MItDependencyGraph::resetTo(const MPlug& rootPlug, MFn::Type filter, Direction direction,
+MStatus MItDependencyGraph::resetTo(MPlug& rootPlug, MFn::Type filter, Direction direction,
                                     Traversal traversal, Level level)
 {
     filter_ = filter;

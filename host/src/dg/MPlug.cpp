@@ -298,7 +298,7 @@ unsigned int MPlug::numConnectedElements(MStatus* status) const
     return n;
 }
 
-int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status) const
+int MPlug::getExistingArrayAttributeIndices(MIntArray& indices, MStatus* status)
 {
     indices.clear();
     if (!isArray()) {
@@ -516,7 +516,8 @@ MStatus MPlug::setValue(const MString& v)
         reportError(MString("cannot set ") + name() + " from a string");
         return MS::kInvalidParameter;
     }
-    return setValue(MObject(std::make_shared<StringData>(v)));
+    MObject data(std::make_shared<StringData>(v));
+    return setValue(data);
 }
 
 MStatus MPlug::setValue(const char* v)
@@ -540,7 +541,7 @@ MStatus MPlug::getValue(MObject& v) const
     return MS::kSuccess;
 }
 
-MStatus MPlug::setValue(const MObject& v)
+MStatus MPlug::setValue(MObject& v)
 {
     const Attribute* a = attributeOf(attr_);
     if (!a || !nodeOf(node_))
@@ -569,14 +570,14 @@ MStatus MPlug::setValue(const MObject& v)
     setStatus(status, s);         \
     return v
 
-bool MPlug::asBool(MStatus* status) const { KX_AS(bool, false); }
-char MPlug::asChar(MStatus* status) const { KX_AS(char, 0); }
-short MPlug::asShort(MStatus* status) const { KX_AS(short, 0); }
-int MPlug::asInt(MStatus* status) const { KX_AS(int, 0); }
-float MPlug::asFloat(MStatus* status) const { KX_AS(float, 0.0f); }
-double MPlug::asDouble(MStatus* status) const { KX_AS(double, 0.0); }
-MString MPlug::asString(MStatus* status) const { KX_AS(MString, MString()); }
-MObject MPlug::asMObject(MStatus* status) const { KX_AS(MObject, MObject()); }
-MTime MPlug::asMTime(MStatus* status) const { KX_AS(MTime, MTime()); }
-MDistance MPlug::asMDistance(MStatus* status) const { KX_AS(MDistance, MDistance()); }
-MAngle MPlug::asMAngle(MStatus* status) const { KX_AS(MAngle, MAngle()); }
+bool MPlug::asBool(MDGContext&, MStatus* status) const { KX_AS(bool, false); }
+char MPlug::asChar(MDGContext&, MStatus* status) const { KX_AS(char, 0); }
+short MPlug::asShort(MDGContext&, MStatus* status) const { KX_AS(short, 0); }
+int MPlug::asInt(MDGContext&, MStatus* status) const { KX_AS(int, 0); }
+float MPlug::asFloat(MDGContext&, MStatus* status) const { KX_AS(float, 0.0f); }
+double MPlug::asDouble(MDGContext&, MStatus* status) const { KX_AS(double, 0.0); }
+MString MPlug::asString(MDGContext&, MStatus* status) const { KX_AS(MString, MString()); }
+MObject MPlug::asMObject(MDGContext&, MStatus* status) const { KX_AS(MObject, MObject()); }
+MTime MPlug::asMTime(MDGContext&, MStatus* status) const { KX_AS(MTime, MTime()); }
+MDistance MPlug::asMDistance(MDGContext&, MStatus* status) const { KX_AS(MDistance, MDistance()); }
+MAngle MPlug::asMAngle(MDGContext&, MStatus* status) const { KX_AS(MAngle, MAngle()); }

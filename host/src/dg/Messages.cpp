@@ -119,7 +119,7 @@ MCallbackId MSceneMessage::addCallback(Message message, Callback callback, void*
 MCallbackId MConditionMessage::addConditionCallback(const MString& condition, Callback callback,
                                                     void* clientData, MStatus* status)
 {
-    if (!callback || condition.isEmpty() || kx::dg::refused("MConditionMessage::addConditionCallback")) {
+    if (!callback || condition.length() == 0 || kx::dg::refused("MConditionMessage::addConditionCallback")) {
         if (status)
             *status = MS::kInvalidParameter;
         return 0;

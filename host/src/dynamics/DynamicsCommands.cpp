@@ -108,8 +108,8 @@ MelValue particleCommand(MelCall& c)
     graph().renameNode(transform, MString(base.c_str()));
     edit.connect("particle", plugOf(graph().timeNode(), "outTime"), plugOf(shape, "currentTime"));
     edit.commit(c);
-    plugOf(shape, "position0")
-        .setValue(MObject(std::shared_ptr<kx::Object>(std::make_shared<dg::VectorArrayData>(points))));
+    MObject positions(std::shared_ptr<kx::Object>(std::make_shared<dg::VectorArrayData>(points)));
+    plugOf(shape, "position0").setValue(positions);
     return MelValue(MelValue::StringArray{nodeName(transform), nodeName(shape)});
 }
 

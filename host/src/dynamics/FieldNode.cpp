@@ -159,7 +159,7 @@ MStatus FieldNode::compute(const MPlug& plug, MDataBlock& block)
         return computeElement(plug.logicalIndex(), block, s);
     // The whole array: every element that exists.
     MIntArray indices;
-    plug.getExistingArrayAttributeIndices(indices);
+    MPlug(plug).getExistingArrayAttributeIndices(indices);
     for (unsigned i = 0; i < indices.length(); ++i)
         computeElement(static_cast<unsigned>(indices[i]), block, s);
     return MS::kSuccess;

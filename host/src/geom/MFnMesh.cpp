@@ -1,4 +1,5 @@
 #include <maya/MFnMesh.h>
+#include "core/kxArrayAccess.h"
 
 #include "dag/DagOps.h"
 #include "dag/Hierarchy.h"
@@ -88,8 +89,8 @@ static MObject createMesh(MFnMesh& fn, int numVertices, int numPolygons, const P
     std::vector<FVec3> pts = toFloatPoints(points, nullptr);
     PolyMesh mesh;
     std::string why;
-    const bool ok = mesh.create(numVertices, numPolygons, std::move(pts), counts.data(), counts.length(),
-                                connects.data(), connects.length(), &why);
+    const bool ok = mesh.create(numVertices, numPolygons, std::move(pts), kxData(counts), counts.length(),
+                                kxData(connects), connects.length(), &why);
     MeshData* owner = kx::objectAs<MeshData>(parentOrOwner);
     if (!ok) {
         kx::dg::reportError(MString("MFnMesh::create: ") + why.c_str());
@@ -440,7 +441,7 @@ MStatus MFnMesh::setUVs(const MFloatArray& u, const MFloatArray& v, const MStrin
     if (!b)
         return MS::kInvalidParameter;
     std::string why;
-    if (!b.data()->edit().setUVs(u.vec(), v.vec(), uvSetName(uvSet), &why))
+    if (!b.data()->edit().setUVs(kxVec(u), kxVec(v), uvSetName(uvSet), &why))
         return failed(why);
     b.touched();
     return MS::kSuccess;
@@ -463,7 +464,7 @@ MStatus MFnMesh::assignUVs(const MIntArray& counts, const MIntArray& ids, const 
     if (!b)
         return MS::kInvalidParameter;
     std::string why;
-    if (!b.data()->edit().assignUVs(counts.vec(), ids.vec(), uvSetName(uvSet), &why))
+    if (!b.data()->edit().assignUVs(kxVec(counts), kxVec(ids), uvSetName(uvSet), &why))
         return failed(why);
     b.touched();
     return MS::kSuccess;

@@ -1,4 +1,5 @@
 #include <maya/MFnNurbsCurve.h>
+#include "core/kxArrayAccess.h"
 
 #include "dg/Messages.h"
 #include "geom/GeometryBinding.h"
@@ -57,7 +58,7 @@ MObject MFnNurbsCurve::create(const MPointArray& cvs, const MDoubleArray& knots,
         pts[i] = kx::geom::toVec3(cvs[i]);
     NurbsCurve curve;
     std::string why;
-    if (!curve.create(std::move(pts), knots.vec(), int(degree), kx::geom::Form(form), &why)) {
+    if (!curve.create(std::move(pts), kxVec(knots), int(degree), kx::geom::Form(form), &why)) {
         kx::dg::reportError(MString("MFnNurbsCurve::create: ") + why.c_str());
         setStatus(status, false);
         return MObject();

@@ -1,5 +1,6 @@
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MTesselationParams.h>
+#include "core/kxArrayAccess.h"
 
 #include "dag/DagOps.h"
 #include "dg/Messages.h"
@@ -20,7 +21,7 @@ namespace {
 
 using SurfaceBinding = Binding<NurbsSurfaceData>;
 
-std::vector<double> knotsOf(const MDoubleArray& a) { return a.vec(); }
+std::vector<double> knotsOf(const MDoubleArray& a) { return kxVec(a); }
 
 // Point and first derivatives at (u, v): from the function set's last evaluation when that was of
 // the same geometry at the same parameters, else evaluated and kept.

@@ -1,4 +1,5 @@
 #include <maya/MItMeshEdge.h>
+#include "core/kxArrayAccess.h"
 
 #include "geom/MeshIterState.h"
 
@@ -109,7 +110,7 @@ int MItMeshEdge::getConnectedEdges(MIntArray& edgeList, MStatus* status) const
             for (int c = 0; c < mesh.polygonVertexCount(f); ++c) {
                 const int o = mesh.polygonEdge(f, c);
                 if (o != e && (mesh.edgeVertex(o, 0) == v || mesh.edgeVertex(o, 1) == v) &&
-                    std::find(edgeList.vec().begin(), edgeList.vec().end(), o) == edgeList.vec().end())
+                    std::find(kxVec(edgeList).begin(), kxVec(edgeList).end(), o) == kxVec(edgeList).end())
                     edgeList.append(o);
             }
     }

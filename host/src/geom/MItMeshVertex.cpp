@@ -1,4 +1,5 @@
 #include <maya/MItMeshVertex.h>
+#include "core/kxArrayAccess.h"
 
 #include "geom/MeshIterState.h"
 
@@ -20,7 +21,7 @@ std::string uvSetName(const MString* s) { return s ? std::string(s->asChar()) : 
 
 } // namespace
 
-MItMeshVertex::MItMeshVertex(const MObject& polyObject, MStatus* status)
+MItMeshVertex::MItMeshVertex(MObject& polyObject, MStatus* status)
     : s_(new MeshIterState(polyObject, nullptr, &PolyMesh::numVertices))
 {
     setStatus(status, s_->ok(), MS::kInvalidParameter);
@@ -119,7 +120,7 @@ MStatus MItMeshVertex::getConnectedEdges(MIntArray& edgeList) const
         for (int c = 0; c < mesh.polygonVertexCount(f); ++c) {
             const int e = mesh.polygonEdge(f, c);
             if ((mesh.edgeVertex(e, 0) == v || mesh.edgeVertex(e, 1) == v) &&
-                std::find(edgeList.vec().begin(), edgeList.vec().end(), e) == edgeList.vec().end())
+                std::find(kxVec(edgeList).begin(), kxVec(edgeList).end(), e) == kxVec(edgeList).end())
                 edgeList.append(e);
         }
     return MS::kSuccess;
@@ -164,7 +165,7 @@ MStatus MItMeshVertex::getUVIndices(MIntArray& uvIndices, const MString* uvSet) 
     uvIndices.clear();
     for (int f : mesh.vertexFaces(s_->index)) {
         const int id = mesh.uvId(f, mesh.cornerOf(f, s_->index), uvSetName(uvSet));
-        if (id >= 0 && std::find(uvIndices.vec().begin(), uvIndices.vec().end(), id) == uvIndices.vec().end())
+        if (id >= 0 && std::find(kxVec(uvIndices).begin(), kxVec(uvIndices).end(), id) == kxVec(uvIndices).end())
             uvIndices.append(id);
     }
     return MS::kSuccess;

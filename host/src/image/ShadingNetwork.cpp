@@ -42,9 +42,9 @@ std::unique_ptr<ShadingNetwork> ShadingNetwork::build(const MPlug& plug, std::st
     MStatus st;
     Rgb value;
     if (plug.isCompound()) {
-        value = {plug.child(0).asFloat(&st), plug.child(1).asFloat(), plug.child(2).asFloat()};
+        value = {plug.child(0).asFloat(MDGContext::fsNormal, &st), plug.child(1).asFloat(), plug.child(2).asFloat()};
     } else {
-        const float grey = plug.asFloat(&st);
+        const float grey = plug.asFloat(MDGContext::fsNormal, &st);
         value = {grey, grey, grey};
     }
     if (!st) {

@@ -150,10 +150,11 @@ void setData(MelInterpreter& interp, const MPlug& plug, const MObject& data, con
     MObject old;
     plug.getValue(old);
     MPlug p = plug;
-    if (!p.setValue(data)) throw MelError("setAttr: '" + path + "' does not take that type of data");
+    MObject value = data;
+    if (!p.setValue(value)) throw MelError("setAttr: '" + path + "' does not take that type of data");
     if (interp.recordingUndo())
         interp.recordUndo(std::make_unique<MelLambdaUndo>([p, old]() mutable { p.setValue(old); },
-                                                          [p, data]() mutable { p.setValue(data); }));
+                                                          [p, value]() mutable { p.setValue(value); }));
 }
 
 void setLock(MelInterpreter& interp, const MPlug& plug, bool on)

@@ -156,7 +156,8 @@ MStatus GeometryShape::setGeometry(const MObject& node, const MObject& data)
     const Attrs a = attrsOf(node);
     if (a.input.isNull())
         return MS::kInvalidParameter;
-    return plugOf(node, a.input).setValue(data);
+    MObject value = data;
+    return plugOf(node, a.input).setValue(value);
 }
 
 MBoundingBox GeometryShape::boundingBox(const MObject& node)

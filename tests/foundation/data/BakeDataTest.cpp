@@ -1,4 +1,5 @@
 #include "foundation/BakeData.h"
+#include "core/kxArrayAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -136,7 +136,8 @@ MObject plugin()
 template <typename Data>
 void registerPair(unsigned int nodeId)
 {
-    MFnPlugin fn(plugin(), "kolvex tests", "1.0");
+    MObject object = plugin();
+    MFnPlugin fn(object, "kolvex tests", "1.0");
     ASSERT_EQ(fn.registerData(Data::typeName, Data::id, Data::creator), MS::kSuccess);
     const std::string name = Data::typeName;
     ASSERT_EQ(fn.registerNode((name + "Publisher").c_str(), nodeId, Publisher<Data>::creator,

@@ -1,4 +1,5 @@
 #include "foundation/DebrisData.h"
+#include "core/kxArrayAccess.h"
 
 #include <gtest/gtest.h>
 

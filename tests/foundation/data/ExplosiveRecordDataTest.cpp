@@ -15,7 +15,7 @@ TEST(ZqExplosiveData, NewObjectIsEmptyAndZero)
     EXPECT_EQ(e.center, MVector());
     EXPECT_EQ(e.magnitude, 0.0);
     EXPECT_EQ(e.roundsPerMinute, 0);
-    EXPECT_TRUE(e.waveGraphName.isEmpty());
+    EXPECT_TRUE(e.waveGraphName.length() == 0);
     for (unsigned int n : {e.wavePositions.length(), e.envelopePositions.length(),
                            e.noiseFaderPositions.length(), e.sineFaderPositions.length()})
         EXPECT_EQ(n, 0u);

@@ -1,4 +1,5 @@
 #include "foundation/ZqConstraintData.h"
+#include "core/kxArrayAccess.h"
 #include "foundation/ZqRigidBodyData.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +191,7 @@ TEST(ZqConstraintData, NewRecordIsInactiveWithIdentityFrames)
     ZqConstraintData c;
     EXPECT_FALSE(c.active);
     EXPECT_TRUE(c.enabledByDefault);
-    EXPECT_TRUE(c.constraintName.isEmpty());
+    EXPECT_TRUE(c.constraintName.length() == 0);
     EXPECT_EQ(c.frameA, MMatrix::identity);
     EXPECT_EQ(c.frameB, MMatrix::identity);
     EXPECT_EQ(c.frameC, MMatrix::identity);

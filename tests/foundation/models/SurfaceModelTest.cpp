@@ -39,7 +39,7 @@ MObject bentSurface(int cvsU, int cvsV, const MDoubleArray& ku, const MDoubleArr
 
 class SurfaceModel : public ModelScene {
 protected:
-    void feed(const MObject& data) { ASSERT_TRUE(plug(KxModelProbe::inSurface).setValue(data)); }
+    void feed(MObject data) { ASSERT_TRUE(plug(KxModelProbe::inSurface).setValue(data)); }
 };
 
 TEST_F(SurfaceModel, ReadsCvsInMayaOrderWithKindSeven)

@@ -7,6 +7,7 @@
 #include <maya/MStringArray.h>
 #include <maya/MUintArray.h>
 #include <maya/MVectorArray.h>
+#include "core/kxArrayAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -105,7 +106,7 @@ TEST(MIntArray, GrowthCopiesAndElementsOfItself)
     int sum = 0;
     for (int v : a) sum += v;
     EXPECT_EQ(sum, 14);
-    const std::vector<int> copied = a.vec();
+    const std::vector<int> copied = kxVec(a);
     EXPECT_EQ(copied, (std::vector<int>{7, 7}));
 }
 

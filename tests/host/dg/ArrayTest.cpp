@@ -6,6 +6,7 @@
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MPlugArray.h>
+#include "core/kxArrayAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,11 @@ protected:
         Graph::instance().newScene();
         node.setObject(Graph::instance().createNode("ArrayNode"));
     }
-    std::vector<int> existing(const MPlug& array)
+    std::vector<int> existing(MPlug array)
     {
         MIntArray idx;
         array.getExistingArrayAttributeIndices(idx);
-        return std::vector<int>(idx.vec().begin(), idx.vec().end());
+        return std::vector<int>(kxVec(idx).begin(), kxVec(idx).end());
     }
     MFnDependencyNode node;
 };

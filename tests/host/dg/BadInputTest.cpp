@@ -34,10 +34,11 @@ TEST_F(BadInput, WrongPlugTypes)
     EXPECT_FALSE(add.findPlug("input").getValue(s));
     EXPECT_FALSE(add.findPlug("input").setValue(MString("text")));
     EXPECT_FALSE(pub.findPlug("data").setValue(1.0));
-    EXPECT_FALSE(rd.findPlug("data").setValue(MFnStringData().create("x"))) << "string data into plug-in data";
+    MObject text = MFnStringData().create("x");
+    EXPECT_FALSE(rd.findPlug("data").setValue(text)) << "string data into plug-in data";
     EXPECT_FALSE(arr.findPlug("values").setValue(1.0)) << "an array plug holds no single value";
     MStatus st;
-    add.findPlug("input").asMObject(&st);
+    add.findPlug("input").asMObject(MDGContext::fsNormal, &st);
     EXPECT_FALSE(st);
     EXPECT_TRUE(MPlug().isNull());
     EXPECT_FALSE(MPlug().setValue(1.0));

@@ -87,8 +87,8 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
-            MFnPlugin(kx::dg::Registry::pluginObject("compounds"))
-                .registerNode("RampNode", MTypeId(0x7f301), RampNode::creator, RampNode::initialize);
+            MObject plugin = kx::dg::Registry::pluginObject("compounds");
+            MFnPlugin(plugin).registerNode("RampNode", MTypeId(0x7f301), RampNode::creator, RampNode::initialize);
             registered = true;
         }
         Graph::instance().newScene();

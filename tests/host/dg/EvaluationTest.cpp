@@ -177,7 +177,8 @@ TEST(Evaluation, AnInputAffectingItselfComputesWhenReadDownstream)
     registerTestTypes();
     static bool registered = false;
     if (!registered) {
-        MFnPlugin(kx::dg::Registry::pluginObject("ticker")).registerNode("Ticker", MTypeId(0x7f010), Ticker::creator, Ticker::initialize);
+        MObject plugin = kx::dg::Registry::pluginObject("ticker");
+        MFnPlugin(plugin).registerNode("Ticker", MTypeId(0x7f010), Ticker::creator, Ticker::initialize);
         registered = true;
     }
     Graph& g = Graph::instance();

@@ -61,7 +61,8 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
-            MFnPlugin fn(kx::dg::Registry::pluginObject("handleTest"), "kolvex tests", "1.0");
+            MObject plugin = kx::dg::Registry::pluginObject("handleTest");
+            MFnPlugin fn(plugin, "kolvex tests", "1.0");
             ASSERT_TRUE(fn.registerNode("SelfNode", MTypeId(0x7fb41), SelfNode::creator, SelfNode::initialize));
             registered = true;
         }

@@ -75,13 +75,15 @@ TEST_F(Iterators, GraphWalksStartAtTheRootAndVisitEachNodeOnce)
     EXPECT_EQ(walk(dfs), (std::vector<std::string>{"a", "c", "b", "d", "e"}));
     MItDependencyGraph bfs(a, MFn::kInvalid, MItDependencyGraph::kDownstream, MItDependencyGraph::kBreadthFirst);
     EXPECT_EQ(walk(bfs), (std::vector<std::string>{"a", "c", "d", "b", "e"}));
-    MItDependencyGraph up(Graph::instance().findNode("e"), MFn::kInvalid, MItDependencyGraph::kUpstream);
+    MObject e = Graph::instance().findNode("e");
+    MItDependencyGraph up(e, MFn::kInvalid, MItDependencyGraph::kUpstream);
     EXPECT_EQ(walk(up), (std::vector<std::string>{"e", "d", "a"}));
 
     // resetTo drops what was pending; next moves past the new root.
     MItDependencyGraph it(a);
     it.next();
-    it.resetTo(Graph::instance().findNode("d"));
+    MObject d = Graph::instance().findNode("d");
+    it.resetTo(d);
     EXPECT_EQ(MFnDependencyNode(it.currentItem()).name(), MString("d"));
     it.next();
     EXPECT_EQ(MFnDependencyNode(it.currentItem()).name(), MString("e"));
@@ -97,9 +99,26 @@ TEST_F(Iterators, PlugLevelWalksFollowAttributeAffects)
 {
     // From a.side only c and what c feeds (b) are reached, not d through a.output.
     MFnDependencyNode fa(Graph::instance().findNode("a"));
-    MItDependencyGraph it(fa.findPlug("side"), MFn::kInvalid, MItDependencyGraph::kDownstream,
+    MPlug side = fa.findPlug("side");
+    MItDependencyGraph it(side, MFn::kInvalid, MItDependencyGraph::kDownstream,
                           MItDependencyGraph::kDepthFirst, MItDependencyGraph::kPlugLevel);
     EXPECT_EQ(walk(it), (std::vector<std::string>{"a", "c", "b"}));
+}
+
+TEST_F(Iterators, APlugRootWalksAtPlugLevelUnlessToldOtherwise)
+{
+    MObject a = Graph::instance().findNode("a");
+    MPlug side = MFnDependencyNode(a).findPlug("side");
+    MItDependencyGraph fromPlug(side);
+    EXPECT_EQ(fromPlug.currentLevel(), MItDependencyGraph::kPlugLevel);
+    EXPECT_EQ(walk(fromPlug), (std::vector<std::string>{"a", "c", "b"}));
+
+    MItDependencyGraph fromNode(a);
+    fromNode.resetTo(side);
+    EXPECT_EQ(fromNode.currentLevel(), MItDependencyGraph::kPlugLevel);
+    fromNode.resetTo(a);
+    EXPECT_EQ(fromNode.currentLevel(), MItDependencyGraph::kNodeLevel);
+    EXPECT_EQ(walk(fromNode), (std::vector<std::string>{"a", "c", "b", "d", "e"}));
 }
 
 } // namespace

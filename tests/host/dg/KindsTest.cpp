@@ -86,7 +86,8 @@ void registerKinds()
     if (done)
         return;
     done = true;
-    MFnPlugin fn(kx::dg::Registry::pluginObject("kinds"));
+    MObject plugin = kx::dg::Registry::pluginObject("kinds");
+    MFnPlugin fn(plugin);
     fn.registerNode("TestEmitter", MTypeId(0x7f201), TestEmitter::creator, TestEmitter::initialize,
                     MPxNode::kEmitterNode);
     fn.registerNode("TestLocator", MTypeId(0x7f202), TestLocator::creator, TestLocator::initialize,
@@ -164,7 +165,8 @@ TEST_F(Kinds, DynamicAttributesBelongToOneNode)
     MDoubleArray values;
     values.append(1.5);
     values.append(2.5);
-    ASSERT_TRUE(a.findPlug("evt").setValue(MFnDoubleArrayData().create(values)));
+    MObject data = MFnDoubleArrayData().create(values);
+    ASSERT_TRUE(a.findPlug("evt").setValue(data));
     MFnDoubleArrayData back(a.findPlug("event").asMObject());
     ASSERT_EQ(back.length(), 2u);
     EXPECT_DOUBLE_EQ(back.array()[1], 2.5);

@@ -168,7 +168,8 @@ void registerTestTypes()
     if (done)
         return;
     done = true;
-    MFnPlugin fn(testPlugin(), "kolvex tests", "1.0");
+    MObject plugin = testPlugin();
+    MFnPlugin fn(plugin, "kolvex tests", "1.0");
     fn.registerData("TestData", TestData::id, TestData::creator);
     fn.registerNode("AddNode", AddNode::id, AddNode::creator, AddNode::initialize);
     fn.registerNode("ArrayNode", ArrayNode::id, ArrayNode::creator, ArrayNode::initialize);

@@ -1,6 +1,7 @@
 // Particles against mesh and NURBS geometry: the bounce, the event count, and the hierarchy's
 // first hit against a plain search over every triangle.
 #include "DynamicsTestSupport.h"
+#include "core/kxArrayAccess.h"
 
 #include "dynamics/TriangleBvh.h"
 #include "geom/GeometryData.h"

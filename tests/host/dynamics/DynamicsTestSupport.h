@@ -71,11 +71,13 @@ protected:
     }
     static void setVectors(const std::string& path, const MVectorArray& v)
     {
-        plug(path).setValue(MObject(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::VectorArrayData>(v))));
+        MObject data(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::VectorArrayData>(v)));
+        plug(path).setValue(data);
     }
     static void setDoubles(const std::string& path, const MDoubleArray& v)
     {
-        plug(path).setValue(MObject(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::DoubleArrayData>(v))));
+        MObject data(std::shared_ptr<kx::Object>(std::make_shared<kx::dg::DoubleArrayData>(v)));
+        plug(path).setValue(data);
     }
     static MVectorArray vectors(const std::string& path)
     {

@@ -9,6 +9,7 @@
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MPxEmitterNode.h>
+#include "core/kxArrayAccess.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "nodes/GeometryShape.h"
 
 #include <maya/MFnFluid.h>
+#include "core/kxArrayAccess.h"
 
 namespace {
 

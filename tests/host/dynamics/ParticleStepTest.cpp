@@ -1,5 +1,6 @@
 // The particle shape's time stepping: integration, forces by index, resets and emission order.
 #include "DynamicsTestSupport.h"
+#include "core/kxArrayAccess.h"
 
 #include "dag/Hierarchy.h"
 #include "dynamics/ParticleShape.h"

@@ -10,6 +10,7 @@
 #include <maya/MItMeshPolygon.h>
 #include <maya/MItMeshVertex.h>
 #include <maya/MPlug.h>
+#include "core/kxArrayAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ TEST_F(MeshApi, CreateIntoDataKeepsOrderAndCounts)
     EXPECT_EQ(back[5], MPoint(7, 7, 7));
     MIntArray verts;
     fn.getPolygonVertices(1, verts);
-    EXPECT_EQ(std::vector<int>(verts.vec()), (std::vector<int>{1, 4, 2}));
+    EXPECT_EQ(std::vector<int>(kxVec(verts)), (std::vector<int>{1, 4, 2}));
     EXPECT_EQ(fn.currentUVSetName(), MString("map1"));
 
     // Edge order and ends, through the iterator; connected faces in polygon order.
@@ -122,7 +123,7 @@ TEST_F(MeshApi, TrianglesNormalsAndUVsThroughThePolygonIterator)
     MPointArray pts;
     MIntArray ids;
     it.getTriangles(pts, ids);
-    EXPECT_EQ(std::vector<int>(ids.vec()), (std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(std::vector<int>(kxVec(ids)), (std::vector<int>{0, 1, 2, 0, 2, 3}));
     MVector normal;
     it.getNormal(normal);
     EXPECT_NEAR((normal - MVector(0, 0, 1)).length(), 0.0, 1e-12);
@@ -135,7 +136,7 @@ TEST_F(MeshApi, TrianglesNormalsAndUVsThroughThePolygonIterator)
     EXPECT_EQ(uv[1], 1.f);
     MIntArray faces;
     it.getConnectedFaces(faces);
-    EXPECT_EQ(std::vector<int>(faces.vec()), (std::vector<int>{1}));
+    EXPECT_EQ(std::vector<int>(kxVec(faces)), (std::vector<int>{1}));
 
     MItMeshVertex vit(data);
     ASSERT_TRUE(vit.setIndex(4, prev));

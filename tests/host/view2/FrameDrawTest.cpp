@@ -67,7 +67,8 @@ void registerOnce(bool& done, const char* name, unsigned id, MCreatorFunction cr
     if (done)
         return;
     done = true;
-    MFnPlugin fn(kx::dg::Registry::pluginObject("frameDrawTest"));
+    MObject plugin = kx::dg::Registry::pluginObject("frameDrawTest");
+    MFnPlugin fn(plugin);
     ASSERT_TRUE(fn.registerNode(name, MTypeId(id), creator, initialize, type));
 }
 

@@ -3,6 +3,7 @@
 // handler; playback must show the second take alone, and a state that lost its frames must not
 // replace the block of the take before.
 #include "damage/DamageScene.h"
+#include "record/RecordSource.h"
 
 #include "damage/DamageCache.h"
 #include "damage/DamageEmit.h"
@@ -145,6 +146,53 @@ TEST_F(DamageTakes, AStateWithoutFramesKeepsTheBlockBeforeIt)
             << said;
     go(3, 0);
     expectPlayed({{1, 101}, {3, 103}, {5, 105}});
+}
+
+class DamageTakesByFileId : public DamageTakes {
+protected:
+    void SetUp() override
+    {
+        DamageTakes::SetUp();
+        KxRecordSource::begin();
+        ok("createNode kxRecordSource -n rec");
+        ok("connectAttr time1.outTime rec.time");
+        ok("connectAttr -f rec.info dmg.RecordInfo");
+        ok("connectAttr -f rec.info emit.RecordInfo");
+        ok("disconnectAttr qdh.RecordIndex[0] dmg.RecordIndex");
+        ok("disconnectAttr qdh.RecordIndex[1] emit.RecordIndex");
+        ok("setAttr dmg.RecordIndex " + std::to_string(TwoSlotFiles::kSlots[0]));
+        ok("setAttr emit.RecordIndex " + std::to_string(TwoSlotFiles::kSlots[1]));
+    }
+    void TearDown() override
+    {
+        KxRecordSource::infoObject = MObject();
+        DamageTakes::TearDown();
+    }
+    TwoSlotFiles files;
+};
+
+TEST_F(DamageTakesByFileId, AnotherFileIdStartsANewTake)
+{
+    std::FILE* first = files.make(11);
+    KxRecordSource::publish(first, 11, RecordData::kRecording);
+    for (int t = 1; t <= 3; ++t)
+        go(t, 0, 100 + t);
+    // The next evaluation records into another file, without one that is not recording between.
+    std::FILE* second = files.make(22);
+    KxRecordSource::publish(second, 22, RecordData::kRecording);
+    for (int t = 4; t <= 5; ++t)
+        go(t, 0, 200 + t);
+    KxRecordSource::publish(second, 22, RecordData::kFinished, true);
+    go(6, 0);
+
+    for (int i = 0; i < 2; ++i) {
+        DamageCache block;
+        ASSERT_TRUE(block.readBlock(second, 22, TwoSlotFiles::blockAt(second, i))) << i;
+        ASSERT_EQ(block.frameCount(), 2) << "the frames of the second file only, node " << i;
+        block.rebuildFrameList();
+        ASSERT_TRUE(block.loadFrame(second, 0)) << i;
+        EXPECT_DOUBLE_EQ(block.held().translation.x, 204.0) << i;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // second take alone, both nodes agreeing on which time is frame 0, and a take that recorded
 // nothing must not replace the block of the one before.
 #include "RecordFixture.h"
+#include "RecordSource.h"
 
 #include "foundation/RecordFile.h"
 #include "record/DebrisEmit.h"
@@ -148,42 +149,12 @@ TEST_F(RecordTakes, ATakeWithoutFramesKeepsTheBlockBeforeIt)
     expectPlayed({{1, 101}, {3, 103}, {5, 105}});
 }
 
-// Publishes the RecordData the test holds, standing in for the handler, so that the file id can
-// change between two recorded evaluations with nothing in between.
-class KxRecordSource : public MPxNode {
-public:
-    static inline MObject time, info, infoObject;
-    static void* creator() { return new KxRecordSource; }
-    static MStatus initialize()
-    {
-        MFnUnitAttribute u;
-        time = u.create("time", "tm", MFnUnitAttribute::kTime, 0.0);
-        MFnTypedAttribute t;
-        info = t.create("info", "inf", RecordData::id);
-        t.setStorable(false);
-        addAttribute(time);
-        addAttribute(info);
-        attributeAffects(time, info);
-        return MS::kSuccess;
-    }
-    MStatus compute(const MPlug& plug, MDataBlock& block) override
-    {
-        block.outputValue(info).set(infoObject);
-        block.setClean(plug);
-        return MS::kSuccess;
-    }
-};
-
 class RecordTakesByFileId : public RecordTakes {
 protected:
     void SetUp() override
     {
         RecordTakes::SetUp();
-        kx::dg::Registry& r = kx::dg::Registry::instance();
-        if (!r.findType("kxRecordSource"))
-            r.registerNodeType("kxRecordSource", 0x7f0b04, &KxRecordSource::creator, &KxRecordSource::initialize,
-                               MPxNode::kDependNode, "kxTests");
-        KxRecordSource::infoObject = MFnPluginData().create(RecordData::id);
+        KxRecordSource::begin();
         ok("createNode kxRecordSource -n rec");
         ok("connectAttr time1.outTime rec.time");
         ok("connectAttr -f rec.info emit.RecordInfo");
@@ -195,55 +166,27 @@ protected:
     }
     void TearDown() override
     {
-        for (std::FILE* f : files)
-            std::fclose(f);
         KxRecordSource::infoObject = MObject();
         RecordTakes::TearDown();
     }
-    // A record file with slots for logical indices 0 and 1 (fields at 528 and 540).
-    std::FILE* newFile(std::int64_t stamp)
-    {
-        std::FILE* f = std::tmpfile();
-        MIntArray slots;
-        slots.append(0);
-        slots.append(1);
-        std::vector<std::int64_t> fields;
-        RecordHeader::write(f, stamp, slots, fields);
-        files.push_back(f);
-        return f;
-    }
-    static void publish(std::FILE* file, std::int32_t id, RecordData::State state, bool writeFlag = false)
-    {
-        RecordData& d = *static_cast<RecordData*>(MFnPluginData(KxRecordSource::infoObject).data());
-        d.stream = file;
-        d.fileId = id;
-        d.state = state;
-        d.writeFlag = writeFlag;
-        d.headerBytes = RecordFile::headerBytes(2);
-    }
-    std::vector<std::FILE*> files;
+    TwoSlotFiles files;
 };
 
 TEST_F(RecordTakesByFileId, AnotherFileIdStartsANewTake)
 {
-    std::FILE* first = newFile(11);
-    publish(first, 11, RecordData::kRecording);
+    std::FILE* first = files.make(11);
+    KxRecordSource::publish(first, 11, RecordData::kRecording);
     for (int t = 1; t <= 3; ++t)
         go(t, 0, 100 + t);
     // The next evaluation records into another file, without one that is not recording between.
-    std::FILE* second = newFile(22);
-    publish(second, 22, RecordData::kRecording);
+    std::FILE* second = files.make(22);
+    KxRecordSource::publish(second, 22, RecordData::kRecording);
     for (int t = 4; t <= 5; ++t)
         go(t, 0, 200 + t);
-    publish(second, 22, RecordData::kFinished, true);
+    KxRecordSource::publish(second, 22, RecordData::kFinished, true);
     go(6, 0);
-    std::fflush(second);
 
-    std::int64_t slots[2] = {0, 0};
-    std::fseek(second, 528, SEEK_SET);
-    ASSERT_EQ(std::fread(&slots[0], 8, 1, second), 1u);
-    std::fseek(second, 540, SEEK_SET);
-    ASSERT_EQ(std::fread(&slots[1], 8, 1, second), 1u);
+    const std::int64_t slots[2] = {TwoSlotFiles::blockAt(second, 0), TwoSlotFiles::blockAt(second, 1)};
     DebrisState debris;
     debris.setLayerCount(2);
     ASSERT_TRUE(debris.readBlock(second, 22, static_cast<int>(slots[0]), "emit"));

@@ -3,7 +3,7 @@
 // handler; playback must show the second take alone, and a state that lost its frames must not
 // replace the block of the take before.
 #include "damage/DamageScene.h"
-#include "record/RecordSource.h"
+#include "record/TakeScene.h"
 
 #include "damage/DamageCache.h"
 #include "damage/DamageEmit.h"
@@ -15,8 +15,10 @@
 
 namespace {
 
-class DamageTakes : public DamageScene {
+class DamageTakesScene : public DamageScene {
 protected:
+    static constexpr const char* kNodes[2] = {"dmg", "emit"};
+
     void SetUp() override
     {
         DamageScene::SetUp();
@@ -42,11 +44,11 @@ protected:
         lift = v;
         ok("setAttr qdh.RecordFlag " + std::to_string(flag));
         ok("currentTime " + std::to_string(t));
-        shown("dmg.OutMesh");
-        shown("emit.OutMesh");
+        shown();
     }
+    std::pair<double, double> shown() { return {heightOf("dmg.OutMesh"), heightOf("emit.OutMesh")}; }
     // The mean height of a mesh output's points: the box's height.
-    static double shown(const std::string& meshPlug)
+    static double heightOf(const std::string& meshPlug)
     {
         MPointArray p;
         MFnMesh(value(meshPlug)).getPoints(p);
@@ -68,60 +70,24 @@ protected:
         EXPECT_EQ(object->frameCount(), frames);
         EXPECT_EQ(emitter->frameCount(), frames);
     }
-    // Plays the file at each time and expects both nodes to show the height recorded for it,
-    // every block and frame read without a complaint.
-    void expectPlayed(const std::vector<std::pair<double, double>>& timesAndHeights)
-    {
-        std::vector<std::pair<double, double>> heights;
-        ::testing::internal::CaptureStdout();
-        go(50, 2); // opens the file for playback
-        for (const auto& th : timesAndHeights) {
-            go(th.first, 2);
-            heights.emplace_back(shown("dmg.OutMesh"), shown("emit.OutMesh"));
-        }
-        const std::string said = ::testing::internal::GetCapturedStdout();
-        for (std::size_t i = 0; i < heights.size(); ++i) {
-            EXPECT_NEAR(heights[i].first, timesAndHeights[i].second, 1e-4) << "DamageObject at " << timesAndHeights[i].first;
-            EXPECT_NEAR(heights[i].second, timesAndHeights[i].second, 1e-4) << "DamageEmit at " << timesAndHeights[i].first;
-        }
-        for (const char* complaint : {"Bad", "damaged", "ERROR"})
-            EXPECT_EQ(said.find(complaint), std::string::npos) << said;
-    }
 
     double lift = -1.0;
 };
 
+class DamageTakes : public TakeScene<DamageTakesScene> {};
+
 TEST_F(DamageTakes, RecordOffRecordPlaysTheSecondTake)
 {
-    for (int t = 1; t <= 10; ++t)
-        go(t, 1, 100 + t);
-    go(11, 0); // finishes
-    go(12, 0); // closes
-    // The second take starts away from the animation start.
-    for (int t = 5; t <= 8; ++t)
-        go(t, 1, 200 + t);
-    go(9, 0);
-    go(10, 0);
+    const Played secondTake = recordOffRecord();
     expectFrameCounts(4);
-    // Frame 0 is the take's first time, and PlayBackStart (1) maps to it.
-    expectPlayed({{1, 205}, {9, 208}, {2, 206}, {4, 208}});
+    expectPlayed(secondTake);
 }
 
 TEST_F(DamageTakes, RecordOffRecordScrubFinishPlaysTheSecondTake)
 {
-    for (int t = 1; t <= 10; ++t)
-        go(t, 1, 100 + t);
-    go(11, 0);
-    go(12, 0);
-    for (int t = 5; t <= 7; ++t)
-        go(t, 1, 200 + t);
-    // Scrubbing back to the animation start restarts the take there.
-    for (int t = 1; t <= 4; ++t)
-        go(t, 1, 300 + t);
-    go(5, 0);
-    go(6, 0);
+    const Played secondTake = recordOffRecordScrub();
     expectFrameCounts(4);
-    expectPlayed({{1, 301}, {8, 304}, {3, 303}, {4, 304}});
+    expectPlayed(secondTake);
 }
 
 TEST_F(DamageTakes, AStateWithoutFramesKeepsTheBlockBeforeIt)
@@ -153,38 +119,13 @@ protected:
     void SetUp() override
     {
         DamageTakes::SetUp();
-        KxRecordSource::begin();
-        ok("createNode kxRecordSource -n rec");
-        ok("connectAttr time1.outTime rec.time");
-        ok("connectAttr -f rec.info dmg.RecordInfo");
-        ok("connectAttr -f rec.info emit.RecordInfo");
-        ok("disconnectAttr qdh.RecordIndex[0] dmg.RecordIndex");
-        ok("disconnectAttr qdh.RecordIndex[1] emit.RecordIndex");
-        ok("setAttr dmg.RecordIndex " + std::to_string(TwoSlotFiles::kSlots[0]));
-        ok("setAttr emit.RecordIndex " + std::to_string(TwoSlotFiles::kSlots[1]));
+        standIn();
     }
-    void TearDown() override
-    {
-        KxRecordSource::infoObject = MObject();
-        DamageTakes::TearDown();
-    }
-    TwoSlotFiles files;
 };
 
 TEST_F(DamageTakesByFileId, AnotherFileIdStartsANewTake)
 {
-    std::FILE* first = files.make(11);
-    KxRecordSource::publish(first, 11, RecordData::kRecording);
-    for (int t = 1; t <= 3; ++t)
-        go(t, 0, 100 + t);
-    // The next evaluation records into another file, without one that is not recording between.
-    std::FILE* second = files.make(22);
-    KxRecordSource::publish(second, 22, RecordData::kRecording);
-    for (int t = 4; t <= 5; ++t)
-        go(t, 0, 200 + t);
-    KxRecordSource::publish(second, 22, RecordData::kFinished, true);
-    go(6, 0);
-
+    std::FILE* second = recordIntoTwoFiles();
     for (int i = 0; i < 2; ++i) {
         DamageCache block;
         ASSERT_TRUE(block.readBlock(second, 22, TwoSlotFiles::blockAt(second, i))) << i;

@@ -3,7 +3,7 @@
 // second take alone, both nodes agreeing on which time is frame 0, and a take that recorded
 // nothing must not replace the block of the one before.
 #include "RecordFixture.h"
-#include "RecordSource.h"
+#include "TakeScene.h"
 
 #include "foundation/RecordFile.h"
 #include "record/DebrisEmit.h"
@@ -18,8 +18,10 @@
 
 namespace {
 
-class RecordTakes : public RecordScene {
+class RecordTakesScene : public RecordScene {
 protected:
+    static constexpr const char* kNodes[2] = {"emit", "glue"};
+
     void SetUp() override
     {
         RecordScene::SetUp();
@@ -73,25 +75,7 @@ protected:
         plug("gout.translateX").getValue(x);
         return x;
     }
-    // Plays the file at each time and expects both nodes to show the value recorded for it,
-    // every block and frame read without a complaint.
-    void expectPlayed(const std::vector<std::pair<double, double>>& timesAndValues)
-    {
-        std::vector<std::pair<double, double>> shown;
-        ::testing::internal::CaptureStdout();
-        go(50, 2); // opens the file for playback
-        for (const auto& tv : timesAndValues) {
-            go(tv.first, 2);
-            shown.emplace_back(debrisShown(), glueShown());
-        }
-        const std::string said = ::testing::internal::GetCapturedStdout();
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_NEAR(shown[i].first, timesAndValues[i].second, 1e-4) << "debris at time " << timesAndValues[i].first;
-            EXPECT_NEAR(shown[i].second, timesAndValues[i].second, 1e-4) << "glue at time " << timesAndValues[i].first;
-        }
-        for (const char* complaint : {"Bad", "damaged", "ERROR"})
-            EXPECT_EQ(said.find(complaint), std::string::npos) << said;
-    }
+    std::pair<double, double> shown() { return {debrisShown(), glueShown()}; }
     template <typename Node>
     const Node& node(const char* name)
     {
@@ -100,37 +84,19 @@ protected:
     }
 };
 
+class RecordTakes : public TakeScene<RecordTakesScene> {};
+
 TEST_F(RecordTakes, RecordOffRecordPlaysTheSecondTake)
 {
-    for (int t = 1; t <= 10; ++t)
-        go(t, 1, 100 + t);
-    go(11, 0); // finishes
-    go(12, 0); // closes
-    // The second take starts away from the animation start.
-    for (int t = 5; t <= 8; ++t)
-        go(t, 1, 200 + t);
-    go(9, 0);
-    go(10, 0);
+    const Played secondTake = recordOffRecord();
     EXPECT_EQ(node<DebrisEmit>("emit").debrisState()->frameCount, 4u);
     EXPECT_EQ(node<GlueBake>("glue").record()->frameCount, 4);
-    // Frame 0 is the take's first time for both nodes, and PlayBackStart (1) maps to it.
-    expectPlayed({{1, 205}, {9, 208}, {2, 206}, {4, 208}});
+    expectPlayed(secondTake);
 }
 
 TEST_F(RecordTakes, RecordOffRecordScrubFinishPlaysTheSecondTake)
 {
-    for (int t = 1; t <= 10; ++t)
-        go(t, 1, 100 + t);
-    go(11, 0);
-    go(12, 0);
-    for (int t = 5; t <= 7; ++t)
-        go(t, 1, 200 + t);
-    // Scrubbing back to the animation start restarts the take there.
-    for (int t = 1; t <= 4; ++t)
-        go(t, 1, 300 + t);
-    go(5, 0);
-    go(6, 0);
-    expectPlayed({{1, 301}, {8, 304}, {3, 303}, {4, 304}});
+    expectPlayed(recordOffRecordScrub());
 }
 
 TEST_F(RecordTakes, ATakeWithoutFramesKeepsTheBlockBeforeIt)
@@ -154,38 +120,13 @@ protected:
     void SetUp() override
     {
         RecordTakes::SetUp();
-        KxRecordSource::begin();
-        ok("createNode kxRecordSource -n rec");
-        ok("connectAttr time1.outTime rec.time");
-        ok("connectAttr -f rec.info emit.RecordInfo");
-        ok("connectAttr -f rec.info glue.RecordInfo");
-        ok("disconnectAttr qdh.RecordIndex[0] emit.RecordIndex");
-        ok("disconnectAttr qdh.RecordIndex[1] glue.RecordIndex");
-        ok("setAttr emit.RecordIndex 528");
-        ok("setAttr glue.RecordIndex 540");
+        standIn();
     }
-    void TearDown() override
-    {
-        KxRecordSource::infoObject = MObject();
-        RecordTakes::TearDown();
-    }
-    TwoSlotFiles files;
 };
 
 TEST_F(RecordTakesByFileId, AnotherFileIdStartsANewTake)
 {
-    std::FILE* first = files.make(11);
-    KxRecordSource::publish(first, 11, RecordData::kRecording);
-    for (int t = 1; t <= 3; ++t)
-        go(t, 0, 100 + t);
-    // The next evaluation records into another file, without one that is not recording between.
-    std::FILE* second = files.make(22);
-    KxRecordSource::publish(second, 22, RecordData::kRecording);
-    for (int t = 4; t <= 5; ++t)
-        go(t, 0, 200 + t);
-    KxRecordSource::publish(second, 22, RecordData::kFinished, true);
-    go(6, 0);
-
+    std::FILE* second = recordIntoTwoFiles();
     const std::int64_t slots[2] = {TwoSlotFiles::blockAt(second, 0), TwoSlotFiles::blockAt(second, 1)};
     DebrisState debris;
     debris.setLayerCount(2);

@@ -16,7 +16,6 @@
 #include <maya/MFnNumericData.h>
 #include <maya/MFnTypedAttribute.h>
 #include <maya/MFnUnitAttribute.h>
-#include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 
 #include <utility>
@@ -371,12 +370,16 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
     if (activeFlag == 1 && activeState == 1) {
         if (finishFlag) {
             writeBlock();
+            // The handler raises the flag only as a recording ends or outside one: the next
+            // recording is a new take.
+            take.end();
             markMeshesClean(plug, block);
             emitNothing(block);
             return MS::kSuccess;
         }
+        const bool newTake = take.begins(recordState, fileId);
         if (recordState == RecordData::kRecording)
-            recordFrame(block);
+            recordFrame(block, newTake);
         if (recordState == RecordData::kPlaying) {
             // Without the open file nothing can be read; the outputs keep what they show.
             if (recordFile && (cache->fileId() == fileId || readBlockForPlayback()))
@@ -434,18 +437,16 @@ MStatus DamageEmit::deactivate()
     subMeshBuilder.reset();
     activeState = 0;
     cacheMarker = 0;
+    take.end();
     shownFrame = -1;
     return MS::kSuccess;
 }
 
-MStatus DamageEmit::recordFrame(MDataBlock& block)
+MStatus DamageEmit::recordFrame(MDataBlock& block, bool newTake)
 {
     if (!recordFile)
         return MS::kFailure;
-    double animationStart = 0.0;
-    MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
-    if (cacheMarker != 1 || currentTime.value() == animationStart) {
-        cache->reset();
+    if (DamageRecording::startOver(*cache, newTake, currentTime.value())) {
         cacheMarker = 1;
         shownFrame = -1;
     }
@@ -465,10 +466,7 @@ MStatus DamageEmit::recordFrame(MDataBlock& block)
 
 MStatus DamageEmit::writeBlock()
 {
-    // Only a recording's file has a slot to patch; a file open for playback is never written.
-    if (!recordFile || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
-        return MS::kSuccess;
-    return cache->writeBlock(recordFile, recordIndex, headerBytes, fn.name());
+    return DamageRecording::writeBlock(*cache, recordFile, recordState, recordIndex, headerBytes, fn.name());
 }
 
 bool DamageEmit::readBlockForPlayback()

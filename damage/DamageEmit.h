@@ -15,6 +15,7 @@
 #include "foundation/EmitterInputs.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/PlaybackTime.h"
+#include "foundation/RecordTake.h"
 #include "foundation/RandomStream.h"
 
 #include <maya/MDataBlock.h>
@@ -98,7 +99,8 @@ private:
     void mapTime(MDataBlock& block);
     MStatus activate();
     MStatus deactivate();
-    MStatus recordFrame(MDataBlock& block);
+    // Records the live frame; a new take (or the animation start) empties the cache first.
+    MStatus recordFrame(MDataBlock& block, bool newTake);
     MStatus writeBlock();
     // Reads the block into a fresh cache and keeps it only when the read succeeds.
     bool readBlockForPlayback();
@@ -150,6 +152,7 @@ private:
     std::FILE* recordFile = nullptr;
     std::int64_t headerBytes = 0;
     std::int16_t cacheMarker = 0;
+    RecordTake take;
     std::int32_t fileId = -1;
     bool finishFlag = false;
     // The frame the outputs show unblended, or -1 after a blend or a pass-through, so that an

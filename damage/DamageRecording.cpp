@@ -3,8 +3,11 @@
 #include "damage/DamageCache.h"
 #include "foundation/BakeData.h"
 #include "foundation/FloatMeshBuilder.h"
+#include "foundation/RecordData.h"
+#include "foundation/RecordTake.h"
 
 #include <maya/MDataHandle.h>
+#include <maya/MGlobal.h>
 
 #include <cstring>
 
@@ -26,6 +29,16 @@ bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuil
     return true;
 }
 
+bool startOver(DamageCache& cache, bool newTake, double time)
+{
+    double animationStart = 0.0;
+    MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
+    if (!newTake && time != animationStart)
+        return false;
+    cache.reset();
+    return true;
+}
+
 MStatus appendLive(DamageCache& cache, const BakeData& bake, const MObject* mesh, const MVector& translation,
                    std::FILE* file, std::int32_t fileId, FrameLists& lists, MFloatPointArray& referencePoints)
 {
@@ -40,6 +53,18 @@ MStatus appendLive(DamageCache& cache, const BakeData& bake, const MObject* mesh
         return MS::kSuccess;
     return cache.appendFrame(*mesh, lists.bakeValue, translation, lists.faceIds, lists.faceFlags, lists.faceTypes,
                              referencePoints, bake.slabNormals, file, fileId);
+}
+
+MStatus writeBlock(DamageCache& cache, std::FILE* file, std::int16_t recordState, std::int64_t slotPosition,
+                   std::int64_t headerBytes, const MString& nodeName)
+{
+    if (!file || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
+        return MS::kSuccess;
+    if (cache.frameCount() == 0) {
+        RecordTake::refuseEmptyBlock(nodeName);
+        return MS::kFailure;
+    }
+    return cache.writeBlock(file, slotPosition, headerBytes, nodeName);
 }
 
 } // namespace DamageRecording

@@ -1,10 +1,12 @@
 #pragma once
 // What both damage nodes do around their frame cache: the activation that makes the cache and
-// the two mesh builders, and the recording of one live frame.
+// the two mesh builders, the start of a recording, the recording of one live frame and the
+// writing of the block.
 #include <maya/MFloatPointArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
+#include <maya/MString.h>
 #include <maya/MVector.h>
 
 #include <cstdint>
@@ -25,6 +27,10 @@ bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuil
               std::unique_ptr<FloatMeshBuilder>& subMeshBuilder, std::FILE* file, bool playing, std::int32_t fileId,
               std::int32_t recordIndex);
 
+// Empties the cache for a recorded evaluation that begins a take, or whose time is the
+// animation start: a recording that passes it starts over. True when it did.
+bool startOver(DamageCache& cache, bool newTake, double time);
+
 // The per-face lists, 16-bit value and reference points a recorded frame takes from its BakeData.
 struct FrameLists {
     std::int16_t bakeValue = 0;
@@ -35,5 +41,12 @@ struct FrameLists {
 // live mesh (when there is one) as a frame with the translation.
 MStatus appendLive(DamageCache& cache, const BakeData& bake, const MObject* mesh, const MVector& translation,
                    std::FILE* file, std::int32_t fileId, FrameLists& lists, MFloatPointArray& referencePoints);
+
+// Writes the node's damage block into the slot at slotPosition. Only a recording's file has a
+// slot to patch: outside recording and finished states nothing is written. A cache that holds
+// no frame since it was emptied writes nothing either, and says so: its block would stand for
+// no take, or replace the good block of the take before.
+MStatus writeBlock(DamageCache& cache, std::FILE* file, std::int16_t recordState, std::int64_t slotPosition,
+                   std::int64_t headerBytes, const MString& nodeName);
 
 } // namespace DamageRecording

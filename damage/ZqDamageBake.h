@@ -12,6 +12,7 @@
 #include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
 #include "foundation/PlaybackTime.h"
+#include "foundation/RecordTake.h"
 
 #include <maya/MDataBlock.h>
 #include <maya/MFloatPointArray.h>
@@ -95,7 +96,8 @@ private:
     MStatus activate();
     MStatus deactivate();
     void mapTime(MDataBlock& block);
-    MStatus recordFrame(MDataBlock& block);
+    // Records the live frame; a new take (or the animation start) empties the cache first.
+    MStatus recordFrame(MDataBlock& block, bool newTake);
     MStatus writeBlock();
     // Reads the block into a fresh cache and keeps it only when the read succeeds.
     bool readBlockForPlayback();
@@ -139,6 +141,7 @@ private:
     DamageRecording::FrameLists frameLists;
     std::FILE* recordFile = nullptr;
     std::int16_t cacheMarker = 0;
+    RecordTake take;
     std::int32_t fileId = -1;
     bool finishFlag = false;
     std::int64_t headerBytes = 0;

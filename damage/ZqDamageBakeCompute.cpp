@@ -8,7 +8,6 @@
 
 #include <maya/MArrayDataHandle.h>
 #include <maya/MFnMesh.h>
-#include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 
 
@@ -56,11 +55,15 @@ MStatus ZqDamageBake::compute(const MPlug& plug, MDataBlock& block)
     if (activeFlag == 1 && activeState == 1) {
         if (finishFlag) {
             writeBlock();
+            // The handler raises the flag only as a recording ends or outside one: the next
+            // recording is a new take.
+            take.end();
             markOutputsClean(plug, block);
             return MS::kSuccess;
         }
+        const bool newTake = take.begins(recordState, fileId);
         if (recordState == RecordData::kRecording)
-            recordFrame(block);
+            recordFrame(block, newTake);
         if (recordState == RecordData::kPlaying) {
             // Without the open file nothing can be read; the outputs keep what they show.
             bool ready = recordFile && cache->fileId() == fileId;
@@ -114,6 +117,7 @@ MStatus ZqDamageBake::deactivate()
     subMeshBuilder.reset();
     activeState = 0;
     cacheMarker = 0;
+    take.end();
     shownFrame = -1;
     return MS::kSuccess;
 }
@@ -146,14 +150,11 @@ BakeData* ZqDamageBake::readBake(MDataBlock& block)
     return dynamic_cast<BakeData*>(block.inputValue(BakeInfo).asPluginData());
 }
 
-MStatus ZqDamageBake::recordFrame(MDataBlock& block)
+MStatus ZqDamageBake::recordFrame(MDataBlock& block, bool newTake)
 {
     if (!recordFile)
         return MS::kFailure;
-    double animationStart = 0.0;
-    MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
-    if (cacheMarker != 1 || time.value() == animationStart) {
-        cache->reset();
+    if (DamageRecording::startOver(*cache, newTake, time.value())) {
         cacheMarker = 1;
         shownFrame = -1;
     }
@@ -172,8 +173,5 @@ MStatus ZqDamageBake::recordFrame(MDataBlock& block)
 
 MStatus ZqDamageBake::writeBlock()
 {
-    // Only a recording's file has a slot to patch; a file open for playback is never written.
-    if (!recordFile || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
-        return MS::kSuccess;
-    return cache->writeBlock(recordFile, recordIndex, headerBytes, fn.name());
+    return DamageRecording::writeBlock(*cache, recordFile, recordState, recordIndex, headerBytes, fn.name());
 }

@@ -419,11 +419,12 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
             writeBlock();
             // The handler raises the flag only as a recording ends or outside one: the next
             // recording is a new take.
-            endTake();
+            take.end();
             markMeshesClean(block);
             block.outputArrayValue(mOutput).setAllClean();
             return MS::kSuccess;
         }
+        const bool newTake = take.begins(recordState, recordFileId);
         if (recordState == RecordData::kPlaying) {
             bool loaded = state->fileId == recordFileId && playingBlock;
             if (!loaded) {
@@ -449,13 +450,10 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
             }
             // A take starts empty: on entering recording, and when the handler has started
             // another file (or rewritten this one's header) since the state's frames were written.
-            const bool otherFile = state->fileId != -1 && state->fileId != recordFileId;
-            if (recordState == RecordData::kRecording && (recordPhase != 1 || otherFile)) {
+            if (newTake) {
                 state->reset();
                 recordPhase = 1;
                 recordFailed = false;
-            } else if (recordState != RecordData::kRecording) {
-                endTake();
             }
             passThrough(block);
         }
@@ -505,18 +503,13 @@ void DebrisEmit::initLayers()
     state->setLayerCount(2);
 }
 
-void DebrisEmit::endTake()
-{
-    if (recordPhase == 1)
-        recordPhase = 0;
-}
-
 MStatus DebrisEmit::deactivate()
 {
     state.reset();
     subMeshBuilder.reset();
     wasActive = 0;
     recordPhase = 0;
+    take.end();
     playingBlock = false;
     return MS::kSuccess;
 }

@@ -10,6 +10,7 @@
 #include "foundation/RandomStream.h"
 #include "record/DebrisState.h"
 #include "foundation/PlaybackTime.h"
+#include "foundation/RecordTake.h"
 
 #include <maya/MDataBlock.h>
 #include <maya/MDoubleArray.h>
@@ -101,8 +102,6 @@ private:
     void initLayers();
     MStatus deactivate();
     MStatus writeBlock();
-    // The recording seen so far is over: the next recorded evaluation starts a new take.
-    void endTake();
     void recordFrame(MDataBlock& block);
     // Tabulates the piece centres once per block; returns the recorded frame count.
     int beginPlayback();
@@ -151,6 +150,7 @@ private:
     MFloatVectorArray neighbourRotations;
     std::FILE* recordFile = nullptr;
     std::int16_t recordPhase = 0;
+    RecordTake take;
     int recordFileId = -1;
     bool writeFlag = false;
     std::int64_t headerBytes = 0;

@@ -42,7 +42,7 @@ MStatus DebrisEmit::writeBlock()
     // Reset since its last frame (a take restarted, the animation start passed): a block of
     // this state would carry no file id and replace the good block of the take before.
     if (state->fileId == -1) {
-        RecordFile::report(fn.name(), "no frame recorded since its state was emptied; block not written");
+        RecordTake::refuseEmptyBlock(fn.name());
         return MS::kFailure;
     }
     return state->writeBlock(recordFile, recordIndex, headerBytes, fn.name());

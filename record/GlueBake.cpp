@@ -282,14 +282,13 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
         if (writeFlag_ && stream_) {
             writeBlock();
             // Raised as a recording ends or outside one: the next recording is a new take.
-            recording_ = false;
+            take_.end();
             block.setClean(plug);
             block.setClean(OutRotate);
             block.setClean(OutTranslate);
             return MS::kSuccess;
         }
-        if (recordState_ != RecordData::kRecording)
-            recording_ = false;
+        const bool newTake = take_.begins(recordState_, fileId_);
         if (recordState_ == RecordData::kPlaying) {
             if (record_->fileId == fileId_) {
                 playFrame(block);
@@ -302,7 +301,7 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
             if (recordState_ == RecordData::kRecording) {
                 // A take starts empty: on entering recording, and when the handler has started
                 // another file (or rewritten this one's header) since its frames were recorded.
-                if (!recording_ || takeFileId_ != fileId_)
+                if (newTake)
                     startTake();
                 recordFrame();
             } else if (recordState_ == RecordData::kFinished) {
@@ -346,7 +345,7 @@ MStatus GlueBake::deactivate()
     record_.reset();
     active_ = 0;
     writtenThenEmptied_ = false;
-    recording_ = false;
+    take_.end();
     return MS::kSuccess;
 }
 
@@ -369,8 +368,6 @@ void GlueBake::startTake()
     writtenThenEmptied_ = false;
     // A time no evaluation has: the take's first time appends.
     lastRecordedTime_ = MTime(-9999.0, MTime::kFilm);
-    recording_ = true;
-    takeFileId_ = fileId_;
 }
 
 MStatus GlueBake::recordFrame()

@@ -4,6 +4,7 @@
 // while the effect records it keeps one frame per time in memory and writes them as one block
 // when the recording ends; in playback it reads that block once and serves the frame for the
 // current time, blending the two frames around a fractional frame position.
+#include "foundation/RecordTake.h"
 #include "record/ZqGlueRec.h"
 
 #include <maya/MDataBlock.h>
@@ -90,7 +91,5 @@ private:
     // The block of this recording is in the file and the record has been emptied since: an
     // empty record must not replace that block.
     bool writtenThenEmptied_ = false;
-    // The last evaluation recorded, into the file with this id.
-    bool recording_ = false;
-    std::int32_t takeFileId_ = -1;
+    RecordTake take_;
 };

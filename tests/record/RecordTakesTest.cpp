@@ -3,6 +3,7 @@
 // second take alone, both nodes agreeing on which time is frame 0, and a take that recorded
 // nothing must not replace the block of the one before.
 #include "RecordFixture.h"
+#include "TakeScene.h"
 
 #include "foundation/RecordFile.h"
 #include "record/DebrisEmit.h"
@@ -17,8 +18,10 @@
 
 namespace {
 
-class RecordTakes : public RecordScene {
+class RecordTakesScene : public RecordScene {
 protected:
+    static constexpr const char* kNodes[2] = {"emit", "glue"};
+
     void SetUp() override
     {
         RecordScene::SetUp();
@@ -72,25 +75,7 @@ protected:
         plug("gout.translateX").getValue(x);
         return x;
     }
-    // Plays the file at each time and expects both nodes to show the value recorded for it,
-    // every block and frame read without a complaint.
-    void expectPlayed(const std::vector<std::pair<double, double>>& timesAndValues)
-    {
-        std::vector<std::pair<double, double>> shown;
-        ::testing::internal::CaptureStdout();
-        go(50, 2); // opens the file for playback
-        for (const auto& tv : timesAndValues) {
-            go(tv.first, 2);
-            shown.emplace_back(debrisShown(), glueShown());
-        }
-        const std::string said = ::testing::internal::GetCapturedStdout();
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            EXPECT_NEAR(shown[i].first, timesAndValues[i].second, 1e-4) << "debris at time " << timesAndValues[i].first;
-            EXPECT_NEAR(shown[i].second, timesAndValues[i].second, 1e-4) << "glue at time " << timesAndValues[i].first;
-        }
-        for (const char* complaint : {"Bad", "damaged", "ERROR"})
-            EXPECT_EQ(said.find(complaint), std::string::npos) << said;
-    }
+    std::pair<double, double> shown() { return {debrisShown(), glueShown()}; }
     template <typename Node>
     const Node& node(const char* name)
     {
@@ -99,37 +84,19 @@ protected:
     }
 };
 
+class RecordTakes : public TakeScene<RecordTakesScene> {};
+
 TEST_F(RecordTakes, RecordOffRecordPlaysTheSecondTake)
 {
-    for (int t = 1; t <= 10; ++t)
-        go(t, 1, 100 + t);
-    go(11, 0); // finishes
-    go(12, 0); // closes
-    // The second take starts away from the animation start.
-    for (int t = 5; t <= 8; ++t)
-        go(t, 1, 200 + t);
-    go(9, 0);
-    go(10, 0);
+    const Played secondTake = recordOffRecord();
     EXPECT_EQ(node<DebrisEmit>("emit").debrisState()->frameCount, 4u);
     EXPECT_EQ(node<GlueBake>("glue").record()->frameCount, 4);
-    // Frame 0 is the take's first time for both nodes, and PlayBackStart (1) maps to it.
-    expectPlayed({{1, 205}, {9, 208}, {2, 206}, {4, 208}});
+    expectPlayed(secondTake);
 }
 
 TEST_F(RecordTakes, RecordOffRecordScrubFinishPlaysTheSecondTake)
 {
-    for (int t = 1; t <= 10; ++t)
-        go(t, 1, 100 + t);
-    go(11, 0);
-    go(12, 0);
-    for (int t = 5; t <= 7; ++t)
-        go(t, 1, 200 + t);
-    // Scrubbing back to the animation start restarts the take there.
-    for (int t = 1; t <= 4; ++t)
-        go(t, 1, 300 + t);
-    go(5, 0);
-    go(6, 0);
-    expectPlayed({{1, 301}, {8, 304}, {3, 303}, {4, 304}});
+    expectPlayed(recordOffRecordScrub());
 }
 
 TEST_F(RecordTakes, ATakeWithoutFramesKeepsTheBlockBeforeIt)
@@ -148,102 +115,19 @@ TEST_F(RecordTakes, ATakeWithoutFramesKeepsTheBlockBeforeIt)
     expectPlayed({{1, 101}, {3, 103}, {5, 105}});
 }
 
-// Publishes the RecordData the test holds, standing in for the handler, so that the file id can
-// change between two recorded evaluations with nothing in between.
-class KxRecordSource : public MPxNode {
-public:
-    static inline MObject time, info, infoObject;
-    static void* creator() { return new KxRecordSource; }
-    static MStatus initialize()
-    {
-        MFnUnitAttribute u;
-        time = u.create("time", "tm", MFnUnitAttribute::kTime, 0.0);
-        MFnTypedAttribute t;
-        info = t.create("info", "inf", RecordData::id);
-        t.setStorable(false);
-        addAttribute(time);
-        addAttribute(info);
-        attributeAffects(time, info);
-        return MS::kSuccess;
-    }
-    MStatus compute(const MPlug& plug, MDataBlock& block) override
-    {
-        block.outputValue(info).set(infoObject);
-        block.setClean(plug);
-        return MS::kSuccess;
-    }
-};
-
 class RecordTakesByFileId : public RecordTakes {
 protected:
     void SetUp() override
     {
         RecordTakes::SetUp();
-        kx::dg::Registry& r = kx::dg::Registry::instance();
-        if (!r.findType("kxRecordSource"))
-            r.registerNodeType("kxRecordSource", 0x7f0b04, &KxRecordSource::creator, &KxRecordSource::initialize,
-                               MPxNode::kDependNode, "kxTests");
-        KxRecordSource::infoObject = MFnPluginData().create(RecordData::id);
-        ok("createNode kxRecordSource -n rec");
-        ok("connectAttr time1.outTime rec.time");
-        ok("connectAttr -f rec.info emit.RecordInfo");
-        ok("connectAttr -f rec.info glue.RecordInfo");
-        ok("disconnectAttr qdh.RecordIndex[0] emit.RecordIndex");
-        ok("disconnectAttr qdh.RecordIndex[1] glue.RecordIndex");
-        ok("setAttr emit.RecordIndex 528");
-        ok("setAttr glue.RecordIndex 540");
+        standIn();
     }
-    void TearDown() override
-    {
-        for (std::FILE* f : files)
-            std::fclose(f);
-        KxRecordSource::infoObject = MObject();
-        RecordTakes::TearDown();
-    }
-    // A record file with slots for logical indices 0 and 1 (fields at 528 and 540).
-    std::FILE* newFile(std::int64_t stamp)
-    {
-        std::FILE* f = std::tmpfile();
-        MIntArray slots;
-        slots.append(0);
-        slots.append(1);
-        std::vector<std::int64_t> fields;
-        RecordHeader::write(f, stamp, slots, fields);
-        files.push_back(f);
-        return f;
-    }
-    static void publish(std::FILE* file, std::int32_t id, RecordData::State state, bool writeFlag = false)
-    {
-        RecordData& d = *static_cast<RecordData*>(MFnPluginData(KxRecordSource::infoObject).data());
-        d.stream = file;
-        d.fileId = id;
-        d.state = state;
-        d.writeFlag = writeFlag;
-        d.headerBytes = RecordFile::headerBytes(2);
-    }
-    std::vector<std::FILE*> files;
 };
 
 TEST_F(RecordTakesByFileId, AnotherFileIdStartsANewTake)
 {
-    std::FILE* first = newFile(11);
-    publish(first, 11, RecordData::kRecording);
-    for (int t = 1; t <= 3; ++t)
-        go(t, 0, 100 + t);
-    // The next evaluation records into another file, without one that is not recording between.
-    std::FILE* second = newFile(22);
-    publish(second, 22, RecordData::kRecording);
-    for (int t = 4; t <= 5; ++t)
-        go(t, 0, 200 + t);
-    publish(second, 22, RecordData::kFinished, true);
-    go(6, 0);
-    std::fflush(second);
-
-    std::int64_t slots[2] = {0, 0};
-    std::fseek(second, 528, SEEK_SET);
-    ASSERT_EQ(std::fread(&slots[0], 8, 1, second), 1u);
-    std::fseek(second, 540, SEEK_SET);
-    ASSERT_EQ(std::fread(&slots[1], 8, 1, second), 1u);
+    std::FILE* second = recordIntoTwoFiles();
+    const std::int64_t slots[2] = {TwoSlotFiles::blockAt(second, 0), TwoSlotFiles::blockAt(second, 1)};
     DebrisState debris;
     debris.setLayerCount(2);
     ASSERT_TRUE(debris.readBlock(second, 22, static_cast<int>(slots[0]), "emit"));

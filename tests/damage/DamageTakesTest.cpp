@@ -1,0 +1,139 @@
+// Two takes into one record file through both damage nodes, as a user makes them: record, switch
+// off, record again (scrubbing or not), then play. A DamageObject and a DamageEmit share the
+// handler; playback must show the second take alone, and a state that lost its frames must not
+// replace the block of the take before.
+#include "damage/DamageScene.h"
+#include "record/TakeScene.h"
+
+#include "damage/DamageCache.h"
+#include "damage/DamageEmit.h"
+
+#include <maya/MPointArray.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+class DamageTakesScene : public DamageScene {
+protected:
+    static constexpr const char* kNodes[2] = {"dmg", "emit"};
+
+    void SetUp() override
+    {
+        DamageScene::SetUp();
+        buildScene();
+        ok("createNode DamageEmit -n emit");
+        ok("connectAttr time1.outTime emit.currentTime");
+        ok("connectAttr src.bake emit.BakeInfo");
+        ok("connectAttr src.mesh emit.InMesh");
+        ok("connectAttr src.translation emit.InTranslation");
+        ok("createNode mesh -n emitShape");
+        ok("connectAttr emit.OutMesh emitShape.inMesh");
+        handler("qdh", "takes");
+        ok("connectAttr qdh.RecordInfo dmg.RecordInfo");
+        ok("connectAttr qdh.RecordIndex[0] dmg.RecordIndex");
+        ok("connectAttr qdh.RecordInfo emit.RecordInfo");
+        ok("connectAttr qdh.RecordIndex[1] emit.RecordIndex");
+        KxDamageSource::shape = [this](double) { return damageBox(lift); };
+    }
+    // The source shows the box at height v at time t, under the given RecordFlag; both meshes
+    // are pulled, as a viewport would.
+    void go(double t, int flag, double v = -1.0)
+    {
+        lift = v;
+        ok("setAttr qdh.RecordFlag " + std::to_string(flag));
+        ok("currentTime " + std::to_string(t));
+        shown();
+    }
+    std::pair<double, double> shown() { return {heightOf("dmg.OutMesh"), heightOf("emit.OutMesh")}; }
+    // The mean height of a mesh output's points: the box's height.
+    static double heightOf(const std::string& meshPlug)
+    {
+        MPointArray p;
+        MFnMesh(value(meshPlug)).getPoints(p);
+        double y = 0.0;
+        for (unsigned i = 0; i < p.length(); ++i)
+            y += p[i].y / p.length();
+        return y;
+    }
+    template <typename Node> static const DamageCache* cacheOf(const char* name)
+    {
+        MFnDependencyNode fn(kx::dg::Graph::instance().findNode(name));
+        return static_cast<const Node*>(fn.userNode())->frameCache();
+    }
+    void expectFrameCounts(int frames)
+    {
+        const DamageCache* object = cacheOf<ZqDamageBake>("dmg");
+        const DamageCache* emitter = cacheOf<DamageEmit>("emit");
+        ASSERT_TRUE(object && emitter);
+        EXPECT_EQ(object->frameCount(), frames);
+        EXPECT_EQ(emitter->frameCount(), frames);
+    }
+
+    double lift = -1.0;
+};
+
+class DamageTakes : public TakeScene<DamageTakesScene> {};
+
+TEST_F(DamageTakes, RecordOffRecordPlaysTheSecondTake)
+{
+    const Played secondTake = recordOffRecord();
+    expectFrameCounts(4);
+    expectPlayed(secondTake);
+}
+
+TEST_F(DamageTakes, RecordOffRecordScrubFinishPlaysTheSecondTake)
+{
+    const Played secondTake = recordOffRecordScrub();
+    expectFrameCounts(4);
+    expectPlayed(secondTake);
+}
+
+TEST_F(DamageTakes, AStateWithoutFramesKeepsTheBlockBeforeIt)
+{
+    for (int t = 1; t <= 5; ++t)
+        go(t, 1, 100 + t);
+    go(6, 0); // finishes: the blocks are written
+    // Switched off and on (as suspend and resume do), the nodes let their frames go.
+    ok("setAttr dmg.ActiveFlag 0");
+    ok("setAttr emit.ActiveFlag 0");
+    go(7, 1); // Record again at once: the handler stays finished
+    ok("setAttr dmg.ActiveFlag 1");
+    ok("setAttr emit.ActiveFlag 1");
+    ::testing::internal::CaptureStdout();
+    go(1, 1);
+    go(2, 4); // asks for the blocks again
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    for (const char* name : {"dmg", "emit"})
+        EXPECT_NE(said.find(std::string("ERROR: ") + name +
+                            " - no frame recorded since its state was emptied; block not written"),
+                  std::string::npos)
+            << said;
+    go(3, 0);
+    expectPlayed({{1, 101}, {3, 103}, {5, 105}});
+}
+
+class DamageTakesByFileId : public DamageTakes {
+protected:
+    void SetUp() override
+    {
+        DamageTakes::SetUp();
+        standIn();
+    }
+};
+
+TEST_F(DamageTakesByFileId, AnotherFileIdStartsANewTake)
+{
+    std::FILE* second = recordIntoTwoFiles();
+    for (int i = 0; i < 2; ++i) {
+        DamageCache block;
+        ASSERT_TRUE(block.readBlock(second, 22, TwoSlotFiles::blockAt(second, i))) << i;
+        ASSERT_EQ(block.frameCount(), 2) << "the frames of the second file only, node " << i;
+        block.rebuildFrameList();
+        ASSERT_TRUE(block.loadFrame(second, 0)) << i;
+        EXPECT_DOUBLE_EQ(block.held().translation.x, 204.0) << i;
+    }
+}
+
+} // namespace

@@ -2,7 +2,10 @@
 // onto a ground collider under gravity. Each frame the solver node is evaluated once (time
 // changed, DebrisEmitInfo pulled: inputs, one engine step, the pose of every piece published),
 // and Bullet alone steps the same bodies by the same frame and reads every pose back. Both
-// start over every 48 frames; the start-over frames (the solver's reset) are not timed.
+// start over every 48 frames; BM_RigidSolverFrame leaves the start-over frames out, and
+// BM_RigidHandover times just them: the solver's reset with every piece handed over and the
+// first step, beside Bullet dropping its world and building a new one with the same bodies
+// added at their poses and stepped once.
 #include "InTurns.h"
 #include "RigidBenchScene.h"
 
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,7 +127,9 @@ struct RawScene
     std::vector<btRigidBody*> bodies;
     int count;
 
-    explicit RawScene(int count) : count(count)
+    // With `atPoses`, bodies are added at their start poses, as a world is best built;
+    // otherwise they are placed after all are added.
+    explicit RawScene(int count, bool atPoses = false) : count(count)
     {
         world.setGravity(btVector3(0, kGravity, 0));
         world.setLatencyMotionStateInterpolation(false);
@@ -133,18 +139,26 @@ struct RawScene
         ground->getMotionState()->setWorldTransform(groundAt);
         ground->setCenterOfMassTransform(groundAt);
         for (int i = 0; i < count; ++i)
-            bodies.push_back(makeBody(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), 0.125f));
+            bodies.push_back(makeBody(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), 0.125f,
+                                      atPoses ? startTransform(i) : btTransform::getIdentity()));
         bodies.push_back(ground);
-        place();
+        if (!atPoses)
+            place();
     }
 
-    btRigidBody* makeBody(btCollisionShape* shape, float mass)
+    btTransform startTransform(int i) const
+    {
+        const MVector p = startPosition(i, count);
+        return btTransform(btMatrix3x3::getIdentity(), btVector3(float(p.x), float(p.y), float(p.z)));
+    }
+
+    btRigidBody* makeBody(btCollisionShape* shape, float mass, const btTransform& at = btTransform::getIdentity())
     {
         btVector3 inertia(0, 0, 0);
         if (mass != 0.0f)
             shape->calculateLocalInertia(mass, inertia);
         auto* body = new btRigidBody(
-            btRigidBody::btRigidBodyConstructionInfo(mass, new btDefaultMotionState(), shape, inertia));
+            btRigidBody::btRigidBodyConstructionInfo(mass, new btDefaultMotionState(at), shape, inertia));
         body->setFriction(0.5f);
         body->setRestitution(0.5f);
         world.addRigidBody(body);
@@ -154,8 +168,7 @@ struct RawScene
     void place()
     {
         for (int i = 0; i < count; ++i) {
-            const MVector p = startPosition(i, count);
-            const btTransform at(btMatrix3x3::getIdentity(), btVector3(float(p.x), float(p.y), float(p.z)));
+            const btTransform at = startTransform(i);
             btRigidBody* body = bodies[static_cast<std::size_t>(i)];
             body->getMotionState()->setWorldTransform(at);
             body->setCenterOfMassTransform(at);
@@ -225,6 +238,50 @@ BENCHMARK(BM_RigidSolverFrame)
     ->Arg(5000)
     ->UseManualTime()
     ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+
+// The start over: the solver's reset frame, where every ready piece becomes a body, and the step
+// after it, beside Bullet dropping the previous world and building one with the same bodies at
+// their poses, stepped once.
+void BM_RigidHandover(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    SolverScene solverScene(count);
+    auto raw = std::make_unique<RawScene>(count, true);
+
+    double solverSeconds = 0, rawSeconds = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(solverScene.frame(3));
+        state.ResumeTiming();
+        double solverTime = 0, rawTime = 0;
+        timeInTurns(
+            ++turn,
+            [&] { return solverScene.frame(1) + solverScene.frame(2); },
+            [&] {
+                raw.reset();
+                raw = std::make_unique<RawScene>(count, true);
+                return raw->frame();
+            },
+            solverTime, rawTime);
+        solverSeconds += solverTime;
+        rawSeconds += rawTime;
+        state.SetIterationTime(solverTime);
+    }
+    state.counters["solver_ms"] = benchmark::Counter(solverSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["handover_ratio"] = rawSeconds > 0 ? solverSeconds / rawSeconds : 0.0;
+}
+
+BENCHMARK(BM_RigidHandover)
+    ->ArgNames({"pieces"})
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -215,6 +215,10 @@ btTransform Actor::actorTransform() const
 void Actor::placeBody(const btTransform& actor)
 {
     m_body->setCenterOfMassTransform(m_massLocalIsIdentity ? actor : actor * m_massLocal);
+    // The broadphase follows at once, as the SDK's does: bounds left at the old pose until the
+    // next step make every body placed before it overlap every other one still waiting there.
+    if (m_body->getBroadphaseHandle())
+        m_scene.world()->updateSingleAabb(m_body);
     m_hasTarget = false;
     if (m_dynamic && !m_kinematic)
         m_body->activate(true);

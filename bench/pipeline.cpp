@@ -17,6 +17,7 @@
 // each grows. peak_rss_MB is the process's peak resident memory over the run of one size (the
 // peak is cleared at its start).
 #include "InTurns.h"
+#include "WorldCopy.h"
 
 #include "dg/Graph.h"
 #include "dg/Registry.h"
@@ -32,8 +33,6 @@
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MTime.h>
-
-#include <btBulletDynamicsCommon.h>
 
 #include <benchmark/benchmark.h>
 
@@ -217,95 +216,6 @@ struct Scene
     }
 };
 
-// A world of the solver's settings holding a copy of every body of the solver's world: the
-// shapes are shared (Bullet does not change them while stepping), everything else is copied.
-struct RawCopy
-{
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver constraintSolver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &constraintSolver, &configuration};
-    std::vector<btRigidBody*> bodies;
-    float dt;
-    int maxSubSteps;
-    float fixedStep;
-
-    static btDefaultCollisionConstructionInfo constructionInfo()
-    {
-        btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 4096;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 4096;
-        info.m_useEpaPenetrationAlgorithm = 1;
-        return info;
-    }
-
-    RawCopy(btDiscreteDynamicsWorld& from, float dt, int maxSubSteps, float fixedStep)
-        : configuration(constructionInfo()), dt(dt), maxSubSteps(maxSubSteps), fixedStep(fixedStep)
-    {
-        world.setLatencyMotionStateInterpolation(false);
-        world.setGravity(from.getGravity());
-        world.getSolverInfo() = from.getSolverInfo();
-        const btCollisionObjectArray& objects = from.getCollisionObjectArray();
-        for (int i = 0; i < objects.size(); ++i) {
-            const btRigidBody* source = btRigidBody::upcast(objects[i]);
-            if (!source)
-                continue;
-            const btScalar inverseMass = source->getInvMass();
-            const btScalar mass = inverseMass > 0 ? 1 / inverseMass : 0;
-            btVector3 inertia(0, 0, 0);
-            const btVector3 inverseInertia = source->getInvInertiaDiagLocal();
-            for (int k = 0; k < 3; ++k)
-                inertia[k] = inverseInertia[k] > 0 ? 1 / inverseInertia[k] : 0;
-            btRigidBody::btRigidBodyConstructionInfo info(
-                mass, new btDefaultMotionState(source->getWorldTransform()),
-                const_cast<btCollisionShape*>(source->getCollisionShape()), inertia);
-            info.m_friction = source->getFriction();
-            info.m_restitution = source->getRestitution();
-            info.m_rollingFriction = source->getRollingFriction();
-            info.m_linearDamping = source->getLinearDamping();
-            info.m_angularDamping = source->getAngularDamping();
-            info.m_linearSleepingThreshold = source->getLinearSleepingThreshold();
-            info.m_angularSleepingThreshold = source->getAngularSleepingThreshold();
-            auto* body = new btRigidBody(info);
-            body->setCollisionFlags(source->getCollisionFlags());
-            body->setLinearVelocity(source->getLinearVelocity());
-            body->setAngularVelocity(source->getAngularVelocity());
-            body->setLinearFactor(source->getLinearFactor());
-            body->setAngularFactor(source->getAngularFactor());
-            const btBroadphaseProxy* proxy = source->getBroadphaseHandle();
-            world.addRigidBody(body, proxy ? proxy->m_collisionFilterGroup : int(btBroadphaseProxy::DefaultFilter),
-                               proxy ? proxy->m_collisionFilterMask : int(btBroadphaseProxy::AllFilter));
-            body->setGravity(source->getGravity());
-            body->forceActivationState(source->getActivationState());
-            body->setDeactivationTime(source->getDeactivationTime());
-            bodies.push_back(body);
-        }
-    }
-
-    // One frame and every pose read back.
-    float frame()
-    {
-        world.stepSimulation(dt, maxSubSteps, fixedStep);
-        float sum = 0.0f;
-        btTransform t;
-        for (btRigidBody* body : bodies) {
-            body->getMotionState()->getWorldTransform(t);
-            sum += t.getOrigin().y();
-        }
-        return sum;
-    }
-
-    ~RawCopy()
-    {
-        for (btRigidBody* body : bodies) {
-            world.removeRigidBody(body);
-            delete body->getMotionState();
-            delete body;
-        }
-    }
-};
-
 // The bare appends: keys frame by frame onto curves made beforehand, as the keyer adds them.
 double appendSeconds(int curves, int frames)
 {
@@ -361,7 +271,7 @@ void BM_Pipeline(benchmark::State& state)
         double breakSeconds = 0, debrisSeconds = 0, simSeconds = 0, rawSeconds = 0, recordSeconds = 0, restSeconds = 0;
         double startSeconds = 0, handoverSeconds = 0;
         int timedFrames = 0;
-        std::unique_ptr<RawCopy> raw;
+        std::unique_ptr<WorldCopy> raw;
         int bodies = 0;
         for (int f = 1; f <= kFrames; ++f) {
             const bool timed = raw != nullptr;
@@ -394,7 +304,7 @@ void BM_Pipeline(benchmark::State& state)
             btDiscreteDynamicsWorld* world = scene.solverWorld();
             if (world && world->getNumCollisionObjects() > 1) {
                 handoverSeconds = frameSeconds;
-                raw = std::make_unique<RawCopy>(*world, dt, maxSubSteps, fixedStep);
+                raw = std::make_unique<WorldCopy>(*world, dt, maxSubSteps, fixedStep);
                 bodies = static_cast<int>(raw->bodies.size());
             } else {
                 startSeconds += frameSeconds;

@@ -17,17 +17,16 @@
 // each grows. peak_rss_MB is the process's peak resident memory over the run of one size (the
 // peak is cleared at its start).
 #include "InTurns.h"
+#include "KeyAppendAnchor.h"
+#include "PluginOnce.h"
 #include "WorldCopy.h"
 
 #include "dg/Graph.h"
-#include "dg/Registry.h"
 #include "mel/MelHost.h"
 #include "physics/bullet/ZqBulletScene.h"
 #include "record/DebrisEmit.h"
 #include "rigid/solver/ZqRigidSolver.h"
 
-#include <maya/MDGModifier.h>
-#include <maya/MFnAnimCurve.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MImage.h>
 #include <maya/MObject.h>
@@ -45,8 +44,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-extern "C" MStatus initializePlugin(MObject obj);
 
 namespace {
 
@@ -216,38 +213,9 @@ struct Scene
     }
 };
 
-// The bare appends: keys frame by frame onto curves made beforehand, as the keyer adds them.
-double appendSeconds(int curves, int frames)
-{
-    MDGModifier modifier;
-    std::vector<MFnAnimCurve> fn(static_cast<std::size_t>(curves));
-    for (MFnAnimCurve& c : fn)
-        c.setObject(modifier.createNode("animCurveTU"));
-    modifier.doIt();
-    const auto begin = Clock::now();
-    for (int k = 0; k < frames; ++k) {
-        const MTime t(1.0 + k, MTime::uiUnit());
-        for (MFnAnimCurve& c : fn)
-            c.addKeyframe(t, 0.5 * k);
-    }
-    const double seconds = secondsSince(begin);
-    modifier.undoIt();
-    return seconds;
-}
-
-void loadOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    host().interp().setOutput([](kx::mel::MelMessage, const std::string&) {});
-    initializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-    loaded = true;
-}
-
 void BM_Pipeline(benchmark::State& state)
 {
-    loadOnce();
+    loadPluginOnce();
     const int side = static_cast<int>(state.range(0));
     for (auto _ : state) {
         clearPeakResident();
@@ -356,7 +324,7 @@ void BM_Pipeline(benchmark::State& state)
         const double keySeconds = secondsSince(begin);
         const double rssKeyed = residentMB("VmRSS:");
         const int keyedPieces = std::stoi(melString("size(`ls -type transform \"Primary*\"`) - size(`ls -type transform \"PrimaryGroup*\"`);"));
-        const double appendAnchor = appendSeconds(7 * keyedPieces, kFrames);
+        const double appendAnchor = keyAppendSeconds(7 * keyedPieces, kFrames);
 
         const double kpieces = bodies / 1000.0;
         auto perFrame = [&](double s) { return s * 1e3 / timedFrames; };

@@ -199,6 +199,14 @@ struct RawScene
     }
 };
 
+// The solver's and Bullet's mean times per iteration, and their ratio under `ratio`.
+void report(benchmark::State& state, double solverSeconds, double rawSeconds, const char* ratio)
+{
+    state.counters["solver_ms"] = benchmark::Counter(solverSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters[ratio] = rawSeconds > 0 ? solverSeconds / rawSeconds : 0.0;
+}
+
 void BM_RigidSolverFrame(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -228,9 +236,7 @@ void BM_RigidSolverFrame(benchmark::State& state)
         rawSeconds += rawTime;
         state.SetIterationTime(solverTime);
     }
-    state.counters["solver_ms"] = benchmark::Counter(solverSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["solver/raw_ratio"] = rawSeconds > 0 ? solverSeconds / rawSeconds : 0.0;
+    report(state, solverSeconds, rawSeconds, "solver/raw_ratio");
 }
 
 BENCHMARK(BM_RigidSolverFrame)
@@ -271,9 +277,7 @@ void BM_RigidHandover(benchmark::State& state)
         rawSeconds += rawTime;
         state.SetIterationTime(solverTime);
     }
-    state.counters["solver_ms"] = benchmark::Counter(solverSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["handover_ratio"] = rawSeconds > 0 ? solverSeconds / rawSeconds : 0.0;
+    report(state, solverSeconds, rawSeconds, "handover_ratio");
 }
 
 BENCHMARK(BM_RigidHandover)

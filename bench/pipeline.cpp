@@ -360,6 +360,7 @@ void BM_Pipeline(benchmark::State& state)
         state.counters["rss_played_MB"] = rssPlayed;
         state.counters["rss_keyed_MB"] = rssKeyed;
         run("file -f -new");
+        std::filesystem::remove_all(scratchDir());
         state.SetIterationTime(simSeconds + playSeconds + keySeconds);
     }
 }

@@ -4,15 +4,10 @@
 // keys added to 7,000 curves made beforehand. keys_per_second counts the whole command;
 // keydebris_ratio is ours over the bare appends (goal: at least 0.5).
 #include "../tests/commands/DebrisRecordFile.h"
+#include "KeyAppendAnchor.h"
+#include "PluginOnce.h"
 
-#include "dg/Registry.h"
 #include "mel/MelHost.h"
-
-#include <maya/MDGModifier.h>
-#include <maya/MFnAnimCurve.h>
-#include <maya/MObject.h>
-#include <maya/MStatus.h>
-#include <maya/MTime.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,23 +15,10 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <vector>
-
-extern "C" MStatus initializePlugin(MObject obj);
 
 namespace {
 
 kx::mel::MelHost& host() { return kx::mel::MelHost::instance(); }
-
-void loadOnce()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    host().interp().setOutput([](kx::mel::MelMessage, const std::string&) {});
-    initializePlugin(kx::dg::Registry::pluginObject("kolvex"));
-    loaded = true;
-}
 
 // P cube pieces tumbling over F frames, saved once.
 std::filesystem::path recording(int pieces, int frames)
@@ -75,28 +57,9 @@ void sceneWithEmitter(const std::filesystem::path& dir)
     host().run("select -r emit", true);
 }
 
-// The bare appends: keys frame by frame onto curves made beforehand, as the keyer adds them.
-double appendSeconds(int curves, int frames)
-{
-    MDGModifier modifier;
-    std::vector<MFnAnimCurve> fn(static_cast<std::size_t>(curves));
-    for (MFnAnimCurve& c : fn)
-        c.setObject(modifier.createNode("animCurveTU"));
-    modifier.doIt();
-    const auto begin = std::chrono::steady_clock::now();
-    for (int k = 0; k < frames; ++k) {
-        const MTime t(1.0 + k, MTime::uiUnit());
-        for (MFnAnimCurve& c : fn)
-            c.addKeyframe(t, 0.5 * k);
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    modifier.undoIt();
-    return seconds;
-}
-
 void keyDebris(benchmark::State& state)
 {
-    loadOnce();
+    loadPluginOnce();
     const int pieces = static_cast<int>(state.range(0)), frames = static_cast<int>(state.range(1));
     const std::filesystem::path dir = recording(pieces, frames);
     const double keys = 7.0 * pieces * frames;
@@ -109,7 +72,7 @@ void keyDebris(benchmark::State& state)
         host().run("quarbhook -keydebris", true);
         ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.PauseTiming();
-        anchor += appendSeconds(7 * pieces, frames);
+        anchor += keyAppendSeconds(7 * pieces, frames);
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());

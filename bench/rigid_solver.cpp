@@ -1,10 +1,17 @@
 // ZqSolver evaluations beside raw Bullet: N box debris pieces of one DebrisSolver stand-in fall
 // onto a ground collider under gravity. Each frame the solver node is evaluated once (time
 // changed, DebrisEmitInfo pulled: inputs, one engine step, the pose of every piece published),
-// and Bullet alone steps the same bodies by the same frame and reads every pose back. Both
-// start over every 48 frames; the start-over frames (the solver's reset) are not timed.
+// and Bullet alone steps a copy of the solver's world (the same bodies, poses and settings) by
+// the same frame and reads every pose back. Both start over every 48 frames; BM_RigidSolverFrame leaves the start-over frames out, and
+// BM_RigidHandover times just them: the solver's reset with every piece handed over and the
+// first step, beside Bullet dropping its world and building a new one with the same bodies
+// added at their poses and stepped once.
 #include "InTurns.h"
 #include "RigidBenchScene.h"
+#include "WorldCopy.h"
+
+#include "physics/bullet/ZqBulletScene.h"
+#include "rigid/solver/ZqRigidSolver.h"
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MTime.h>
@@ -14,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -92,6 +100,17 @@ struct SolverScene
         output = plug("solver.DebrisEmitInfo[0]");
     }
 
+    // The solver's Bullet world.
+    static btDiscreteDynamicsWorld& world()
+    {
+        MObject node = kx::dg::Graph::instance().findNode("solver");
+        auto* solver = static_cast<ZqRigidSolver*>(MFnDependencyNode(node).userNode());
+        auto* scene = dynamic_cast<ZqBulletScene*>(solver->scene());
+        if (!scene || !scene->world())
+            throw std::runtime_error("the solver has no Bullet world");
+        return *scene->world();
+    }
+
     static KxRigidSource& source_(const char* name)
     {
         MObject node = kx::dg::Graph::instance().findNode(name);
@@ -123,6 +142,7 @@ struct RawScene
     std::vector<btRigidBody*> bodies;
     int count;
 
+    // The bodies are added at their start poses, as a world is best built.
     explicit RawScene(int count) : count(count)
     {
         world.setGravity(btVector3(0, kGravity, 0));
@@ -133,36 +153,27 @@ struct RawScene
         ground->getMotionState()->setWorldTransform(groundAt);
         ground->setCenterOfMassTransform(groundAt);
         for (int i = 0; i < count; ++i)
-            bodies.push_back(makeBody(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), 0.125f));
+            bodies.push_back(makeBody(new btBoxShape(btVector3(0.5f, 0.5f, 0.5f)), 0.125f, startTransform(i)));
         bodies.push_back(ground);
-        place();
     }
 
-    btRigidBody* makeBody(btCollisionShape* shape, float mass)
+    btTransform startTransform(int i) const
+    {
+        const MVector p = startPosition(i, count);
+        return btTransform(btMatrix3x3::getIdentity(), btVector3(float(p.x), float(p.y), float(p.z)));
+    }
+
+    btRigidBody* makeBody(btCollisionShape* shape, float mass, const btTransform& at = btTransform::getIdentity())
     {
         btVector3 inertia(0, 0, 0);
         if (mass != 0.0f)
             shape->calculateLocalInertia(mass, inertia);
         auto* body = new btRigidBody(
-            btRigidBody::btRigidBodyConstructionInfo(mass, new btDefaultMotionState(), shape, inertia));
+            btRigidBody::btRigidBodyConstructionInfo(mass, new btDefaultMotionState(at), shape, inertia));
         body->setFriction(0.5f);
         body->setRestitution(0.5f);
         world.addRigidBody(body);
         return body;
-    }
-
-    void place()
-    {
-        for (int i = 0; i < count; ++i) {
-            const MVector p = startPosition(i, count);
-            const btTransform at(btMatrix3x3::getIdentity(), btVector3(float(p.x), float(p.y), float(p.z)));
-            btRigidBody* body = bodies[static_cast<std::size_t>(i)];
-            body->getMotionState()->setWorldTransform(at);
-            body->setCenterOfMassTransform(at);
-            body->setLinearVelocity(btVector3(0, 0, 0));
-            body->setAngularVelocity(btVector3(0, 0, 0));
-            body->activate(true);
-        }
     }
 
     float frame()
@@ -188,43 +199,95 @@ struct RawScene
     }
 };
 
+// The solver's and Bullet's mean times per iteration, and their ratio under `ratio`.
+void report(benchmark::State& state, double solverSeconds, double rawSeconds, const char* ratio)
+{
+    state.counters["solver_ms"] = benchmark::Counter(solverSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters[ratio] = rawSeconds > 0 ? solverSeconds / rawSeconds : 0.0;
+}
+
 void BM_RigidSolverFrame(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     SolverScene solverScene(count);
-    RawScene raw(count);
-
-    double solverSeconds = 0, rawSeconds = 0;
+    // After each start over, Bullet steps a copy of the solver's world: the same bodies, poses,
+    // masses, materials and settings.
     int frame = 1;
     benchmark::DoNotOptimize(solverScene.frame(frame));
+    auto raw = std::make_unique<WorldCopy>(SolverScene::world(), kFrame, kMaxSubSteps, kSubStep);
+
+    double solverSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
         ++frame;
         if (frame > kFramesPerDrop) {
             state.PauseTiming();
             frame = 1;
             benchmark::DoNotOptimize(solverScene.frame(frame));
-            raw.place();
+            raw.reset();
+            raw = std::make_unique<WorldCopy>(SolverScene::world(), kFrame, kMaxSubSteps, kSubStep);
             ++frame;
             state.ResumeTiming();
         }
         double solverTime = 0, rawTime = 0;
         timeInTurns(
-            frame, [&] { return solverScene.frame(frame); }, [&] { return raw.frame(); }, solverTime, rawTime);
+            frame, [&] { return solverScene.frame(frame); }, [&] { return raw->frame(); }, solverTime, rawTime);
         solverSeconds += solverTime;
         rawSeconds += rawTime;
         state.SetIterationTime(solverTime);
     }
-    state.counters["solver_ms"] = benchmark::Counter(solverSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["raw_ms"] = benchmark::Counter(rawSeconds * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["solver/raw_ratio"] = rawSeconds > 0 ? solverSeconds / rawSeconds : 0.0;
+    report(state, solverSeconds, rawSeconds, "solver/raw_ratio");
 }
 
 BENCHMARK(BM_RigidSolverFrame)
     ->ArgNames({"bodies"})
     ->Arg(1000)
     ->Arg(5000)
+    ->Arg(10000)
     ->UseManualTime()
     ->MinTime(3.0)
+    ->Unit(benchmark::kMillisecond);
+
+// The start over: the solver's reset frame, where every ready piece becomes a body, and the step
+// after it, beside Bullet dropping the previous world and building one with the same bodies at
+// their poses, stepped once.
+void BM_RigidHandover(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    SolverScene solverScene(count);
+    auto raw = std::make_unique<RawScene>(count);
+
+    double solverSeconds = 0, rawSeconds = 0;
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        benchmark::DoNotOptimize(solverScene.frame(3));
+        state.ResumeTiming();
+        double solverTime = 0, rawTime = 0;
+        timeInTurns(
+            ++turn,
+            [&] { return solverScene.frame(1) + solverScene.frame(2); },
+            [&] {
+                raw.reset();
+                raw = std::make_unique<RawScene>(count);
+                return raw->frame();
+            },
+            solverTime, rawTime);
+        solverSeconds += solverTime;
+        rawSeconds += rawTime;
+        state.SetIterationTime(solverTime);
+    }
+    report(state, solverSeconds, rawSeconds, "handover_ratio");
+}
+
+BENCHMARK(BM_RigidHandover)
+    ->ArgNames({"pieces"})
+    ->Arg(1250)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

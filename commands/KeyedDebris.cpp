@@ -299,6 +299,27 @@ void KeyedDebrisBuilder::build(const DebrisFrameRecord& record, const RecordedDe
     dg_.doIt();
 }
 
+namespace {
+
+// Frames keyed together, curve by curve.
+constexpr int kKeyBlockFrames = 32;
+
+bool slotsShared(const std::vector<KeyedDebrisBuilder::Piece>& pieces, std::uint32_t slots)
+{
+    std::vector<bool> taken(slots, false);
+    for (const KeyedDebrisBuilder::Piece& p : pieces) {
+        const auto s = static_cast<std::size_t>(p.slot);
+        if (p.slot < 0 || s >= taken.size())
+            continue;
+        if (taken[s])
+            return true;
+        taken[s] = true;
+    }
+    return false;
+}
+
+} // namespace
+
 void KeyedDebrisBuilder::keyFrames(const DebrisFrameRecord& r, const RecordedDebrisFrames& frames,
                                    const std::vector<Piece>& pieces, const std::vector<MObject>& curves,
                                    const KeyTiming& timing)
@@ -313,33 +334,51 @@ void KeyedDebrisBuilder::keyFrames(const DebrisFrameRecord& r, const RecordedDeb
     for (std::size_t i = 0; i < pieces.size(); ++i)
         if (frames.count() > 0 && bornBy(pieces[i].birth, frames.count() - 1))
             keyed.push_back(i);
-    MFloatVectorArray positions, rotations;
-    MIntArray states;
-    for (int k = 0; k < frames.count() && !keyed.empty(); ++k) {
+    // A block of frames is read, then each piece's curves take their keys of the whole block in
+    // one run, while they are in cache. Pieces that share a slot (a damaged file) share one
+    // rotation history, whose order is frame by frame: they are keyed one frame at a time.
+    const int block = slotsShared(pieces, r.count) ? 1 : kKeyBlockFrames;
+    std::vector<MFloatVectorArray> positions(static_cast<std::size_t>(block)), rotations(positions.size());
+    std::vector<MIntArray> states(positions.size());
+    std::vector<MTime> times(positions.size());
+    for (int first = 0; first < frames.count() && !keyed.empty(); first += block) {
         // The frames were checked before anything was built; a read that fails now (the file
-        // changed under us) keys nothing more.
-        if (!frames.read(k, positions, rotations, states))
-            return;
-        const MTime t = timing.at(k);
+        // changed under us) keys the frames before it and nothing more.
+        int read = 0;
+        bool failed = false;
+        for (; read < block && first + read < frames.count(); ++read) {
+            const auto j = static_cast<std::size_t>(read);
+            if (!frames.read(first + read, positions[j], rotations[j], states[j])) {
+                failed = true;
+                break;
+            }
+            times[j] = timing.at(first + read);
+        }
         for (const std::size_t i : keyed) {
             const Piece& p = pieces[i];
             MFnAnimCurve* c = &fn[7 * i];
             const unsigned s = static_cast<unsigned>(p.slot);
-            if (!bornBy(p.birth, k) || s >= positions.length()) {
-                c[0].addKeyframe(t, 0.0);
-                continue;
+            for (int j = 0; j < read; ++j) {
+                const MTime& t = times[static_cast<std::size_t>(j)];
+                const MFloatVectorArray& at = positions[static_cast<std::size_t>(j)];
+                if (!bornBy(p.birth, first + j) || s >= at.length()) {
+                    c[0].addKeyframe(t, 0.0);
+                    continue;
+                }
+                const MFloatVectorArray& turn = rotations[static_cast<std::size_t>(j)];
+                c[0].addKeyframe(t, states[static_cast<std::size_t>(j)][s] == -1 ? 0.0 : 1.0);
+                const MEulerRotation e = MEulerRotation(turn[s].x, turn[s].y, turn[s].z).closestSolution(previous[s]);
+                previous[s] = e;
+                c[1].addKeyframe(t, MDistance::internalToUI(at[s].x));
+                c[2].addKeyframe(t, MDistance::internalToUI(at[s].y));
+                c[3].addKeyframe(t, MDistance::internalToUI(at[s].z));
+                c[4].addKeyframe(t, e.x);
+                c[5].addKeyframe(t, e.y);
+                c[6].addKeyframe(t, e.z);
             }
-            c[0].addKeyframe(t, states[s] == -1 ? 0.0 : 1.0);
-            const MEulerRotation r = MEulerRotation(rotations[s].x, rotations[s].y, rotations[s].z)
-                                         .closestSolution(previous[s]);
-            previous[s] = r;
-            c[1].addKeyframe(t, MDistance::internalToUI(positions[s].x));
-            c[2].addKeyframe(t, MDistance::internalToUI(positions[s].y));
-            c[3].addKeyframe(t, MDistance::internalToUI(positions[s].z));
-            c[4].addKeyframe(t, r.x);
-            c[5].addKeyframe(t, r.y);
-            c[6].addKeyframe(t, r.z);
         }
+        if (failed)
+            return;
     }
 }
 

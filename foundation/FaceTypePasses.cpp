@@ -14,6 +14,7 @@
 #include <maya/MVector.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace FaceTypePasses {
 
@@ -115,13 +116,16 @@ namespace {
 void setEdgesBeyond(MObject mesh, double radians, bool smooth)
 {
     MFnMesh meshFn(mesh);
+    // Each face's normal once: every edge of a face asks for it.
+    std::vector<MVector> normals(static_cast<std::size_t>(std::max(0, meshFn.numPolygons())));
+    for (std::size_t i = 0; i < normals.size(); ++i)
+        meshFn.getPolygonNormal(static_cast<int>(i), normals[i], MSpace::kObject);
     MIntArray faces;
     for (MItMeshEdge edge(mesh); !edge.isDone(); edge.next()) {
         edge.getConnectedFaces(faces);
         if (faces.length() >= 2) {
-            MVector a, b;
-            meshFn.getPolygonNormal(faces[0], a, MSpace::kObject);
-            meshFn.getPolygonNormal(faces[1], b, MSpace::kObject);
+            const MVector& a = normals[static_cast<std::size_t>(faces[0])];
+            const MVector& b = normals[static_cast<std::size_t>(faces[1])];
             if (a.angle(b) > radians)
                 meshFn.setEdgeSmoothing(edge.index(), smooth);
         } else {

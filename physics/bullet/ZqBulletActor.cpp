@@ -228,9 +228,7 @@ void ZqBulletActor::setGlobalPosition(const Zq::ZqBaseVector<float>& position)
     btTransform w;
     state->getWorldTransform(w);
     w.setOrigin(toBullet(position));
-    state->setWorldTransform(w);
-    body->setCenterOfMassTransform(w);
-    wake();
+    teleport(w);
 }
 
 Zq::ZqVector<float> ZqBulletActor::getGlobalPosition() const
@@ -246,23 +244,17 @@ void ZqBulletActor::setGlobalOrientation(const Zq::ZqMatrix<float>& orientation)
     btTransform w;
     state->getWorldTransform(w);
     w.setBasis(toBullet(orientation).getBasis());
-    state->setWorldTransform(w);
-    body->setCenterOfMassTransform(w);
-    wake();
+    teleport(w);
 }
 
 void ZqBulletActor::setGlobalPose(const Zq::ZqMatrix<float>& pose)
 {
     if (!body)
         return;
-    const btTransform w = toBullet(Zq::multiply(localFrame, pose));
-    body->getMotionState()->setWorldTransform(w);
-    body->setCenterOfMassTransform(w);
+    teleport(toBullet(Zq::multiply(localFrame, pose)));
     const Zq::ZqVector<float> zero;
     setLinearVelocity(zero);
     setAngularVelocity(zero);
-    // A teleported body must meet its new surroundings even if it was asleep.
-    wake();
 }
 
 Zq::ZqMatrix<float> ZqBulletActor::getGlobalPose() const
@@ -275,6 +267,20 @@ Zq::ZqMatrix<float> ZqBulletActor::getGlobalPose() const
     if (localFrameIsIdentity)
         return fromBullet(w);
     return Zq::multiply(inverseLocalFrame, fromBullet(w));
+}
+
+void ZqBulletActor::teleport(const btTransform& w)
+{
+    body->getMotionState()->setWorldTransform(w);
+    body->setCenterOfMassTransform(w);
+    // The broadphase learns where the body is now, not at the next step: a body is created at
+    // the origin and placed afterwards, and until its bounds move it overlaps every other body
+    // still waiting there, which makes handing thousands of pieces over quadratic.
+    btDiscreteDynamicsWorld* world = scene ? scene->world() : nullptr;
+    if (world && body->getBroadphaseHandle())
+        world->updateSingleAabb(body);
+    // A teleported body must meet its new surroundings even if it was asleep.
+    wake();
 }
 
 void ZqBulletActor::release()

@@ -4,6 +4,7 @@
 
 class btCollisionShape;
 class btRigidBody;
+class btTransform;
 class ZqBulletScene;
 
 // A body over one Bullet rigid body. Its pose lives in the body's motion state. The shape may
@@ -93,6 +94,8 @@ protected:
     void createBody(btCollisionShape* newShape, const Zq::ZqMatrix<float>& frame, float newMass);
     // Wakes a body that is to move: Bullet would otherwise leave a sleeping body where it is.
     void wake();
+    // Puts the body at a new pose at once, the broadphase included, and wakes it.
+    void teleport(const btTransform& w);
 
     ZqBulletScene* scene = nullptr;
     btCollisionShape* shape = nullptr;

@@ -162,6 +162,40 @@ TEST_F(KeyDebris, RotationsStayContinuousAcrossTheHalfTurn)
     EXPECT_NEAR(z[3], 2 * M_PI - 3.0, 1e-5);
 }
 
+TEST_F(KeyDebris, LongRecordingsKeyEveryFrameWithOneRotationHistoryPerPiece)
+{
+    // 75 frames: a piece spinning a fifth of a radian a frame about z (recorded wrapped into
+    // (-pi, pi]) and a second one born at frame 40 rising a unit a frame. The keys run on
+    // through the whole recording: every frame keyed once, the rotation unwrapped across every
+    // half turn, the late piece hidden until it is born.
+    constexpr int kFrames = 75;
+    DebrisRecording r;
+    r.addCube(0);
+    r.addCube(1, 0, 40.0);
+    for (int k = 0; k < kFrames; ++k) {
+        DebrisFrame f;
+        const float turned = 0.2f * k;
+        f.add({0, 0, 0}, {0, 0, std::atan2(std::sin(turned), std::cos(turned))});
+        f.add({0, float(k), 0}, {0, 0, 0});
+        r.frames.push_back(f);
+    }
+    keyScene(debrisFile(r));
+    ok("quarbhook -keydebris");
+    const std::vector<double> z = keyValues("Primary1_rotateZ");
+    const std::vector<double> y = keyValues("Primary2_translateY");
+    const std::vector<double> seen = keyValues("Primary2_visibility");
+    ASSERT_EQ(z.size(), std::size_t(kFrames));
+    ASSERT_EQ(y.size(), std::size_t(kFrames - 40));
+    ASSERT_EQ(seen.size(), std::size_t(kFrames));
+    EXPECT_EQ(keyTimes("Primary1_rotateZ").back(), double(kFrames));
+    for (int k = 0; k < kFrames; ++k) {
+        EXPECT_NEAR(z[std::size_t(k)], 0.2 * k, 1e-4) << k;
+        EXPECT_EQ(seen[std::size_t(k)], k < 40 ? 0.0 : 1.0) << k;
+        if (k >= 40)
+            EXPECT_EQ(y[std::size_t(k - 40)], double(k)) << k;
+    }
+}
+
 TEST_F(KeyDebris, AnEmitterWithoutPiecesGetsFourEmptyGroups)
 {
     DebrisRecording r;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -439,6 +441,27 @@ TEST(BulletBodies, AForeignSceneBuildsNothingAndTheEmptyBodyIsHarmless)
         actor->release();
         actor->release();
     }
+}
+
+// Bodies are made at the origin and placed afterwards. Placed apart, no two may be left
+// overlapping in the broadphase until the next step: a thousand pieces handed over at once would
+// otherwise each overlap all the others.
+TEST(BulletBodies, APlacedBodyLeavesTheOthersAtOnce)
+{
+    auto scene = makeScene(-9.8f);
+    std::vector<std::unique_ptr<ZqBulletBoxActor>> boxes;
+    for (int i = 0; i < 20; ++i) {
+        auto box = std::make_unique<ZqBulletBoxActor>();
+        box->create(record(scene.get(), 1), Vec(0.5f, 0.5f, 0.5f));
+        if (i % 2 == 0)
+            box->setGlobalPose(translation(3.0f * (i + 1), 0, 0));
+        else
+            box->setGlobalPosition(Vec(3.0f * (i + 1), 0, 0));
+        boxes.push_back(std::move(box));
+    }
+    btDiscreteDynamicsWorld* world = boxes.front()->bulletScene()->world();
+    world->getBroadphase()->calculateOverlappingPairs(world->getDispatcher());
+    EXPECT_EQ(world->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs(), 0);
 }
 
 TEST(BulletBodies, ABoxDroppedOnAStaticBoxComesToRestOnIt)

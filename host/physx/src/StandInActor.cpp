@@ -232,6 +232,10 @@ void Actor::placeBody(const btTransform& actor)
     // teleport is no motion, and must push nothing it lands beside.
     if (m_kinematic)
         m_body->setInterpolationWorldTransform(body);
+    // The broadphase follows at once, as the SDK's does: bounds left at the old pose until the
+    // next step make every body placed before it overlap every other one still waiting there.
+    if (m_body->getBroadphaseHandle())
+        m_scene.world()->updateSingleAabb(m_body);
     m_hasTarget = false;
     if (m_dynamic && !m_kinematic)
         m_body->activate(true);

@@ -65,38 +65,11 @@ void readBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
     }
 }
 
-// What the keyers take from a block: the checked sections, the frames against the pieces born
-// by then, and every piece cut whole and into one to four sub-meshes.
+// What the keyers take from a block, in their order: the checked sections, frames in order and
+// holding the pieces born by then, the estimate of the keys the limit is held against, every
+// frame read as the keyer reads it, and every piece cut whole and into one to four sub-meshes.
+// Frames in order share no bytes, so all of them together are no longer than the file.
 void keyBlockAt(std::FILE* file, std::int64_t size, std::int64_t offset)
-{
-    if (offset < 0 || offset + 8 > size)
-        return;
-    DebrisFrameRecord record;
-    std::vector<std::int64_t> offsets;
-    int frames = 0;
-    if (!DebrisState::readSections(file, size, offset, "fuzz", record, offsets, frames))
-        return;
-    const kx::commands::RecordedDebrisFrames recorded(file, size, std::move(offsets));
-    int bad = 0;
-    if (!kx::commands::framesHoldBornPieces(record, recorded, bad))
-        return;
-    MFloatVectorArray positions, rotations;
-    MIntArray states;
-    for (int k = 0; k < recorded.count() && k < 16; ++k)
-        recorded.read(k, positions, rotations, states);
-    for (const kx::commands::KeyedDebrisBuilder::Piece& p : kx::commands::piecesOf(record)) {
-        kx::commands::wholePiece(record, p);
-        for (int S = 1; S <= 4; ++S)
-            for (int k = 0; k < S; ++k)
-                kx::commands::subMeshOf(record, p, k, S);
-    }
-}
-
-// What the keyers do before they build: frames in order, the born pieces in every frame, and the
-// estimate of the keys that the limit is held against. Every frame of an accepted block is
-// read, as the keyer reads it: frames in order share no bytes, so all of them together are no
-// longer than the file.
-void keyCostAt(std::FILE* file, std::int64_t size, std::int64_t offset)
 {
     if (offset < 0 || offset + 8 > size)
         return;
@@ -109,8 +82,7 @@ void keyCostAt(std::FILE* file, std::int64_t size, std::int64_t offset)
     int bad = 0;
     if (!kx::commands::framesInOrder(recorded, bad) || !kx::commands::framesHoldBornPieces(record, recorded, bad))
         return;
-    const std::int64_t keys = kx::commands::keysToBuild(record, recorded.count());
-    if (keys < 0)
+    if (kx::commands::keysToBuild(record, recorded.count()) < 0)
         __builtin_trap();
     MFloatVectorArray positions, rotations;
     MIntArray states;
@@ -120,6 +92,12 @@ void keyCostAt(std::FILE* file, std::int64_t size, std::int64_t offset)
             entries += positions.length();
     if (28 * entries > size)
         __builtin_trap(); // frames that share bytes got past the check
+    for (const kx::commands::KeyedDebrisBuilder::Piece& p : kx::commands::piecesOf(record)) {
+        kx::commands::wholePiece(record, p);
+        for (int S = 1; S <= 4; ++S)
+            for (int k = 0; k < S; ++k)
+                kx::commands::subMeshOf(record, p, k, S);
+    }
 }
 
 } // namespace
@@ -311,7 +289,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const RecordHeader::Slot& slot : header.slots) {
             readBlockAt(file, length, slot.offset);
             keyBlockAt(file, length, slot.offset);
-            keyCostAt(file, length, slot.offset);
         }
     }
     // An unpatched slot sends a reader to the start of the file.

@@ -5,6 +5,7 @@
 #include <maya/MFnNurbsSurfaceData.h>
 
 #include <cstdio>
+#include <cstring>
 
 Surface::Surface(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, skipInputFlag)
 {
@@ -22,13 +23,116 @@ MStatus Surface::readFromHandle(MDataHandle handle)
     geometryMatrix = dataHandle.geometryTransformMatrix();
     numPoints = nurbsSurfaceFn.numCVsInU() * nurbsSurfaceFn.numCVsInV();
     status = nurbsSurfaceFn.getCVs(points, MSpace::kWorld);
+    if (keeping_)
+        noteShape();
     return MS::kSuccess;
+}
+
+void Surface::keepEvaluations(bool keep)
+{
+    keeping_ = keep;
+    forgetEvaluations();
+    if (keeping_ && !object.isNull())
+        noteShape();
+}
+
+void Surface::noteShape()
+{
+    Shape now;
+    nurbsSurfaceFn.getCVs(now.cvs, MSpace::kObject);
+    nurbsSurfaceFn.getKnotsInU(now.knotsU);
+    nurbsSurfaceFn.getKnotsInV(now.knotsV);
+    now.degreeU = nurbsSurfaceFn.degreeU();
+    now.degreeV = nurbsSurfaceFn.degreeV();
+    now.formU = nurbsSurfaceFn.formInU();
+    now.formV = nurbsSurfaceFn.formInV();
+    now.matrix = geometryMatrix;
+    if (shapeKnown_ && now == shape_)
+        return;
+    kept_.clear();
+    shape_ = now;
+    shapeKnown_ = true;
+}
+
+void Surface::forgetEvaluations()
+{
+    kept_.clear();
+    shapeKnown_ = false;
+}
+
+namespace {
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+// Exact comparison, bit for bit: a tolerance would hand back a neighbour's evaluation.
+bool sameBits(const double* a, const double* b, unsigned n)
+{
+    return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+bool sameArray(const MDoubleArray& a, const MDoubleArray& b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (unsigned i = 0; i < a.length(); ++i)
+        if (bitsOf(a[i]) != bitsOf(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::size_t Surface::ParamKeyHash::operator()(const ParamKey& k) const
+{
+    std::uint64_t h = k.u * 0x9E3779B97F4A7C15ull;
+    h ^= (k.v + 0x7F4A7C159E3779B9ull) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= static_cast<std::uint64_t>(k.space) + (h >> 29);
+    return static_cast<std::size_t>(h);
+}
+
+bool Surface::Shape::operator==(const Shape& o) const
+{
+    if (degreeU != o.degreeU || degreeV != o.degreeV || formU != o.formU || formV != o.formV)
+        return false;
+    if (cvs.length() != o.cvs.length() || !sameArray(knotsU, o.knotsU) || !sameArray(knotsV, o.knotsV))
+        return false;
+    for (unsigned i = 0; i < cvs.length(); ++i) {
+        const MPoint& a = cvs[i];
+        const MPoint& b = o.cvs[i];
+        const double pa[4] = {a.x, a.y, a.z, a.w};
+        const double pb[4] = {b.x, b.y, b.z, b.w};
+        if (!sameBits(pa, pb, 4))
+            return false;
+    }
+    for (unsigned r = 0; r < 4; ++r)
+        if (!sameBits(matrix[r], o.matrix[r], 4))
+            return false;
+    return true;
+}
+
+const Surface::Evaluation& Surface::evaluation(double u, double v, MSpace::Space space)
+{
+    const ParamKey key{bitsOf(u), bitsOf(v), static_cast<int>(space)};
+    const auto found = kept_.find(key);
+    if (found != kept_.end())
+        return found->second;
+    Evaluation e;
+    e.normal = nurbsSurfaceFn.normal(u, v, space, &e.normalStatus);
+    if (!nurbsSurfaceFn.getPointAtParam(u, v, e.point, space))
+        e.point = MPoint(0.0, 0.0, 0.0, 1.0);
+    return kept_.emplace(key, e).first->second;
 }
 
 MStatus Surface::readFromPath(MDagPath path)
 {
     if (!keepPath(path))
         return MS::kSuccess;
+    forgetEvaluations();
     status = nurbsSurfaceFn.setObject(dagPath);
     checkStatus("B)Error createing surface function set: ");
     std::printf("%s\n", nurbsSurfaceFn.name().asChar());
@@ -103,6 +207,7 @@ MObject Surface::createOutput()
     nurbsSurfaceFn.create(points, knotsU, knotsV, static_cast<unsigned>(degreeU), static_cast<unsigned>(degreeV),
                           static_cast<MFnNurbsSurface::Form>(formU), static_cast<MFnNurbsSurface::Form>(formV), false,
                           data, &status);
+    forgetEvaluations();
     if (checkStatus("Error in creating surface: "))
         return MObject::kNullObj;
     dataHandle.set(data);
@@ -111,6 +216,12 @@ MObject Surface::createOutput()
 
 MPoint Surface::pointAtParam(double u, double v, double offset, MSpace::Space space)
 {
+    if (shapeKnown_) {
+        const Evaluation& e = evaluation(u, v, space);
+        const MVector& n = e.normal;
+        const MPoint& p = e.point;
+        return MPoint(p.x + offset * n.x, p.y + offset * n.y, p.z + offset * n.z, 1.0);
+    }
     const MVector n = nurbsSurfaceFn.normal(u, v, space);
     MPoint p;
     if (!nurbsSurfaceFn.getPointAtParam(u, v, p, space))
@@ -174,6 +285,11 @@ int Surface::spanIndexAt(double u, double v)
 
 MVector Surface::normalAt(double u, double v, MSpace::Space space)
 {
+    if (shapeKnown_) {
+        const Evaluation& e = evaluation(u, v, space);
+        status = e.normalStatus;
+        return e.normal;
+    }
     return nurbsSurfaceFn.normal(u, v, space, &status);
 }
 

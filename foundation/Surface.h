@@ -8,6 +8,9 @@
 #include <maya/MDoubleArray.h>
 #include <maya/MFnNurbsSurface.h>
 
+#include <cstdint>
+#include <unordered_map>
+
 class Surface : public ZqModel {
 public:
     static const short kSurfaceKind = 7;
@@ -40,6 +43,11 @@ public:
     void getPoints(MPointArray& array, MSpace::Space space) override;
     bool isInsideTrim(double u, double v) override;
 
+    // Keeps every point and normal evaluated for as long as the bound surface keeps its shape
+    // (CVs, knots, degrees, forms, transform), checked at each readFromHandle: the engines ask
+    // for the same parameters frame after frame on inputs that seldom change. Off by default.
+    void keepEvaluations(bool keep);
+
     void getKnotsInU(MDoubleArray& out);
     void getKnotsInV(MDoubleArray& out);
 
@@ -54,6 +62,38 @@ public:
     int formV = 0;
 
 private:
+    struct Evaluation {
+        MVector normal;
+        MPoint point;
+        MStatus normalStatus;
+    };
+    struct ParamKey {
+        std::uint64_t u, v;
+        int space;
+        bool operator==(const ParamKey& o) const { return u == o.u && v == o.v && space == o.space; }
+    };
+    struct ParamKeyHash {
+        std::size_t operator()(const ParamKey& k) const;
+    };
+    // What an evaluation depends on, as last read.
+    struct Shape {
+        MPointArray cvs;
+        MDoubleArray knotsU, knotsV;
+        int degreeU = 0, degreeV = 0, formU = 0, formV = 0;
+        MMatrix matrix;
+        bool operator==(const Shape& o) const;
+    };
+
+    const Evaluation& evaluation(double u, double v, MSpace::Space space);
+    void forgetEvaluations();
+    // Reads the bound surface's shape; a changed shape drops what was kept.
+    void noteShape();
+
+    bool keeping_ = false;
+    bool shapeKnown_ = false;
+    Shape shape_;
+    std::unordered_map<ParamKey, Evaluation, ParamKeyHash> kept_;
+
     // Index of the knot at which the span holding the parameter starts.
     int spanInU(double u);
     int spanInV(double v);

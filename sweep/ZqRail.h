@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class SweepMesh;
@@ -196,6 +197,9 @@ public:
     MFloatArray profileV;
     RandomStream random;
     RandomStream crackRandom;
+    // Each crack line restarts crackRandom from its own seed every frame: the freshly seeded
+    // streams are kept by seed, since seeding fills the whole shuffle table.
+    std::unordered_map<std::int32_t, RandomStream> seededCrackStreams;
 
 private:
     std::vector<MMatrix> linkTurns; // per sample: its bend or recoil rotation, this update

@@ -402,7 +402,16 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
 {
     outPoints.clear();
     outUVs.clear();
-    crackRandom.seed(seed);
+    const auto kept = seededCrackStreams.find(seed);
+    if (kept != seededCrackStreams.end()) {
+        crackRandom = kept->second;
+    } else {
+        // Bounded: a seed animated frame by frame would otherwise keep a stream per frame.
+        if (seededCrackStreams.size() >= 4096)
+            seededCrackStreams.clear();
+        crackRandom.seed(seed);
+        seededCrackStreams.emplace(seed, crackRandom);
+    }
     const unsigned n = ringA.length() < ringB.length() ? ringA.length() : ringB.length();
     if (n == 0)
         return;

@@ -216,14 +216,19 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     const MObject node = thisMObject();
     for (bool& connected : targetConnected)
         connected = false;
-    if (MPlug(node, SourceCG).isConnected())
+    // The surfaces are evaluated at the same rail samples frame after frame; they keep what they
+    // evaluated while their shape stays.
+    if (MPlug(node, SourceCG).isConnected()) {
         sourceModel = std::make_unique<Surface>(block.inputValue(SourceCG), 0);
+        sourceModel->keepEvaluations(true);
+    }
     MArrayDataHandle targets = block.inputArrayValue(TargetCG);
     for (unsigned k = 0; k < targets.elementCount(); ++k, targets.next()) {
         const unsigned index = targets.elementIndex();
         if (index > 2 || !MPlug(node, TargetCG).elementByLogicalIndex(index).isConnected())
             continue;
         targetModels[index] = std::make_unique<Surface>(targets.inputValue(), 0);
+        targetModels[index]->keepEvaluations(true);
         targetConnected[index] = true;
     }
     if (MPlug(node, InProfile).isConnected())

@@ -58,6 +58,27 @@ TEST_F(SweepScene, FirstEvaluationAfterTheStartRebuildsThereAndThenAdvances)
         EXPECT_EQ(translation.child(k).asDouble(), 0.0);
 }
 
+// Between start frames the rail follows its surfaces wherever they go: a target or a control
+// surface swapped for one of the same layout but another height is read at the next frame.
+TEST_F(SweepScene, SurfacesChangedBetweenStartsAreFollowedAtTheNextFrame)
+{
+    buildScene();
+    ok("nurbsPlane -n lifted -w 10 -u 4 -v 4 -p 0 0.8 0 -ch 0");
+    ok("nurbsPlane -n raised -w 10 -u 4 -v 4 -p 0 0.2 0 -ch 0");
+    frame(5);
+    frame(6);
+    EXPECT_NEAR(engine().deformDistances[2], 0.3, 1e-9);
+    ok("connectAttr -f liftedShape.worldSpace[0] sweep1.TargetCG[0]");
+    frame(7);
+    EXPECT_NEAR(engine().deformDistances[2], 0.8, 1e-9);
+    ok("connectAttr -f raisedShape.worldSpace[0] sweep1.SourceCG");
+    frame(8);
+    EXPECT_NEAR(engine().deformDistances[2], 0.6, 1e-9);
+    ok("connectAttr -f deformedShape.worldSpace[0] sweep1.TargetCG[0]");
+    frame(9);
+    EXPECT_NEAR(engine().deformDistances[2], 0.1, 1e-9);
+}
+
 TEST_F(SweepScene, BlockFlagFreezesEveryFrameButTheStart)
 {
     buildScene();

@@ -52,7 +52,7 @@ bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> point
         for (size_t f = 0; f < numCounts; ++f) {
             const int n = counts[f];
             for (int c = 0; c < n; ++c) {
-                const int a = connects[at + c], b = connects[at + (c + 1) % n];
+                const int a = connects[at + c], b = connects[at + (c + 1 == n ? 0 : c + 1)];
                 if (a < 0 || a >= numVertices)
                     return setError(error, "polygon " + std::to_string(f) + " names vertex " +
                                                std::to_string(a) + ", which does not exist");
@@ -76,7 +76,7 @@ bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> point
     for (int f = 0; f < numPolygons; ++f) {
         const int s = faceStart[f], n = counts[f];
         for (int c = 0; c < n; ++c)
-            ++bucketStart[std::min(faceVerts[s + c], faceVerts[s + (c + 1) % n]) + 1];
+            ++bucketStart[std::min(faceVerts[s + c], faceVerts[s + (c + 1 == n ? 0 : c + 1)]) + 1];
     }
     for (int v = 0; v < numVertices; ++v)
         bucketStart[v + 1] += bucketStart[v];
@@ -95,7 +95,7 @@ bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> point
     for (int f = 0; f < numPolygons; ++f) {
         const int s = faceStart[f], n = counts[f];
         for (int c = 0; c < n; ++c) {
-            const int a = faceVerts[s + c], b = faceVerts[s + (c + 1) % n];
+            const int a = faceVerts[s + c], b = faceVerts[s + (c + 1 == n ? 0 : c + 1)];
             const int lo = std::min(a, b), hi = std::max(a, b);
             Slot* bucket = &slots[bucketStart[lo]];
             int& fill = bucketFill[lo];

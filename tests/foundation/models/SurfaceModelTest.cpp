@@ -11,6 +11,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -239,3 +243,74 @@ TEST_F(SurfaceModel, ReadingFromAPathNamesTheSurfaceOnce)
 }
 
 } // namespace
+
+// A model that keeps its evaluations answers, after each change of its input, exactly what a
+// fresh model over the changed input answers, and what it kept while nothing changed.
+TEST_F(SurfaceModel, KeptEvaluationsFollowTheInputsShape)
+{
+    const MDoubleArray ku = knots({0, 0, 0, 1, 2, 3, 3, 3});
+    const MDoubleArray kv = knots({0, 0, 0, 1, 1, 1});
+    MObject data = bentSurface(6, 4, ku, kv);
+    feed(data);
+    ok("nurbsPlane -w 2 -d 3 -u 2 -v 2 -ax 0 1 0 -n plate");
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        MSpace::Space space;
+    };
+    const std::vector<Change> changes = {
+        {"first read", [] {}, MSpace::kObject},
+        {"nothing", [&] { feed(data); }, MSpace::kObject},
+        {"a CV moved in place",
+         [&] {
+             MFnNurbsSurface(data).setCV(2, 1, MPoint(2.0, 1.0, 0.9));
+             feed(data);
+         },
+         MSpace::kObject},
+        {"another knot vector, same CVs", [&] { feed(bentSurface(6, 4, knots({0, 0, 0, 1, 2.5, 3, 3, 3}), kv)); },
+         MSpace::kObject},
+        {"a shape with a transform", [&] { ok("connectAttr -f plateShape.worldSpace[0] probe.inSurface"); },
+         MSpace::kWorld},
+        {"the transform moved", [&] { ok("setAttr plate.translateY 5"); }, MSpace::kWorld},
+    };
+
+    std::unique_ptr<Surface> kept;
+    const double u = 0.45, v = 0.3;
+    MPoint before;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply();
+        inCompute([&](MDataBlock& block) {
+            if (!kept) {
+                kept = std::make_unique<Surface>(block.inputValue(KxModelProbe::inSurface), 0);
+                kept->keepEvaluations(true);
+            } else {
+                kept->readFromHandle(block.inputValue(KxModelProbe::inSurface));
+            }
+            Surface fresh(block.inputValue(KxModelProbe::inSurface), 0);
+            for (double offset : {0.0, 0.3}) {
+                // Twice: the second answer comes from what was kept.
+                for (int pass = 0; pass < 2; ++pass) {
+                    const MPoint p = kept->pointAtParam(u, v, offset, change.space);
+                    const MPoint q = fresh.pointAtParam(u, v, offset, change.space);
+                    EXPECT_EQ(p.x, q.x);
+                    EXPECT_EQ(p.y, q.y);
+                    EXPECT_EQ(p.z, q.z);
+                }
+            }
+            const MVector n = kept->normalAt(u, v, change.space);
+            const MVector m = fresh.normalAt(u, v, change.space);
+            EXPECT_EQ(n.x, m.x);
+            EXPECT_EQ(n.y, m.y);
+            EXPECT_EQ(n.z, m.z);
+            const MPoint now = fresh.pointAtParam(u, v, 0.0, change.space);
+            const std::string what = change.what;
+            if (what == "nothing")
+                EXPECT_EQ(now, before);
+            else if (what != "first read")
+                EXPECT_NE(now, before) << "the change does not move the surface point";
+            before = now;
+        });
+    }
+}

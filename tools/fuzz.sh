@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
-# Builds every fuzz target (fuzz/NAME.cpp) with clang in build-fuzz/, replays each target's corpus
-# (fuzz/corpus/NAME/: seeds and the crash inputs kept as regression inputs) once, then fuzzes each
-# target for a short fixed time. Any crash, sanitizer report or leak fails the run and leaves the
-# input under build-fuzz/findings/NAME/; add it to the corpus once fixed.
+# Builds every fuzz target (fuzz/NAME.cpp) in the sanitizer build, build-san/ (tools/sanitizer-build.sh;
+# CI has built it already for its sanitizer step), replays each target's corpus (fuzz/corpus/NAME/:
+# seeds and the crash inputs kept as regression inputs) once, then fuzzes each target for a short
+# fixed time. Any crash, sanitizer report or leak fails the run and leaves the input under
+# build-san/findings/NAME/; add it to the corpus once fixed.
 #   FUZZ_SECONDS  time per target (default 25)
 #   JOBS          build jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-25}
-jobs=${JOBS:-$(nproc)}
+build=build-san
 
-# -O1 with line tables: fast enough to fuzz, quicker to compile than a full debug-info build, and
-# reports still name files and lines.
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS_RELEASE="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_RELEASE="-O1 -gline-tables-only" \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKOLVEX_FUZZ=ON -DKOLVEX_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+bash tools/sanitizer-build.sh "$build" -- fuzz_targets
 
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
@@ -25,10 +21,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()
 for src in fuzz/*.cpp; do
   name=$(basename "$src" .cpp)
-  bin=build-fuzz/fuzz/$name
+  bin=$build/fuzz/$name
   seeds=fuzz/corpus/$name
-  found=build-fuzz/findings/$name
-  work=build-fuzz/fuzz-corpus/$name
+  found=$build/findings/$name
+  work=$build/fuzz-corpus/$name
   rm -rf "$found" "$work"
   mkdir -p "$found" "$work" "$seeds"
   echo "=== fuzz $name: replay $(find "$seeds" -type f | wc -l) inputs, then ${seconds}s ==="
@@ -59,7 +55,7 @@ for src in fuzz/*.cpp; do
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "fuzzing found faults in: ${failed[*]} (inputs under build-fuzz/findings/)"
+  echo "fuzzing found faults in: ${failed[*]} (inputs under $build/findings/)"
   exit 1
 fi
 echo "fuzzing: no faults found"

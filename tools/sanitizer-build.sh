@@ -3,6 +3,7 @@
 # with AddressSanitizer, UBSan and libFuzzer's coverage instrumentation, unoptimised, with line
 # tables only (reports still name files and lines). Builds made with the same options share their
 # objects through ccache, so a second folder (the PhysX configuration) compiles only what differs.
+# The benchmarks are configured (not built by default) so that CI can check that they compile.
 #   tools/sanitizer-build.sh DIR [CMAKE_OPTION ...] [-- TARGET ...]   (no target: everything)
 #   JOBS  build jobs (default: all cores)
 set -euo pipefail
@@ -22,7 +23,7 @@ flags="-O0 -gline-tables-only"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_C_FLAGS_DEBUG="$flags" \
-      -DKOLVEX_SANITIZE=ON -DKOLVEX_FUZZ=ON -DKOLVEX_BENCH=OFF "${options[@]}" >/dev/null
+      -DKOLVEX_SANITIZE=ON -DKOLVEX_FUZZ=ON -DKOLVEX_BENCH=ON "${options[@]}" >/dev/null
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 else

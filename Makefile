@@ -40,7 +40,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@for b in $(BUILD)/bench/*; do [ -x $$b ] && $$b; done
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD)/bench/*; do [ -f $$b ] && [ -x $$b ] && $$b; done
 
 fuzz: deps
 	@bash tools/fuzz.sh

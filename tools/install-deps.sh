@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config make ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           libbullet-dev libopenimageio-dev libosmesa6-dev
-          libsisl-dev clang libclang-rt-dev)
+          libsisl-dev clang libclang-rt-dev lld)
 
 missing=()
 for p in "${packages[@]}"; do

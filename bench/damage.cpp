@@ -1,7 +1,8 @@
 // Damage frames of a 100,000-face mesh whose points move every frame: frames recorded and played
 // per second through the frame cache, each beside a raw fwrite / fread of the same bytes timed in
-// the same run.
+// the same run (a played frame and its fread in turns, so that neither always finds the bytes warm).
 #include "DamageGrid.h"
+#include "InTurns.h"
 #include "damage/DamageCache.h"
 
 #include <maya/MFnMesh.h>
@@ -103,7 +104,6 @@ BENCHMARK(BM_RecordFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 struct Recording {
     File file = headedFile();
     DamageCache player;
-    std::vector<std::int64_t> pointsAt;
 
     Recording()
     {
@@ -133,16 +133,23 @@ void BM_PlayFrame(benchmark::State& st)
     int frame = 0;
     for (auto _ : st) {
         const int k = frame % (2 * kShapes);
-        auto begin = Clock::now();
-        r.player.loadFrame(r.file.get(), k);
-        benchmark::DoNotOptimize(r.player.held().points.length());
-        const double oursTime = std::chrono::duration<double>(Clock::now() - begin).count();
-        begin = Clock::now();
-        std::fseek(r.file.get(), long(r.player.sectionPosition(DamageSection::kPoints)), SEEK_SET);
-        benchmark::DoNotOptimize(std::fread(raw.data(), 1, bytes - 24, r.file.get()));
-        std::fseek(r.file.get(), long(r.player.sectionPosition(DamageSection::kTranslation)), SEEK_SET);
-        benchmark::DoNotOptimize(std::fread(raw.data(), 1, 24, r.file.get()));
-        const double rawTime = std::chrono::duration<double>(Clock::now() - begin).count();
+        double oursTime = 0, rawTime = 0;
+        // The points section to read raw is the one frame k holds; its header was loaded above.
+        const std::int64_t pointsAt = r.player.header(k)->positions[DamageSection::kPoints];
+        const std::int64_t translationAt = r.player.header(k)->positions[DamageSection::kTranslation];
+        timeInTurns(
+            frame,
+            [&] {
+                r.player.loadFrame(r.file.get(), k);
+                return r.player.held().points.length();
+            },
+            [&] {
+                std::fseek(r.file.get(), long(pointsAt), SEEK_SET);
+                std::size_t got = std::fread(raw.data(), 1, bytes - 24, r.file.get());
+                std::fseek(r.file.get(), long(translationAt), SEEK_SET);
+                return got + std::fread(raw.data(), 1, 24, r.file.get());
+            },
+            oursTime, rawTime);
         oursTotal += oursTime;
         rawTotal += rawTime;
         st.SetIterationTime(oursTime);

@@ -61,6 +61,17 @@ std::int64_t recordRisingStrip(DamageCache& cache, RecordStream& stream, const M
     return blockAt;
 }
 
+// Ends the recording with its block and opens the block in player, as playback does.
+void playBack(DamageCache& cache, RecordStream& stream, DamageCache& player)
+{
+    stream.toEnd();
+    const std::int64_t blockAt = stream.size();
+    ASSERT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    player.reset();
+    ASSERT_TRUE(player.readBlock(stream.file, kFileId, blockAt));
+    player.rebuildFrameList();
+}
+
 } // namespace
 
 TEST(DamageFrame, FirstFrameWritesEachNonEmptySectionInFileOrder)
@@ -273,14 +284,8 @@ TEST(DamageBlock, LoadFrameReadsHeadersOnceAndOnlyMovedSections)
         ASSERT_TRUE(cache.appendFrame(mesh.build(), 0, MVector(k, 0, 0), faces.ids, faces.flags, faces.types,
                                       rest.points, MVectorArray(), stream.file, kFileId));
     }
-    stream.toEnd();
-    const std::int64_t blockAt = stream.size();
-    ASSERT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
-
     DamageCache player;
-    player.reset();
-    ASSERT_TRUE(player.readBlock(stream.file, kFileId, blockAt));
-    player.rebuildFrameList();
+    playBack(cache, stream, player);
     ASSERT_TRUE(player.loadFrame(stream.file, 3));
     EXPECT_EQ(player.headerReads(), 4);  // frames 0..3
     EXPECT_EQ(player.sectionReads(), 6); // all but the empty UV-free vectors: points, refs, polygons, UVs, assigned, translation
@@ -391,6 +396,61 @@ TEST(DamagePlayback, RecordThenPlayKeepsFaceIdsOfTheRecording)
     cache.gatherFacePoints(102, face);
     EXPECT_EQ(face.length(), 4u);
     EXPECT_EQ(face[1].y, 0.0f);
+}
+
+// Points come back from the file exactly as they were recorded: every coordinate bit for bit
+// (negative zero and the smallest float included), whatever the point count and whichever frame
+// was held before, the reference points beside them, and w always 1.
+TEST(DamagePlayback, PointsComeBackBitForBitAtEveryCount)
+{
+    auto coordinate = [](int frame, unsigned point, int axis) {
+        switch ((frame + static_cast<int>(point) + axis) % 5) {
+        case 0: return -0.0f;
+        case 1: return std::numeric_limits<float>::denorm_min();
+        default: return (axis == 1 ? -1.0f : 1.0f) * (1000.0f * frame + 10.0f * point + axis + 0.125f);
+        }
+    };
+    // One polygon through all the points of a frame: the point count differs from frame to frame.
+    const int counts[] = {9, 3, 5, 8, 4, 7, 12};
+    RecordStream stream;
+    DamageCache cache;
+    cache.reset();
+    for (int k = 0; k < 7; ++k) {
+        MeshSpec m;
+        const unsigned n = static_cast<unsigned>(counts[k]);
+        for (unsigned i = 0; i < n; ++i) {
+            m.points.append(MFloatPoint(coordinate(k, i, 0), coordinate(k, i, 1), coordinate(k, i, 2)));
+            m.indices.append(static_cast<int>(i));
+        }
+        m.counts.append(static_cast<int>(n));
+        MFloatPointArray refs;
+        for (unsigned i = 0; i < n; ++i)
+            refs.append(MFloatPoint(coordinate(k + 1, i, 2), coordinate(k + 2, i, 0), coordinate(k + 3, i, 1)));
+        const FaceLists faces(1);
+        stream.toEnd();
+        ASSERT_TRUE(cache.appendFrame(m.build(), 0, MVector(), faces.ids, faces.flags, faces.types, refs,
+                                      MVectorArray(), stream.file, kFileId));
+    }
+    DamageCache player;
+    playBack(cache, stream, player);
+    auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 2, 6, 0, 3}) {
+        ASSERT_TRUE(player.loadFrame(stream.file, k));
+        const MFloatPointArray& points = player.held().points;
+        const MFloatPointArray& refs = player.held().referencePoints;
+        ASSERT_EQ(points.length(), static_cast<unsigned>(counts[k])) << "frame " << k;
+        ASSERT_EQ(refs.length(), points.length()) << "frame " << k;
+        for (unsigned i = 0; i < points.length(); ++i) {
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_TRUE(sameBits(points[i][static_cast<unsigned>(axis)], coordinate(k, i, axis)))
+                    << "frame " << k << " point " << i << " axis " << axis;
+            }
+            EXPECT_TRUE(sameBits(refs[i].x, coordinate(k + 1, i, 2)) && sameBits(refs[i].y, coordinate(k + 2, i, 0)) &&
+                        sameBits(refs[i].z, coordinate(k + 3, i, 1)))
+                << "frame " << k << " reference point " << i;
+            EXPECT_TRUE(sameBits(points[i].w, 1.0f) && sameBits(refs[i].w, 1.0f)) << "frame " << k << " point " << i;
+        }
+    }
 }
 
 // Files this system did not write: every corruption is refused with a message and the frame

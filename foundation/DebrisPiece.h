@@ -48,7 +48,12 @@ struct DebrisPiece
     // fails, and the caller makes a box instead.
     MStatus buildHullModel(double scale);
 
+    // What the rigid-body solver reads of every record at every frame comes first, together.
     std::int32_t ready = 0;            // 1: the rigid-body solver may create the body
+    std::int32_t pieceIndex = 0;       // in the DebrisSolver's bake lists
+    bool bodyCreated = false;
+    ZqActor* body = nullptr;           // belongs to the rigid-body solver's scene, never deleted here
+    double releaseRotation[3] = {0.0, 0.0, 0.0};  // Euler XYZ of the source matrix at hand-off
     std::int32_t ageFrames = 0;        // whole part of age
     double age = 0.0;                  // frames since the hand-off
     std::int32_t pointCount = 0;
@@ -56,8 +61,6 @@ struct DebrisPiece
     std::int32_t polygonCount = 0;
     MIntArray polygonCounts;           // per polygon
     MIntArray polygonConnects;         // per polygon vertex, into points
-    double releaseRotation[3] = {0.0, 0.0, 0.0};  // Euler XYZ of the source matrix at hand-off
-    std::int32_t pieceIndex = 0;       // in the DebrisSolver's bake lists
     std::int32_t sourceId = 0;         // the producing node's number; the body's id
     std::int32_t solverDelay = 0;      // frames to wait before the body is made
     float density = 10.0f;
@@ -76,8 +79,6 @@ struct DebrisPiece
     MVector linearVelocity;
     MVector angularVelocity;
     MMatrix orientation;               // inverse of the piece's rotation matrix
-    bool bodyCreated = false;
-    ZqActor* body = nullptr;           // belongs to the rigid-body solver's scene, never deleted here
     ZqHullActorModel hull;
 };
 

@@ -7,6 +7,7 @@
 #include <maya/MTransformationMatrix.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -99,12 +100,36 @@ OwnedBody<> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale)
     return createBoxActor(piece, scene, scale);
 }
 
-MVector relativeRotation(const Zq::ZqBaseMatrix<float>& pose, const double releaseRotation[3])
+namespace {
+
+MMatrix releaseInverse(const double releaseRotation[3])
+{
+    return rotateMatrixXYZ(MVector(releaseRotation[0], releaseRotation[1], releaseRotation[2])).transpose();
+}
+
+MVector rotationFrom(const Zq::ZqBaseMatrix<float>& pose, const MMatrix& releaseInverse)
 {
     // Euler angles read row-normalised rotations, and a rotation keeps row lengths, so the
     // pose's own 3×3 serves as its rotation here.
-    const MMatrix release = rotateMatrixXYZ(MVector(releaseRotation[0], releaseRotation[1], releaseRotation[2]));
     double angles[3];
-    eulerXYZ(SolverUnits::toMatrix(pose) * release.transpose(), angles);
+    eulerXYZ(SolverUnits::toMatrix(pose) * releaseInverse, angles);
     return MVector(angles[0], angles[1], angles[2]);
+}
+
+} // namespace
+
+MVector relativeRotation(const Zq::ZqBaseMatrix<float>& pose, const double releaseRotation[3])
+{
+    return rotationFrom(pose, releaseInverse(releaseRotation));
+}
+
+MVector ReleaseFrame::relativeRotation(const Zq::ZqBaseMatrix<float>& pose, const double releaseRotation[3])
+{
+    // Bit for bit: a zero's sign or a NaN's payload must not hide a change.
+    if (!known_ || std::memcmp(angles_, releaseRotation, sizeof angles_) != 0) {
+        std::memcpy(angles_, releaseRotation, sizeof angles_);
+        inverse_ = releaseInverse(releaseRotation);
+        known_ = true;
+    }
+    return rotationFrom(pose, inverse_);
 }

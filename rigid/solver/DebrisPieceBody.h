@@ -9,6 +9,7 @@
 #include "rigid/solver/OwnedBody.h"
 #include "rigid/solver/SolverUnits.h"
 
+#include <maya/MMatrix.h>
 #include <maya/MVector.h>
 
 // A piece of fewer than 5 or more than 255 points, or one whose producer asked for a stand-in,
@@ -32,3 +33,16 @@ OwnedBody<> createHullActor(DebrisPiece& piece, ZqScene& scene, double scale);
 // The rotation of a piece body's pose relative to the piece's rotation at release, as Euler
 // angles in x, y, z order (radians).
 MVector relativeRotation(const Zq::ZqBaseMatrix<float>& pose, const double releaseRotation[3]);
+
+// relativeRotation for one body read frame after frame: the release rotation's matrix is worked
+// out once and again only when the angles given differ bit for bit from the last ones.
+class ReleaseFrame
+{
+public:
+    MVector relativeRotation(const Zq::ZqBaseMatrix<float>& pose, const double releaseRotation[3]);
+
+private:
+    bool known_ = false;
+    double angles_[3] = {0.0, 0.0, 0.0};
+    MMatrix inverse_;
+};

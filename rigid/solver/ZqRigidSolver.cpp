@@ -158,6 +158,8 @@ MStatus ZqRigidSolver::reset(MDataBlock& block)
     collectLinks(block.outputArrayValue(DebrisEmitInfo), DebrisEmitInfo, &DebrisNodeInfo, debrisLinks,
                  &debrisInputConnected);
     debrisSources.assign(debrisLinks.length(), DebrisSource());
+    // Each scene publishes new objects; within it each link refills its own.
+    debrisOutputs.assign(debrisLinks.length(), PublishedDebris());
     refusedFieldLinks.clear();
 
     createScene(block);

@@ -9,6 +9,7 @@
 #include "foundation/ZqRigidBodyData.h"
 #include "physics/ZqActorDesc.h"
 #include "physics/ZqScene.h"
+#include "rigid/solver/DebrisPieceBody.h"
 #include "rigid/solver/SolverUnits.h"
 #include "rigid/solver/ZqExternalActor.h"
 
@@ -31,6 +32,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+class DebrisSolverData;
 
 class ZqRigidSolver : public MPxLocatorNode
 {
@@ -159,14 +162,33 @@ private:
         bool active = false;
         std::int32_t pieceCount = 0;
         std::shared_ptr<DebrisPiecePool> pool;
+        // Whether the output pass walked every record in use, and the ones it found ready
+        // without a body, in record order: then only those can take a body this evaluation.
+        bool walked = false;
+        std::vector<std::int32_t> waiting;
     };
-    // A piece this solver made a body for in the current scene.
+    // A piece this solver made a body for in the current scene, with the record's index in
+    // its pool.
     struct HandedOver
     {
         std::weak_ptr<DebrisPiecePool> pool;
         DebrisPiece* piece = nullptr;
+        std::int32_t record = -1;
         OwnedBody<> body;
+        ReleaseFrame release;
     };
+    // The data object published on one debris link, refilled at every evaluation.
+    struct PublishedDebris
+    {
+        MObject object;
+        DebrisSolverData* data = nullptr;
+    };
+    // Fills handedOverByRecord for the first `count` records of `pool`.
+    void indexHandedOver(const std::shared_ptr<DebrisPiecePool>& pool, std::int32_t count);
+    // What pieceBody finds, as its entry, for the piece at `record` of the pool indexed last.
+    HandedOver* handedOverFor(const DebrisPiece* piece, std::int32_t record);
+    // The object published on debris link `link`, made when the link has none yet.
+    PublishedDebris& publishedDebris(std::size_t link);
     // A piece refused once: said once, and while the engine was what refused it, not tried
     // again until its record or this scene starts over.
     struct RefusedPiece
@@ -188,6 +210,10 @@ private:
     MIntArray debrisLinks;
     MIntArray debrisInputConnected;
     std::vector<DebrisSource> debrisSources;
+    std::vector<PublishedDebris> debrisOutputs;
+    // Per record of the pool being published, the entry of handedOver made for that record
+    // (scratch of the output pass).
+    std::vector<HandedOver*> handedOverByRecord;
 
     MIntArray bodyLinks;
     MIntArray bodyInputConnected;

@@ -1,5 +1,7 @@
 // Debris pieces as rigid bodies: ready pieces of each linked DebrisSolver get a body at the end
-// of an evaluation, and every evaluation publishes the pose of every piece of the pool.
+// of an evaluation, and every evaluation publishes the pose of every piece of the pool, each
+// link refilling the one data object it publishes for the scene (readers see the new values,
+// as with the DebrisSolver's own records).
 //
 // The piece records belong to the DebrisSolver node; this node reaches its pool only through
 // the weak handle of the published data and keeps it only while an evaluation runs. The bodies
@@ -50,8 +52,7 @@ void ZqRigidSolver::dropStalePieceBodies()
     // A refusal holds while the record does: its pool gone or its owner starting it over, the
     // record may come back as another piece.
     for (auto it = refusedPieces.begin(); it != refusedPieces.end();) {
-        const std::shared_ptr<DebrisPiecePool> pool = it->second.pool.lock();
-        if (!pool || it->first->ready == 0)
+        if (it->second.pool.expired() || it->first->ready == 0)
             it = refusedPieces.erase(it);
         else
             ++it;
@@ -63,8 +64,8 @@ void ZqRigidSolver::dropStalePieceBodies()
     std::size_t kept = 0;
     for (std::size_t i = 0; i < handedOver.size(); ++i) {
         HandedOver& entry = handedOver[i];
-        const std::shared_ptr<DebrisPiecePool> pool = entry.pool.lock();
-        const bool current = pool && entry.piece->bodyCreated && entry.piece->body == entry.body.get();
+        const bool current =
+            !entry.pool.expired() && entry.piece->bodyCreated && entry.piece->body == entry.body.get();
         if (!current) {
             handedOverByPiece.erase(entry.piece);
             continue;
@@ -87,7 +88,9 @@ void ZqRigidSolver::addDebrisPieces()
             continue;
         // Only the records the pool holds: the published count must not grow another node's pool.
         const std::int32_t count = std::min(source.pieceCount, source.pool->count());
-        for (std::int32_t j = 0; j < count; ++j) {
+        const std::int32_t visits = source.walked ? static_cast<std::int32_t>(source.waiting.size()) : count;
+        for (std::int32_t v = 0; v < visits; ++v) {
+            const std::int32_t j = source.walked ? source.waiting[static_cast<std::size_t>(v)] : v;
             DebrisPiece* piece = source.pool->get(j);
             if (!piece || piece->bodyCreated || piece->ready == 0)
                 continue;
@@ -120,14 +123,53 @@ void ZqRigidSolver::addDebrisPieces()
             // A record handed over again replaces the body it had here.
             const auto found = handedOverByPiece.find(piece);
             if (found != handedOverByPiece.end()) {
-                handedOver[found->second].body = std::move(body);
-                handedOver[found->second].pool = source.pool;
+                HandedOver& entry = handedOver[found->second];
+                entry.body = std::move(body);
+                entry.pool = source.pool;
+                entry.record = j;
                 continue;
             }
             handedOverByPiece[piece] = handedOver.size();
-            handedOver.push_back(HandedOver{source.pool, piece, std::move(body)});
+            handedOver.push_back(HandedOver{source.pool, piece, j, std::move(body), ReleaseFrame()});
         }
     }
+}
+
+void ZqRigidSolver::indexHandedOver(const std::shared_ptr<DebrisPiecePool>& pool, std::int32_t count)
+{
+    handedOverByRecord.assign(static_cast<std::size_t>(count), nullptr);
+    for (HandedOver& entry : handedOver) {
+        const bool samePool = !entry.pool.owner_before(pool) && !pool.owner_before(entry.pool);
+        if (samePool && entry.record >= 0 && entry.record < count)
+            handedOverByRecord[static_cast<std::size_t>(entry.record)] = &entry;
+    }
+}
+
+ZqRigidSolver::HandedOver* ZqRigidSolver::handedOverFor(const DebrisPiece* piece, std::int32_t record)
+{
+    // The entry made for the record at this index as a rule; the search by piece only when
+    // that is not this piece's (a pool refilled with new records, a body another solver made).
+    HandedOver* entry = handedOverByRecord[static_cast<std::size_t>(record)];
+    if (!entry || entry->piece != piece) {
+        if (!piece->bodyCreated)
+            return nullptr;
+        const auto found = handedOverByPiece.find(piece);
+        if (found == handedOverByPiece.end())
+            return nullptr;
+        entry = &handedOver[found->second];
+    }
+    return piece->bodyCreated && piece->body == entry->body.get() ? entry : nullptr;
+}
+
+ZqRigidSolver::PublishedDebris& ZqRigidSolver::publishedDebris(std::size_t link)
+{
+    PublishedDebris& published = debrisOutputs[link];
+    if (!published.data) {
+        MFnPluginData fn;
+        published.object = fn.create(DebrisSolverData::id);
+        published.data = static_cast<DebrisSolverData*>(fn.data());
+    }
+    return published;
 }
 
 MStatus ZqRigidSolver::writeDebrisOutputs(MDataBlock& block)
@@ -138,9 +180,10 @@ MStatus ZqRigidSolver::writeDebrisOutputs(MDataBlock& block)
     for (unsigned k = 0; k < debrisLinks.length(); ++k) {
         const unsigned index = static_cast<unsigned>(debrisLinks[k]);
         MDataHandle element = builder.addElement(index);
-        MFnPluginData fn;
-        MObject object = fn.create(DebrisSolverData::id);
-        auto* out = static_cast<DebrisSolverData*>(fn.data());
+        const PublishedDebris& published = publishedDebris(k);
+        DebrisSolverData* out = published.data;
+        if (out)
+            out->clear();
         DebrisSource& source = debrisSources[k];
         source = DebrisSource();
         const DebrisSolverData* in = nullptr;
@@ -152,32 +195,36 @@ MStatus ZqRigidSolver::writeDebrisOutputs(MDataBlock& block)
             source.pool = in->pool();
         }
         if (!out || !in || !in->active || resetEvaluation || !source.pool) {
-            element.set(object);
+            element.set(published.object);
             continue;
         }
 
         const std::int32_t count = std::min(source.pieceCount, source.pool->count());
+        indexHandedOver(source.pool, count);
+        const float s = units.factor();
         for (std::int32_t j = 0; j < count; ++j) {
             const DebrisPiece* piece = source.pool->get(j);
             if (!piece)
                 continue;
+            if (!piece->bodyCreated && piece->ready != 0)
+                source.waiting.push_back(j);
             MFloatVector position;
             MFloatVector rotation;
-            const ZqActor* body = pieceBody(piece);
-            if (body) {
-                const Zq::ZqMatrix<float> pose = body->getGlobalPose();
-                const float s = units.factor();
+            HandedOver* entry = handedOverFor(piece, j);
+            if (entry) {
+                const Zq::ZqMatrix<float> pose = entry->body->getGlobalPose();
                 position = MFloatVector(pose.at(3, 0) / s, pose.at(3, 1) / s, pose.at(3, 2) / s);
-                const MVector r = relativeRotation(pose, piece->releaseRotation);
+                const MVector r = entry->release.relativeRotation(pose, piece->releaseRotation);
                 rotation = MFloatVector(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z));
             }
             out->positions.append(position);
             out->rotations.append(rotation);
             out->pieceCount += 1;
             out->pieceIndices.append(piece->pieceIndex);
-            out->simulated.append(piece->ready > 0 && body ? 1 : 0);
+            out->simulated.append(piece->ready > 0 && entry ? 1 : 0);
         }
-        element.set(object);
+        source.walked = true;
+        element.set(published.object);
     }
     output.set(builder);
     return MS::kSuccess;

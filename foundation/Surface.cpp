@@ -121,6 +121,10 @@ const Surface::Evaluation& Surface::evaluation(double u, double v, MSpace::Space
     const auto found = kept_.find(key);
     if (found != kept_.end())
         return found->second;
+    // Samples that move from frame to frame over a still surface would grow the store without
+    // end: past a bound it starts afresh (each caller copies what it reads at once).
+    if (kept_.size() >= kMaxKeptEvaluations)
+        kept_.clear();
     Evaluation e;
     e.normal = nurbsSurfaceFn.normal(u, v, space, &e.normalStatus);
     if (!nurbsSurfaceFn.getPointAtParam(u, v, e.point, space))

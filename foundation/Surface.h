@@ -8,6 +8,7 @@
 #include <maya/MDoubleArray.h>
 #include <maya/MFnNurbsSurface.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -93,6 +94,7 @@ private:
     bool shapeKnown_ = false;
     Shape shape_;
     std::unordered_map<ParamKey, Evaluation, ParamKeyHash> kept_;
+    static constexpr std::size_t kMaxKeptEvaluations = 1u << 16;
 
     // Index of the knot at which the span holding the parameter starts.
     int spanInU(double u);

@@ -4,6 +4,8 @@
 #include "slab/Rock.h"
 #include "slab/RockMesh.h"
 
+#include "InTurns.h"
+
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MFnNurbsSurfaceData.h>
 #include <maya/MImage.h>
@@ -13,8 +15,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,13 +69,14 @@ struct Slab {
     }
 };
 
-std::string fractureImage()
+// The same pattern at any size: the blobs keep their size, a larger image holds more of them.
+std::string fractureImage(unsigned n = 512)
 {
-    static std::string path;
+    static std::map<unsigned, std::string> written;
+    std::string& path = written[n];
     if (!path.empty())
         return path;
-    path = "/tmp/kolvex_bench_fracture_512.png";
-    const unsigned n = 512;
+    path = "/tmp/kolvex_bench_fracture_" + std::to_string(n) + "_" + std::to_string(getpid()) + ".png";
     MImage image;
     image.create(n, n);
     unsigned char* px = image.pixels();
@@ -225,5 +231,43 @@ static void BM_SlabAssembly900Pieces(benchmark::State& state)
     state.counters["assembly_copy_ratio"] = assembleSeconds / copySeconds;
 }
 BENCHMARK(BM_SlabAssembly900Pieces)->Arg(0)->Arg(1)->ArgName("shared")->Unit(benchmark::kMillisecond);
+
+// Hard Quads against Simple on the same fracture image, built in turns: the quad mesher refines
+// every outline at the grid lines and covers each piece's cells, which must not cost more than a
+// few times the Simple build as the image grows.
+static void BM_SlabHardQuadsFractureImage(benchmark::State& state)
+{
+    const std::string image = fractureImage(static_cast<unsigned>(state.range(0)));
+    Slab simple, quads;
+    for (Slab* slab : {&simple, &quads}) {
+        slab->rock.fractureOption = 2;
+        slab->rock.fractureFile = MString(image.c_str());
+    }
+    simple.rock.meshType = 0;
+    quads.rock.meshType = 1;
+    double quadsSeconds = 0.0, simpleSeconds = 0.0;
+    int frame = 0;
+    for (auto _ : state) {
+        double q = 0.0, s = 0.0;
+        timeInTurns(frame++, [&] { return quads.rock.reset(); }, [&] { return simple.rock.reset(); }, q, s);
+        quadsSeconds += q;
+        simpleSeconds += s;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["pieces"] = quads.rock.pieceCount - 1;
+    double polygons = 0.0;
+    for (int i = 1; i <= quads.mesh->pieceCount; ++i)
+        polygons += quads.mesh->piece(i).polygonCount;
+    state.counters["quad_polygons"] = polygons;
+    state.counters["hardquads_ms"] = 1000.0 * quadsSeconds / iterations;
+    state.counters["simple_ms"] = 1000.0 * simpleSeconds / iterations;
+    state.counters["hardquads_simple_ratio"] = quadsSeconds / simpleSeconds;
+}
+BENCHMARK(BM_SlabHardQuadsFractureImage)
+    ->Arg(512)
+    ->Arg(1024)
+    ->ArgName("side")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

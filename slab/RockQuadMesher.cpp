@@ -4,6 +4,7 @@
 // its right, the crossing on the edge above it), so the caps form one connected mesh and
 // neighbouring pieces make the same keys for the positions they share.
 #include "slab/Rock.h"
+#include "slab/OutlineEdgeIndex.h"
 
 #include "foundation/RangeSort.h"
 
@@ -21,49 +22,6 @@ const double kNear = 1e-4;
 double planarDistance(const MPoint& a, const MPoint& b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-// The first value strictly inside (low, high), else the first within kNear of an end, else 0.
-struct CrossingPick {
-    bool haveInside = false, haveNear = false;
-    double inside = 0.0, nearEnd = 0.0;
-    void offer(double value, double low, double high)
-    {
-        if (value > low && value < high) {
-            if (!haveInside) {
-                inside = value;
-                haveInside = true;
-            }
-        } else if (std::fabs(value - low) < kNear || std::fabs(value - high) < kNear) {
-            if (!haveNear) {
-                nearEnd = value;
-                haveNear = true;
-            }
-        }
-    }
-    bool found() const { return haveInside || haveNear; }
-    double result() const { return haveInside ? inside : haveNear ? nearEnd : 0.0; }
-};
-
-// Whether the segment a-b runs through the inside of the box [x0, x1] x [y0, y1], not only along
-// its sides or through a corner.
-bool entersBox(const MVector& a, const MVector& b, double x0, double x1, double y0, double y1)
-{
-    double t0 = 0.0, t1 = 1.0;
-    const double d[2] = {b.x - a.x, b.y - a.y}, from[2] = {a.x, a.y}, lo[2] = {x0, y0}, hi[2] = {x1, y1};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (d[axis] == 0.0) {
-            if (from[axis] <= lo[axis] || from[axis] >= hi[axis])
-                return false;
-            continue;
-        }
-        double enter = (lo[axis] - from[axis]) / d[axis], leave = (hi[axis] - from[axis]) / d[axis];
-        if (enter > leave)
-            std::swap(enter, leave);
-        t0 = std::max(t0, enter);
-        t1 = std::min(t1, leave);
-    }
-    return t1 - t0 > 1e-9;
 }
 
 double twiceArea(const std::vector<MPoint>& ring)
@@ -158,59 +116,14 @@ double clipToCell(const MVectorArray& outline, int x0, int y0, std::vector<std::
 
 } // namespace
 
-// A cell side can touch several outline edges: one that only ends on it, runs along it or passes
-// the cell's corner does not bound the cell, and its value would put the cut on the wrong edge and
-// leave a sliver uncovered. The crossing is taken from the edges that run through the cell (the
-// cell spans the query line to `otherX`, or `otherY`, and low to high); only when none gives a
-// value are all edges asked. `crossing` gives an edge's value, or false when it has none.
-namespace {
-
-template <class Crossing>
-double pickCrossing(const MVectorArray& outline, double low, double high, double x0, double x1, double y0, double y1,
-                    Crossing crossing)
-{
-    for (bool ownEdges : {true, false}) {
-        CrossingPick pick;
-        double value;
-        for (unsigned i = 0; i + 1 < outline.length(); ++i) {
-            const MVector& a = outline[i];
-            const MVector& b = outline[i + 1];
-            if ((!ownEdges || entersBox(a, b, x0, x1, y0, y1)) && crossing(a, b, value))
-                pick.offer(value, low, high);
-        }
-        if (pick.found())
-            return pick.result();
-    }
-    return 0.0;
-}
-
-} // namespace
-
 double Rock::outlineYAtX(double x, double low, double high, double otherX)
 {
-    return pickCrossing(outlinePoints, low, high, std::min(x, otherX), std::max(x, otherX), low, high,
-                        [x](const MVector& a, const MVector& b, double& y) {
-                            if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
-                                return false;
-                            y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
-                            return true;
-                        });
+    return OutlineEdgeIndex(outlinePoints).yAtX(x, low, high, otherX);
 }
 
 double Rock::outlineXAtY(double y, double low, double high, double otherY)
 {
-    return pickCrossing(outlinePoints, low, high, low, high, std::min(y, otherY), std::max(y, otherY),
-                        [y](const MVector& a, const MVector& b, double& x) {
-                            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
-                                return false;
-                            if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
-                                x = b.x;
-                            else if (std::fabs(a.y - y) < 0.001)
-                                x = a.x;
-                            else
-                                x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-                            return true;
-                        });
+    return OutlineEdgeIndex(outlinePoints).xAtY(y, low, high, otherY);
 }
 
 double Rock::segmentYAtX(double x, const MPoint& p, const MPoint& q)
@@ -230,15 +143,7 @@ double Rock::segmentXAtY(double y, const MPoint& p, const MPoint& q)
 
 bool Rock::isInsideOutline(double x, double y)
 {
-    bool inside = false;
-    const unsigned n = outlinePoints.length();
-    for (unsigned i = 0; i < n; ++i) {
-        const MVector& a = outlinePoints[i];
-        const MVector& b = outlinePoints[i == 0 ? n - 1 : i - 1];
-        if (((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
-            inside = !inside;
-    }
-    return inside;
+    return OutlineEdgeIndex(outlinePoints).inside(x, y);
 }
 
 void Rock::buildQuadPiece(int piece)
@@ -282,11 +187,15 @@ void Rock::buildQuadPiece(int piece)
             refinedNb.push_back(outlineNeighbourIds[i]);
         }
     }
-    for (size_t k = refined.size(); k-- > 1;)
-        if (planarDistance(refined[k], refined[k - 1]) < kNear) {
-            refined.erase(refined.begin() + static_cast<long>(k));
-            refinedNb.erase(refinedNb.begin() + static_cast<long>(k));
+    // A crossing that repeats the one before it (a grid vertex met along both axes) goes.
+    size_t kept = refined.empty() ? 0 : 1;
+    for (size_t k = 1; k < refined.size(); ++k)
+        if (planarDistance(refined[k], refined[k - 1]) >= kNear) {
+            refined[kept] = refined[k];
+            refinedNb[kept++] = refinedNb[k];
         }
+    refined.resize(kept);
+    refinedNb.resize(kept);
 
     // 2. Bounds and vertex classes: 0 outside, 1 inside, 2 on the outline.
     int minX = 10000, minY = 10000, maxX = 0, maxY = 0;
@@ -297,10 +206,11 @@ void Rock::buildQuadPiece(int piece)
         maxY = std::max(maxY, static_cast<int>(outlinePoints[i].y));
     }
     const int W = maxX - minX + 1, H = maxY - minY + 1;
+    const OutlineEdgeIndex edges(outlinePoints);
     std::vector<int> classes(static_cast<size_t>(W * H));
     for (int Y = 0; Y < H; ++Y)
         for (int X = 0; X < W; ++X)
-            classes[static_cast<size_t>(Y * W + X)] = isInsideOutline(minX + X, minY + Y) ? 1 : 0;
+            classes[static_cast<size_t>(Y * W + X)] = edges.inside(minX + X, minY + Y) ? 1 : 0;
     for (const MPoint& q : refined) {
         const double fx = std::floor(q.x + 5e-6), fy = std::floor(q.y + 5e-6);
         const int X = static_cast<int>(fx) - minX, Y = static_cast<int>(fy) - minY;
@@ -320,12 +230,7 @@ void Rock::buildQuadPiece(int piece)
     // A cell with a corner on the outline that an outline edge runs through: only there can the
     // case text miss the outline's part of the cell (a cell no edge runs through is all in or out).
     auto cutThrough = [&](const int* cls, int x, int y) {
-        if (cls[0] != 2 && cls[1] != 2 && cls[2] != 2 && cls[3] != 2)
-            return false;
-        for (unsigned i = 0; i + 1 < n; ++i)
-            if (entersBox(outlinePoints[i], outlinePoints[i + 1], x, x + 1, y, y + 1))
-                return true;
-        return false;
+        return (cls[0] == 2 || cls[1] == 2 || cls[2] == 2 || cls[3] == 2) && edges.entersCell(x, y);
     };
     // The slot of a point on the boundary of cell (x, y): a corner, or a crossing on a side.
     auto boundarySlot = [&](const MPoint& q, int x, int y) {
@@ -343,7 +248,7 @@ void Rock::buildQuadPiece(int piece)
                 cls[j] = classes[static_cast<size_t>((cy[j] - minY) * W + cx[j] - minX)];
             auto edgeTest = [&](int a, int b, double px, double py) {
                 if (cls[a] == 2 && cls[b] == 2)
-                    s[a] = s[b] = isInsideOutline(px, py) ? 1 : 0;
+                    s[a] = s[b] = edges.inside(px, py) ? 1 : 0;
             };
             edgeTest(0, 1, x + 0.5, y + kNear);
             edgeTest(3, 2, x + 0.5, y + 1 - kNear);
@@ -375,13 +280,13 @@ void Rock::buildQuadPiece(int piece)
                         polySlots.push_back(slotOf(cx[j], cy[j], 0));
                     } else if (ch == 'A' || ch == 'C') {
                         const int row = ch == 'A' ? y : y + 1;
-                        const double xa = outlineXAtY(row, x, x + 1, ch == 'A' ? y + 1 : y);
+                        const double xa = edges.xAtY(row, x, x + 1, ch == 'A' ? y + 1 : y);
                         polyPoints.emplace_back(xa, row, 0.0);
                         polySlots.push_back(xa == x ? slotOf(x, row, 0) : xa == x + 1 ? slotOf(x + 1, row, 0)
                                                                                       : slotOf(x, row, 1));
                     } else {
                         const int column = ch == 'B' ? x + 1 : x;
-                        const double yb = outlineYAtX(column, y, y + 1, ch == 'B' ? x : x + 1);
+                        const double yb = edges.yAtX(column, y, y + 1, ch == 'B' ? x : x + 1);
                         polyPoints.emplace_back(column, yb, 0.0);
                         polySlots.push_back(yb == y ? slotOf(column, y, 0) : yb == y + 1 ? slotOf(column, y + 1, 0)
                                                                                          : slotOf(column, y, 2));
@@ -404,7 +309,7 @@ void Rock::buildQuadPiece(int piece)
                     centroid.x += q.x / polyPoints.size();
                     centroid.y += q.y / polyPoints.size();
                 }
-                if (!isInsideOutline(centroid.x, centroid.y))
+                if (!edges.inside(centroid.x, centroid.y))
                     continue;
                 cellPolygons.emplace_back(polyPoints, polySlots);
             }

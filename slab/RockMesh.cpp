@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 RockMesh::RockMesh(const MDataHandle& outMesh) : Mesh(outMesh, 1)
 {
@@ -293,9 +294,14 @@ void pickPair(const MIntArray& candidates, const MFloatArray& coords, float cent
 
 } // namespace
 
+// An outline sample standing on the cap point is its own neighbour on all four sides; otherwise
+// the candidates are the samples on the point's row (same v, another u) and column. Samples are
+// found through their order by v and by u, so a large piece is not walked once per cap point;
+// the candidates keep the outline's order.
 void RockMesh::findSampleNeighbours()
 {
     MIntArray rows, columns;
+    std::vector<int> onPoint, byU, byV, picked;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);
         if (!p.live() || p.upperCount <= 0)
@@ -305,30 +311,50 @@ void RockMesh::findSampleNeighbours()
         p.columnSampleA.clear();
         p.columnSampleB.clear();
         const int n = static_cast<int>(p.outlineU.length());
+        onPoint.assign(static_cast<size_t>(p.upperCount), -1);
+        for (int k = n - 1; k >= 0; --k) {
+            const int j = p.outlineVertexPoints[static_cast<unsigned>(k)];
+            if (j >= 0 && j < p.upperCount)
+                onPoint[static_cast<size_t>(j)] = k;
+        }
+        const MFloatArray &us = p.outlineU, &vs = p.outlineV;
+        auto sortedBy = [n](std::vector<int>& order, const MFloatArray& c) {
+            order.resize(static_cast<size_t>(n));
+            for (int k = 0; k < n; ++k)
+                order[static_cast<size_t>(k)] = k;
+            std::stable_sort(order.begin(), order.end(), [&c](int a, int b) {
+                return c[static_cast<unsigned>(a)] < c[static_cast<unsigned>(b)];
+            });
+        };
+        sortedBy(byU, us);
+        sortedBy(byV, vs);
+        // The samples within 0.0001 of `at` along `along`, and 0.0001 or more from `off` across.
+        auto near = [&picked](const std::vector<int>& order, const MFloatArray& along, float at, const MFloatArray& across,
+                       float off, MIntArray& found) {
+            found.clear();
+            auto first = std::partition_point(order.begin(), order.end(),
+                                              [&](int k) { return along[static_cast<unsigned>(k)] - at <= -0.0001f; });
+            picked.clear();
+            for (auto k = first; k != order.end() && along[static_cast<unsigned>(*k)] - at < 0.0001f; ++k)
+                if (std::fabs(across[static_cast<unsigned>(*k)] - off) >= 0.0001f)
+                    picked.push_back(*k);
+            std::sort(picked.begin(), picked.end());
+            for (int k : picked)
+                found.append(k);
+        };
         for (int j = 0; j < p.upperCount; ++j) {
+            const int k = onPoint[static_cast<size_t>(j)];
+            if (k != -1) {
+                p.rowSampleA.append(k);
+                p.rowSampleB.append(k);
+                p.columnSampleA.append(k);
+                p.columnSampleB.append(k);
+                continue;
+            }
             const float uj = static_cast<float>(p.surfaceCoords[static_cast<unsigned>(j)].x);
             const float vj = static_cast<float>(p.surfaceCoords[static_cast<unsigned>(j)].y);
-            rows.clear();
-            columns.clear();
-            bool onOutline = false;
-            for (int k = 0; k < n; ++k) {
-                if (p.outlineVertexPoints[static_cast<unsigned>(k)] == j) {
-                    p.rowSampleA.append(k);
-                    p.rowSampleB.append(k);
-                    p.columnSampleA.append(k);
-                    p.columnSampleB.append(k);
-                    onOutline = true;
-                    break;
-                }
-                const float du = std::fabs(p.outlineU[static_cast<unsigned>(k)] - uj);
-                const float dv = std::fabs(p.outlineV[static_cast<unsigned>(k)] - vj);
-                if (du < 0.0001f && dv >= 0.0001f)
-                    columns.append(k);
-                else if (dv < 0.0001f && du >= 0.0001f)
-                    rows.append(k);
-            }
-            if (onOutline)
-                continue;
+            near(byV, vs, vj, us, uj, rows);
+            near(byU, us, uj, vs, vj, columns);
             // A side without a sample gets n, which the crack opening reads as "no neighbour".
             pickPair(rows, p.outlineU, uj, n, p.rowSampleA, p.rowSampleB);
             pickPair(columns, p.outlineV, vj, n, p.columnSampleA, p.columnSampleB);

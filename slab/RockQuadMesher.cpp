@@ -35,13 +35,39 @@ double twiceArea(const std::vector<MPoint>& ring)
     return a;
 }
 
-double coveredArea(const std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>>& polygons)
-{
-    double a = 0.0;
-    for (const auto& polygon : polygons)
-        a += twiceArea(polygon.first) / 2.0;
-    return a;
-}
+// The cap polygons of one cell, each its points and their slots. The list is refilled for every
+// cell of a piece, so it keeps the storage of the polygons it held before.
+class CellPolygons {
+public:
+    using Polygon = std::pair<std::vector<MPoint>, std::vector<size_t>>;
+    void clear() { count_ = 0; }
+    void add(const std::vector<MPoint>& points, const std::vector<size_t>& slots)
+    {
+        if (count_ == polygons_.size())
+            polygons_.emplace_back();
+        polygons_[count_].first.assign(points.begin(), points.end());
+        polygons_[count_].second.assign(slots.begin(), slots.end());
+        ++count_;
+    }
+    double coveredArea() const
+    {
+        double a = 0.0;
+        for (const Polygon& polygon : *this)
+            a += twiceArea(polygon.first) / 2.0;
+        return a;
+    }
+    const Polygon* begin() const { return polygons_.data(); }
+    const Polygon* end() const { return polygons_.data() + count_; }
+    void swap(CellPolygons& other)
+    {
+        polygons_.swap(other.polygons_);
+        std::swap(count_, other.count_);
+    }
+
+private:
+    std::vector<Polygon> polygons_;
+    size_t count_ = 0;
+};
 
 // The closed outline (its last entry repeating the first) clipped to the box [x0, x0 + 1] x
 // [y0, y0 + 1], as simple loops; the result is the area they cover. Outline vertices lie on grid
@@ -224,9 +250,12 @@ void Rock::buildQuadPiece(int piece)
     std::vector<MPoint> polyPoints;
     std::vector<size_t> polySlots;
     std::vector<int> faceIndices;
-    std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> cellPolygons;
+    CellPolygons cellPolygons;
     std::vector<std::vector<MPoint>> clipped;
-    std::vector<std::pair<std::vector<MPoint>, std::vector<size_t>>> clippedPolygons;
+    CellPolygons clippedPolygons;
+    std::string cases[16];
+    for (unsigned c = 0; c < 16; ++c)
+        cases[c] = caseTable[c].asChar();
     // A cell with a corner on the outline that an outline edge runs through: only there can the
     // case text miss the outline's part of the cell (a cell no edge runs through is all in or out).
     auto cutThrough = [&](const int* cls, int x, int y) {
@@ -264,7 +293,7 @@ void Rock::buildQuadPiece(int piece)
                     s[j] = 1;
             }
             cellPolygons.clear();
-            const std::string text = caseTable[static_cast<unsigned>(8 * s[0] + 4 * s[1] + 2 * s[2] + s[3])].asChar();
+            const std::string& text = cases[8 * s[0] + 4 * s[1] + 2 * s[2] + s[3]];
             size_t start = 0;
             while (start <= text.size()) {
                 size_t bar = text.find('|', start);
@@ -311,13 +340,13 @@ void Rock::buildQuadPiece(int piece)
                 }
                 if (!edges.inside(centroid.x, centroid.y))
                     continue;
-                cellPolygons.emplace_back(polyPoints, polySlots);
+                cellPolygons.add(polyPoints, polySlots);
             }
             // Where the outline meets a cell corner with two edges that both run into the cell,
             // the corner's single state cannot say which part of the cell is the piece's, and
             // the case text covers the wrong part; the cell then takes the outline clipped to it.
             // A side crossed twice has one slot for two points: such a cell keeps its case text.
-            if (cutThrough(cls, x, y) && std::fabs(coveredArea(cellPolygons) - clipToCell(outlinePoints, x, y, clipped)) > 1e-6) {
+            if (cutThrough(cls, x, y) && std::fabs(cellPolygons.coveredArea() - clipToCell(outlinePoints, x, y, clipped)) > 1e-6) {
                 clippedPolygons.clear();
                 std::map<size_t, MPoint> taken;
                 bool fits = true;
@@ -333,7 +362,7 @@ void Rock::buildQuadPiece(int piece)
                         fits = fits && planarDistance(first, q) < kNear && planarDistance(there, q) < kNear;
                         polySlots.push_back(slot);
                     }
-                    clippedPolygons.emplace_back(loop, polySlots);
+                    clippedPolygons.add(loop, polySlots);
                 }
                 if (fits)
                     cellPolygons.swap(clippedPolygons);
@@ -365,10 +394,11 @@ void Rock::buildQuadPiece(int piece)
     for (unsigned e = 0; e < capEntries; ++e)
         p.vertexTable.append(p.upperCount + p.vertexTable[e]);
     unsigned corner = 0;
+    std::vector<int> uvs;
     for (int f = 0; f < p.upperFaceCount; ++f) {
         const int count = p.polygonCounts[static_cast<unsigned>(f)];
         faceIndices.clear();
-        std::vector<int> uvs;
+        uvs.clear();
         for (int c = count - 1; c >= 0; --c) {
             faceIndices.push_back(p.polygonConnects[corner + static_cast<unsigned>(c)] + p.upperCount);
             uvs.push_back(p.uvIds[corner + static_cast<unsigned>(c)]);

@@ -384,15 +384,18 @@ void Rock::buildQuadPiece(int piece)
             }
         }
 
-    // 4. The lower cap mirrors the upper one.
+    // 4. The lower cap mirrors the upper one. The arrays are sized once: a large piece has as
+    // many cap points as cells.
     p.upperCount = static_cast<int>(p.surfaceCoords.length());
     p.upperFaceCount = static_cast<int>(p.polygonCount);
     const unsigned upper = static_cast<unsigned>(p.upperCount);
+    p.surfaceCoords.setLength(2 * upper);
     for (unsigned k = 0; k < upper; ++k)
-        p.surfaceCoords.append(p.surfaceCoords[k]);
+        p.surfaceCoords[upper + k] = p.surfaceCoords[k];
     const unsigned capEntries = p.vertexTable.length();
+    p.vertexTable.setLength(2 * capEntries);
     for (unsigned e = 0; e < capEntries; ++e)
-        p.vertexTable.append(p.upperCount + p.vertexTable[e]);
+        p.vertexTable[capEntries + e] = p.upperCount + p.vertexTable[e];
     unsigned corner = 0;
     std::vector<int> uvs;
     for (int f = 0; f < p.upperFaceCount; ++f) {
@@ -406,24 +409,21 @@ void Rock::buildQuadPiece(int piece)
         corner += static_cast<unsigned>(count);
         appendFace(p, faceIndices.data(), uvs.data(), count, 1, 1);
     }
-    MPointArray lowers;
-    MVectorArray lowerNormals;
+    const unsigned first = p.points.length(), firstUV = p.uArray.length();
+    p.points.setLength(first + 2 * upper);
+    p.normals.setLength(first + 2 * upper);
     for (unsigned k = 0; k < upper; ++k) {
-        MPoint top, bottom;
         MVector normal;
-        placeCapPair(p.surfaceCoords[k].x, p.surfaceCoords[k].y, top, bottom, normal);
-        p.points.append(top);
-        p.normals.append(normal);
-        lowers.append(bottom);
-        lowerNormals.append(-normal);
+        placeCapPair(p.surfaceCoords[k].x, p.surfaceCoords[k].y, p.points[first + k], p.points[first + upper + k],
+                     normal);
+        p.normals[first + k] = normal;
+        p.normals[first + upper + k] = -normal;
     }
-    for (unsigned k = 0; k < upper; ++k) {
-        p.points.append(lowers[k]);
-        p.normals.append(lowerNormals[k]);
-    }
+    p.uArray.setLength(firstUV + 2 * upper);
+    p.vArray.setLength(firstUV + 2 * upper);
     for (unsigned k = 0; k < 2 * upper; ++k) {
-        p.uArray.append(static_cast<float>(p.surfaceCoords[k].x));
-        p.vArray.append(static_cast<float>(p.surfaceCoords[k].y));
+        p.uArray[firstUV + k] = static_cast<float>(p.surfaceCoords[k].x);
+        p.vArray[firstUV + k] = static_cast<float>(p.surfaceCoords[k].y);
     }
     p.pointCount = p.points.length();
 

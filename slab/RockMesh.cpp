@@ -298,10 +298,47 @@ void pickPair(const MIntArray& candidates, const MFloatArray& coords, float cent
 // the candidates are the samples on the point's row (same v, another u) and column. Samples are
 // found through their order by v and by u, so a large piece is not walked once per cap point;
 // the candidates keep the outline's order.
+namespace {
+
+struct OrderedSample {
+    float along, across;
+    int k;
+};
+
+// The samples ordered by their coordinate along one axis, in outline order where it ties.
+void orderSamples(std::vector<OrderedSample>& order, const MFloatArray& along, const MFloatArray& across)
+{
+    order.resize(along.length());
+    for (unsigned k = 0; k < along.length(); ++k)
+        order[k] = {along[k], across[k], static_cast<int>(k)};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const OrderedSample& a, const OrderedSample& b) { return a.along < b.along; });
+}
+
+// The samples within 0.0001 of `at` along the order's axis and 0.0001 or more from `off` across
+// it, in outline order.
+void samplesNear(const std::vector<OrderedSample>& order, float at, float off, std::vector<int>& picked,
+                 MIntArray& found)
+{
+    auto k = std::partition_point(order.begin(), order.end(),
+                                  [at](const OrderedSample& s) { return s.along - at <= -0.0001f; });
+    picked.clear();
+    for (; k != order.end() && k->along - at < 0.0001f; ++k)
+        if (std::fabs(k->across - off) >= 0.0001f)
+            picked.push_back(k->k);
+    std::sort(picked.begin(), picked.end());
+    found.clear();
+    for (int s : picked)
+        found.append(s);
+}
+
+} // namespace
+
 void RockMesh::findSampleNeighbours()
 {
     MIntArray rows, columns;
-    std::vector<int> onPoint, byU, byV, picked;
+    std::vector<int> onPoint, picked;
+    std::vector<OrderedSample> byU, byV;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);
         if (!p.live() || p.upperCount <= 0)
@@ -317,31 +354,8 @@ void RockMesh::findSampleNeighbours()
             if (j >= 0 && j < p.upperCount)
                 onPoint[static_cast<size_t>(j)] = k;
         }
-        const MFloatArray &us = p.outlineU, &vs = p.outlineV;
-        auto sortedBy = [n](std::vector<int>& order, const MFloatArray& c) {
-            order.resize(static_cast<size_t>(n));
-            for (int k = 0; k < n; ++k)
-                order[static_cast<size_t>(k)] = k;
-            std::stable_sort(order.begin(), order.end(), [&c](int a, int b) {
-                return c[static_cast<unsigned>(a)] < c[static_cast<unsigned>(b)];
-            });
-        };
-        sortedBy(byU, us);
-        sortedBy(byV, vs);
-        // The samples within 0.0001 of `at` along `along`, and 0.0001 or more from `off` across.
-        auto near = [&picked](const std::vector<int>& order, const MFloatArray& along, float at, const MFloatArray& across,
-                       float off, MIntArray& found) {
-            found.clear();
-            auto first = std::partition_point(order.begin(), order.end(),
-                                              [&](int k) { return along[static_cast<unsigned>(k)] - at <= -0.0001f; });
-            picked.clear();
-            for (auto k = first; k != order.end() && along[static_cast<unsigned>(*k)] - at < 0.0001f; ++k)
-                if (std::fabs(across[static_cast<unsigned>(*k)] - off) >= 0.0001f)
-                    picked.push_back(*k);
-            std::sort(picked.begin(), picked.end());
-            for (int k : picked)
-                found.append(k);
-        };
+        orderSamples(byU, p.outlineU, p.outlineV);
+        orderSamples(byV, p.outlineV, p.outlineU);
         for (int j = 0; j < p.upperCount; ++j) {
             const int k = onPoint[static_cast<size_t>(j)];
             if (k != -1) {
@@ -353,8 +367,8 @@ void RockMesh::findSampleNeighbours()
             }
             const float uj = static_cast<float>(p.surfaceCoords[static_cast<unsigned>(j)].x);
             const float vj = static_cast<float>(p.surfaceCoords[static_cast<unsigned>(j)].y);
-            near(byV, vs, vj, us, uj, rows);
-            near(byU, us, uj, vs, vj, columns);
+            samplesNear(byV, vj, uj, picked, rows);
+            samplesNear(byU, uj, vj, picked, columns);
             // A side without a sample gets n, which the crack opening reads as "no neighbour".
             pickPair(rows, p.outlineU, uj, n, p.rowSampleA, p.rowSampleB);
             pickPair(columns, p.outlineV, vj, n, p.columnSampleA, p.columnSampleB);

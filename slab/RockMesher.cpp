@@ -2,6 +2,8 @@
 // and quads, and the extents of a piece; and the Simple mesher, whose caps are the outline itself.
 #include "slab/Rock.h"
 
+#include "slab/FarthestPair.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -251,34 +253,9 @@ void Rock::buildExtents(RockPiece& p, int piece, bool quads, int minX, int minY,
     p.centreOffset = deform.pointAtParam(p.outlineU[0], p.outlineV[0], 0.0, MSpace::kObject) -
                      deform.pointAtParam(cu, cv, 0.0, MSpace::kObject);
 
-    // The chord joins the two samples farthest apart, the first pair in outline order where
-    // several are equally far. The squares of the lengths find the longest; only pairs whose
-    // square comes within a hair of it have their root taken, to find the first of that length.
     const int r = static_cast<int>(p.outlineU.length());
-    const MFloatArray &us = p.outlineU, &vs = p.outlineV;
-    auto square = [&us, &vs](int j, int i) {
-        const unsigned a = static_cast<unsigned>(j), b = static_cast<unsigned>(i);
-        const float du = us[b] - us[a], dv = vs[b] - vs[a];
-        return du * du + dv * dv;
-    };
-    float longest = -1.0f;
-    for (int j = 0; j < r; ++j)
-        for (int i = j + 1; i < r; ++i)
-            longest = std::max(longest, square(j, i));
-    int bestJ = 0, bestI = 0;
-    if (longest >= 0.0f) {
-        const float best = std::sqrt(longest), floor = longest * 0.99999f;
-        bool found = false;
-        for (int j = 0; j < r && !found; ++j)
-            for (int i = j + 1; i < r && !found; ++i) {
-                const float q = square(j, i);
-                if (q >= floor && std::sqrt(q) == best) {
-                    bestJ = j;
-                    bestI = i;
-                    found = true;
-                }
-            }
-    }
+    int bestJ, bestI;
+    farthestSamplePair(p.outlineU, p.outlineV, bestJ, bestI);
     p.chordStart = p.outlineVertexPoints[static_cast<unsigned>(bestJ)];
     p.chordEnd = p.outlineVertexPoints[static_cast<unsigned>(bestI)] + p.upperCount;
 

@@ -115,18 +115,32 @@ void OutlineEdgeIndex::Buckets::find(double value, const unsigned*& begin, const
     end = edges.data() + starts[bucket + 1];
 }
 
-bool OutlineEdgeIndex::inside(double x, double y) const
+// Edge e seen from its end: the inside test walks each point with the one before it.
+template <class Visit>
+void OutlineEdgeIndex::crossingsAt(double y, Visit visit) const
 {
     const unsigned *begin, *end;
     rows_.find(y, begin, end);
-    bool in = false;
     for (const unsigned* e = begin; e != end; ++e) {
         const MVector& a = outline_[(*e + 1) % count_];
         const MVector& b = outline_[*e];
-        if (((a.y <= y && y < b.y) || (b.y <= y && y < a.y)) && x < a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y))
-            in = !in;
+        if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y))
+            visit(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
     }
+}
+
+bool OutlineEdgeIndex::inside(double x, double y) const
+{
+    bool in = false;
+    crossingsAt(y, [&](double crossing) { in = in != (x < crossing); });
     return in;
+}
+
+void OutlineEdgeIndex::rowCrossings(double y, std::vector<double>& xs) const
+{
+    xs.clear();
+    crossingsAt(y, [&](double crossing) { xs.push_back(crossing); });
+    std::sort(xs.begin(), xs.end());
 }
 
 bool OutlineEdgeIndex::entersCell(int x, int y) const

@@ -15,6 +15,9 @@ public:
 
     // Even-odd test over the outline's edges, the edge back from the first point included.
     bool inside(double x, double y) const;
+    // The crossings the inside test counts on the row at y, ascending: (x, y) is inside when an
+    // odd number of them lie beyond x. A whole row of points is told with one pass along them.
+    void rowCrossings(double y, std::vector<double>& xs) const;
     // Whether an edge runs through the inside of the cell [x, x + 1] x [y, y + 1], not only
     // along its sides or through a corner.
     bool entersCell(int x, int y) const;
@@ -36,6 +39,9 @@ private:
         void find(double value, const unsigned*& begin, const unsigned*& end) const;
     };
     void fill(Buckets& buckets, int axis);
+    // Visits the x at which each edge counted by the inside test crosses the row at y.
+    template <class Visit>
+    void crossingsAt(double y, Visit visit) const;
     template <class Crossing>
     double pickCrossing(const Buckets& buckets, double at, double low, double high, double x0, double x1, double y0,
                         double y1, Crossing crossing) const;

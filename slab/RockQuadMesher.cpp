@@ -19,9 +19,14 @@ namespace {
 
 const double kNear = 1e-4;
 
-double planarDistance(const MPoint& a, const MPoint& b)
+// Whether a and b lie within kNear of each other in the plane. The distance is never below
+// either coordinate's difference, so points apart along one axis are told without the root.
+bool near(const MPoint& a, const MPoint& b)
 {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    if (std::fabs(dx) >= kNear || std::fabs(dy) >= kNear)
+        return false;
+    return std::hypot(dx, dy) < kNear;
 }
 
 double twiceArea(const std::vector<MPoint>& ring)
@@ -103,7 +108,7 @@ double clipToCell(const MVectorArray& outline, int x0, int y0, std::vector<std::
 
     // Clipping joins the parts of a cell along its sides: drop repeated points and the spikes
     // that run out along a side and back, then cut the ring where it meets itself.
-    auto same = [](const MPoint& a, const MPoint& b) { return planarDistance(a, b) < kNear; };
+    auto same = [](const MPoint& a, const MPoint& b) { return near(a, b); };
     for (bool changed = true; changed && ring.size() > 2;) {
         changed = false;
         for (size_t i = 0; i < ring.size() && ring.size() > 2; ++i) {
@@ -216,7 +221,7 @@ void Rock::buildQuadPiece(int piece)
     // A crossing that repeats the one before it (a grid vertex met along both axes) goes.
     size_t kept = refined.empty() ? 0 : 1;
     for (size_t k = 1; k < refined.size(); ++k)
-        if (planarDistance(refined[k], refined[k - 1]) >= kNear) {
+        if (!near(refined[k], refined[k - 1])) {
             refined[kept] = refined[k];
             refinedNb[kept++] = refinedNb[k];
         }
@@ -234,9 +239,17 @@ void Rock::buildQuadPiece(int piece)
     const int W = maxX - minX + 1, H = maxY - minY + 1;
     const OutlineEdgeIndex edges(outlinePoints);
     std::vector<int> classes(static_cast<size_t>(W * H));
-    for (int Y = 0; Y < H; ++Y)
-        for (int X = 0; X < W; ++X)
-            classes[static_cast<size_t>(Y * W + X)] = edges.inside(minX + X, minY + Y) ? 1 : 0;
+    std::vector<double> crossings;
+    for (int Y = 0; Y < H; ++Y) {
+        edges.rowCrossings(minY + Y, crossings);
+        size_t passed = 0; // crossings at or before x
+        for (int X = 0; X < W; ++X) {
+            const double x = minX + X;
+            while (passed < crossings.size() && crossings[passed] <= x)
+                ++passed;
+            classes[static_cast<size_t>(Y * W + X)] = static_cast<int>((crossings.size() - passed) % 2);
+        }
+    }
     for (const MPoint& q : refined) {
         const double fx = std::floor(q.x + 5e-6), fy = std::floor(q.y + 5e-6);
         const int X = static_cast<int>(fx) - minX, Y = static_cast<int>(fy) - minY;
@@ -321,12 +334,12 @@ void Rock::buildQuadPiece(int piece)
                                                                                          : slotOf(column, y, 2));
                     }
                     const size_t m = polyPoints.size();
-                    if (m > 1 && planarDistance(polyPoints[m - 1], polyPoints[m - 2]) < kNear) {
+                    if (m > 1 && near(polyPoints[m - 1], polyPoints[m - 2])) {
                         polyPoints.pop_back();
                         polySlots.pop_back();
                     }
                 }
-                while (polyPoints.size() > 1 && planarDistance(polyPoints.back(), polyPoints.front()) < kNear) {
+                while (polyPoints.size() > 1 && near(polyPoints.back(), polyPoints.front())) {
                     polyPoints.pop_back();
                     polySlots.pop_back();
                 }
@@ -359,7 +372,7 @@ void Rock::buildQuadPiece(int piece)
                                                          : MPoint((p.surfaceCoords[static_cast<unsigned>(index)].x - uMin) / cellSizeU,
                                                                   (p.surfaceCoords[static_cast<unsigned>(index)].y - vMin) / cellSizeV, 0.0);
                         const MPoint& first = taken.emplace(slot, there).first->second;
-                        fits = fits && planarDistance(first, q) < kNear && planarDistance(there, q) < kNear;
+                        fits = fits && near(first, q) && near(there, q);
                         polySlots.push_back(slot);
                     }
                     clippedPolygons.add(loop, polySlots);

@@ -1,7 +1,7 @@
-// The outline's edges filed by row and column: every answer is the one a walk over all edges in
-// outline order gives, for outlines with spikes, repeated points, long straight runs, diagonal
-// steps, points off the grid and points at negative coordinates, and for questions asked on grid
-// lines, a hair off them, between them and outside the outline's box.
+// The outline's edges filed by row and column: every answer, a whole row's crossings included, is
+// the one a walk over all edges in outline order gives, for outlines with spikes, repeated points,
+// long straight runs, diagonal steps, points off the grid and points at negative coordinates, and
+// for questions asked on grid lines, a hair off them, between them and outside the outline's box.
 #include "slab/OutlineEdgeIndex.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +173,19 @@ TEST(SlabOutlineEdgeIndex, AnswersAsAWalkOverEveryEdge)
             highY = std::max(highY, o[i].y);
         }
         int wrong = 0;
+        // Whole rows: the points beyond which an odd number of the row's crossings lie.
+        std::vector<double> xs;
+        for (int y = static_cast<int>(std::floor(lowY)) - 1; y <= static_cast<int>(highY) + 1; ++y)
+            for (double dy : offsets) {
+                index.rowCrossings(y + dy, xs);
+                EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+                for (int x = static_cast<int>(std::floor(lowX)) - 1; x <= static_cast<int>(highX) + 1; ++x)
+                    for (double dx : offsets) {
+                        const long beyond = xs.end() - std::upper_bound(xs.begin(), xs.end(), x + dx);
+                        if ((beyond % 2 == 1) != insideByWalk(o, x + dx, y + dy) && wrong++ < 5)
+                            ADD_FAILURE() << "row " << y + dy << " at " << x + dx << " of " << describe(o);
+                    }
+            }
         for (int y = static_cast<int>(std::floor(lowY)) - 1; y <= static_cast<int>(highY) + 1 && wrong < 5; ++y)
             for (int x = static_cast<int>(std::floor(lowX)) - 1; x <= static_cast<int>(highX) + 1 && wrong < 5; ++x) {
                 if (index.entersCell(x, y) != entersCellByWalk(o, x, y)) {

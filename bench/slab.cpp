@@ -267,7 +267,7 @@ BENCHMARK(BM_SlabHardQuadsFractureImage)
     ->Arg(512)
     ->Arg(1024)
     ->ArgName("side")
-    ->Iterations(2)
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -305,12 +305,15 @@ void Rock::buildExtents(RockPiece& p, int piece, bool quads, int minX, int minY,
         p.topoBefore[k] = p.topoAfter[k] = 0.0f;
         p.topoHeight[k] = 0.0;
     }
-    if (quads)
-        for (unsigned k = 0; k < p.uArray.length(); ++k) {
+    if (quads) {
+        const unsigned first = p.uvRadials.length(), uvs = p.uArray.length();
+        p.uvRadials.setLength(first + uvs);
+        for (unsigned k = 0; k < uvs; ++k) {
             const float du = p.uArray[k] - cu, dv = p.vArray[k] - cv;
             const float d = std::sqrt(du * du + dv * dv);
-            p.uvRadials.append(d > 0.0f ? MFloatVector(du / d, dv / d, d) : MFloatVector(0.0f, 0.0f, 0.0f));
+            p.uvRadials[first + k] = d > 0.0f ? MFloatVector(du / d, dv / d, d) : MFloatVector(0.0f, 0.0f, 0.0f);
         }
+    }
     // Until the first step places the piece it stands at rest.
     p.currentPoints = p.points;
     p.currentNormals = p.normals;

@@ -409,19 +409,26 @@ void Rock::buildQuadPiece(int piece)
     p.vertexTable.setLength(2 * capEntries);
     for (unsigned e = 0; e < capEntries; ++e)
         p.vertexTable[capEntries + e] = p.upperCount + p.vertexTable[e];
-    unsigned corner = 0;
-    std::vector<int> uvs;
-    for (int f = 0; f < p.upperFaceCount; ++f) {
-        const int count = p.polygonCounts[static_cast<unsigned>(f)];
-        faceIndices.clear();
-        uvs.clear();
-        for (int c = count - 1; c >= 0; --c) {
-            faceIndices.push_back(p.polygonConnects[corner + static_cast<unsigned>(c)] + p.upperCount);
-            uvs.push_back(p.uvIds[corner + static_cast<unsigned>(c)]);
+    // Each lower face is its upper face turned over onto the lower points.
+    const unsigned faces = p.polygonCount, corners = p.polygonConnects.length();
+    for (MIntArray* perFace : {&p.polygonCounts, &p.uvCounts, &p.faceIds, &p.faceCapFlags, &p.faceTypes})
+        perFace->setLength(2 * faces);
+    p.polygonConnects.setLength(2 * corners);
+    p.uvIds.setLength(2 * corners);
+    for (unsigned f = 0, corner = 0; f < faces; ++f) {
+        const unsigned count = static_cast<unsigned>(p.polygonCounts[f]);
+        for (unsigned c = 0; c < count; ++c) {
+            const unsigned from = corner + c, to = corners + corner + count - 1 - c;
+            p.polygonConnects[to] = p.polygonConnects[from] + p.upperCount;
+            p.uvIds[to] = p.uvIds[from];
         }
-        corner += static_cast<unsigned>(count);
-        appendFace(p, faceIndices.data(), uvs.data(), count, 1, 1);
+        corner += count;
+        p.polygonCounts[faces + f] = p.uvCounts[faces + f] = static_cast<int>(count);
+        p.faceIds[faces + f] = faceCounter++;
+        p.faceCapFlags[faces + f] = 1;
+        p.faceTypes[faces + f] = 1;
     }
+    p.polygonCount = 2 * faces;
     const unsigned first = p.points.length(), firstUV = p.uArray.length();
     p.points.setLength(first + 2 * upper);
     p.normals.setLength(first + 2 * upper);

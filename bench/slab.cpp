@@ -69,23 +69,31 @@ struct Slab {
     }
 };
 
-// The same pattern at any size: the blobs keep their size, a larger image holds more of them.
-std::string fractureImage(unsigned n = 512)
+// The blob pattern at any size: the blobs keep their size, a larger image holds more of them. With
+// `discs`, one large disc in each quarter instead: few pieces, each of about a tenth of the cells.
+std::string fractureImage(unsigned n = 512, bool discs = false)
 {
-    static std::map<unsigned, std::string> written;
-    std::string& path = written[n];
+    static std::map<std::pair<unsigned, bool>, std::string> written;
+    std::string& path = written[{n, discs}];
     if (!path.empty())
         return path;
-    path = "/tmp/kolvex_bench_fracture_" + std::to_string(n) + "_" + std::to_string(getpid()) + ".png";
+    path = "/tmp/kolvex_bench_fracture_" + std::string(discs ? "discs_" : "") + std::to_string(n) + "_" +
+           std::to_string(getpid()) + ".png";
     MImage image;
     image.create(n, n);
     unsigned char* px = image.pixels();
     // Bright blobs on dark cracks: about 60 seeds grow into pieces.
     for (unsigned y = 0; y < n; ++y)
         for (unsigned x = 0; x < n; ++x) {
-            const double v = std::sin(x * 0.045) * std::sin(y * 0.05 + std::sin(x * 0.01));
+            bool bright;
+            if (discs) {
+                const double dx = std::fmod(x, n / 2.0) - n / 4.0, dy = std::fmod(y, n / 2.0) - n / 4.0;
+                bright = dx * dx + dy * dy < 0.04 * n * n;
+            } else {
+                bright = std::sin(x * 0.045) * std::sin(y * 0.05 + std::sin(x * 0.01)) > 0.1;
+            }
             unsigned char* p = px + 4 * (y * n + x);
-            p[0] = p[1] = p[2] = v > 0.1 ? 255 : 0;
+            p[0] = p[1] = p[2] = bright ? 255 : 0;
             p[3] = 255;
         }
     image.writeToFile(MString(path.c_str()), "png");
@@ -233,11 +241,11 @@ static void BM_SlabAssembly900Pieces(benchmark::State& state)
 BENCHMARK(BM_SlabAssembly900Pieces)->Arg(0)->Arg(1)->ArgName("shared")->Unit(benchmark::kMillisecond);
 
 // Hard Quads against Simple on the same fracture image, built in turns: the quad mesher refines
-// every outline at the grid lines and covers each piece's cells, which must not cost more than a
-// few times the Simple build as the image grows.
+// every outline at the grid lines and covers each piece's cells, which must cost no more than a
+// few times the Simple build however large the image or its pieces.
 static void BM_SlabHardQuadsFractureImage(benchmark::State& state)
 {
-    const std::string image = fractureImage(static_cast<unsigned>(state.range(0)));
+    const std::string image = fractureImage(static_cast<unsigned>(state.range(0)), state.range(1) != 0);
     Slab simple, quads;
     for (Slab* slab : {&simple, &quads}) {
         slab->rock.fractureOption = 2;
@@ -264,9 +272,11 @@ static void BM_SlabHardQuadsFractureImage(benchmark::State& state)
     state.counters["hardquads_simple_ratio"] = quadsSeconds / simpleSeconds;
 }
 BENCHMARK(BM_SlabHardQuadsFractureImage)
-    ->Arg(512)
-    ->Arg(1024)
-    ->ArgName("side")
+    ->Args({512, 0})
+    ->Args({1024, 0})
+    ->Args({512, 1})
+    ->Args({1024, 1})
+    ->ArgNames({"side", "discs"})
     ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 

@@ -12,33 +12,18 @@
 
 namespace {
 
-// Every pair in order, measured as the slab measures it; a longer pair replaces the best.
-void farthestByWalk(const MFloatArray& us, const MFloatArray& vs, int& first, int& second)
+// Every pair in order, a longer pair replacing the best: measured as the slab measures it (the
+// root of the square), or by the square alone, as a search that never takes a root would.
+void farthestByWalk(const MFloatArray& us, const MFloatArray& vs, bool byRoot, int& first, int& second)
 {
     first = second = 0;
     float best = -1.0f;
     for (unsigned j = 0; j < us.length(); ++j)
         for (unsigned i = j + 1; i < us.length(); ++i) {
             const float du = us[i] - us[j], dv = vs[i] - vs[j];
-            const float d = std::sqrt(du * du + dv * dv);
+            const float d = byRoot ? std::sqrt(du * du + dv * dv) : du * du + dv * dv;
             if (d > best) {
                 best = d;
-                first = static_cast<int>(j);
-                second = static_cast<int>(i);
-            }
-        }
-}
-
-// The first pair in order with the greatest square: what a search that never takes a root finds.
-void farthestBySquare(const MFloatArray& us, const MFloatArray& vs, int& first, int& second)
-{
-    first = second = 0;
-    float best = -1.0f;
-    for (unsigned j = 0; j < us.length(); ++j)
-        for (unsigned i = j + 1; i < us.length(); ++i) {
-            const float du = us[i] - us[j], dv = vs[i] - vs[j];
-            if (du * du + dv * dv > best) {
-                best = du * du + dv * dv;
                 first = static_cast<int>(j);
                 second = static_cast<int>(i);
             }
@@ -78,8 +63,8 @@ TEST(SlabFarthestPair, FirstPairOfTheGreatestLength)
         }
         int j, i, wj, wi, sj, si;
         farthestSamplePair(us, vs, j, i);
-        farthestByWalk(us, vs, wj, wi);
-        farthestBySquare(us, vs, sj, si);
+        farthestByWalk(us, vs, true, wj, wi);
+        farthestByWalk(us, vs, false, sj, si);
         EXPECT_EQ(j, wj) << "trial " << trial;
         EXPECT_EQ(i, wi) << "trial " << trial;
         rootTies += sj != wj || si != wi;

@@ -38,27 +38,28 @@ Pair choose(const std::vector<int>& candidates, const MFloatArray& coords, float
     return p;
 }
 
+// Bright discs and bars of random sizes over a dark ground, with a sprinkle of lone cells that
+// flip: pieces of every size with ragged outlines.
 std::string randomImage(unsigned seed, int w, int h)
 {
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const int step = 3 + static_cast<int>(seed % 6);
-    const int cw = w / step + 2, ch = h / step + 2;
-    std::vector<double> coarse(static_cast<size_t>(cw * ch));
-    for (double& c : coarse)
-        c = unit(gen);
-    const double grain = 0.15 + 0.35 * unit(gen);
-    std::vector<int> grey(static_cast<size_t>(w * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const double fx = static_cast<double>(x) / step, fy = static_cast<double>(y) / step;
-            const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-            const double tx = fx - ix, ty = fy - iy;
-            auto at = [&](int i, int j) { return coarse[static_cast<size_t>(j * cw + i)]; };
-            const double v = (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
-                             (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
-            grey[static_cast<size_t>(y * w + x)] = (1 - grain) * v + grain * unit(gen) > 0.5 ? 255 : 0;
-        }
+    std::vector<int> grey(static_cast<size_t>(w * h), 0);
+    const int shapes = 6 + static_cast<int>(seed % 7);
+    for (int s = 0; s < shapes; ++s) {
+        const double cx = unit(gen) * w, cy = unit(gen) * h, a = 2 + unit(gen) * w / 4, b = 2 + unit(gen) * h / 4;
+        const bool disc = unit(gen) < 0.6;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double dx = (x - cx) / a, dy = (y - cy) / b;
+                if (disc ? dx * dx + dy * dy < 1.0 : std::fabs(dx) < 1.0 && std::fabs(dy) < 0.3)
+                    grey[static_cast<size_t>(y * w + x)] = 255;
+            }
+    }
+    const double flips = 0.02 + 0.08 * unit(gen);
+    for (int& g : grey)
+        if (unit(gen) < flips)
+            g = 255 - g;
     return writeGreyImage("samples_" + std::to_string(getpid()), static_cast<unsigned>(w), static_cast<unsigned>(h),
                           [&](unsigned x, unsigned y) { return grey[y * static_cast<unsigned>(w) + x]; });
 }

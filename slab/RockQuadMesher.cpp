@@ -282,12 +282,39 @@ void Rock::buildQuadPiece(int piece)
             return slotOf(X, Y, 0);
         return onY ? slotOf(x, Y, 1) : slotOf(X, y, 2);
     };
+    // A cap face on the given points, each new slot becoming a cap point.
+    auto addCapFace = [&](const MPoint* points, const size_t* pointSlots, size_t count) {
+        faceIndices.clear();
+        for (size_t k = 0; k < count; ++k) {
+            int& slot = slots[pointSlots[k]];
+            if (slot == -1) {
+                slot = static_cast<int>(p.surfaceCoords.length());
+                p.surfaceCoords.append(MVector(uMin + points[k].x * cellSizeU, vMin + points[k].y * cellSizeV, 0.0));
+            }
+            faceIndices.push_back(slot);
+            p.vertexTable.append(slot);
+        }
+        appendFace(p, faceIndices.data(), faceIndices.data(), static_cast<int>(count), 1, 0);
+    };
+    // Most cells have all four corners inside, away from the outline: their case is the whole
+    // cell, kept where its centre is inside, as the case text would have it.
+    const bool wholeCellCase = cases[15] == "0123";
     for (int y = minY; y < maxY; ++y)
         for (int x = minX; x < maxX; ++x) {
             const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
             int cls[4], s[4] = {0, 0, 0, 0};
             for (int j = 0; j < 4; ++j)
                 cls[j] = classes[static_cast<size_t>((cy[j] - minY) * W + cx[j] - minX)];
+            if (wholeCellCase && cls[0] == 1 && cls[1] == 1 && cls[2] == 1 && cls[3] == 1) {
+                if (edges.inside(x + 0.5, y + 0.5)) {
+                    const MPoint corners[4] = {MPoint(x, y, 0.0), MPoint(x + 1, y, 0.0), MPoint(x + 1, y + 1, 0.0),
+                                               MPoint(x, y + 1, 0.0)};
+                    const size_t cornerSlots[4] = {slotOf(x, y, 0), slotOf(x + 1, y, 0), slotOf(x + 1, y + 1, 0),
+                                                   slotOf(x, y + 1, 0)};
+                    addCapFace(corners, cornerSlots, 4);
+                }
+                continue;
+            }
             auto edgeTest = [&](int a, int b, double px, double py) {
                 if (cls[a] == 2 && cls[b] == 2)
                     s[a] = s[b] = edges.inside(px, py) ? 1 : 0;
@@ -380,21 +407,8 @@ void Rock::buildQuadPiece(int piece)
                 if (fits)
                     cellPolygons.swap(clippedPolygons);
             }
-            for (const auto& polygon : cellPolygons) {
-                faceIndices.clear();
-                for (size_t k = 0; k < polygon.first.size(); ++k) {
-                    int& slot = slots[polygon.second[k]];
-                    if (slot == -1) {
-                        slot = static_cast<int>(p.surfaceCoords.length());
-                        p.surfaceCoords.append(MVector(uMin + polygon.first[k].x * cellSizeU,
-                                                       vMin + polygon.first[k].y * cellSizeV, 0.0));
-                    }
-                    faceIndices.push_back(slot);
-                    p.vertexTable.append(slot);
-                }
-                const int count = static_cast<int>(faceIndices.size());
-                appendFace(p, faceIndices.data(), faceIndices.data(), count, 1, 0);
-            }
+            for (const auto& polygon : cellPolygons)
+                addCapFace(polygon.first.data(), polygon.second.data(), polygon.first.size());
         }
 
     // 4. The lower cap mirrors the upper one. The arrays are sized once: a large piece has as

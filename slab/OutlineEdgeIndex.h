@@ -4,6 +4,7 @@
 // a piece's box, whether a point is inside, where the outline crosses a cell side and whether it
 // runs through a cell; each question reads only the edges spanning that row or column, and gets
 // the answer a walk over every edge in outline order would give.
+#include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
 #include <vector>

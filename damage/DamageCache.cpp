@@ -10,6 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 using namespace DamageSection;
 
 namespace {
@@ -83,6 +87,33 @@ bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::
     for (unsigned i = 0; i < n; ++i)
         values[i] = read[i];
     return true;
+}
+
+// Points read per call while playing: 16,384 of them fill 192 KiB of the buffer and 256 KiB of
+// the array, both within a core's second-level cache, in few enough reads that the calls cost little.
+constexpr std::int32_t kPointsPerRead = 16384;
+
+// Sets count points of the array from `first` on to the 12-byte points at `xyz`, with w = 1. The
+// bits pass unchanged (NaN payloads, -0 and denormals included). Where the processor has 16-byte
+// vectors, each point is loaded whole with the next point's first four bytes, which are masked
+// away, so the last point, which has no successor in the buffer, is set on its own.
+void setPoints(const unsigned char* xyz, unsigned first, unsigned count, MFloatPointArray& points)
+{
+    unsigned i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 keepXyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 wOne = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    for (; i + 1 < count; ++i, xyz += 12) {
+        float p[4];
+        _mm_storeu_ps(p, _mm_or_ps(_mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(xyz)), keepXyz), wOne));
+        points[first + i] = MFloatPoint(p);
+    }
+#endif
+    for (; i < count; ++i, xyz += 12) {
+        float p[3];
+        std::memcpy(p, xyz, sizeof p);
+        points[first + i] = MFloatPoint(p[0], p[1], p[2], 1.0f);
+    }
 }
 
 void writeInts(RecordFile::Writer& out, const MIntArray& values, std::vector<unsigned char>& scratch)
@@ -456,19 +487,19 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         const std::int32_t n = into.pointCount;
         if (!in.fits(n, 12))
             return false;
-        // The 12-byte file points are read into the cache's buffer, then set one by one.
+        // The 12-byte file points pass through the cache's buffer a run at a time: a run small
+        // enough to stay in the processor's cache is set into the array before the next is read.
         MFloatPointArray& points = kind == kPoints ? into.points : into.referencePoints;
         points.setLength(static_cast<unsigned>(n));
-        if (n == 0)
-            return true;
-        const std::size_t bytes = 12u * static_cast<std::size_t>(n);
-        if (scratch_.size() < bytes)
-            scratch_.resize(bytes);
-        if (!in.read(scratch_.data(), 12LL * n))
-            return false;
-        const float* xyz = reinterpret_cast<const float*>(scratch_.data());
-        for (std::int32_t i = 0; i < n; ++i, xyz += 3)
-            points[static_cast<unsigned>(i)] = MFloatPoint(xyz[0], xyz[1], xyz[2], 1.0f);
+        const std::size_t runBytes = 12u * static_cast<std::size_t>(std::min(n, kPointsPerRead));
+        if (scratch_.size() < runBytes)
+            scratch_.resize(runBytes);
+        for (std::int32_t first = 0; first < n; first += kPointsPerRead) {
+            const std::int32_t run = std::min(n - first, kPointsPerRead);
+            if (!in.read(scratch_.data(), 12LL * run))
+                return false;
+            setPoints(scratch_.data(), static_cast<unsigned>(first), static_cast<unsigned>(run), points);
+        }
         return true;
     }
     case kPolygons: {

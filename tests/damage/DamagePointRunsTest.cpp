@@ -1,0 +1,86 @@
+// Large damage frames: points are read back from the file a run at a time, so every point of a
+// frame far larger than one run must still come back in its place with its exact bits.
+#include "DamageFixture.h"
+
+#include <cstdint>
+#include <cstring>
+
+using namespace damagetest;
+
+namespace {
+
+// Float bits from a hash of where the coordinate sits; every fifth value is one the file must
+// keep although arithmetic would not (negative zero, denormals, infinities, NaNs with payloads).
+// Mesh points must be finite (their infinities and NaNs lose the top exponent bit); the reference
+// points, which no mesh checks, take every value but signalling NaNs, which are made quiet.
+float coordinate(int frame, unsigned point, int axis, bool finite)
+{
+    std::uint32_t h = static_cast<std::uint32_t>(frame) * 0x9e3779b9u ^ point * 0x85ebca6bu ^
+                      static_cast<std::uint32_t>(axis) * 0xc2b2ae35u;
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    static const std::uint32_t kept[] = {0x80000000u, 0x00000001u, 0x807fffffu, 0x7f800000u, 0xff800000u,
+                                         0x7fc12345u, 0xffe54321u, 0x7f7fffffu};
+    std::uint32_t bits = h % 5 == 0 ? kept[(h >> 8) % 8] : h;
+    if ((bits & 0x7f800000u) == 0x7f800000u)
+        bits = finite ? bits & ~0x40000000u : (bits & 0x007fffffu) != 0 ? bits | 0x00400000u : bits;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+// Frames of tens of thousands of points between frames of three and four, so that a frame read after
+// a small one and after a large one both start and end runs in the middle of the held array;
+// played in order, backwards and skipping.
+TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
+{
+    const unsigned counts[] = {40000, 3, 70001, 4, 16385, 33};
+    constexpr int kFrames = 6;
+    RecordStream stream;
+    DamageCache cache;
+    cache.reset();
+    for (int k = 0; k < kFrames; ++k) {
+        MeshSpec m; // one polygon through every point
+        MFloatPointArray refs;
+        for (unsigned i = 0; i < counts[k]; ++i) {
+            m.points.append(MFloatPoint(coordinate(k, i, 0, true), coordinate(k, i, 1, true), coordinate(k, i, 2, true)));
+            refs.append(MFloatPoint(coordinate(k, i, 3, false), coordinate(k, i, 4, false), coordinate(k, i, 5, false)));
+            m.indices.append(static_cast<int>(i));
+        }
+        m.counts.append(static_cast<int>(counts[k]));
+        const FaceLists faces(1);
+        stream.toEnd();
+        ASSERT_TRUE(cache.appendFrame(m.build(), 0, MVector(), faces.ids, faces.flags, faces.types, refs,
+                                      MVectorArray(), stream.file, kFileId));
+    }
+    stream.toEnd();
+    const std::int64_t blockAt = stream.size();
+    ASSERT_TRUE(cache.writeBlock(stream.file, kSlot, kHeaderBytes, "d"));
+    DamageCache player;
+    player.reset();
+    ASSERT_TRUE(player.readBlock(stream.file, kFileId, blockAt));
+    player.rebuildFrameList();
+
+    for (int k : {0, 1, 2, 3, 4, 5, 4, 2, 0, 5, 2}) {
+        ASSERT_TRUE(player.loadFrame(stream.file, k));
+        const MFloatPointArray& points = player.held().points;
+        const MFloatPointArray& refs = player.held().referencePoints;
+        ASSERT_EQ(points.length(), counts[k]) << "frame " << k;
+        ASSERT_EQ(refs.length(), counts[k]) << "frame " << k;
+        unsigned wrong = 0, first = 0;
+        for (unsigned i = 0; i < counts[k]; ++i) {
+            bool same = sameBits(points[i].w, 1.0f) && sameBits(refs[i].w, 1.0f);
+            for (int axis = 0; axis < 3; ++axis)
+                same = same && sameBits(points[i][static_cast<unsigned>(axis)], coordinate(k, i, axis, true)) &&
+                       sameBits(refs[i][static_cast<unsigned>(axis)], coordinate(k, i, axis + 3, false));
+            if (!same && wrong++ == 0)
+                first = i;
+        }
+        EXPECT_EQ(wrong, 0u) << "frame " << k << ": first point off at " << first;
+    }
+}

@@ -92,6 +92,8 @@ bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::
 // Points read per call while playing: 16,384 of them fill 192 KiB of the buffer and 256 KiB of
 // the array, both within a core's second-level cache, in few enough reads that the calls cost little.
 constexpr std::int32_t kPointsPerRead = 16384;
+// Vectors read per call: the same 192 KiB of the buffer.
+constexpr std::int32_t kVectorsPerRead = 8192;
 
 // Sets count points of the array from `first` on to the 12-byte points at `xyz`, with w = 1. The
 // bits pass unchanged (NaN payloads, -0 and denormals included). Where the processor has 16-byte
@@ -519,12 +521,21 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
     case kVectors: {
         if (!in.readInt32(a) || !in.fits(a, 24))
             return false;
+        // As the points: a run of vectors at a time through the cache's buffer.
         into.vectors.setLength(static_cast<unsigned>(a));
-        for (std::int32_t i = 0; i < a; ++i) {
-            double xyz[3];
-            if (!in.read(xyz, sizeof xyz))
+        const std::size_t runBytes = 24u * static_cast<std::size_t>(std::min(a, kVectorsPerRead));
+        if (scratch_.size() < runBytes)
+            scratch_.resize(runBytes);
+        for (std::int32_t first = 0; first < a; first += kVectorsPerRead) {
+            const std::int32_t run = std::min(a - first, kVectorsPerRead);
+            if (!in.read(scratch_.data(), 24LL * run))
                 return false;
-            into.vectors[i] = MVector(xyz[0], xyz[1], xyz[2]);
+            const unsigned char* xyz = scratch_.data();
+            for (std::int32_t i = 0; i < run; ++i, xyz += 24) {
+                double v[3];
+                std::memcpy(v, xyz, sizeof v);
+                into.vectors[static_cast<unsigned>(first + i)] = MVector(v[0], v[1], v[2]);
+            }
         }
         return true;
     }

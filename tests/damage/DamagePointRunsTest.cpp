@@ -1,6 +1,9 @@
-// Large damage frames: points are read back from the file a run at a time, so every point of a
-// frame far larger than one run must still come back in its place with its exact bits.
+// Large damage frames: points and vectors are read back from the file a run at a time, so every
+// one of a frame far larger than one run must still come back in its place with its exact bits.
 #include "DamageFixture.h"
+
+#include <maya/MVector.h>
+#include <maya/MVectorArray.h>
 
 #include <cstdint>
 #include <cstring>
@@ -30,13 +33,26 @@ float coordinate(int frame, unsigned point, int axis, bool finite)
     return value;
 }
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+// Double bits from the float bits of two coordinates: any value, NaN payloads included.
+double component(int frame, unsigned vector, int axis)
+{
+    const float high = coordinate(frame, vector, 6 + 2 * axis, false);
+    const float low = coordinate(frame, vector, 7 + 2 * axis, false);
+    std::uint32_t halves[2];
+    std::memcpy(&halves[1], &high, 4);
+    std::memcpy(&halves[0], &low, 4);
+    double value;
+    std::memcpy(&value, halves, sizeof value);
+    return value;
+}
+
+template <typename T> bool sameBits(T a, T b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 } // namespace
 
-// Frames of tens of thousands of points between frames of three and four, so that a frame read after
-// a small one and after a large one both start and end runs in the middle of the held array;
-// played in order, backwards and skipping.
+// Frames of tens of thousands of points and as many vectors (as a Slab's point normals) between
+// frames of three and four, so that runs start and end at many places of the held arrays; played
+// in order, backwards and skipping.
 TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
 {
     const unsigned counts[] = {40000, 3, 70001, 4, 16385, 33};
@@ -47,7 +63,9 @@ TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
     for (int k = 0; k < kFrames; ++k) {
         MeshSpec m; // one polygon through every point
         MFloatPointArray refs;
+        MVectorArray vectors;
         for (unsigned i = 0; i < counts[k]; ++i) {
+            vectors.append(MVector(component(k, i, 0), component(k, i, 1), component(k, i, 2)));
             m.points.append(MFloatPoint(coordinate(k, i, 0, true), coordinate(k, i, 1, true), coordinate(k, i, 2, true)));
             refs.append(MFloatPoint(coordinate(k, i, 3, false), coordinate(k, i, 4, false), coordinate(k, i, 5, false)));
             m.indices.append(static_cast<int>(i));
@@ -55,8 +73,8 @@ TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
         m.counts.append(static_cast<int>(counts[k]));
         const FaceLists faces(1);
         stream.toEnd();
-        ASSERT_TRUE(cache.appendFrame(m.build(), 0, MVector(), faces.ids, faces.flags, faces.types, refs,
-                                      MVectorArray(), stream.file, kFileId));
+        ASSERT_TRUE(cache.appendFrame(m.build(), 0, MVector(), faces.ids, faces.flags, faces.types, refs, vectors,
+                                      stream.file, kFileId));
     }
     stream.toEnd();
     const std::int64_t blockAt = stream.size();
@@ -70,17 +88,20 @@ TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
         ASSERT_TRUE(player.loadFrame(stream.file, k));
         const MFloatPointArray& points = player.held().points;
         const MFloatPointArray& refs = player.held().referencePoints;
+        const MVectorArray& vectors = player.held().vectors;
         ASSERT_EQ(points.length(), counts[k]) << "frame " << k;
         ASSERT_EQ(refs.length(), counts[k]) << "frame " << k;
+        ASSERT_EQ(vectors.length(), counts[k]) << "frame " << k;
         unsigned wrong = 0, first = 0;
         for (unsigned i = 0; i < counts[k]; ++i) {
             bool same = sameBits(points[i].w, 1.0f) && sameBits(refs[i].w, 1.0f);
             for (int axis = 0; axis < 3; ++axis)
                 same = same && sameBits(points[i][static_cast<unsigned>(axis)], coordinate(k, i, axis, true)) &&
-                       sameBits(refs[i][static_cast<unsigned>(axis)], coordinate(k, i, axis + 3, false));
+                       sameBits(refs[i][static_cast<unsigned>(axis)], coordinate(k, i, axis + 3, false)) &&
+                       sameBits(vectors[i][static_cast<unsigned>(axis)], component(k, i, axis));
             if (!same && wrong++ == 0)
                 first = i;
         }
-        EXPECT_EQ(wrong, 0u) << "frame " << k << ": first point off at " << first;
+        EXPECT_EQ(wrong, 0u) << "frame " << k << ": first point or vector off at " << first;
     }
 }

@@ -69,6 +69,30 @@ void writeValues(RecordFile::Writer& out, const Array& values, std::vector<unsig
     out.write(scratch.data(), bytes);
 }
 
+// Bytes read per call while playing: 192 KiB stay in a core's second-level cache beside the part
+// of the array they are set into, and the calls are few enough to cost little.
+constexpr std::size_t kRunBytes = 192 * 1024;
+
+// Reads count entries of entryBytes each through the buffer a run at a time, handing each run to
+// set(bytes, first, entries) before the next is read. The caller has checked that they fit in what
+// is left of the file (and only then sized the array they go to).
+template <typename Set>
+bool readInRuns(RecordFile::Reader& in, unsigned count, std::size_t entryBytes, std::vector<unsigned char>& scratch,
+                Set&& set)
+{
+    const unsigned perRun = static_cast<unsigned>(kRunBytes / entryBytes);
+    const std::size_t bufferBytes = entryBytes * std::min(count, perRun);
+    if (scratch.size() < bufferBytes)
+        scratch.resize(bufferBytes);
+    for (unsigned first = 0; first < count; first += perRun) {
+        const unsigned run = std::min(count - first, perRun);
+        if (!in.read(scratch.data(), static_cast<std::int64_t>(entryBytes * run)))
+            return false;
+        set(static_cast<const unsigned char*>(scratch.data()), first, run);
+    }
+    return true;
+}
+
 template <typename Array, typename Value>
 bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::vector<unsigned char>& scratch)
 {
@@ -77,23 +101,14 @@ bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::
         return false;
     const unsigned n = static_cast<unsigned>(count);
     values.setLength(n);
-    if (n == 0)
-        return true;
-    if (scratch.size() < 4u * n)
-        scratch.resize(4u * n);
-    if (!in.read(scratch.data(), 4LL * count))
-        return false;
-    const Value* read = reinterpret_cast<const Value*>(scratch.data());
-    for (unsigned i = 0; i < n; ++i)
-        values[i] = read[i];
-    return true;
+    return readInRuns(in, n, 4, scratch, [&](const unsigned char* bytes, unsigned first, unsigned run) {
+        for (unsigned i = 0; i < run; ++i, bytes += 4) {
+            Value value;
+            std::memcpy(&value, bytes, 4);
+            values[first + i] = value;
+        }
+    });
 }
-
-// Points read per call while playing: 16,384 of them fill 192 KiB of the buffer and 256 KiB of
-// the array, both within a core's second-level cache, in few enough reads that the calls cost little.
-constexpr std::int32_t kPointsPerRead = 16384;
-// Vectors read per call: the same 192 KiB of the buffer.
-constexpr std::int32_t kVectorsPerRead = 8192;
 
 // Sets count points of the array from `first` on to the 12-byte points at `xyz`, with w = 1. The
 // bits pass unchanged (NaN payloads, -0 and denormals included). Where the processor has 16-byte
@@ -489,20 +504,11 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         const std::int32_t n = into.pointCount;
         if (!in.fits(n, 12))
             return false;
-        // The 12-byte file points pass through the cache's buffer a run at a time: a run small
-        // enough to stay in the processor's cache is set into the array before the next is read.
         MFloatPointArray& points = kind == kPoints ? into.points : into.referencePoints;
         points.setLength(static_cast<unsigned>(n));
-        const std::size_t runBytes = 12u * static_cast<std::size_t>(std::min(n, kPointsPerRead));
-        if (scratch_.size() < runBytes)
-            scratch_.resize(runBytes);
-        for (std::int32_t first = 0; first < n; first += kPointsPerRead) {
-            const std::int32_t run = std::min(n - first, kPointsPerRead);
-            if (!in.read(scratch_.data(), 12LL * run))
-                return false;
-            setPoints(scratch_.data(), static_cast<unsigned>(first), static_cast<unsigned>(run), points);
-        }
-        return true;
+        return readInRuns(in, static_cast<unsigned>(n), 12, scratch_, [&](const unsigned char* xyz, unsigned first, unsigned run) {
+            setPoints(xyz, first, run, points);
+        });
     }
     case kPolygons: {
         if (!in.readInt32(into.polygonCount) || !readInts(in, into.polygonCount, into.faceIds, scratch_))
@@ -521,23 +527,14 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
     case kVectors: {
         if (!in.readInt32(a) || !in.fits(a, 24))
             return false;
-        // As the points: a run of vectors at a time through the cache's buffer.
         into.vectors.setLength(static_cast<unsigned>(a));
-        const std::size_t runBytes = 24u * static_cast<std::size_t>(std::min(a, kVectorsPerRead));
-        if (scratch_.size() < runBytes)
-            scratch_.resize(runBytes);
-        for (std::int32_t first = 0; first < a; first += kVectorsPerRead) {
-            const std::int32_t run = std::min(a - first, kVectorsPerRead);
-            if (!in.read(scratch_.data(), 24LL * run))
-                return false;
-            const unsigned char* xyz = scratch_.data();
-            for (std::int32_t i = 0; i < run; ++i, xyz += 24) {
+        return readInRuns(in, static_cast<unsigned>(a), 24, scratch_, [&](const unsigned char* xyz, unsigned first, unsigned run) {
+            for (unsigned i = 0; i < run; ++i, xyz += 24) {
                 double v[3];
                 std::memcpy(v, xyz, sizeof v);
-                into.vectors[static_cast<unsigned>(first + i)] = MVector(v[0], v[1], v[2]);
+                into.vectors[first + i] = MVector(v[0], v[1], v[2]);
             }
-        }
-        return true;
+        });
     }
     default:
         return false;

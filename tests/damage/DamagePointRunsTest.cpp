@@ -1,7 +1,9 @@
-// Large damage frames: points and vectors are read back from the file a run at a time, so every
-// one of a frame far larger than one run must still come back in its place with its exact bits.
+// Large damage frames: points, vectors and vertex lists are read back from the file a run at a
+// time, so every entry of a frame far larger than one run must still come back in its place with
+// its exact bits.
 #include "DamageFixture.h"
 
+#include <maya/MIntArray.h>
 #include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
@@ -103,5 +105,13 @@ TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
                 first = i;
         }
         EXPECT_EQ(wrong, 0u) << "frame " << k << ": first point or vector off at " << first;
+        // The polygon's vertex list, read in runs as well, names every point in order.
+        const MIntArray& indices = player.held().vertexIndices;
+        ASSERT_EQ(indices.length(), counts[k]) << "frame " << k;
+        wrong = 0;
+        for (unsigned i = 0; i < counts[k]; ++i)
+            if (indices[i] != static_cast<int>(i) && wrong++ == 0)
+                first = i;
+        EXPECT_EQ(wrong, 0u) << "frame " << k << ": first vertex index off at " << first;
     }
 }

@@ -506,9 +506,10 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
             return false;
         MFloatPointArray& points = kind == kPoints ? into.points : into.referencePoints;
         points.setLength(static_cast<unsigned>(n));
-        return readInRuns(in, static_cast<unsigned>(n), 12, scratch_, [&](const unsigned char* xyz, unsigned first, unsigned run) {
-            setPoints(xyz, first, run, points);
-        });
+        return readInRuns(in, static_cast<unsigned>(n), 12, scratch_,
+                          [&](const unsigned char* xyz, unsigned first, unsigned run) {
+                              setPoints(xyz, first, run, points);
+                          });
     }
     case kPolygons: {
         if (!in.readInt32(into.polygonCount) || !readInts(in, into.polygonCount, into.faceIds, scratch_))
@@ -528,13 +529,14 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         if (!in.readInt32(a) || !in.fits(a, 24))
             return false;
         into.vectors.setLength(static_cast<unsigned>(a));
-        return readInRuns(in, static_cast<unsigned>(a), 24, scratch_, [&](const unsigned char* xyz, unsigned first, unsigned run) {
-            for (unsigned i = 0; i < run; ++i, xyz += 24) {
-                double v[3];
-                std::memcpy(v, xyz, sizeof v);
-                into.vectors[first + i] = MVector(v[0], v[1], v[2]);
-            }
-        });
+        return readInRuns(in, static_cast<unsigned>(a), 24, scratch_,
+                          [&](const unsigned char* xyz, unsigned first, unsigned run) {
+                              for (unsigned i = 0; i < run; ++i, xyz += 24) {
+                                  double v[3];
+                                  std::memcpy(v, xyz, sizeof v);
+                                  into.vectors[first + i] = MVector(v[0], v[1], v[2]);
+                              }
+                          });
     }
     default:
         return false;

@@ -10,10 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 using namespace DamageSection;
 
 namespace {
@@ -30,17 +26,6 @@ template <typename A, typename B> bool sameValues(const A& a, const B& b)
         return false;
     for (unsigned i = 0; i < a.length(); ++i)
         if (!(a[i] == b[i]))
-            return false;
-    return true;
-}
-
-// Exact per-coordinate equality: a NaN differs from everything, itself included.
-bool samePoints(const MFloatPointArray& a, const MFloatPointArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (!(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z))
             return false;
     return true;
 }
@@ -108,29 +93,6 @@ bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::
             values[first + i] = value;
         }
     });
-}
-
-// Sets count points of the array from `first` on to the 12-byte points at `xyz`, with w = 1. The
-// bits pass unchanged (NaN payloads, -0 and denormals included). Where the processor has 16-byte
-// vectors, each point is loaded whole with the next point's first four bytes, which are masked
-// away, so the last point, which has no successor in the buffer, is set on its own.
-void setPoints(const unsigned char* xyz, unsigned first, unsigned count, MFloatPointArray& points)
-{
-    unsigned i = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128 keepXyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const __m128 wOne = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
-    for (; i + 1 < count; ++i, xyz += 12) {
-        float p[4];
-        _mm_storeu_ps(p, _mm_or_ps(_mm_and_ps(_mm_loadu_ps(reinterpret_cast<const float*>(xyz)), keepXyz), wOne));
-        points[first + i] = MFloatPoint(p);
-    }
-#endif
-    for (; i < count; ++i, xyz += 12) {
-        float p[3];
-        std::memcpy(p, xyz, sizeof p);
-        points[first + i] = MFloatPoint(p[0], p[1], p[2], 1.0f);
-    }
 }
 
 void writeInts(RecordFile::Writer& out, const MIntArray& values, std::vector<unsigned char>& scratch)
@@ -221,8 +183,10 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
         return MS::kFailure;
     }
     Frame next;
-    fn.getPoints(next.points, MSpace::kObject);
-    const std::int32_t n = static_cast<std::int32_t>(next.points.length());
+    MFloatPointArray meshPoints;
+    fn.getPoints(meshPoints, MSpace::kObject);
+    next.points.assign(meshPoints);
+    const std::int32_t n = static_cast<std::int32_t>(meshPoints.length());
     const std::int32_t p = fn.numPolygons();
     const MString uvSet = fn.currentUVSetName();
     fn.getUVs(next.u, next.v, &uvSet);
@@ -235,7 +199,9 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
     // Exactly N reference points and P face ids and types go into the file, whatever came in.
     next.referencePoints.setLength(static_cast<unsigned>(n));
     for (std::int32_t i = 0; i < n; ++i)
-        next.referencePoints[i] = i < static_cast<std::int32_t>(referencePoints.length()) ? referencePoints[i] : next.points[i];
+        next.referencePoints.set(static_cast<unsigned>(i), i < static_cast<std::int32_t>(referencePoints.length())
+                                                               ? referencePoints[i]
+                                                               : meshPoints[i]);
     next.faceIds.setLength(static_cast<unsigned>(p));
     next.faceTypes.assign(static_cast<std::size_t>(p), 0);
     for (std::int32_t i = 0; i < p; ++i) {
@@ -253,8 +219,8 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
     const bool pointCountChanged = n != previous_.pointCount;
     std::array<bool, kCount> changed{};
     changed[kTranslation] = true;
-    changed[kPoints] = !samePoints(next.points, previous_.points);
-    changed[kRefPoints] = !samePoints(next.referencePoints, previous_.referencePoints);
+    changed[kPoints] = !next.points.sameAs(previous_.points);
+    changed[kRefPoints] = !next.referencePoints.sameAs(previous_.referencePoints);
     changed[kPolygons] = pointCountChanged || p != previous_.polygonCount ||
                          !sameValues(next.vertexCounts, previous_.vertexCounts) ||
                          !sameValues(next.vertexIndices, previous_.vertexIndices) ||
@@ -321,17 +287,9 @@ bool DamageCache::writeSections(std::FILE* file, DamageFrameHeader& header, cons
         header.positions[kind] = positions_[kind] = at;
         return true;
     };
-    auto writePoints = [&](const MFloatPointArray& points) {
-        const std::size_t bytes = 12u * points.length();
-        if (scratch_.size() < bytes)
-            scratch_.resize(bytes);
-        float* xyz = reinterpret_cast<float*>(scratch_.data());
-        for (unsigned i = 0; i < points.length(); ++i) {
-            xyz[3 * i] = points[i].x;
-            xyz[3 * i + 1] = points[i].y;
-            xyz[3 * i + 2] = points[i].z;
-        }
-        out.write(scratch_.data(), bytes);
+    auto writePoints = [&](const PackedPoints& points) {
+        if (points.bytes() > 0)
+            out.write(points.data(), points.bytes());
     };
     auto writeVectors = [&](const MVectorArray& vectors) {
         out.writeInt32(static_cast<std::int32_t>(vectors.length()));
@@ -504,12 +462,10 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         const std::int32_t n = into.pointCount;
         if (!in.fits(n, 12))
             return false;
-        MFloatPointArray& points = kind == kPoints ? into.points : into.referencePoints;
+        // Straight into the frame's list, which keeps the file's layout.
+        PackedPoints& points = kind == kPoints ? into.points : into.referencePoints;
         points.setLength(static_cast<unsigned>(n));
-        return readInRuns(in, static_cast<unsigned>(n), 12, scratch_,
-                          [&](const unsigned char* xyz, unsigned first, unsigned run) {
-                              setPoints(xyz, first, run, points);
-                          });
+        return n == 0 || in.read(points.data(), 12LL * n);
     }
     case kPolygons: {
         if (!in.readInt32(into.polygonCount) || !readInts(in, into.polygonCount, into.faceIds, scratch_))

@@ -10,6 +10,7 @@
 // remain, every index against the array it names, and a frame that fails leaves the held frame
 // as it was.
 #include "damage/DamageFrameHeader.h"
+#include "damage/PackedPoints.h"
 
 #include <maya/MFloatArray.h>
 #include <maya/MFloatPointArray.h>
@@ -36,7 +37,7 @@ public:
     struct Frame {
         MVector translation;
         std::int32_t pointCount = 0;
-        MFloatPointArray points, referencePoints;
+        PackedPoints points, referencePoints; // as the file holds them
         std::int32_t polygonCount = 0;
         MIntArray faceIds, vertexCounts, vertexIndices;
         std::vector<std::uint8_t> faceTypes;
@@ -106,7 +107,7 @@ private:
     // The last written copy of every section the change test compares.
     struct Previous {
         std::int32_t pointCount = 0;
-        MFloatPointArray points, referencePoints;
+        PackedPoints points, referencePoints;
         std::int32_t polygonCount = 0;
         MIntArray faceIds, vertexCounts, vertexIndices;
         std::vector<std::uint8_t> faceTypes;

@@ -27,8 +27,8 @@ void fromHeldFrame(const DamageCache& cache, bool borderFlag, bool withVectors, 
     const DamageCache::Frame& h = cache.held();
     const DamageFrameHeader* header = cache.currentHeader();
     b.vertexCount = h.pointCount;
-    b.points = h.points;
-    b.referencePoints = h.referencePoints;
+    h.points.copyTo(b.points);
+    h.referencePoints.copyTo(b.referencePoints);
     b.uValues = h.u;
     b.vValues = h.v;
     if (withVectors)

@@ -1,7 +1,8 @@
-// Large damage frames: points, vectors and vertex lists are read back from the file a run at a
-// time, so every entry of a frame far larger than one run must still come back in its place with
-// its exact bits.
+// Damage frame points as the cache holds them (three floats each) and as the mesh builder takes
+// them (the API's points): exact bits both ways, and large frames, whose vectors and vertex lists
+// are read a run at a time, come back whole.
 #include "DamageFixture.h"
+#include "damage/PackedPoints.h"
 
 #include <maya/MIntArray.h>
 #include <maya/MVector.h>
@@ -53,7 +54,7 @@ template <typename T> bool sameBits(T a, T b) { return std::memcmp(&a, &b, sizeo
 } // namespace
 
 // Frames of tens of thousands of points and as many vectors (as a Slab's point normals) between
-// frames of three and four, so that runs start and end at many places of the held arrays; played
+// frames of three and four, so that runs start and end at many places of the held lists; played
 // in order, backwards and skipping.
 TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
 {
@@ -113,5 +114,32 @@ TEST(DamagePlayback, LargeFramesComeBackBitForBitAcrossReadRuns)
             if (indices[i] != static_cast<int>(i) && wrong++ == 0)
                 first = i;
         EXPECT_EQ(wrong, 0u) << "frame " << k << ": first vertex index off at " << first;
+    }
+}
+
+// The builder's array is reused from frame to frame: widening into it sets every point's x, y and z
+// bit for bit and w to 1 whatever the array held, at lengths that grow and shrink, the last point
+// and single points included.
+TEST(DamagePackedPoints, CopyToSetsEveryBitAndW)
+{
+    MFloatPointArray out;
+    for (unsigned n : {9u, 1u, 40u, 2u, 0u, 17u}) {
+        // What a longer or earlier frame left: other coordinates and a w that is not 1.
+        out.setLength(n + 5);
+        for (unsigned i = 0; i < out.length(); ++i)
+            out[i] = MFloatPoint(-7.0f, -7.0f, -7.0f, 7.0f);
+        PackedPoints packed;
+        packed.setLength(n);
+        for (unsigned i = 0; i < 3 * n; ++i)
+            packed.data()[i] = coordinate(static_cast<int>(n), i / 3, static_cast<int>(i % 3), false);
+        packed.copyTo(out);
+        ASSERT_EQ(out.length(), n);
+        for (unsigned i = 0; i < n; ++i) {
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_TRUE(sameBits(out[i][static_cast<unsigned>(axis)],
+                                     coordinate(static_cast<int>(n), i, axis, false)))
+                    << n << " points: point " << i << " axis " << axis;
+            EXPECT_TRUE(sameBits(out[i].w, 1.0f)) << n << " points: point " << i;
+        }
     }
 }

@@ -1,11 +1,13 @@
-// Damage frames of a 100,000-face mesh whose points move every frame: frames recorded and played
-// per second through the frame cache, each beside a raw fwrite / fread of the same bytes timed in
-// the same run (a played frame and its fread in turns, so that neither always finds the bytes warm).
+// Damage frames of a 100,000-face mesh whose points (and, in a second case, per-point vectors) move
+// every frame: frames recorded and played per second through the frame cache, each beside a raw
+// fwrite / fread of the same bytes timed in the same run (a played frame and its fread in turns,
+// so that neither always finds the bytes warm).
 #include "DamageGrid.h"
 #include "InTurns.h"
 #include "damage/DamageCache.h"
 
 #include <maya/MFnMesh.h>
+#include <maya/MFloatPointArray.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MVector.h>
 #include <maya/MVectorArray.h>
@@ -135,6 +137,8 @@ struct Recording {
 
 // Arg 0: frames whose points move; 1: frames whose points and per-point vectors move. The anchor
 // reads the same moved sections: the points, then the translation with the vectors after it.
+// play_ratio times loading the frame; play_taken_ratio adds taking its points into an API array,
+// the first thing the node's mesh builder does with a played frame.
 void BM_PlayFrame(benchmark::State& st)
 {
     const bool vectors = st.range(0) == 1;
@@ -142,11 +146,13 @@ void BM_PlayFrame(benchmark::State& st)
     const std::size_t pointBytes = std::size_t(12) * grid().rest.length();
     const std::size_t tailBytes = 24 + (vectors ? 4 + std::size_t(24) * grid().rest.length() : 0);
     std::vector<char> raw(pointBytes + tailBytes);
-    double oursTotal = 0, rawTotal = 0;
+    // The frame's points as the mesh builder takes them, into an array kept from frame to frame.
+    MFloatPointArray taken;
+    double oursTotal = 0, rawTotal = 0, takenTotal = 0;
     int frame = 0;
     for (auto _ : st) {
         const int k = frame % (2 * kShapes);
-        double oursTime = 0, rawTime = 0;
+        double oursTime = 0, rawTime = 0, takenTime = 0;
         // The points section to read raw is the one frame k holds; its header was loaded above.
         const std::int64_t pointsAt = r.player.header(k)->positions[DamageSection::kPoints];
         const std::int64_t translationAt = r.player.header(k)->positions[DamageSection::kTranslation];
@@ -158,7 +164,10 @@ void BM_PlayFrame(benchmark::State& st)
             frame,
             [&] {
                 r.player.loadFrame(r.file.get(), k);
-                return r.player.held().points.length();
+                const auto begin = Clock::now();
+                r.player.held().points.copyTo(taken);
+                takenTime = std::chrono::duration<double>(Clock::now() - begin).count();
+                return taken.length();
             },
             [&] {
                 std::fseek(r.file.get(), long(pointsAt), SEEK_SET);
@@ -167,14 +176,17 @@ void BM_PlayFrame(benchmark::State& st)
                 return got + std::fread(raw.data() + pointBytes, 1, tailBytes, r.file.get());
             },
             oursTime, rawTime);
-        oursTotal += oursTime;
+        oursTotal += oursTime - takenTime;
+        takenTotal += takenTime;
         rawTotal += rawTime;
-        st.SetIterationTime(oursTime);
+        st.SetIterationTime(oursTime - takenTime);
         ++frame;
     }
     st.SetItemsProcessed(st.iterations());
     st.counters["fread_us"] = benchmark::Counter(rawTotal * 1e6, benchmark::Counter::kAvgIterations);
     st.counters["play_ratio"] = rawTotal > 0 ? oursTotal / rawTotal : 0.0;
+    // With the points taken as the API's points, as a played node's mesh builder does next.
+    st.counters["play_taken_ratio"] = rawTotal > 0 ? (oursTotal + takenTotal) / rawTotal : 0.0;
     st.SetLabel(vectors ? "frames of 100,000 moving faces with point vectors (items/s = frames/s)"
                         : "frames of 100,000 moving faces (items/s = frames/s)");
 }

@@ -137,8 +137,8 @@ struct Recording {
 
 // Arg 0: frames whose points move; 1: frames whose points and per-point vectors move. The anchor
 // reads the same moved sections: the points, then the translation with the vectors after it.
-// play_ratio times loading the frame; play_taken_ratio adds taking its points into an API array,
-// the first thing the node's mesh builder does with a played frame.
+// play_ratio times loading the frame; play_taken_ratio adds taking its points (and vectors) into
+// API arrays, the first thing the node's mesh builder does with a played frame.
 void BM_PlayFrame(benchmark::State& st)
 {
     const bool vectors = st.range(0) == 1;
@@ -146,8 +146,10 @@ void BM_PlayFrame(benchmark::State& st)
     const std::size_t pointBytes = std::size_t(12) * grid().rest.length();
     const std::size_t tailBytes = 24 + (vectors ? 4 + std::size_t(24) * grid().rest.length() : 0);
     std::vector<char> raw(pointBytes + tailBytes);
-    // The frame's points as the mesh builder takes them, into an array kept from frame to frame.
+    // The frame's points (and vectors) as the mesh builder takes them, into arrays kept from frame
+    // to frame.
     MFloatPointArray taken;
+    MVectorArray takenVectors;
     double oursTotal = 0, rawTotal = 0, takenTotal = 0;
     int frame = 0;
     for (auto _ : st) {
@@ -166,6 +168,8 @@ void BM_PlayFrame(benchmark::State& st)
                 r.player.loadFrame(r.file.get(), k);
                 const auto begin = Clock::now();
                 r.player.held().points.copyTo(taken);
+                if (vectors)
+                    r.player.held().vectors.copyTo(takenVectors);
                 takenTime = std::chrono::duration<double>(Clock::now() - begin).count();
                 return taken.length();
             },
@@ -185,7 +189,7 @@ void BM_PlayFrame(benchmark::State& st)
     st.SetItemsProcessed(st.iterations());
     st.counters["fread_us"] = benchmark::Counter(rawTotal * 1e6, benchmark::Counter::kAvgIterations);
     st.counters["play_ratio"] = rawTotal > 0 ? oursTotal / rawTotal : 0.0;
-    // With the points taken as the API's points, as a played node's mesh builder does next.
+    // With the points (and vectors) taken into API arrays, as a played node's mesh builder does next.
     st.counters["play_taken_ratio"] = rawTotal > 0 ? (oursTotal + takenTotal) / rawTotal : 0.0;
     st.SetLabel(vectors ? "frames of 100,000 moving faces with point vectors (items/s = frames/s)"
                         : "frames of 100,000 moving faces (items/s = frames/s)");

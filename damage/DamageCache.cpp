@@ -30,16 +30,6 @@ template <typename A, typename B> bool sameValues(const A& a, const B& b)
     return true;
 }
 
-bool sameVectors(const MVectorArray& a, const MVectorArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (!(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z))
-            return false;
-    return true;
-}
-
 // The API arrays hand out their elements only through get() and operator[]: the four-byte values
 // pass through a buffer of the cache's own on their way to and from the file.
 template <typename Array, typename Value>
@@ -195,7 +185,7 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
     next.pointCount = n;
     next.polygonCount = p;
     next.translation = translation;
-    next.vectors = vectors;
+    next.vectors.assign(vectors);
     // Exactly N reference points and P face ids and types go into the file, whatever came in.
     next.referencePoints.setLength(static_cast<unsigned>(n));
     for (std::int32_t i = 0; i < n; ++i)
@@ -229,7 +219,7 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
     changed[kAssignedUVs] = pointCountChanged ||
                             static_cast<std::int32_t>(next.uvCounts.length()) != previous_.assignedUVCount ||
                             !sameValues(next.uvCounts, previous_.uvCounts) || !sameValues(next.uvIds, previous_.uvIds);
-    changed[kVectors] = !sameVectors(next.vectors, previous_.vectors);
+    changed[kVectors] = !next.vectors.sameAs(previous_.vectors);
 
     const std::array<std::int64_t, kCount> positionsBefore = positions_;
     const Frame heldBefore = std::move(held_);
@@ -291,12 +281,10 @@ bool DamageCache::writeSections(std::FILE* file, DamageFrameHeader& header, cons
         if (points.bytes() > 0)
             out.write(points.data(), points.bytes());
     };
-    auto writeVectors = [&](const MVectorArray& vectors) {
+    auto writeVectors = [&](const PackedVectors& vectors) {
         out.writeInt32(static_cast<std::int32_t>(vectors.length()));
-        for (unsigned i = 0; i < vectors.length(); ++i) {
-            const double xyz[3] = {vectors[i].x, vectors[i].y, vectors[i].z};
-            out.write(xyz, sizeof xyz);
-        }
+        if (vectors.bytes() > 0)
+            out.write(vectors.data(), vectors.bytes());
     };
     if (begin(kPoints))
         writePoints(held_.points);
@@ -485,14 +473,7 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         if (!in.readInt32(a) || !in.fits(a, 24))
             return false;
         into.vectors.setLength(static_cast<unsigned>(a));
-        return readInRuns(in, static_cast<unsigned>(a), 24, scratch_,
-                          [&](const unsigned char* xyz, unsigned first, unsigned run) {
-                              for (unsigned i = 0; i < run; ++i, xyz += 24) {
-                                  double v[3];
-                                  std::memcpy(v, xyz, sizeof v);
-                                  into.vectors[first + i] = MVector(v[0], v[1], v[2]);
-                              }
-                          });
+        return a == 0 || in.read(into.vectors.data(), 24LL * a);
     }
     default:
         return false;

@@ -10,7 +10,7 @@
 // remain, every index against the array it names, and a frame that fails leaves the held frame
 // as it was.
 #include "damage/DamageFrameHeader.h"
-#include "damage/PackedPoints.h"
+#include "damage/PackedTriples.h"
 
 #include <maya/MFloatArray.h>
 #include <maya/MFloatPointArray.h>
@@ -43,7 +43,7 @@ public:
         std::vector<std::uint8_t> faceTypes;
         MFloatArray u, v;
         MIntArray uvCounts, uvIds;
-        MVectorArray vectors;
+        PackedVectors vectors; // as the file holds them
 
         // Appends the points of the `count` vertex indices from `start`, skipping any index
         // outside the lists.
@@ -115,7 +115,7 @@ private:
         MFloatArray u, v;
         std::int32_t assignedUVCount = 0;
         MIntArray uvCounts, uvIds;
-        MVectorArray vectors;
+        PackedVectors vectors;
     };
 
     bool writeSections(std::FILE* file, DamageFrameHeader& header, const std::array<bool, DamageSection::kCount>& changed);

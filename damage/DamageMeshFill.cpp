@@ -32,7 +32,7 @@ void fromHeldFrame(const DamageCache& cache, bool borderFlag, bool withVectors, 
     b.uValues = h.u;
     b.vValues = h.v;
     if (withVectors)
-        b.vectors = h.vectors;
+        h.vectors.copyTo(b.vectors);
     emptyFaceLists(b);
     if (ids)
         ids->clear();

@@ -1,8 +1,8 @@
-// Damage frame points as the cache holds them (three floats each) and as the mesh builder takes
-// them (the API's points): exact bits both ways, and large frames, whose vectors and vertex lists
-// are read a run at a time, come back whole.
+// Damage frame points and vectors as the cache holds them (x, y and z each) and as the mesh builder
+// takes them (the API's arrays): exact bits both ways, and large frames, whose vertex lists are
+// read a run at a time, come back whole.
 #include "DamageFixture.h"
-#include "damage/PackedPoints.h"
+#include "damage/PackedTriples.h"
 
 #include <maya/MIntArray.h>
 #include <maya/MVector.h>

@@ -1,17 +1,10 @@
-#include "damage/PackedPoints.h"
+#include "damage/PackedTriples.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
 
-void PackedPoints::assign(const MFloatPointArray& points)
-{
-    setLength(points.length());
-    for (unsigned i = 0; i < points.length(); ++i)
-        set(i, points[i]);
-}
-
-void PackedPoints::copyTo(MFloatPointArray& out) const
+template <> void PackedPoints::copyTo(MFloatPointArray& out) const
 {
     const unsigned n = length();
     out.setLength(n);
@@ -19,7 +12,7 @@ void PackedPoints::copyTo(MFloatPointArray& out) const
     unsigned i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     // Each point is loaded whole with the next point's x, which the mask drops for w = 1; the last
-    // point has no successor to load with and is set on its own below. One 16-byte store a point.
+    // point has no successor to load with and is set on its own below.
     const __m128 keepXyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     const __m128 wOne = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
     for (; i + 1 < n; ++i, xyz += 3) {
@@ -30,21 +23,4 @@ void PackedPoints::copyTo(MFloatPointArray& out) const
 #endif
     for (; i < n; ++i, xyz += 3)
         out[i] = MFloatPoint(xyz[0], xyz[1], xyz[2], 1.0f);
-}
-
-bool PackedPoints::sameAs(const PackedPoints& other) const
-{
-    if (xyz_.size() != other.xyz_.size())
-        return false;
-    for (std::size_t i = 0; i < xyz_.size(); ++i)
-        if (!(xyz_[i] == other.xyz_[i]))
-            return false;
-    return true;
-}
-
-PackedPoints::operator MFloatPointArray() const
-{
-    MFloatPointArray out;
-    copyTo(out);
-    return out;
 }

@@ -30,27 +30,6 @@ template <typename A, typename B> bool sameValues(const A& a, const B& b)
     return true;
 }
 
-// Exact per-coordinate equality: a NaN differs from everything, itself included.
-bool samePoints(const MFloatPointArray& a, const MFloatPointArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (!(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z))
-            return false;
-    return true;
-}
-
-bool sameVectors(const MVectorArray& a, const MVectorArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (!(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z))
-            return false;
-    return true;
-}
-
 // The API arrays hand out their elements only through get() and operator[]: the four-byte values
 // pass through a buffer of the cache's own on their way to and from the file.
 template <typename Array, typename Value>
@@ -65,6 +44,30 @@ void writeValues(RecordFile::Writer& out, const Array& values, std::vector<unsig
     out.write(scratch.data(), bytes);
 }
 
+// Bytes read per call while playing: 192 KiB stay in a core's second-level cache beside the part
+// of the array they are set into, and the calls are few enough to cost little.
+constexpr std::size_t kRunBytes = 192 * 1024;
+
+// Reads count entries of entryBytes each through the buffer a run at a time, handing each run to
+// set(bytes, first, entries) before the next is read. The caller has checked that they fit in what
+// is left of the file (and only then sized the array they go to).
+template <typename Set>
+bool readInRuns(RecordFile::Reader& in, unsigned count, std::size_t entryBytes, std::vector<unsigned char>& scratch,
+                Set&& set)
+{
+    const unsigned perRun = static_cast<unsigned>(kRunBytes / entryBytes);
+    const std::size_t bufferBytes = entryBytes * std::min(count, perRun);
+    if (scratch.size() < bufferBytes)
+        scratch.resize(bufferBytes);
+    for (unsigned first = 0; first < count; first += perRun) {
+        const unsigned run = std::min(count - first, perRun);
+        if (!in.read(scratch.data(), static_cast<std::int64_t>(entryBytes * run)))
+            return false;
+        set(static_cast<const unsigned char*>(scratch.data()), first, run);
+    }
+    return true;
+}
+
 template <typename Array, typename Value>
 bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::vector<unsigned char>& scratch)
 {
@@ -73,16 +76,13 @@ bool readValues(RecordFile::Reader& in, std::int32_t count, Array& values, std::
         return false;
     const unsigned n = static_cast<unsigned>(count);
     values.setLength(n);
-    if (n == 0)
-        return true;
-    if (scratch.size() < 4u * n)
-        scratch.resize(4u * n);
-    if (!in.read(scratch.data(), 4LL * count))
-        return false;
-    const Value* read = reinterpret_cast<const Value*>(scratch.data());
-    for (unsigned i = 0; i < n; ++i)
-        values[i] = read[i];
-    return true;
+    return readInRuns(in, n, 4, scratch, [&](const unsigned char* bytes, unsigned first, unsigned run) {
+        for (unsigned i = 0; i < run; ++i, bytes += 4) {
+            Value value;
+            std::memcpy(&value, bytes, 4);
+            values[first + i] = value;
+        }
+    });
 }
 
 void writeInts(RecordFile::Writer& out, const MIntArray& values, std::vector<unsigned char>& scratch)
@@ -173,8 +173,10 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
         return MS::kFailure;
     }
     Frame next;
-    fn.getPoints(next.points, MSpace::kObject);
-    const std::int32_t n = static_cast<std::int32_t>(next.points.length());
+    MFloatPointArray meshPoints;
+    fn.getPoints(meshPoints, MSpace::kObject);
+    next.points.assign(meshPoints);
+    const std::int32_t n = static_cast<std::int32_t>(meshPoints.length());
     const std::int32_t p = fn.numPolygons();
     const MString uvSet = fn.currentUVSetName();
     fn.getUVs(next.u, next.v, &uvSet);
@@ -183,11 +185,13 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
     next.pointCount = n;
     next.polygonCount = p;
     next.translation = translation;
-    next.vectors = vectors;
+    next.vectors.assign(vectors);
     // Exactly N reference points and P face ids and types go into the file, whatever came in.
     next.referencePoints.setLength(static_cast<unsigned>(n));
     for (std::int32_t i = 0; i < n; ++i)
-        next.referencePoints[i] = i < static_cast<std::int32_t>(referencePoints.length()) ? referencePoints[i] : next.points[i];
+        next.referencePoints.set(static_cast<unsigned>(i), i < static_cast<std::int32_t>(referencePoints.length())
+                                                               ? referencePoints[i]
+                                                               : meshPoints[i]);
     next.faceIds.setLength(static_cast<unsigned>(p));
     next.faceTypes.assign(static_cast<std::size_t>(p), 0);
     for (std::int32_t i = 0; i < p; ++i) {
@@ -205,8 +209,8 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
     const bool pointCountChanged = n != previous_.pointCount;
     std::array<bool, kCount> changed{};
     changed[kTranslation] = true;
-    changed[kPoints] = !samePoints(next.points, previous_.points);
-    changed[kRefPoints] = !samePoints(next.referencePoints, previous_.referencePoints);
+    changed[kPoints] = !next.points.sameAs(previous_.points);
+    changed[kRefPoints] = !next.referencePoints.sameAs(previous_.referencePoints);
     changed[kPolygons] = pointCountChanged || p != previous_.polygonCount ||
                          !sameValues(next.vertexCounts, previous_.vertexCounts) ||
                          !sameValues(next.vertexIndices, previous_.vertexIndices) ||
@@ -215,7 +219,7 @@ MStatus DamageCache::appendFrame(const MObject& mesh, std::int16_t bakeValue, co
     changed[kAssignedUVs] = pointCountChanged ||
                             static_cast<std::int32_t>(next.uvCounts.length()) != previous_.assignedUVCount ||
                             !sameValues(next.uvCounts, previous_.uvCounts) || !sameValues(next.uvIds, previous_.uvIds);
-    changed[kVectors] = !sameVectors(next.vectors, previous_.vectors);
+    changed[kVectors] = !next.vectors.sameAs(previous_.vectors);
 
     const std::array<std::int64_t, kCount> positionsBefore = positions_;
     const Frame heldBefore = std::move(held_);
@@ -273,24 +277,14 @@ bool DamageCache::writeSections(std::FILE* file, DamageFrameHeader& header, cons
         header.positions[kind] = positions_[kind] = at;
         return true;
     };
-    auto writePoints = [&](const MFloatPointArray& points) {
-        const std::size_t bytes = 12u * points.length();
-        if (scratch_.size() < bytes)
-            scratch_.resize(bytes);
-        float* xyz = reinterpret_cast<float*>(scratch_.data());
-        for (unsigned i = 0; i < points.length(); ++i) {
-            xyz[3 * i] = points[i].x;
-            xyz[3 * i + 1] = points[i].y;
-            xyz[3 * i + 2] = points[i].z;
-        }
-        out.write(scratch_.data(), bytes);
+    auto writePoints = [&](const PackedPoints& points) {
+        if (points.bytes() > 0)
+            out.write(points.data(), points.bytes());
     };
-    auto writeVectors = [&](const MVectorArray& vectors) {
+    auto writeVectors = [&](const PackedVectors& vectors) {
         out.writeInt32(static_cast<std::int32_t>(vectors.length()));
-        for (unsigned i = 0; i < vectors.length(); ++i) {
-            const double xyz[3] = {vectors[i].x, vectors[i].y, vectors[i].z};
-            out.write(xyz, sizeof xyz);
-        }
+        if (vectors.bytes() > 0)
+            out.write(vectors.data(), vectors.bytes());
     };
     if (begin(kPoints))
         writePoints(held_.points);
@@ -456,20 +450,10 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         const std::int32_t n = into.pointCount;
         if (!in.fits(n, 12))
             return false;
-        // The 12-byte file points are read into the cache's buffer, then set one by one.
-        MFloatPointArray& points = kind == kPoints ? into.points : into.referencePoints;
+        // Straight into the frame's list, which keeps the file's layout.
+        PackedPoints& points = kind == kPoints ? into.points : into.referencePoints;
         points.setLength(static_cast<unsigned>(n));
-        if (n == 0)
-            return true;
-        const std::size_t bytes = 12u * static_cast<std::size_t>(n);
-        if (scratch_.size() < bytes)
-            scratch_.resize(bytes);
-        if (!in.read(scratch_.data(), 12LL * n))
-            return false;
-        const float* xyz = reinterpret_cast<const float*>(scratch_.data());
-        for (std::int32_t i = 0; i < n; ++i, xyz += 3)
-            points[static_cast<unsigned>(i)] = MFloatPoint(xyz[0], xyz[1], xyz[2], 1.0f);
-        return true;
+        return n == 0 || in.read(points.data(), 12LL * n);
     }
     case kPolygons: {
         if (!in.readInt32(into.polygonCount) || !readInts(in, into.polygonCount, into.faceIds, scratch_))
@@ -489,13 +473,7 @@ bool DamageCache::readSection(RecordFile::Reader& in, Kind kind, std::int64_t po
         if (!in.readInt32(a) || !in.fits(a, 24))
             return false;
         into.vectors.setLength(static_cast<unsigned>(a));
-        for (std::int32_t i = 0; i < a; ++i) {
-            double xyz[3];
-            if (!in.read(xyz, sizeof xyz))
-                return false;
-            into.vectors[i] = MVector(xyz[0], xyz[1], xyz[2]);
-        }
-        return true;
+        return a == 0 || in.read(into.vectors.data(), 24LL * a);
     }
     default:
         return false;

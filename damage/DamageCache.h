@@ -10,6 +10,7 @@
 // remain, every index against the array it names, and a frame that fails leaves the held frame
 // as it was.
 #include "damage/DamageFrameHeader.h"
+#include "damage/PackedTriples.h"
 
 #include <maya/MFloatArray.h>
 #include <maya/MFloatPointArray.h>
@@ -36,13 +37,13 @@ public:
     struct Frame {
         MVector translation;
         std::int32_t pointCount = 0;
-        MFloatPointArray points, referencePoints;
+        PackedPoints points, referencePoints; // as the file holds them
         std::int32_t polygonCount = 0;
         MIntArray faceIds, vertexCounts, vertexIndices;
         std::vector<std::uint8_t> faceTypes;
         MFloatArray u, v;
         MIntArray uvCounts, uvIds;
-        MVectorArray vectors;
+        PackedVectors vectors; // as the file holds them
 
         // Appends the points of the `count` vertex indices from `start`, skipping any index
         // outside the lists.
@@ -106,7 +107,7 @@ private:
     // The last written copy of every section the change test compares.
     struct Previous {
         std::int32_t pointCount = 0;
-        MFloatPointArray points, referencePoints;
+        PackedPoints points, referencePoints;
         std::int32_t polygonCount = 0;
         MIntArray faceIds, vertexCounts, vertexIndices;
         std::vector<std::uint8_t> faceTypes;
@@ -114,7 +115,7 @@ private:
         MFloatArray u, v;
         std::int32_t assignedUVCount = 0;
         MIntArray uvCounts, uvIds;
-        MVectorArray vectors;
+        PackedVectors vectors;
     };
 
     bool writeSections(std::FILE* file, DamageFrameHeader& header, const std::array<bool, DamageSection::kCount>& changed);

@@ -27,12 +27,12 @@ void fromHeldFrame(const DamageCache& cache, bool borderFlag, bool withVectors, 
     const DamageCache::Frame& h = cache.held();
     const DamageFrameHeader* header = cache.currentHeader();
     b.vertexCount = h.pointCount;
-    b.points = h.points;
-    b.referencePoints = h.referencePoints;
+    h.points.copyTo(b.points);
+    h.referencePoints.copyTo(b.referencePoints);
     b.uValues = h.u;
     b.vValues = h.v;
     if (withVectors)
-        b.vectors = h.vectors;
+        h.vectors.copyTo(b.vectors);
     emptyFaceLists(b);
     if (ids)
         ids->clear();

@@ -33,10 +33,15 @@ btConvexHullShape* hullFromPoints(ZqBulletBodyStore& store, const Zq::Array<Zq::
     btShapeHull reduced(&cloud);
     if (!reduced.buildHull(cloud.getMargin()))
         return nullptr;
-    auto* hull = store.make<btConvexHullShape>();
     const btVector3* vertices = reduced.getVertexPointer();
-    for (int i = 0; i < reduced.numVertices(); ++i)
-        hull->addPoint(vertices[i], false);
+    const int n = reduced.numVertices();
+    if (n == 0)
+        return store.make<btConvexHullShape>();
+    // Sized once: added point by point, the array doubles and may leave half of itself unused,
+    // on every piece. The vertices are then copied whole (the shape's constructor keeps only
+    // x, y and z), as adding them would.
+    auto* hull = store.make<btConvexHullShape>(vertices[0].m_floats, n, static_cast<int>(sizeof(btVector3)));
+    std::copy(vertices, vertices + n, hull->getUnscaledPoints());
     hull->recalcLocalAabb();
     return hull;
 }

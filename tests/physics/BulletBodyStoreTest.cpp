@@ -157,4 +157,33 @@ TEST(BulletBodyStore, DestroysThroughABaseAndUsesTheMemoryAgain)
     store.destroy(large);
 }
 
+// The store keeps what the address sanitizer catches on the heap: a body read after it was
+// destroyed, or read past its end.
+TEST(BulletBodyStore, SanitizerSeesDestroyedObjects)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ZqBulletBodyStore store;
+    auto* shape = store.make<btBoxShape>(btVector3(1, 1, 1));
+    const btVector3 kept = shape->getHalfExtentsWithMargin();
+    EXPECT_FLOAT_EQ(kept.x(), 1.0f);
+    store.destroy(shape);
+    EXPECT_DEATH(
+        {
+            volatile const unsigned char* bytes = reinterpret_cast<const unsigned char*>(shape);
+            (void)bytes[8];
+        },
+        "use-after-poison");
+    auto* next = store.make<btBoxShape>(btVector3(1, 1, 1));
+    EXPECT_DEATH(
+        {
+            volatile const unsigned char* bytes = reinterpret_cast<const unsigned char*>(next);
+            (void)bytes[sizeof(btBoxShape) + 8];
+        },
+        "use-after-poison");
+    store.destroy(next);
+#else
+    GTEST_SKIP() << "a build without the address sanitizer";
+#endif
+}
+
 } // namespace

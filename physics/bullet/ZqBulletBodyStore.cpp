@@ -25,10 +25,15 @@ ZqBulletBodyStore::~ZqBulletBodyStore()
         ASAN_UNPOISON_MEMORY_REGION(block.memory.get(), block.size);
 }
 
+std::vector<ZqBulletBodyStore::FreeList>::iterator ZqBulletBodyStore::freeList(std::size_t slotSize)
+{
+    return std::find_if(free_.begin(), free_.end(), [&](const FreeList& l) { return l.slotSize == slotSize; });
+}
+
 void* ZqBulletBodyStore::allocate(std::size_t size)
 {
     const std::size_t slotSize = sizeof(Header) + roundUp(std::max<std::size_t>(size, 1), kAlignment);
-    auto list = std::find_if(free_.begin(), free_.end(), [&](const FreeList& l) { return l.slotSize == slotSize; });
+    auto list = freeList(slotSize);
     Header* header = nullptr;
     if (list != free_.end() && list->head) {
         header = list->head;
@@ -63,7 +68,7 @@ void ZqBulletBodyStore::release(void* memory)
     Header* header = static_cast<Header*>(memory) - 1;
     ASAN_UNPOISON_MEMORY_REGION(header, sizeof(Header));
     const std::size_t slotSize = header->slotSize;
-    auto list = std::find_if(free_.begin(), free_.end(), [&](const FreeList& l) { return l.slotSize == slotSize; });
+    auto list = freeList(slotSize);
     if (list == free_.end())
         list = free_.insert(free_.end(), FreeList{slotSize, nullptr, nullptr});
     header->nextFree = nullptr;

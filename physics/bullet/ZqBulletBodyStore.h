@@ -89,6 +89,8 @@ private:
 
     void* allocate(std::size_t size);
     void release(void* memory);
+    // The list of free slots of this size, or the end.
+    std::vector<FreeList>::iterator freeList(std::size_t slotSize);
 
     std::vector<Block> blocks_;
     std::size_t reserved_ = 0;

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-// The shapes are shared (Bullet does not change them while stepping), everything else is copied.
+// The shapes are shared (Bullet does not change them while stepping), everything else is copied:
+// a copy goes before the world it copies drops its bodies.
 struct WorldCopy
 {
     btDefaultCollisionConfiguration configuration;

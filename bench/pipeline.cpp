@@ -14,8 +14,10 @@
 //         on the same number of curves made beforehand).
 // The other stages (the slab break, the DebrisSolver hand-over, the recording DebrisEmit) have
 // no anchor and are reported per frame and per thousand pieces, so that the two sizes show how
-// each grows. peak_rss_MB is the process's peak resident memory over the run of one size (the
-// peak is cleared at its start).
+// each grows. peak_rss_MB is the process's peak resident memory over the run of one size up to
+// the end of keying (the peak is cleared at its start; the keying anchor is left out), and
+// sim_manifolds / sim_touching count the solver world's contact manifolds at the last recorded
+// frame, all and those holding a contact.
 #include "InTurns.h"
 #include "KeyAppendAnchor.h"
 #include "PluginOnce.h"
@@ -281,6 +283,15 @@ void BM_Pipeline(benchmark::State& state)
         if (timedFrames == 0)
             throw std::runtime_error("no piece reached the solver");
         const double rssRecorded = residentMB("VmRSS:");
+        // Bullet keeps a contact manifold for every pair of overlapping bounds, touching or not:
+        // at scale they are much of the solver's memory.
+        int manifolds = 0, touching = 0;
+        if (btDiscreteDynamicsWorld* world = scene.solverWorld()) {
+            btDispatcher* d = world->getDispatcher();
+            manifolds = d->getNumManifolds();
+            for (int i = 0; i < manifolds; ++i)
+                touching += d->getManifoldByIndexInternal(i)->getNumContacts() > 0;
+        }
         raw.reset();
         run("quarbhook -bake plate 0");
         run("currentTime 1");
@@ -323,6 +334,8 @@ void BM_Pipeline(benchmark::State& state)
         run("quarbhook -keydebris");
         const double keySeconds = secondsSince(begin);
         const double rssKeyed = residentMB("VmRSS:");
+        // The effect's peak: the anchor below makes curves of its own.
+        const double peakResident = residentMB("VmHWM:");
         const int keyedPieces = std::stoi(melString("size(`ls -type transform \"Primary*\"`) - size(`ls -type transform \"PrimaryGroup*\"`);"));
         const double appendAnchor = keyAppendSeconds(7 * keyedPieces, kFrames);
 
@@ -354,7 +367,9 @@ void BM_Pipeline(benchmark::State& state)
         state.counters["pipeline_play_ratio"] = freadSeconds > 0 ? playSeconds / freadSeconds : 0.0;
         state.counters["pipeline_key_ratio"] = keySeconds > 0 ? appendAnchor / keySeconds : 0.0;
         state.counters["frame_bytes"] = static_cast<double>(frameBytes);
-        state.counters["peak_rss_MB"] = residentMB("VmHWM:");
+        state.counters["sim_manifolds"] = manifolds;
+        state.counters["sim_touching"] = touching;
+        state.counters["peak_rss_MB"] = peakResident;
         state.counters["rss_start_MB"] = rssStart;
         state.counters["rss_recorded_MB"] = rssRecorded;
         state.counters["rss_played_MB"] = rssPlayed;

@@ -223,8 +223,9 @@ void BM_RigidSolverFrame(benchmark::State& state)
         if (frame > kFramesPerDrop) {
             state.PauseTiming();
             frame = 1;
-            benchmark::DoNotOptimize(solverScene.frame(frame));
+            // The copy shares the shapes the solver is about to drop: it goes first.
             raw.reset();
+            benchmark::DoNotOptimize(solverScene.frame(frame));
             raw = std::make_unique<WorldCopy>(SolverScene::world(), kFrame, kMaxSubSteps, kSubStep);
             ++frame;
             state.ResumeTiming();

@@ -36,6 +36,11 @@ bool ZqBulletActor::bindScene(ZqScene* target)
     return scene != nullptr && scene->world() != nullptr;
 }
 
+ZqBulletBodyStore& ZqBulletActor::store() const
+{
+    return scene->bodyStore();
+}
+
 void ZqBulletActor::createBody(btCollisionShape* newShape, const Zq::ZqMatrix<float>& frame, float newMass)
 {
     shape = newShape;
@@ -50,9 +55,9 @@ void ZqBulletActor::createBody(btCollisionShape* newShape, const Zq::ZqMatrix<fl
     if (mass != 0.0f)
         shape->calculateLocalInertia(mass, inertia);
 
-    auto* motionState = new btDefaultMotionState(btTransform::getIdentity(), btTransform::getIdentity());
+    auto* motionState = store().make<btDefaultMotionState>(btTransform::getIdentity(), btTransform::getIdentity());
     btRigidBody::btRigidBodyConstructionInfo info(mass, motionState, shape, inertia);
-    body = new btRigidBody(info);
+    body = store().make<btRigidBody>(info);
     scene->world()->addRigidBody(body);
 }
 
@@ -291,10 +296,10 @@ void ZqBulletActor::release()
         // A scene released before its bodies has already dropped them from its world.
         if (btDiscreteDynamicsWorld* world = scene->world())
             world->removeRigidBody(body);
-        delete body->getMotionState();
-        delete body;
+        store().destroy(body->getMotionState());
+        store().destroy(body);
     }
-    delete shape;
+    store().destroy(shape);
     body = nullptr;
     shape = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "physics/ZqActor.h"
+#include "physics/bullet/ZqBulletBodyStore.h"
 
 class btCollisionShape;
 class btRigidBody;
@@ -89,8 +90,10 @@ protected:
 
     // Takes the scene when it is a Bullet scene; otherwise nothing is to be created.
     bool bindScene(ZqScene* target);
-    // Builds the rigid body around a shape made by the create: the shape's frame in the body,
-    // the mass (0 makes a static collider) and the body's entry into the world.
+    // Where the create makes the body's shapes: the bound scene's body store.
+    ZqBulletBodyStore& store() const;
+    // Builds the rigid body around a shape the create made in the store: the shape's frame in
+    // the body, the mass (0 makes a static collider) and the body's entry into the world.
     void createBody(btCollisionShape* newShape, const Zq::ZqMatrix<float>& frame, float newMass);
     // Wakes a body that is to move: Bullet would otherwise leave a sleeping body where it is.
     void wake();

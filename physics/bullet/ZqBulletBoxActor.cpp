@@ -9,7 +9,7 @@ void ZqBulletBoxActor::create(const ZqActorDesc& desc, const Zq::ZqBaseVector<fl
     if (!bindScene(desc.scene))
         return;
     // Bullet keeps its collision margin inside the half extents.
-    auto* box = new btBoxShape(Zq::Bullet::toBullet(halfExtents));
+    auto* box = store().make<btBoxShape>(Zq::Bullet::toBullet(halfExtents));
     const float boxMass = desc.isStatic ? 0.0f : ZqBoxActor::volume(halfExtents) * desc.density;
     createBody(box, desc.pose, boxMass);
 }
@@ -20,7 +20,7 @@ void ZqBulletBoxActor::createPiece(ZqScene* target, const Zq::ZqBaseVector<float
 {
     if (!bindScene(target))
         return;
-    auto* box = new btBoxShape(Zq::Bullet::toBullet(halfExtents));
+    auto* box = store().make<btBoxShape>(Zq::Bullet::toBullet(halfExtents));
     Zq::ZqMatrix<float> frame = orientation;
     frame.at(3, 0) = position.x();
     frame.at(3, 1) = position.y();

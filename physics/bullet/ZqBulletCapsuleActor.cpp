@@ -7,5 +7,5 @@ void ZqBulletCapsuleActor::create(const ZqActorDesc& desc, float radius, float h
     if (!bindScene(desc.scene))
         return;
     const float capsuleMass = desc.isStatic ? 0.0f : ZqCapsuleActor::volume(radius, height) * desc.density;
-    createBody(new btCapsuleShape(radius, height), desc.pose, capsuleMass);
+    createBody(store().make<btCapsuleShape>(radius, height), desc.pose, capsuleMass);
 }

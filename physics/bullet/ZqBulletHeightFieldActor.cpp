@@ -47,7 +47,7 @@ bool ZqBulletHeightFieldActor::create(const ZqActorDesc& desc, const ZqHullActor
     meshInterface = new btTriangleIndexVertexArray(static_cast<int>(triangles), indexCopy.data(),
                                                    3 * sizeof(int), static_cast<int>(n), vertexCopy.data(),
                                                    4 * sizeof(float));
-    auto* terrain = new btBvhTriangleMeshShape(meshInterface, true, true);
+    auto* terrain = store().make<btBvhTriangleMeshShape>(meshInterface, true, true);
     createBody(terrain, Zq::ZqMatrix<float>(), 0.0f);
     return true;
 }

@@ -12,9 +12,10 @@
 
 namespace {
 
-// The convex hull of the first `count` points, reduced by the shape-hull utility; null when
-// Bullet cannot build it or a point is not finite.
-btConvexHullShape* hullFromPoints(const Zq::Array<Zq::ZqBasePoint<float>>& points, std::uint64_t count)
+// The convex hull of the first `count` points, reduced by the shape-hull utility and made in
+// the store; null when Bullet cannot build it or a point is not finite.
+btConvexHullShape* hullFromPoints(ZqBulletBodyStore& store, const Zq::Array<Zq::ZqBasePoint<float>>& points,
+                                  std::uint64_t count)
 {
     count = std::min<std::uint64_t>(count, points.length());
     if (count == 0)
@@ -32,10 +33,15 @@ btConvexHullShape* hullFromPoints(const Zq::Array<Zq::ZqBasePoint<float>>& point
     btShapeHull reduced(&cloud);
     if (!reduced.buildHull(cloud.getMargin()))
         return nullptr;
-    auto* hull = new btConvexHullShape();
     const btVector3* vertices = reduced.getVertexPointer();
-    for (int i = 0; i < reduced.numVertices(); ++i)
-        hull->addPoint(vertices[i], false);
+    const int n = reduced.numVertices();
+    if (n == 0)
+        return store.make<btConvexHullShape>();
+    // Sized once: added point by point, the array doubles and may leave half of itself unused,
+    // on every piece. The vertices are then copied whole (the shape's constructor keeps only
+    // x, y and z), as adding them would.
+    auto* hull = store.make<btConvexHullShape>(vertices[0].m_floats, n, static_cast<int>(sizeof(btVector3)));
+    std::copy(vertices, vertices + n, hull->getUnscaledPoints());
     hull->recalcLocalAabb();
     return hull;
 }
@@ -71,7 +77,7 @@ ZqBulletHullActor::~ZqBulletHullActor()
     // The compound refers to its children: the body and the compound go first.
     release();
     for (int i = 0; i < childShapes.size(); ++i)
-        delete childShapes[i];
+        store().destroy(childShapes[i]);
 }
 
 bool ZqBulletHullActor::isClosedMesh(const ZqHullActorModel& model)
@@ -161,7 +167,7 @@ bool ZqBulletHullActor::createFromModel(ZqScene* target, const ZqHullActorModel&
     const double volume = std::fabs(meshVolume(model));
     if (!weighable(volume, density, isStatic))
         return false;
-    btConvexHullShape* hull = hullFromPoints(model.points, model.points.length());
+    btConvexHullShape* hull = hullFromPoints(store(), model.points, model.points.length());
     if (!hull)
         return false;
     const float hullMass = isStatic ? 0.0f : static_cast<float>(static_cast<double>(density) * volume);
@@ -183,7 +189,7 @@ bool ZqBulletHullActor::createFromPoints(ZqScene* target, std::uint32_t pointCou
 {
     if (!bindScene(target))
         return false;
-    btConvexHullShape* hull = hullFromPoints(points, pointCount);
+    btConvexHullShape* hull = hullFromPoints(store(), points, pointCount);
     if (!hull)
         return false;
     createBody(hull, Zq::ZqMatrix<float>(), density);
@@ -209,7 +215,7 @@ bool ZqBulletHullActor::createMulti(const ZqActorDesc& desc, const Zq::Array<ZqH
             continue;
         // Each part weighs by its own volume, whichever way its mesh is wound.
         const double volume = std::fabs(meshVolume(model));
-        btConvexHullShape* hull = hullFromPoints(model.points, model.points.length());
+        btConvexHullShape* hull = hullFromPoints(store(), model.points, model.points.length());
         if (!hull) {
             std::printf("ERROR: CREATE MULTI HULL - EXITING \n");
             std::fflush(stdout);
@@ -222,7 +228,7 @@ bool ZqBulletHullActor::createMulti(const ZqActorDesc& desc, const Zq::Array<ZqH
     if (childShapes.size() > 0 && !weighable(totalVolume, desc.density, desc.isStatic))
         return false;
 
-    auto* compound = new btCompoundShape(false);
+    auto* compound = store().make<btCompoundShape>(false);
     for (int i = 0; i < childShapes.size(); ++i)
         compound->addChildShape(childTransforms[i], childShapes[i]);
     const float compoundMass =

@@ -2,6 +2,7 @@
 
 #include "physics/ZqScene.h"
 #include "physics/bullet/GLDebugDrawer.h"
+#include "physics/bullet/ZqBulletBodyStore.h"
 
 class btBroadphaseInterface;
 class btCollisionDispatcher;
@@ -11,7 +12,8 @@ class btSequentialImpulseConstraintSolver;
 
 // A discrete dynamics world over the default collision configuration, the Dbvt broadphase
 // and the sequential-impulse solver. A new scene is ready to use. Bodies are not the scene's:
-// each Bullet body removes and frees its own objects.
+// each Bullet body removes and frees its own objects, which it makes in the scene's body store;
+// the store outlives the world (a body may be released after its scene) and goes with the scene.
 class ZqBulletScene final : public ZqScene
 {
 public:
@@ -35,6 +37,7 @@ public:
     // The world, null while the scene is released.
     btDiscreteDynamicsWorld* world() const { return m_world; }
     GLDebugDrawer& debugDrawer() { return m_debugDrawer; }
+    ZqBulletBodyStore& bodyStore() { return m_bodyStore; }
 
 private:
     btDiscreteDynamicsWorld* m_world = nullptr;
@@ -43,4 +46,5 @@ private:
     btBroadphaseInterface* m_broadphase = nullptr;
     btSequentialImpulseConstraintSolver* m_constraintSolver = nullptr;
     GLDebugDrawer m_debugDrawer;
+    ZqBulletBodyStore m_bodyStore;
 };

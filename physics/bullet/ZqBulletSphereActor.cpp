@@ -7,7 +7,7 @@ void ZqBulletSphereActor::create(const ZqActorDesc& desc, float radius)
     if (!bindScene(desc.scene))
         return;
     const float sphereMass = desc.isStatic ? 0.0f : ZqSphereActor::volume(radius) * desc.density;
-    createBody(new btSphereShape(radius), desc.pose, sphereMass);
+    createBody(store().make<btSphereShape>(radius), desc.pose, sphereMass);
 }
 
 void ZqBulletSphereActor::createWithPose(ZqScene* target, const Zq::ZqMatrix<float>& pose, float radius,
@@ -16,7 +16,7 @@ void ZqBulletSphereActor::createWithPose(ZqScene* target, const Zq::ZqMatrix<flo
 {
     if (!bindScene(target))
         return;
-    createBody(new btSphereShape(radius), pose, ZqSphereActor::volume(radius) * density);
+    createBody(store().make<btSphereShape>(radius), pose, ZqSphereActor::volume(radius) * density);
     body->setFriction(staticFriction);
     body->setRestitution(restitution);
 }

@@ -7,7 +7,9 @@
 #include "foundation/Mesh.h"
 #include "slab/RockPiece.h"
 
+#include <maya/MDoubleArray.h>
 #include <maya/MIntArray.h>
+#include <maya/MMatrix.h>
 #include <maya/MPointArray.h>
 #include <maya/MVectorArray.h>
 
@@ -66,6 +68,17 @@ public:
     int pieceCount = 0;
 
 private:
+    // The source surface the soft rest shapes were measured on, as last read.
+    struct SourceShape {
+        MPointArray cvs;
+        MDoubleArray knotsU, knotsV;
+        int degreeU = 0, degreeV = 0, formU = 0, formV = 0;
+        MMatrix matrix;
+    };
+    // The number of the source's shape: it grows whenever a read finds the shape changed by a
+    // bit; 0 for a source that cannot be read as a NURBS surface (nothing is kept then).
+    std::uint64_t noteSoftSource(ZqModel& surface);
+
     void clearOutput();
     void sizeOutput(unsigned pointTotal);
     unsigned livePointTotal() const;
@@ -88,4 +101,7 @@ private:
     std::uint32_t frameStamp_ = 0;
     std::vector<std::uint64_t> keySlots_; // frame stamp << 32 | output index
     unsigned polygonCursor_ = 0, connectCursor_ = 0, uvCursor_ = 0, uvIdCursor_ = 0;
+    SourceShape softSource_;
+    bool softSourceKnown_ = false;
+    std::uint64_t softSourceNumber_ = 0;
 };

@@ -2,13 +2,18 @@
 // the opening of faces between pieces.
 #include "slab/RockMesh.h"
 
+#include "foundation/Surface.h"
 #include "foundation/ZqModel.h"
+
+#include <maya/MFnNurbsSurface.h>
 
 #include <maya/MEulerRotation.h>
 #include <maya/MQuaternion.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -324,33 +329,222 @@ void placeSidePoints(RockPiece& p)
 
 } // namespace
 
+namespace {
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+std::uint32_t bitsOf(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+bool sameBits(const double* a, const double* b, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i)
+        if (bitsOf(a[i]) != bitsOf(b[i]))
+            return false;
+    return true;
+}
+
+bool sameBits(const MDoubleArray& a, const MDoubleArray& b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (unsigned i = 0; i < a.length(); ++i)
+        if (bitsOf(a[i]) != bitsOf(b[i]))
+            return false;
+    return true;
+}
+
+// Cap point k at rest on the surface: an upper point offset along the normal there, a lower
+// point a thickness below that.
+MPoint restPoint(ZqModel& surface, const RockPiece& p, unsigned k, double offset, double thickness, MVector& normal)
+{
+    const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
+    normal = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+    return k < static_cast<unsigned>(p.upperCount) ? P + normal * offset : P - normal * thickness + normal * offset;
+}
+
+void placeRestPoints(RockPiece& p, ZqModel& surface, unsigned first, unsigned last, double offset, double thickness)
+{
+    for (unsigned k = first; k < last; ++k)
+        p.currentPoints[k] = restPoint(surface, p, k, offset, thickness, p.currentNormals[k]);
+}
+
+// Keeps what the springs just built came from. Only a piece whose upper faces join upper points
+// (and, raised by upperCount, lower points) is kept: each spring then measures two rest points,
+// whatever the current points held before.
+void keepSoftRest(RockPiece& p, std::uint64_t sourceShape, double offset, double thickness)
+{
+    RockPiece::SoftRest& r = p.softRest;
+    r.kept = false;
+    const int upper = p.upperCount, cap = p.capPointCount;
+    if (sourceShape == 0 || upper < 0 || cap < upper || static_cast<unsigned>(cap) > p.uArray.length() ||
+        static_cast<unsigned>(cap) > p.vArray.length() || static_cast<unsigned>(cap) > p.currentPoints.length() ||
+        p.upperFaceCount < 0 ||
+        static_cast<unsigned>(p.upperFaceCount) > p.polygonCounts.length())
+        return;
+    r.faceCounts.clear();
+    r.faceConnects.clear();
+    unsigned corner = 0;
+    for (unsigned f = 0; f < static_cast<unsigned>(p.upperFaceCount); ++f) {
+        const int count = p.polygonCounts[f];
+        if (count < 0 || corner + static_cast<unsigned>(count) > p.polygonConnects.length())
+            return;
+        r.faceCounts.push_back(count);
+        for (unsigned c = 0; c < static_cast<unsigned>(count); ++c, ++corner) {
+            const int point = p.polygonConnects[corner];
+            if (point < 0 || point >= upper || point + upper >= cap)
+                return;
+            r.faceConnects.push_back(point);
+        }
+    }
+    const unsigned n = static_cast<unsigned>(cap);
+    r.u.resize(n);
+    r.v.resize(n);
+    r.points.resize(n);
+    r.normals.resize(n);
+    for (unsigned k = 0; k < n; ++k) {
+        r.u[k] = p.uArray[k];
+        r.v[k] = p.vArray[k];
+        r.points[k] = p.currentPoints[k];
+        r.normals[k] = p.currentNormals[k];
+    }
+    r.sourceShape = sourceShape;
+    r.offsetBits = bitsOf(offset);
+    r.thicknessBits = bitsOf(thickness);
+    r.upperCount = upper;
+    r.capPointCount = cap;
+    r.upperFaceCount = p.upperFaceCount;
+    r.springCount = p.springStarts.length();
+    r.kept = true;
+}
+
+// Whether the kept springs still join the piece's points: the same upper faces over the same
+// counts of points, and the springs as they were left.
+bool softTopologyHolds(const RockPiece& p)
+{
+    const RockPiece::SoftRest& r = p.softRest;
+    if (!r.kept || r.upperCount != p.upperCount || r.capPointCount != p.capPointCount ||
+        r.upperFaceCount != p.upperFaceCount || static_cast<unsigned>(r.capPointCount) > p.pointCount ||
+        static_cast<unsigned>(r.capPointCount) > p.uArray.length() ||
+        static_cast<unsigned>(r.capPointCount) > p.vArray.length() || r.springCount != p.springStarts.length() ||
+        r.springCount != p.springEnds.length() || r.springCount != p.springLengths.length() ||
+        r.faceCounts.size() > p.polygonCounts.length() || r.faceConnects.size() > p.polygonConnects.length())
+        return false;
+    for (unsigned f = 0; f < r.faceCounts.size(); ++f)
+        if (p.polygonCounts[f] != r.faceCounts[f])
+            return false;
+    for (unsigned c = 0; c < r.faceConnects.size(); ++c)
+        if (p.polygonConnects[c] != r.faceConnects[c])
+            return false;
+    return true;
+}
+
+// Measures again the kept rest points whose inputs changed: all of them when the source, the
+// offset or the thickness did, else those whose UV did. True when any was measured.
+bool refreshSoftRest(RockPiece& p, ZqModel& surface, std::uint64_t sourceShape, double offset, double thickness)
+{
+    RockPiece::SoftRest& r = p.softRest;
+    const bool all =
+        r.sourceShape != sourceShape || r.offsetBits != bitsOf(offset) || r.thicknessBits != bitsOf(thickness);
+    bool measured = false;
+    for (unsigned k = 0; k < static_cast<unsigned>(r.capPointCount); ++k) {
+        if (!all && bitsOf(p.uArray[k]) == bitsOf(r.u[k]) && bitsOf(p.vArray[k]) == bitsOf(r.v[k]))
+            continue;
+        r.u[k] = p.uArray[k];
+        r.v[k] = p.vArray[k];
+        r.points[k] = restPoint(surface, p, k, offset, thickness, r.normals[k]);
+        measured = true;
+    }
+    r.sourceShape = sourceShape;
+    r.offsetBits = bitsOf(offset);
+    r.thicknessBits = bitsOf(thickness);
+    return measured;
+}
+
+} // namespace
+
+std::uint64_t RockMesh::noteSoftSource(ZqModel& surface)
+{
+    MFnNurbsSurface fn;
+    if (surface.kind != Surface::kSurfaceKind || surface.object.isNull() || !fn.setObject(surface.object)) {
+        softSourceKnown_ = false;
+        return 0;
+    }
+    SourceShape now;
+    fn.getCVs(now.cvs, MSpace::kObject);
+    fn.getKnotsInU(now.knotsU);
+    fn.getKnotsInV(now.knotsV);
+    now.degreeU = fn.degreeU();
+    now.degreeV = fn.degreeV();
+    now.formU = fn.formInU();
+    now.formV = fn.formInV();
+    now.matrix = surface.geometryMatrix;
+    bool same = softSourceKnown_ && now.degreeU == softSource_.degreeU && now.degreeV == softSource_.degreeV &&
+                now.formU == softSource_.formU && now.formV == softSource_.formV &&
+                now.cvs.length() == softSource_.cvs.length() && sameBits(now.knotsU, softSource_.knotsU) &&
+                sameBits(now.knotsV, softSource_.knotsV);
+    for (unsigned i = 0; same && i < now.cvs.length(); ++i) {
+        const MPoint& a = now.cvs[i];
+        const MPoint& b = softSource_.cvs[i];
+        const double pa[4] = {a.x, a.y, a.z, a.w}, pb[4] = {b.x, b.y, b.z, b.w};
+        same = sameBits(pa, pb, 4);
+    }
+    for (unsigned r = 0; same && r < 4; ++r)
+        same = sameBits(now.matrix[r], softSource_.matrix[r], 4);
+    if (!same) {
+        softSource_ = now;
+        softSourceKnown_ = true;
+        ++softSourceNumber_;
+    }
+    return softSourceNumber_;
+}
+
+// The springs and their rest lengths change only with their inputs, so each piece keeps them
+// between frames and measures again only the rest points whose inputs changed: evaluating the
+// source at every cap point and finding the edges again every frame cost as much as the rest of
+// a frame.
 void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness)
 {
+    const std::uint64_t sourceShape = noteSoftSource(surface);
     std::vector<std::pair<int, int>> edges;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);
         if (!p.live())
             continue;
+        p.currentPoints.setLength(p.pointCount);
+        p.currentNormals.setLength(p.pointCount);
+        if (sourceShape != 0 && softTopologyHolds(p)) {
+            const bool measured = refreshSoftRest(p, surface, sourceShape, offset, thickness);
+            const RockPiece::SoftRest& r = p.softRest;
+            for (unsigned k = 0; k < r.points.size(); ++k) {
+                p.currentPoints[k] = r.points[k];
+                p.currentNormals[k] = r.normals[k];
+            }
+            if (measured)
+                for (unsigned s = 0; s < p.springStarts.length(); ++s)
+                    p.springLengths[s] = p.currentPoints[static_cast<unsigned>(p.springStarts[s])].distanceTo(
+                        p.currentPoints[static_cast<unsigned>(p.springEnds[s])]);
+            continue;
+        }
         p.springStarts.clear();
         p.springEnds.clear();
         p.springLengths.clear();
-        p.currentPoints.setLength(p.pointCount);
-        p.currentNormals.setLength(p.pointCount);
-        for (unsigned k = 0; k < static_cast<unsigned>(p.upperCount); ++k) {
-            const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
-            p.currentPoints[k] = P + N * offset;
-            p.currentNormals[k] = N;
-        }
+        placeRestPoints(p, surface, 0, static_cast<unsigned>(p.upperCount), offset, thickness);
         polygonEdges(p, p.upperFaceCount, edges);
         addCapSprings(p, 0, edges);
-        for (unsigned k = static_cast<unsigned>(p.upperCount); k < static_cast<unsigned>(p.capPointCount); ++k) {
-            const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
-            p.currentPoints[k] = P - N * thickness + N * offset;
-            p.currentNormals[k] = N;
-        }
+        placeRestPoints(p, surface, static_cast<unsigned>(p.upperCount), static_cast<unsigned>(p.capPointCount),
+                        offset, thickness);
         addCapSprings(p, p.upperCount, edges);
+        keepSoftRest(p, sourceShape, offset, thickness);
     }
 }
 

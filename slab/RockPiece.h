@@ -14,7 +14,9 @@
 #include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct RockPiece {
     RockPiece();
@@ -93,6 +95,20 @@ struct RockPiece {
     MIntArray springStarts;
     MIntArray springEnds;
     MDoubleArray springLengths;
+    // What the springs were last built from and the rest shape they measured, kept between
+    // frames: the springs hold while the upper faces do, each rest point while its UV, the
+    // offset, the thickness and the source surface do.
+    struct SoftRest {
+        bool kept = false;
+        std::uint64_t sourceShape = 0; // the source's shape as numbered by the RockMesh
+        std::uint64_t offsetBits = 0, thicknessBits = 0;
+        int upperCount = -1, capPointCount = -1, upperFaceCount = 0;
+        unsigned springCount = 0;
+        std::vector<int> faceCounts, faceConnects; // the upper faces
+        std::vector<float> u, v;                   // per cap point
+        std::vector<MPoint> points;
+        std::vector<MVector> normals;
+    } softRest;
     int columnSegments = 0;
     MIntArray sidePoints;
     MIntArray sideKeys;

@@ -1,0 +1,225 @@
+// Soft Quads pieces keep their springs and rest shape from frame to frame. Whatever they keep
+// must follow every input it was measured from: each case below changes one input between two
+// frames and compares the step, bit for bit, with a twin slab whose pieces measure everything
+// afresh.
+#include "SlabRig.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+using namespace slabtest;
+
+namespace {
+
+// A curved control surface: the rest lengths depend on the normal offset and the thickness,
+// which they would not on a plane.
+MObject bentSurface(double lift = 0.0, const MDoubleArray& knotsU = openKnots(5, 3))
+{
+    return surfaceData(5, 5, 3, 3, knotsU, openKnots(5, 3), [lift](int i, int j) {
+        return MPoint(2.5 * i, 2.5 * j, 0.4 * (i - 2) * (i - 2) + 0.25 * j * j + lift * std::sin(0.9 * i + 0.5 * j));
+    });
+}
+
+// Nine 2 x 2 box pieces of Soft Quads with relaxed caps, built and stepped once on a stretched
+// target; cracks open where the cracks target stands more than 1 away from the source.
+struct SoftRig : Rig {
+    MObject cracksData = bentSurface();
+    std::unique_ptr<Surface> cracks = model(cracksData);
+    double time = 1.0;
+    SoftRig() : Rig([] { return bentSurface(); })
+    {
+        Rock& r = *rock;
+        r.cellCountU = r.cellCountV = 6;
+        r.boxSizeU = r.boxSizeV = 2;
+        r.meshType = 2;
+        r.normalOffset = 0.1;
+        r.thickness = 0.5;
+        r.relaxUpper = 3;
+        r.relaxLower = 2;
+        r.cracksFlag = true;
+        r.cracksMap.option = 1;
+        r.crackThreshold = 1.0;
+        r.crackUpperAmount = 0.02;
+        r.crackLowerAmount = 0.01;
+        r.targetSurfaces[3] = cracks.get();
+        r.previousTime = MTime(1.0, MTime::uiUnit());
+        r.reset();
+        next();
+    }
+    // The next frame, on a target stretched a little further.
+    void next()
+    {
+        time += 1.0;
+        moveDeform([](const MPoint& q) { return MVector(0.03 * q.x, 0.0, 0.02 * q.y); });
+        rock->currentTime = MTime(time, MTime::uiUnit());
+        rock->step();
+        rock->shiftFrame(rock->currentTime);
+    }
+    void crackGap(double z)
+    {
+        moveSurface(cracksData, [z](const MPoint&) { return MVector(0.0, 0.0, z); });
+    }
+    void forgetKeptSprings()
+    {
+        for (int i = 1; i <= mesh->pieceCount; ++i)
+            piece(i).softRest.kept = false;
+    }
+};
+
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+void expectSamePoint(const MPoint& a, const MPoint& b, const std::string& what)
+{
+    EXPECT_TRUE(bitsOf(a.x) == bitsOf(b.x) && bitsOf(a.y) == bitsOf(b.y) && bitsOf(a.z) == bitsOf(b.z))
+        << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") against (" << b.x << ", " << b.y << ", " << b.z
+        << ")";
+}
+
+// The springs, their rest lengths, the placed points and the output mesh of two slabs agree
+// bit for bit.
+void expectSameStep(SoftRig& kept, SoftRig& fresh)
+{
+    ASSERT_EQ(kept.mesh->pieceCount, fresh.mesh->pieceCount);
+    for (int i = 1; i <= kept.mesh->pieceCount; ++i) {
+        const RockPiece& a = kept.piece(i);
+        const RockPiece& b = fresh.piece(i);
+        ASSERT_EQ(a.springStarts.length(), b.springStarts.length()) << "piece " << i;
+        ASSERT_EQ(a.springLengths.length(), b.springLengths.length()) << "piece " << i;
+        for (unsigned s = 0; s < a.springStarts.length(); ++s) {
+            EXPECT_EQ(a.springStarts[s], b.springStarts[s]) << "piece " << i << " spring " << s;
+            EXPECT_EQ(a.springEnds[s], b.springEnds[s]) << "piece " << i << " spring " << s;
+            EXPECT_EQ(bitsOf(a.springLengths[s]), bitsOf(b.springLengths[s]))
+                << "piece " << i << " spring " << s << ": " << a.springLengths[s] << " against " << b.springLengths[s];
+        }
+        ASSERT_EQ(a.currentPoints.length(), b.currentPoints.length()) << "piece " << i;
+        for (unsigned k = 0; k < a.currentPoints.length(); ++k)
+            expectSamePoint(a.currentPoints[k], b.currentPoints[k],
+                            "piece " + std::to_string(i) + " point " + std::to_string(k));
+    }
+    ASSERT_EQ(kept.mesh->points.length(), fresh.mesh->points.length());
+    for (unsigned k = 0; k < kept.mesh->points.length(); ++k)
+        expectSamePoint(kept.mesh->points[k], fresh.mesh->points[k], "output point " + std::to_string(k));
+}
+
+// Moves every upper point of piece 1 to where its neighbour along the cap stands: the cap
+// takes other UVs, as an opening crack gives it, without a change of topology.
+void shiftUpperUVs(SoftRig& rig)
+{
+    RockPiece& p = rig.piece(1);
+    for (unsigned k = 0; k < static_cast<unsigned>(p.upperCount); ++k)
+        p.uArray[k] += 0.01f * static_cast<float>(k % 3);
+}
+
+} // namespace
+
+TEST(SlabSoftSprings, KeptSpringsFollowEveryInputTheyWereMeasuredFrom)
+{
+    struct Case {
+        const char* what;
+        std::function<void(SoftRig&)> change;
+    };
+    const Case cases[] = {
+        {"nothing changes", [](SoftRig&) {}},
+        {"normal offset", [](SoftRig& rig) { rig.rock->normalOffset = 0.3; }},
+        {"thickness", [](SoftRig& rig) { rig.rock->thickness = 0.8; }},
+        {"source CVs moved in place",
+         [](SoftRig& rig) {
+             Rig::moveSurface(rig.sourceData, [](const MPoint& q) { return MVector(0.0, 0.0, 0.05 * q.x * q.y); });
+         }},
+        {"source bound to another knot vector",
+         [](SoftRig& rig) {
+             rig.sourceData = bentSurface(0.0, knots({0, 0, 0, 0.5, 2, 2, 2}));
+             rig.source->object = rig.sourceData;
+             rig.source->nurbsSurfaceFn.setObject(rig.sourceData);
+         }},
+        {"another source model of another shape",
+         [](SoftRig& rig) {
+             rig.sourceData = bentSurface(0.3);
+             rig.source = model(rig.sourceData);
+             rig.rock->sourceSurface = rig.source.get();
+         }},
+        {"upper cap UVs of one piece", shiftUpperUVs},
+        {"lower cap UV of one point",
+         [](SoftRig& rig) {
+             RockPiece& p = rig.piece(5);
+             p.vArray[static_cast<unsigned>(p.upperCount) + 2] += 0.02f;
+         }},
+        {"corners of an upper face turned",
+         [](SoftRig& rig) {
+             RockPiece& p = rig.piece(2);
+             const int first = p.polygonConnects[0];
+             const unsigned count = static_cast<unsigned>(p.polygonCounts[0]);
+             for (unsigned c = 0; c + 1 < count; ++c)
+                 p.polygonConnects[c] = p.polygonConnects[c + 1];
+             p.polygonConnects[count - 1] = first;
+         }},
+        {"an upper quad cut to a triangle",
+         [](SoftRig& rig) {
+             RockPiece& p = rig.piece(3);
+             const unsigned last = static_cast<unsigned>(p.upperFaceCount - 1);
+             ASSERT_EQ(p.polygonCounts[last], 4);
+             p.polygonCounts[last] = 3;
+         }},
+        {"fewer upper faces", [](SoftRig& rig) { rig.piece(4).upperFaceCount -= 1; }},
+        {"cracks open a little wider",
+         [](SoftRig& rig) {
+             rig.crackGap(1.5);
+             rig.next();
+             rig.crackGap(0.4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoftRig kept, fresh;
+        c.change(kept);
+        c.change(fresh);
+        fresh.forgetKeptSprings();
+        kept.next();
+        fresh.next();
+        expectSameStep(kept, fresh);
+    }
+}
+
+TEST(SlabSoftSprings, RestLengthsAreTheDistancesOnTheSource)
+{
+    // What the springs keep is what the rest shape measures: after a source change, a crack
+    // opening and a new offset, every rest length is the distance of its two points placed on
+    // the source as it stands now.
+    SoftRig rig;
+    rig.crackGap(1.6);
+    rig.next();
+    Rig::moveSurface(rig.sourceData, [](const MPoint& q) { return MVector(0.0, 0.0, 0.02 * q.x); });
+    rig.rock->normalOffset = 0.2;
+    rig.crackGap(0.3);
+    rig.next();
+    Rock& r = *rig.rock;
+    int live = 0;
+    bool anyOpen = false;
+    for (int i = 1; i <= rig.mesh->pieceCount; ++i) {
+        const RockPiece& p = rig.piece(i);
+        if (!p.live())
+            continue;
+        ++live;
+        // Four quads per cap: 12 edges and 8 diagonals per cap.
+        ASSERT_EQ(p.springStarts.length(), 2u * (12 + 8)) << "piece " << i;
+        auto rest = [&](int k) {
+            const unsigned uk = static_cast<unsigned>(k);
+            const MPoint P = rig.source->pointAtParam(p.uArray[uk], p.vArray[uk], 0.0, MSpace::kObject);
+            const MVector N = rig.source->normalAt(p.uArray[uk], p.vArray[uk], MSpace::kObject);
+            return k < p.upperCount ? P + N * r.normalOffset : P - N * r.thickness + N * r.normalOffset;
+        };
+        for (unsigned s = 0; s < p.springStarts.length(); ++s)
+            EXPECT_EQ(bitsOf(p.springLengths[s]), bitsOf(rest(p.springStarts[s]).distanceTo(rest(p.springEnds[s]))))
+                << "piece " << i << " spring " << s;
+        for (unsigned j = 0; p.crackOpenBits && j < p.crackOpenBits->bitCount(); ++j)
+            anyOpen = anyOpen || p.crackOpenBits->test(j);
+    }
+    EXPECT_EQ(live, 9);
+    EXPECT_TRUE(anyOpen) << "cracks opened and moved cap UVs";
+}

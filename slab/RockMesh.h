@@ -51,6 +51,11 @@ public:
                    double offset, double thickness, bool upperTopo, bool lowerTopo, bool sideTopo,
                    short unSharedOption, double sharedTensile, short snapOption);
     bool pieceDistorted(int i, double threshold, ZqModel& target, ZqModel& source);
+    // Reads the source surface's shape; the engine calls it once per frame before the pieces
+    // move, and what the pieces keep from the source holds while the returned number does. The
+    // number grows whenever a read finds the shape changed by a bit; it is 0 for a source that
+    // cannot be read as a NURBS surface, and nothing is kept then.
+    std::uint64_t noteSource(ZqModel& surface);
     void displaceSidePoints(RockPiece& piece);
     double edgeDelta(int i, ZqModel& source, ZqModel& target);
     void openSharedEdges(ZqModel& source, ZqModel& target, double threshold);
@@ -68,16 +73,14 @@ public:
     int pieceCount = 0;
 
 private:
-    // The source surface the soft rest shapes were measured on, as last read.
+    // The source surface as last read.
     struct SourceShape {
         MPointArray cvs;
         MDoubleArray knotsU, knotsV;
         int degreeU = 0, degreeV = 0, formU = 0, formV = 0;
         MMatrix matrix;
     };
-    // The number of the source's shape: it grows whenever a read finds the shape changed by a
-    // bit; 0 for a source that cannot be read as a NURBS surface (nothing is kept then).
-    std::uint64_t noteSoftSource(ZqModel& surface);
+    const MMatrix& sourceFrameInverse(RockPiece& p, ZqModel& source);
 
     void clearOutput();
     void sizeOutput(unsigned pointTotal);
@@ -101,7 +104,8 @@ private:
     std::uint32_t frameStamp_ = 0;
     std::vector<std::uint64_t> keySlots_; // frame stamp << 32 | output index
     unsigned polygonCursor_ = 0, connectCursor_ = 0, uvCursor_ = 0, uvIdCursor_ = 0;
-    SourceShape softSource_;
-    bool softSourceKnown_ = false;
-    std::uint64_t softSourceNumber_ = 0;
+    SourceShape source_;
+    bool sourceKnown_ = false;
+    std::uint64_t sourceShapes_ = 0; // shapes numbered so far
+    std::uint64_t sourceShape_ = 0;  // the number of the shape last read
 };

@@ -20,11 +20,45 @@
 
 namespace {
 
+std::uint64_t bitsOf(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+std::uint32_t bitsOf(float f)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+bool sameBits(const double* a, const double* b, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i)
+        if (bitsOf(a[i]) != bitsOf(b[i]))
+            return false;
+    return true;
+}
+
+bool sameBits(const MDoubleArray& a, const MDoubleArray& b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (unsigned i = 0; i < a.length(); ++i)
+        if (bitsOf(a[i]) != bitsOf(b[i]))
+            return false;
+    return true;
+}
+
 // The tangent frame of a surface at (u, v): rows x, y and the normal, no translation.
-MMatrix tangentFrame(ZqModel& surface, double u, double v)
+MMatrix tangentFrame(ZqModel& surface, double u, double v, MStatus* status = nullptr)
 {
     MVector du, dv;
-    surface.tangentsAt(u, v, MSpace::kObject, du, dv);
+    const MStatus found = surface.tangentsAt(u, v, MSpace::kObject, du, dv);
+    if (status)
+        *status = found;
     const MVector n = (du ^ dv).normal();
     const MVector x = (dv ^ n).normal();
     const MVector y = (n ^ x).normal();
@@ -86,9 +120,9 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
     if (p.columnSegments > 1 && sideTopo)
         displaceSidePoints(p);
 
-    const MMatrix S = tangentFrame(source, p.centreUV.x, p.centreUV.y);
+    const MMatrix& inverseS = sourceFrameInverse(p, source);
     const MMatrix T = tangentFrame(target, p.centreUV.x, p.centreUV.y);
-    const MMatrix R = S.inverse() * T;
+    const MMatrix R = inverseS * T;
     const MVector shift(targetPoint);
     for (unsigned k = 0; k < p.pointCount; ++k) {
         p.currentPoints[k] = p.currentPoints[k] * R + shift;
@@ -99,14 +133,14 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
     if (unSharedOption == 1) {
         if (snapOption != 0) {
             p.loose = pieceDistorted(i, sharedTensile, target, source);
-        } else {
+        } else if (!p.loose) {
             // The piece's centre is where the release test measures it too.
             const MPoint s = source.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
             const MPoint t = target.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
             if (s.distanceTo(t) > sharedTensile)
                 p.loose = true;
         }
-    } else if (unSharedOption == 0 && p.outlineU.length() > 0) {
+    } else if (unSharedOption == 0 && !p.loose && p.outlineU.length() > 0) {
         const MPoint C = target.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
         const MPoint F = target.pointAtParam(p.outlineU[0], p.outlineV[0], 0.0, MSpace::kObject);
         const MQuaternion q1 = p.restNormal.rotateTo(targetNormal);
@@ -116,6 +150,24 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
         if (MVector(e.x, e.y, e.z).length() > 0.01)
             p.loose = true;
     }
+}
+
+// The source's frame at the piece centre, inverted: kept while the source's shape and the
+// centre hold, since the source seldom changes between frames. A frame whose tangents could not
+// be found is not kept (it is looked for again, and reported again, every frame).
+const MMatrix& RockMesh::sourceFrameInverse(RockPiece& p, ZqModel& source)
+{
+    RockPiece::SourceFrame& f = p.sourceFrame;
+    if (f.kept && sourceShape_ != 0 && f.sourceShape == sourceShape_ && f.u == bitsOf(p.centreUV.x) &&
+        f.v == bitsOf(p.centreUV.y))
+        return f.inverse;
+    MStatus found;
+    f.inverse = tangentFrame(source, p.centreUV.x, p.centreUV.y, &found).inverse();
+    f.kept = found == MS::kSuccess && sourceShape_ != 0;
+    f.sourceShape = sourceShape_;
+    f.u = bitsOf(p.centreUV.x);
+    f.v = bitsOf(p.centreUV.y);
+    return f.inverse;
 }
 
 bool RockMesh::pieceDistorted(int i, double threshold, ZqModel& target, ZqModel& source)
@@ -331,38 +383,6 @@ void placeSidePoints(RockPiece& p)
 
 namespace {
 
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-std::uint32_t bitsOf(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-bool sameBits(const double* a, const double* b, unsigned n)
-{
-    for (unsigned i = 0; i < n; ++i)
-        if (bitsOf(a[i]) != bitsOf(b[i]))
-            return false;
-    return true;
-}
-
-bool sameBits(const MDoubleArray& a, const MDoubleArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (bitsOf(a[i]) != bitsOf(b[i]))
-            return false;
-    return true;
-}
-
 // Cap point k at rest on the surface: an upper point offset along the normal there, a lower
 // point a thickness below that.
 MPoint restPoint(ZqModel& surface, const RockPiece& p, unsigned k, double offset, double thickness, MVector& normal)
@@ -472,11 +492,12 @@ bool refreshSoftRest(RockPiece& p, ZqModel& surface, std::uint64_t sourceShape, 
 
 } // namespace
 
-std::uint64_t RockMesh::noteSoftSource(ZqModel& surface)
+std::uint64_t RockMesh::noteSource(ZqModel& surface)
 {
     MFnNurbsSurface fn;
     if (surface.kind != Surface::kSurfaceKind || surface.object.isNull() || !fn.setObject(surface.object)) {
-        softSourceKnown_ = false;
+        sourceKnown_ = false;
+        sourceShape_ = 0;
         return 0;
     }
     SourceShape now;
@@ -488,24 +509,25 @@ std::uint64_t RockMesh::noteSoftSource(ZqModel& surface)
     now.formU = fn.formInU();
     now.formV = fn.formInV();
     now.matrix = surface.geometryMatrix;
-    bool same = softSourceKnown_ && now.degreeU == softSource_.degreeU && now.degreeV == softSource_.degreeV &&
-                now.formU == softSource_.formU && now.formV == softSource_.formV &&
-                now.cvs.length() == softSource_.cvs.length() && sameBits(now.knotsU, softSource_.knotsU) &&
-                sameBits(now.knotsV, softSource_.knotsV);
+    bool same = sourceKnown_ && now.degreeU == source_.degreeU && now.degreeV == source_.degreeV &&
+                now.formU == source_.formU && now.formV == source_.formV &&
+                now.cvs.length() == source_.cvs.length() && sameBits(now.knotsU, source_.knotsU) &&
+                sameBits(now.knotsV, source_.knotsV);
     for (unsigned i = 0; same && i < now.cvs.length(); ++i) {
         const MPoint& a = now.cvs[i];
-        const MPoint& b = softSource_.cvs[i];
+        const MPoint& b = source_.cvs[i];
         const double pa[4] = {a.x, a.y, a.z, a.w}, pb[4] = {b.x, b.y, b.z, b.w};
         same = sameBits(pa, pb, 4);
     }
     for (unsigned r = 0; same && r < 4; ++r)
-        same = sameBits(now.matrix[r], softSource_.matrix[r], 4);
+        same = sameBits(now.matrix[r], source_.matrix[r], 4);
     if (!same) {
-        softSource_ = now;
-        softSourceKnown_ = true;
-        ++softSourceNumber_;
+        source_ = now;
+        sourceKnown_ = true;
+        ++sourceShapes_;
     }
-    return softSourceNumber_;
+    sourceShape_ = sourceShapes_;
+    return sourceShape_;
 }
 
 // The springs and their rest lengths change only with their inputs, so each piece keeps them
@@ -514,7 +536,7 @@ std::uint64_t RockMesh::noteSoftSource(ZqModel& surface)
 // a frame.
 void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness)
 {
-    const std::uint64_t sourceShape = noteSoftSource(surface);
+    const std::uint64_t sourceShape = noteSource(surface);
     std::vector<std::pair<int, int>> edges;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);

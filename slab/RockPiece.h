@@ -61,6 +61,13 @@ struct RockPiece {
     float chordMidV = 0.0f;
     MFloatVector chordDirection;
     MMatrix rotation;
+    // The source's tangent frame at centreUV, inverted, and what it was found from.
+    struct SourceFrame {
+        bool kept = false;
+        std::uint64_t sourceShape = 0; // the source's shape as numbered by the RockMesh
+        std::uint64_t u = 0, v = 0;    // centreUV's bits
+        MMatrix inverse;
+    } sourceFrame;
     MIntArray faceIds;
     MIntArray faceCapFlags; // 1 shown, 0 a side facing a joined neighbour
     MIntArray faceTypes;    // 0 upper cap, 1 lower cap, 2 side to a neighbour, 3 border side

@@ -1,12 +1,15 @@
-// Soft Quads pieces keep their springs and rest shape from frame to frame. Whatever they keep
-// must follow every input it was measured from: each case below changes one input between two
-// frames and compares the step, bit for bit, with a twin slab whose pieces measure everything
-// afresh.
+// What slab pieces keep from frame to frame (the springs and rest shape of Soft Quads, the
+// source's frame at each piece's centre) must follow every input it was measured from: each
+// case below changes one input between two frames and compares the step, bit for bit, with a
+// twin slab whose pieces measure everything afresh.
 #include "SlabRig.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 using namespace slabtest;
 
@@ -21,18 +24,19 @@ MObject bentSurface(double lift = 0.0, const MDoubleArray& knotsU = openKnots(5,
     });
 }
 
-// Nine 2 x 2 box pieces of Soft Quads with relaxed caps, built and stepped once on a stretched
-// target; cracks open where the cracks target stands more than 1 away from the source.
+// Nine 2 x 2 box pieces (Soft Quads with relaxed caps unless told), built and stepped once on
+// a stretched target; cracks open where the cracks target stands more than 1 away from the
+// source.
 struct SoftRig : Rig {
     MObject cracksData = bentSurface();
     std::unique_ptr<Surface> cracks = model(cracksData);
     double time = 1.0;
-    SoftRig() : Rig([] { return bentSurface(); })
+    explicit SoftRig(short meshType = 2) : Rig([] { return bentSurface(); })
     {
         Rock& r = *rock;
         r.cellCountU = r.cellCountV = 6;
         r.boxSizeU = r.boxSizeV = 2;
-        r.meshType = 2;
+        r.meshType = meshType;
         r.normalOffset = 0.1;
         r.thickness = 0.5;
         r.relaxUpper = 3;
@@ -60,10 +64,12 @@ struct SoftRig : Rig {
     {
         moveSurface(cracksData, [z](const MPoint&) { return MVector(0.0, 0.0, z); });
     }
-    void forgetKeptSprings()
+    void forgetWhatPiecesKeep()
     {
-        for (int i = 1; i <= mesh->pieceCount; ++i)
+        for (int i = 1; i <= mesh->pieceCount; ++i) {
             piece(i).softRest.kept = false;
+            piece(i).sourceFrame.kept = false;
+        }
     }
 };
 
@@ -116,18 +122,16 @@ void shiftUpperUVs(SoftRig& rig)
         p.uArray[k] += 0.01f * static_cast<float>(k % 3);
 }
 
-} // namespace
+struct Case {
+    const char* what;
+    std::function<void(SoftRig&)> change;
+};
 
-TEST(SlabSoftSprings, KeptSpringsFollowEveryInputTheyWereMeasuredFrom)
+// Changes of the source surface, which every piece reads its rest shape from.
+std::vector<Case> sourceChanges()
 {
-    struct Case {
-        const char* what;
-        std::function<void(SoftRig&)> change;
-    };
-    const Case cases[] = {
+    return {
         {"nothing changes", [](SoftRig&) {}},
-        {"normal offset", [](SoftRig& rig) { rig.rock->normalOffset = 0.3; }},
-        {"thickness", [](SoftRig& rig) { rig.rock->thickness = 0.8; }},
         {"source CVs moved in place",
          [](SoftRig& rig) {
              Rig::moveSurface(rig.sourceData, [](const MPoint& q) { return MVector(0.0, 0.0, 0.05 * q.x * q.y); });
@@ -144,6 +148,31 @@ TEST(SlabSoftSprings, KeptSpringsFollowEveryInputTheyWereMeasuredFrom)
              rig.source = model(rig.sourceData);
              rig.rock->sourceSurface = rig.source.get();
          }},
+    };
+}
+
+void expectChangesFollowed(const std::vector<Case>& cases, short meshType)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoftRig kept(meshType), fresh(meshType);
+        c.change(kept);
+        c.change(fresh);
+        fresh.forgetWhatPiecesKeep();
+        kept.next();
+        fresh.next();
+        expectSameStep(kept, fresh);
+    }
+}
+
+} // namespace
+
+TEST(SlabKeptFrames, SoftSpringsFollowEveryInputTheyWereMeasuredFrom)
+{
+    std::vector<Case> cases = sourceChanges();
+    const Case own[] = {
+        {"normal offset", [](SoftRig& rig) { rig.rock->normalOffset = 0.3; }},
+        {"thickness", [](SoftRig& rig) { rig.rock->thickness = 0.8; }},
         {"upper cap UVs of one piece", shiftUpperUVs},
         {"lower cap UV of one point",
          [](SoftRig& rig) {
@@ -174,19 +203,21 @@ TEST(SlabSoftSprings, KeptSpringsFollowEveryInputTheyWereMeasuredFrom)
              rig.crackGap(0.4);
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SoftRig kept, fresh;
-        c.change(kept);
-        c.change(fresh);
-        fresh.forgetKeptSprings();
-        kept.next();
-        fresh.next();
-        expectSameStep(kept, fresh);
+    cases.insert(cases.end(), std::begin(own), std::end(own));
+    expectChangesFollowed(cases, 2);
+}
+
+TEST(SlabKeptFrames, RigidPiecesFollowTheSourceAndTheirCentre)
+{
+    std::vector<Case> cases = sourceChanges();
+    cases.push_back({"centre of one piece", [](SoftRig& rig) { rig.piece(4).centreUV.x += 0.05; }});
+    for (short meshType : {short(0), short(1)}) {
+        SCOPED_TRACE(meshType == 0 ? "Simple" : "Hard Quads");
+        expectChangesFollowed(cases, meshType);
     }
 }
 
-TEST(SlabSoftSprings, RestLengthsAreTheDistancesOnTheSource)
+TEST(SlabKeptFrames, SoftRestLengthsAreTheDistancesOnTheSource)
 {
     // What the springs keep is what the rest shape measures: after a source change, a crack
     // opening and a new offset, every rest length is the distance of its two points placed on

@@ -82,23 +82,21 @@ private:
     };
     const MMatrix& sourceFrameInverse(RockPiece& p, ZqModel& source);
 
-    void clearOutput();
+    void startOutput();
     void sizeOutput(unsigned pointTotal);
-    unsigned livePointTotal() const;
-    void resetCursors();
-    int sharedIndex(int kind, int rawKey, int candidate);
+    inline int sharedIndex(int kind, int rawKey, int candidate);
     // Appends the piece's polygons, UVs and shading entries; pointMap gives each piece point's
     // output index (null: base + point index).
-    void appendPolygons(const RockPiece& p, int pointBase, const std::vector<int>* pointMap, float uMin,
-                        float uRange, float vMin, float vRange, float uScale, float uOffset, float vScale,
-                        float vOffset);
+    void appendPolygons(const RockPiece& p, int pointBase, const int* pointMap, float uMin, float uRange,
+                        float vMin, float vRange, float uScale, float uOffset, float vScale, float vOffset);
 
     MIntArray faceIds_;
     MIntArray faceCapFlags_;
     MIntArray faceTypes_;
     MPointArray restPoints_;
     MVectorArray pointNormals_;
-    std::vector<int> pointMap_; // scratch of the shared assembly
+    std::vector<int> outputPieces_; // the pieces laid out this frame
+    std::vector<int> pointMap_;     // per laid-out point its output index (shared assembly)
     bool denseKeys_ = false;
     size_t keyRange_ = 0;
     std::uint32_t frameStamp_ = 0;

@@ -297,6 +297,25 @@ MVector Surface::normalAt(double u, double v, MSpace::Space space)
     return nurbsSurfaceFn.normal(u, v, space, &status);
 }
 
+// The surface's normal is worked out once for both answers; the point is formed as pointAtParam
+// forms it, offset by nothing along that normal.
+void Surface::pointAndNormalAt(double u, double v, MSpace::Space space, MPoint& point, MVector& normal)
+{
+    const double offset = 0.0;
+    MPoint p;
+    if (shapeKnown_) {
+        const Evaluation& e = evaluation(u, v, space);
+        status = e.normalStatus;
+        normal = e.normal;
+        p = e.point;
+    } else {
+        normal = nurbsSurfaceFn.normal(u, v, space, &status);
+        if (!nurbsSurfaceFn.getPointAtParam(u, v, p, space))
+            p = MPoint(0.0, 0.0, 0.0, 1.0);
+    }
+    point = MPoint(p.x + offset * normal.x, p.y + offset * normal.y, p.z + offset * normal.z, 1.0);
+}
+
 MVector Surface::normalAtPoint(int index, MSpace::Space space)
 {
     if (index < 0 || static_cast<unsigned>(index) >= points.length())

@@ -38,6 +38,7 @@ public:
     MPoint closestParam(MPoint query, MSpace::Space space, double* u, double* v) override;
     int spanIndexAt(double u, double v) override;
     MVector normalAt(double u, double v, MSpace::Space space) override;
+    void pointAndNormalAt(double u, double v, MSpace::Space space, MPoint& point, MVector& normal) override;
     MVector normalAtPoint(int index, MSpace::Space space) override;
     MStatus tangentsAt(double u, double v, MSpace::Space space, MVector& uTangent, MVector& vTangent) override;
     MPoint pointAt(int index) override;

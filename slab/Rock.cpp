@@ -285,8 +285,9 @@ MStatus Rock::step()
             continue;
         const unsigned ui = static_cast<unsigned>(i);
         const double u = pieceCentres[ui].x, v = pieceCentres[ui].y;
-        const MPoint D = deform.pointAtParam(u, v, 0.0, MSpace::kObject);
-        const MVector N = deform.normalAt(u, v, MSpace::kObject);
+        MPoint D;
+        MVector N;
+        deform.pointAndNormalAt(u, v, MSpace::kObject, D, N);
 
         if (meshType == 2)
             rockMesh->deformSoftPiece(i, deform, normalOffset, thickness, static_cast<unsigned>(std::max<short>(relaxUpper, 0)),

@@ -94,14 +94,16 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
     const unsigned upper = static_cast<unsigned>(p.upperCount);
     if (upperTopo)
         for (unsigned k = 0; k < upper; ++k) {
-            const MPoint P = source.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = source.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            MPoint P;
+            MVector N;
+            source.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
             p.points[k] = P + N * (offset + p.topoHeight[k]);
         }
     if (lowerTopo)
         for (unsigned k = upper; k < static_cast<unsigned>(p.capPointCount); ++k) {
-            const MPoint P = source.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = source.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            MPoint P;
+            MVector N;
+            source.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
             p.points[k] = P - N * thickness + N * (offset + p.topoHeight[k]);
         }
     if (p.columnSegments > 1 && (upperTopo || lowerTopo || sideTopo)) {
@@ -387,8 +389,8 @@ namespace {
 // point a thickness below that.
 MPoint restPoint(ZqModel& surface, const RockPiece& p, unsigned k, double offset, double thickness, MVector& normal)
 {
-    const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-    normal = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+    MPoint P;
+    surface.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, normal);
     return k < static_cast<unsigned>(p.upperCount) ? P + normal * offset : P - normal * thickness + normal * offset;
 }
 
@@ -580,8 +582,9 @@ void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thi
     p.currentNormals.setLength(p.pointCount);
     const unsigned upper = static_cast<unsigned>(p.upperCount);
     for (unsigned k = 0; k < static_cast<unsigned>(p.capPointCount); ++k) {
-        const MPoint P = target.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-        const MVector N = target.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+        MPoint P;
+        MVector N;
+        target.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
         const bool isUpper = k < upper;
         const double h = (isUpper ? upperTopo : lowerTopo) ? p.topoHeight[k] : 0.0;
         p.currentPoints[k] = isUpper ? P + N * (offset + h) : P - N * thickness + N * (offset + h);

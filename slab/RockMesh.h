@@ -97,6 +97,7 @@ private:
     MVectorArray pointNormals_;
     std::vector<int> outputPieces_; // the pieces laid out this frame
     std::vector<int> pointMap_;     // per laid-out point its output index (shared assembly)
+    std::vector<MPoint> upperSurfacePoints_; // scratch of the soft deformation
     bool denseKeys_ = false;
     size_t keyRange_ = 0;
     std::uint32_t frameStamp_ = 0;

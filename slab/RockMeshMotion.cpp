@@ -581,10 +581,24 @@ void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thi
     p.currentPoints.setLength(p.pointCount);
     p.currentNormals.setLength(p.pointCount);
     const unsigned upper = static_cast<unsigned>(p.upperCount);
-    for (unsigned k = 0; k < static_cast<unsigned>(p.capPointCount); ++k) {
+    const unsigned cap = static_cast<unsigned>(p.capPointCount);
+    // The lower cap mirrors the upper one: a lower point on its upper twin's UV (every one until
+    // a crack pulls the caps apart) takes the twin's evaluation instead of a second one. The
+    // last point is always evaluated, so the target's status is that of the last point as ever.
+    upperSurfacePoints_.resize(upper);
+    for (unsigned k = 0; k < cap; ++k) {
         MPoint P;
         MVector N;
-        target.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
+        const unsigned twin = k - upper;
+        if (k >= upper && twin < upper && k + 1 < cap && bitsOf(p.uArray[k]) == bitsOf(p.uArray[twin]) &&
+            bitsOf(p.vArray[k]) == bitsOf(p.vArray[twin])) {
+            P = upperSurfacePoints_[twin];
+            N = p.currentNormals[twin];
+        } else {
+            target.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
+            if (k < upper)
+                upperSurfacePoints_[k] = P;
+        }
         const bool isUpper = k < upper;
         const double h = (isUpper ? upperTopo : lowerTopo) ? p.topoHeight[k] : 0.0;
         p.currentPoints[k] = isUpper ? P + N * (offset + h) : P - N * thickness + N * (offset + h);

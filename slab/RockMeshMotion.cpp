@@ -585,18 +585,19 @@ void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thi
     // The lower cap mirrors the upper one: a lower point on its upper twin's UV (every one until
     // a crack pulls the caps apart) takes the twin's evaluation instead of a second one. The
     // last point is always evaluated, so the target's status is that of the last point as ever.
-    upperSurfacePoints_.resize(upper);
+    const unsigned twins = std::min(upper, cap);
+    upperSurfacePoints_.resize(twins);
     for (unsigned k = 0; k < cap; ++k) {
         MPoint P;
         MVector N;
         const unsigned twin = k - upper;
-        if (k >= upper && twin < upper && k + 1 < cap && bitsOf(p.uArray[k]) == bitsOf(p.uArray[twin]) &&
+        if (k >= upper && twin < twins && k + 1 < cap && bitsOf(p.uArray[k]) == bitsOf(p.uArray[twin]) &&
             bitsOf(p.vArray[k]) == bitsOf(p.vArray[twin])) {
             P = upperSurfacePoints_[twin];
             N = p.currentNormals[twin];
         } else {
             target.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
-            if (k < upper)
+            if (k < twins)
                 upperSurfacePoints_[k] = P;
         }
         const bool isUpper = k < upper;

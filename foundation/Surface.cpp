@@ -1,5 +1,6 @@
 #include "foundation/Surface.h"
 
+#include "foundation/SameBits.h"
 #include "foundation/UniformKnots.h"
 
 #include <maya/MFnNurbsSurfaceData.h>
@@ -60,33 +61,6 @@ void Surface::forgetEvaluations()
     shapeKnown_ = false;
 }
 
-namespace {
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-// Exact comparison, bit for bit: a tolerance would hand back a neighbour's evaluation.
-bool sameBits(const double* a, const double* b, unsigned n)
-{
-    return std::memcmp(a, b, n * sizeof(double)) == 0;
-}
-
-bool sameArray(const MDoubleArray& a, const MDoubleArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (bitsOf(a[i]) != bitsOf(b[i]))
-            return false;
-    return true;
-}
-
-} // namespace
-
 std::size_t Surface::ParamKeyHash::operator()(const ParamKey& k) const
 {
     std::uint64_t h = k.u * 0x9E3779B97F4A7C15ull;
@@ -99,7 +73,7 @@ bool Surface::Shape::operator==(const Shape& o) const
 {
     if (degreeU != o.degreeU || degreeV != o.degreeV || formU != o.formU || formV != o.formV)
         return false;
-    if (cvs.length() != o.cvs.length() || !sameArray(knotsU, o.knotsU) || !sameArray(knotsV, o.knotsV))
+    if (cvs.length() != o.cvs.length() || !sameBits(knotsU, o.knotsU) || !sameBits(knotsV, o.knotsV))
         return false;
     for (unsigned i = 0; i < cvs.length(); ++i) {
         const MPoint& a = cvs[i];

@@ -2,6 +2,7 @@
 // the opening of faces between pieces.
 #include "slab/RockMesh.h"
 
+#include "foundation/SameBits.h"
 #include "foundation/Surface.h"
 #include "foundation/ZqModel.h"
 
@@ -13,44 +14,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace {
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-std::uint32_t bitsOf(float f)
-{
-    std::uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-bool sameBits(const double* a, const double* b, unsigned n)
-{
-    for (unsigned i = 0; i < n; ++i)
-        if (bitsOf(a[i]) != bitsOf(b[i]))
-            return false;
-    return true;
-}
-
-bool sameBits(const MDoubleArray& a, const MDoubleArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (bitsOf(a[i]) != bitsOf(b[i]))
-            return false;
-    return true;
-}
 
 // The tangent frame of a surface at (u, v): rows x, y and the normal, no translation.
 MMatrix tangentFrame(ZqModel& surface, double u, double v, MStatus* status = nullptr)

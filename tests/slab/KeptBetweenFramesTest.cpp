@@ -4,9 +4,9 @@
 // twin slab whose pieces measure everything afresh.
 #include "SlabRig.h"
 
+#include "foundation/SameBits.h"
+
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -72,13 +72,6 @@ struct SoftRig : Rig {
         }
     }
 };
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 void expectSamePoint(const MPoint& a, const MPoint& b, const std::string& what)
 {

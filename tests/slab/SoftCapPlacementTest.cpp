@@ -3,9 +3,9 @@
 // still mirrors the upper one.
 #include "SlabRig.h"
 
+#include "foundation/SameBits.h"
+
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 using namespace slabtest;
 
@@ -16,13 +16,6 @@ MObject bentSurface()
     return surfaceData(5, 5, 3, 3, openKnots(5, 3), openKnots(5, 3), [](int i, int j) {
         return MPoint(2.5 * i, 2.5 * j, 0.4 * (i - 2) * (i - 2) + 0.25 * j * j + 0.1 * i * j);
     });
-}
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
 }
 
 } // namespace

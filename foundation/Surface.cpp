@@ -6,7 +6,6 @@
 #include <maya/MFnNurbsSurfaceData.h>
 
 #include <cstdio>
-#include <cstring>
 
 Surface::Surface(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, skipInputFlag)
 {
@@ -39,15 +38,8 @@ void Surface::keepEvaluations(bool keep)
 
 void Surface::noteShape()
 {
-    Shape now;
-    nurbsSurfaceFn.getCVs(now.cvs, MSpace::kObject);
-    nurbsSurfaceFn.getKnotsInU(now.knotsU);
-    nurbsSurfaceFn.getKnotsInV(now.knotsV);
-    now.degreeU = nurbsSurfaceFn.degreeU();
-    now.degreeV = nurbsSurfaceFn.degreeV();
-    now.formU = nurbsSurfaceFn.formInU();
-    now.formV = nurbsSurfaceFn.formInV();
-    now.matrix = geometryMatrix;
+    SurfaceShape now;
+    now.read(nurbsSurfaceFn, geometryMatrix);
     if (shapeKnown_ && now == shape_)
         return;
     kept_.clear();
@@ -67,26 +59,6 @@ std::size_t Surface::ParamKeyHash::operator()(const ParamKey& k) const
     h ^= (k.v + 0x7F4A7C159E3779B9ull) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
     h ^= static_cast<std::uint64_t>(k.space) + (h >> 29);
     return static_cast<std::size_t>(h);
-}
-
-bool Surface::Shape::operator==(const Shape& o) const
-{
-    if (degreeU != o.degreeU || degreeV != o.degreeV || formU != o.formU || formV != o.formV)
-        return false;
-    if (cvs.length() != o.cvs.length() || !sameBits(knotsU, o.knotsU) || !sameBits(knotsV, o.knotsV))
-        return false;
-    for (unsigned i = 0; i < cvs.length(); ++i) {
-        const MPoint& a = cvs[i];
-        const MPoint& b = o.cvs[i];
-        const double pa[4] = {a.x, a.y, a.z, a.w};
-        const double pb[4] = {b.x, b.y, b.z, b.w};
-        if (!sameBits(pa, pb, 4))
-            return false;
-    }
-    for (unsigned r = 0; r < 4; ++r)
-        if (!sameBits(matrix[r], o.matrix[r], 4))
-            return false;
-    return true;
 }
 
 const Surface::Evaluation& Surface::evaluation(double u, double v, MSpace::Space space)

@@ -5,11 +5,10 @@
 // when a piece comes loose from its neighbours and opens the faces between pieces.
 #include "foundation/IntHashTable.h"
 #include "foundation/Mesh.h"
+#include "foundation/SurfaceShape.h"
 #include "slab/RockPiece.h"
 
-#include <maya/MDoubleArray.h>
 #include <maya/MIntArray.h>
-#include <maya/MMatrix.h>
 #include <maya/MPointArray.h>
 #include <maya/MVectorArray.h>
 
@@ -73,13 +72,6 @@ public:
     int pieceCount = 0;
 
 private:
-    // The source surface as last read.
-    struct SourceShape {
-        MPointArray cvs;
-        MDoubleArray knotsU, knotsV;
-        int degreeU = 0, degreeV = 0, formU = 0, formV = 0;
-        MMatrix matrix;
-    };
     const MMatrix& sourceFrameInverse(RockPiece& p, ZqModel& source);
 
     void startOutput();
@@ -103,7 +95,7 @@ private:
     std::uint32_t frameStamp_ = 0;
     std::vector<std::uint64_t> keySlots_; // frame stamp << 32 | output index
     unsigned polygonCursor_ = 0, connectCursor_ = 0, uvCursor_ = 0, uvIdCursor_ = 0;
-    SourceShape source_;
+    SurfaceShape source_; // the source surface as last read
     bool sourceKnown_ = false;
     std::uint64_t sourceShapes_ = 0; // shapes numbered so far
     std::uint64_t sourceShape_ = 0;  // the number of the shape last read

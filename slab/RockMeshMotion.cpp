@@ -470,27 +470,9 @@ std::uint64_t RockMesh::noteSource(ZqModel& surface)
         sourceShape_ = 0;
         return 0;
     }
-    SourceShape now;
-    fn.getCVs(now.cvs, MSpace::kObject);
-    fn.getKnotsInU(now.knotsU);
-    fn.getKnotsInV(now.knotsV);
-    now.degreeU = fn.degreeU();
-    now.degreeV = fn.degreeV();
-    now.formU = fn.formInU();
-    now.formV = fn.formInV();
-    now.matrix = surface.geometryMatrix;
-    bool same = sourceKnown_ && now.degreeU == source_.degreeU && now.degreeV == source_.degreeV &&
-                now.formU == source_.formU && now.formV == source_.formV &&
-                now.cvs.length() == source_.cvs.length() && sameBits(now.knotsU, source_.knotsU) &&
-                sameBits(now.knotsV, source_.knotsV);
-    for (unsigned i = 0; same && i < now.cvs.length(); ++i) {
-        const MPoint& a = now.cvs[i];
-        const MPoint& b = source_.cvs[i];
-        const double pa[4] = {a.x, a.y, a.z, a.w}, pb[4] = {b.x, b.y, b.z, b.w};
-        same = sameBits(pa, pb, 4);
-    }
-    for (unsigned r = 0; same && r < 4; ++r)
-        same = sameBits(now.matrix[r], source_.matrix[r], 4);
+    SurfaceShape now;
+    now.read(fn, surface.geometryMatrix);
+    const bool same = sourceKnown_ && now == source_;
     if (!same) {
         source_ = now;
         sourceKnown_ = true;

@@ -155,22 +155,48 @@ inline int RockMesh::sharedIndex(int kind, int rawKey, int candidate)
     return -1;
 }
 
-// Two passes: every point first finds its output index (a shared key met before gives that
-// point's), so that the output arrays are sized to the welded count; then the new points are
-// copied in the same order and the polygons laid out through the indices.
-void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float vRange, float texUOffset,
-                                    float texVOffset, float texULength, float texVLength)
+// Whether the welding kept from the last frame still holds: the same pieces laid out, each with
+// the same point counts and the same key for every point. Shared points open between frames and
+// pieces leave, but most frames change nothing, and finding every keyed point in the key table
+// costs more than the rest of the layout.
+bool RockMesh::weldHolds() const
 {
-    if (!sharedVertexTable)
-        sharedVertexTable.reset(new IntHashTable(30, 64));
-    sharedVertexTable->clear();
-    startOutput();
+    if (!weldKept_ || outputPieces_ != weldPieces_)
+        return false;
+    size_t at = 0, keyAt = 0;
+    for (int i : outputPieces_) {
+        const RockPiece& p = *pieces[static_cast<size_t>(i)];
+        if (static_cast<int>(p.pointCount) != weldCounts_[at] || p.upperCount != weldCounts_[at + 1] ||
+            p.capPointCount != weldCounts_[at + 2] || keyAt + p.pointCount > weldKeys_.size())
+            return false;
+        at += 3;
+        const unsigned keys = std::min(p.pointCount, p.sharedKeys.length());
+        for (unsigned k = 0; k < keys; ++k)
+            if (p.sharedKeys[k] != weldKeys_[keyAt + k])
+                return false;
+        for (unsigned k = keys; k < p.pointCount; ++k)
+            if (weldKeys_[keyAt + k] != -1)
+                return false;
+        keyAt += p.pointCount;
+    }
+    return true;
+}
 
+// Gives every laid-out point its output index: the first point of each key (by kind) a new one,
+// the later ones that point's; and notes what the indices were found from.
+void RockMesh::weld()
+{
+    weldPieces_ = outputPieces_;
+    weldCounts_.clear();
+    weldKeys_.clear();
     int highest = -1;
     unsigned total = 0;
     for (int i : outputPieces_) {
         const RockPiece& p = piece(i);
         total += p.pointCount;
+        weldCounts_.insert(weldCounts_.end(), {static_cast<int>(p.pointCount), p.upperCount, p.capPointCount});
+        for (unsigned k = 0; k < p.pointCount; ++k)
+            weldKeys_.push_back(p.sharedKeys.length() > k ? p.sharedKeys[k] : -1);
         for (unsigned k = 0; k < p.sharedKeys.length(); ++k)
             highest = std::max(highest, p.sharedKeys[k]);
     }
@@ -191,7 +217,7 @@ void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float 
         const RockPiece& p = piece(i);
         int* map = pointMap_.data() + mapAt;
         for (unsigned k = 0; k < p.pointCount; ++k) {
-            const int key = p.sharedKeys.length() > k ? p.sharedKeys[k] : -1;
+            const int key = weldKeys_[mapAt + k];
             if (key >= 0) {
                 const int kind = static_cast<int>(k) >= p.capPointCount ? 2 : static_cast<int>(k) >= p.upperCount ? 1 : 0;
                 const int found = sharedIndex(kind, key, static_cast<int>(next));
@@ -204,10 +230,29 @@ void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float 
         }
         mapAt += p.pointCount;
     }
+    weldedCount_ = next;
+    // Keys past the key table's reach go through the hash table, which the frame fills: those
+    // are found again every frame.
+    weldKept_ = denseKeys_;
+}
+
+// Two passes: every point first finds its output index (a shared key met before gives that
+// point's), so that the output arrays are sized to the welded count; then the new points are
+// copied in the same order and the polygons laid out through the indices.
+void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float vRange, float texUOffset,
+                                    float texVOffset, float texULength, float texVLength)
+{
+    if (!sharedVertexTable)
+        sharedVertexTable.reset(new IntHashTable(30, 64));
+    sharedVertexTable->clear();
+    startOutput();
+
+    if (!weldHolds())
+        weld();
+    const unsigned next = weldedCount_;
     sizeOutput(next);
     // New indices were handed out in this same order: a point is new when its index is the next.
-    unsigned written = 0;
-    mapAt = 0;
+    unsigned written = 0, mapAt = 0;
     for (int i : outputPieces_) {
         const RockPiece& p = piece(i);
         const int* map = pointMap_.data() + mapAt;

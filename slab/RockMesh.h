@@ -77,6 +77,8 @@ private:
     void startOutput();
     void sizeOutput(unsigned pointTotal);
     inline int sharedIndex(int kind, int rawKey, int candidate);
+    bool weldHolds() const;
+    void weld();
     // Appends the piece's polygons, UVs and shading entries; pointMap gives each piece point's
     // output index (null: base + point index).
     void appendPolygons(const RockPiece& p, int pointBase, const int* pointMap, float uMin, float uRange,
@@ -88,7 +90,15 @@ private:
     MPointArray restPoints_;
     MVectorArray pointNormals_;
     std::vector<int> outputPieces_; // the pieces laid out this frame
-    std::vector<int> pointMap_;     // per laid-out point its output index (shared assembly)
+    // The shared assembly's welding: per laid-out point its output index, the number of output
+    // points, and what they were found from (the pieces; per piece its point, upper and cap
+    // counts; per point its key or -1).
+    std::vector<int> pointMap_;
+    unsigned weldedCount_ = 0;
+    bool weldKept_ = false;
+    std::vector<int> weldPieces_;
+    std::vector<int> weldCounts_;
+    std::vector<int> weldKeys_;
     std::vector<MPoint> upperSurfacePoints_; // scratch of the soft deformation
     bool denseKeys_ = false;
     size_t keyRange_ = 0;

@@ -247,3 +247,109 @@ TEST(SlabKeptFrames, SoftRestLengthsAreTheDistancesOnTheSource)
     EXPECT_EQ(live, 9);
     EXPECT_TRUE(anyOpen) << "cracks opened and moved cap UVs";
 }
+
+namespace {
+
+// Nine bevelled 2 x 2 box pieces with shared vertices: upper, lower and side points all carry
+// keys, and neighbours weld along their common walls.
+struct WeldRig : Rig {
+    WeldRig()
+    {
+        Rock& r = *rock;
+        r.cellCountU = r.cellCountV = 6;
+        r.boxSizeU = r.boxSizeV = 2;
+        r.thickness = 0.5;
+        r.bevelSegments = 1;
+        r.bevelOffset = 0.1;
+        r.edgeSegments = 1;
+        r.useSharedVertices = true;
+        r.reset();
+    }
+    void assemble() { mesh->assembleSharedOutput(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f); }
+};
+
+template <typename Array>
+void expectSameArray(const Array& a, const Array& b, const char* what)
+{
+    ASSERT_EQ(a.length(), b.length()) << what;
+    for (unsigned k = 0; k < a.length(); ++k)
+        EXPECT_EQ(a[k], b[k]) << what << " " << k;
+}
+
+// Two shared layouts agree in every output array, bit for bit.
+void expectSameLayout(RockMesh& a, RockMesh& b)
+{
+    EXPECT_EQ(a.numPoints, b.numPoints);
+    EXPECT_EQ(a.numPolygons, b.numPolygons);
+    ASSERT_EQ(a.points.length(), b.points.length());
+    const MPointArray restA = a.restPoints(), restB = b.restPoints();
+    ASSERT_EQ(restA.length(), restB.length());
+    for (unsigned k = 0; k < a.points.length(); ++k) {
+        expectSamePoint(a.points[k], b.points[k], "output point " + std::to_string(k));
+        expectSamePoint(restA[k], restB[k], "rest point " + std::to_string(k));
+    }
+    expectSameArray(a.polygonCounts, b.polygonCounts, "polygon count");
+    expectSameArray(a.polygonConnects, b.polygonConnects, "polygon connect");
+    expectSameArray(a.uvIds, b.uvIds, "UV id");
+    expectSameArray(a.faceCapFlags(), b.faceCapFlags(), "cap flag");
+}
+
+} // namespace
+
+TEST(SlabKeptFrames, WeldedPointsFollowTheKeysThePiecesAndTheirCounts)
+{
+    // Each change is made between two layouts of one slab, and before the first layout of its
+    // twin, which therefore welds from nothing kept.
+    struct WeldCase {
+        const char* what;
+        std::function<void(WeldRig&)> change;
+    };
+    const WeldCase cases[] = {
+        {"nothing changes", [](WeldRig&) {}},
+        {"an outline point unshared, upper and lower",
+         [](WeldRig& rig) {
+             RockPiece& p = rig.piece(5);
+             const unsigned upper = static_cast<unsigned>(p.outlineVertexPoints[1]);
+             p.sharedKeys[upper] = -1;
+             p.sharedKeys[upper + static_cast<unsigned>(p.upperCount)] = -1;
+         }},
+        {"a side point unshared", [](WeldRig& rig) { rig.piece(2).sharedKeys[rig.piece(2).pointCount - 1] = -1; }},
+        {"a key taken from another point",
+         [](WeldRig& rig) {
+             RockPiece& p = rig.piece(4);
+             p.sharedKeys[static_cast<unsigned>(p.outlineVertexPoints[0])] =
+                 p.sharedKeys[static_cast<unsigned>(p.outlineVertexPoints[2])];
+         }},
+        {"keys shorter than the points",
+         [](WeldRig& rig) { rig.piece(6).sharedKeys.setLength(rig.piece(6).pointCount - 3); }},
+        {"lower points counted as side points", [](WeldRig& rig) { rig.piece(8).capPointCount -= 2; }},
+        {"upper points counted as lower points", [](WeldRig& rig) { rig.piece(8).upperCount -= 2; }},
+        {"a piece released, laid out once more and left out", [](WeldRig& rig) { rig.piece(5).released = true; }},
+        {"a piece removed", [](WeldRig& rig) { rig.piece(3).removed = true; }},
+        {"the last piece removed",
+         [](WeldRig& rig) {
+             int last = rig.mesh->pieceCount;
+             while (!rig.piece(last).live())
+                 --last;
+             rig.piece(last).removed = true;
+         }},
+    };
+    for (const WeldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WeldRig kept, fresh;
+        kept.assemble();
+        const MIntArray before = kept.mesh->polygonConnects;
+        c.change(kept);
+        c.change(fresh);
+        kept.assemble();
+        fresh.assemble();
+        expectSameLayout(*kept.mesh, *fresh.mesh);
+        kept.assemble();
+        fresh.assemble();
+        expectSameLayout(*kept.mesh, *fresh.mesh);
+        bool same = before.length() == kept.mesh->polygonConnects.length();
+        for (unsigned k = 0; same && k < before.length(); ++k)
+            same = before[k] == kept.mesh->polygonConnects[k];
+        EXPECT_EQ(same, std::string(c.what) == "nothing changes") << "the change lays the points out otherwise";
+    }
+}

@@ -2,6 +2,9 @@
 
 #include "foundation/SameBits.h"
 
+#include <maya/MPoint.h>
+#include <maya/MSpace.h>
+
 void SurfaceShape::read(const MFnNurbsSurface& fn, const MMatrix& transform)
 {
     fn.getCVs(cvs, MSpace::kObject);

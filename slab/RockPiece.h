@@ -10,6 +10,7 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
+#include <maya/MPoint.h>
 #include <maya/MPointArray.h>
 #include <maya/MVector.h>
 #include <maya/MVectorArray.h>

@@ -319,21 +319,66 @@ void addCapSprings(RockPiece& p, int shift, const std::vector<std::pair<int, int
         addSpring(p, e.first + shift, e.second + shift);
 }
 
+inline void relaxSpring(RockPiece& p, unsigned s)
+{
+    MPoint& a = p.currentPoints[static_cast<unsigned>(p.springStarts[s])];
+    MPoint& b = p.currentPoints[static_cast<unsigned>(p.springEnds[s])];
+    const MVector d = b - a;
+    const double L = p.springLengths[s];
+    // A spring without length (a pole, a collapsed edge) has no rest shape to restore.
+    if (L == 0.0)
+        return;
+    const double k = L * L / (d * d + L * L) - 0.5;
+    a -= d * k;
+    b += d * k;
+}
+
 void relax(RockPiece& p, unsigned first, unsigned last, unsigned passes)
 {
     for (unsigned pass = 0; pass < passes; ++pass)
-        for (unsigned s = first; s < last; ++s) {
-            MPoint& a = p.currentPoints[static_cast<unsigned>(p.springStarts[s])];
-            MPoint& b = p.currentPoints[static_cast<unsigned>(p.springEnds[s])];
-            const MVector d = b - a;
-            const double L = p.springLengths[s];
-            // A spring without length (a pole, a collapsed edge) has no rest shape to restore.
-            if (L == 0.0)
-                continue;
-            const double k = L * L / (d * d + L * L) - 0.5;
-            a -= d * k;
-            b += d * k;
+        for (unsigned s = first; s < last; ++s)
+            relaxSpring(p, s);
+}
+
+// Whether the springs [first, last) join only points in [low, high).
+bool springsWithin(const RockPiece& p, unsigned first, unsigned last, int low, int high)
+{
+    for (unsigned s = first; s < last; ++s) {
+        const int a = p.springStarts[s], b = p.springEnds[s];
+        if (a < low || a >= high || b < low || b >= high)
+            return false;
+    }
+    return true;
+}
+
+// The upper springs (before `half`) upperPasses times, then the lower ones lowerPasses times.
+// Each spring waits on the one before it, which shares a point with it, so a cap relaxes one
+// division at a time; but when the upper springs join only upper points and the lower springs
+// only lower points, the two caps share nothing and relax side by side, each spring still
+// after the same ones of its own cap as it would be alone.
+void relaxCaps(RockPiece& p, unsigned half, unsigned upperPasses, unsigned lowerPasses)
+{
+    const unsigned total = p.springStarts.length();
+    const unsigned both = std::min(upperPasses, lowerPasses);
+    if (both == 0 || !springsWithin(p, 0, half, 0, p.upperCount) ||
+        !springsWithin(p, half, total, p.upperCount, p.capPointCount)) {
+        relax(p, 0, half, upperPasses);
+        relax(p, half, total, lowerPasses);
+        return;
+    }
+    const unsigned pairs = std::min(half, total - half);
+    for (unsigned pass = 0; pass < both; ++pass) {
+        for (unsigned s = 0; s < pairs; ++s) {
+            relaxSpring(p, s);
+            relaxSpring(p, half + s);
         }
+        for (unsigned s = pairs; s < half; ++s)
+            relaxSpring(p, s);
+        for (unsigned s = half + pairs; s < total; ++s)
+            relaxSpring(p, s);
+    }
+    relax(p, 0, half, upperPasses - both);
+    relax(p, half, total, lowerPasses - both);
 }
 
 // Side points stand between their column's upper and lower point at their depth.
@@ -556,7 +601,6 @@ void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thi
         p.currentNormals[k] = N;
     }
     const unsigned half = p.springStarts.length() / 2;
-    relax(p, 0, half, upperPasses);
-    relax(p, half, p.springStarts.length(), lowerPasses);
+    relaxCaps(p, half, upperPasses, lowerPasses);
     placeSidePoints(p);
 }

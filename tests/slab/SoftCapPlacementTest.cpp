@@ -66,3 +66,70 @@ TEST(SlabSoftCaps, EveryCapPointStandsOnTheTargetAtItsOwnUV)
     }
     EXPECT_EQ(checked, 9 * 2 * 9) << "nine pieces of nine upper and nine lower points";
 }
+
+TEST(SlabSoftCaps, RelaxationTakesTheSpringsInOrderUpperCapFirst)
+{
+    // The relaxation as written out: the upper springs (the first half) upperPasses times, then
+    // the lower springs lowerPasses times, each spring in order within a pass.
+    auto relaxed = [](const RockPiece& p, MPointArray points, unsigned upperPasses, unsigned lowerPasses) {
+        const unsigned total = p.springStarts.length(), half = total / 2;
+        for (int cap = 0; cap < 2; ++cap)
+            for (unsigned pass = 0; pass < (cap == 0 ? upperPasses : lowerPasses); ++pass)
+                for (unsigned s = cap == 0 ? 0 : half; s < (cap == 0 ? half : total); ++s) {
+                    MPoint& a = points[static_cast<unsigned>(p.springStarts[s])];
+                    MPoint& b = points[static_cast<unsigned>(p.springEnds[s])];
+                    const double L = p.springLengths[s];
+                    if (L == 0.0)
+                        continue;
+                    const MVector d = b - a;
+                    const double k = L * L / (d * d + L * L) - 0.5;
+                    a -= d * k;
+                    b += d * k;
+                }
+        return points;
+    };
+    struct Case {
+        const char* what;
+        unsigned upperPasses, lowerPasses;
+        std::function<void(RockPiece&)> change;
+    };
+    const Case cases[] = {
+        {"as built, same passes", 4, 4, [](RockPiece&) {}},
+        {"as built, more lower passes", 2, 5, [](RockPiece&) {}},
+        {"as built, more upper passes", 5, 1, [](RockPiece&) {}},
+        {"an upper spring reaching a lower point", 3, 3,
+         [](RockPiece& p) { p.springEnds[1] = p.springStarts[1] + p.upperCount; }},
+        {"a lower spring reaching an upper point", 3, 2,
+         [](RockPiece& p) { p.springStarts[p.springStarts.length() - 1] -= p.upperCount; }},
+        {"one more lower spring than upper ones", 3, 4,
+         [](RockPiece& p) {
+             const int lower = p.upperCount;
+             p.springStarts.append(lower);
+             p.springEnds.append(lower + 4);
+             p.springLengths.append(0.7);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig([] { return bentSurface(); });
+        Rock& r = *rig.rock;
+        r.cellCountU = r.cellCountV = 4;
+        r.boxSizeU = r.boxSizeV = 4;
+        r.meshType = 2;
+        r.thickness = 0.5;
+        r.reset();
+        rig.moveDeform([](const MPoint& q) { return MVector(0.05 * q.x * q.y, 0.0, 0.03 * q.x); });
+        RockPiece& p = rig.piece(1);
+        c.change(p);
+        rig.mesh->deformSoftPiece(1, *rig.deform, r.normalOffset, r.thickness, 0, 0, false, false);
+        const MPointArray expected = relaxed(p, p.currentPoints, c.upperPasses, c.lowerPasses);
+        rig.mesh->deformSoftPiece(1, *rig.deform, r.normalOffset, r.thickness, c.upperPasses, c.lowerPasses, false,
+                                  false);
+        ASSERT_GT(p.springStarts.length(), 60u);
+        for (unsigned k = 0; k < static_cast<unsigned>(p.capPointCount); ++k)
+            EXPECT_TRUE(bitsOf(p.currentPoints[k].x) == bitsOf(expected[k].x) &&
+                        bitsOf(p.currentPoints[k].y) == bitsOf(expected[k].y) &&
+                        bitsOf(p.currentPoints[k].z) == bitsOf(expected[k].z))
+                << "point " << k;
+    }
+}

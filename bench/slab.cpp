@@ -1,5 +1,6 @@
 // The slab engine: the start-frame build over a box pattern and over a fracture image, and the
 // per-frame step beside its floor (one point-and-normal evaluation per output vertex).
+#include "InTurns.h"
 #include "foundation/Surface.h"
 #include "slab/Rock.h"
 #include "slab/RockMesh.h"
@@ -178,6 +179,49 @@ BENCHMARK(BM_SlabStep900Pieces)
     ->Args({2, 0})
     ->ArgNames({"meshType", "shared"})
     ->Unit(benchmark::kMillisecond);
+
+// One frame of Soft Quads on the pieces of the 512 x 512 fracture image beside the same frame of
+// Hard Quads on the same pieces, stepped in turns: a soft piece follows the target as a spring
+// mesh instead of moving rigidly, which should not cost more than a few rigid steps.
+static void BM_SlabSoftStepImage512(benchmark::State& state)
+{
+    Slab soft, hard;
+    const unsigned relaxPasses = static_cast<unsigned>(state.range(0));
+    for (Slab* slab : {&soft, &hard}) {
+        Rock& rock = slab->rock;
+        rock.fractureOption = 2;
+        rock.fractureFile = MString(fractureImage().c_str());
+        rock.meshType = slab == &soft ? 2 : 1;
+        rock.relaxUpper = rock.relaxLower = static_cast<short>(relaxPasses);
+        rock.previousTime = MTime(1.0, MTime::uiUnit());
+        rock.reset();
+        rock.currentTime = MTime(1.0, MTime::uiUnit());
+        rock.step();
+    }
+    double frame = 1.0, softSeconds = 0.0, hardSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame += 1.0;
+        for (Slab* slab : {&soft, &hard}) {
+            slab->setDeform(0.01 * frame);
+            slab->rock.shiftFrame(slab->rock.currentTime);
+            slab->rock.currentTime = MTime(frame, MTime::uiUnit());
+        }
+        state.ResumeTiming();
+        double softFrame = 0.0, hardFrame = 0.0;
+        timeInTurns(
+            static_cast<int>(frame), [&] { return soft.rock.step(); }, [&] { return hard.rock.step(); }, softFrame,
+            hardFrame);
+        softSeconds += softFrame;
+        hardSeconds += hardFrame;
+    }
+    state.counters["pieces"] = soft.rock.pieceCount - 1;
+    state.counters["soft_ms"] = 1000.0 * softSeconds / static_cast<double>(state.iterations());
+    state.counters["hard_ms"] = 1000.0 * hardSeconds / static_cast<double>(state.iterations());
+    state.counters["soft_hard_ratio"] = softSeconds / hardSeconds;
+}
+BENCHMARK(BM_SlabSoftStepImage512)->Arg(0)->Arg(4)->ArgName("relax")->Unit(benchmark::kMillisecond)->Iterations(8);
+
 // The output assembly alone, for 900 bevelled pieces, beside the anchor: copying the same
 // output arrays once.
 static void BM_SlabAssembly900Pieces(benchmark::State& state)

@@ -1,11 +1,11 @@
 #include "foundation/Surface.h"
 
+#include "foundation/SameBits.h"
 #include "foundation/UniformKnots.h"
 
 #include <maya/MFnNurbsSurfaceData.h>
 
 #include <cstdio>
-#include <cstring>
 
 Surface::Surface(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, skipInputFlag)
 {
@@ -38,15 +38,8 @@ void Surface::keepEvaluations(bool keep)
 
 void Surface::noteShape()
 {
-    Shape now;
-    nurbsSurfaceFn.getCVs(now.cvs, MSpace::kObject);
-    nurbsSurfaceFn.getKnotsInU(now.knotsU);
-    nurbsSurfaceFn.getKnotsInV(now.knotsV);
-    now.degreeU = nurbsSurfaceFn.degreeU();
-    now.degreeV = nurbsSurfaceFn.degreeV();
-    now.formU = nurbsSurfaceFn.formInU();
-    now.formV = nurbsSurfaceFn.formInV();
-    now.matrix = geometryMatrix;
+    SurfaceShape now;
+    now.read(nurbsSurfaceFn, geometryMatrix);
     if (shapeKnown_ && now == shape_)
         return;
     kept_.clear();
@@ -60,59 +53,12 @@ void Surface::forgetEvaluations()
     shapeKnown_ = false;
 }
 
-namespace {
-
-std::uint64_t bitsOf(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-// Exact comparison, bit for bit: a tolerance would hand back a neighbour's evaluation.
-bool sameBits(const double* a, const double* b, unsigned n)
-{
-    return std::memcmp(a, b, n * sizeof(double)) == 0;
-}
-
-bool sameArray(const MDoubleArray& a, const MDoubleArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (bitsOf(a[i]) != bitsOf(b[i]))
-            return false;
-    return true;
-}
-
-} // namespace
-
 std::size_t Surface::ParamKeyHash::operator()(const ParamKey& k) const
 {
     std::uint64_t h = k.u * 0x9E3779B97F4A7C15ull;
     h ^= (k.v + 0x7F4A7C159E3779B9ull) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
     h ^= static_cast<std::uint64_t>(k.space) + (h >> 29);
     return static_cast<std::size_t>(h);
-}
-
-bool Surface::Shape::operator==(const Shape& o) const
-{
-    if (degreeU != o.degreeU || degreeV != o.degreeV || formU != o.formU || formV != o.formV)
-        return false;
-    if (cvs.length() != o.cvs.length() || !sameArray(knotsU, o.knotsU) || !sameArray(knotsV, o.knotsV))
-        return false;
-    for (unsigned i = 0; i < cvs.length(); ++i) {
-        const MPoint& a = cvs[i];
-        const MPoint& b = o.cvs[i];
-        const double pa[4] = {a.x, a.y, a.z, a.w};
-        const double pb[4] = {b.x, b.y, b.z, b.w};
-        if (!sameBits(pa, pb, 4))
-            return false;
-    }
-    for (unsigned r = 0; r < 4; ++r)
-        if (!sameBits(matrix[r], o.matrix[r], 4))
-            return false;
-    return true;
 }
 
 const Surface::Evaluation& Surface::evaluation(double u, double v, MSpace::Space space)
@@ -295,6 +241,25 @@ MVector Surface::normalAt(double u, double v, MSpace::Space space)
         return e.normal;
     }
     return nurbsSurfaceFn.normal(u, v, space, &status);
+}
+
+// The surface's normal is worked out once for both answers; the point is formed as pointAtParam
+// forms it, offset by nothing along that normal.
+void Surface::pointAndNormalAt(double u, double v, MSpace::Space space, MPoint& point, MVector& normal)
+{
+    const double offset = 0.0;
+    MPoint p;
+    if (shapeKnown_) {
+        const Evaluation& e = evaluation(u, v, space);
+        status = e.normalStatus;
+        normal = e.normal;
+        p = e.point;
+    } else {
+        normal = nurbsSurfaceFn.normal(u, v, space, &status);
+        if (!nurbsSurfaceFn.getPointAtParam(u, v, p, space))
+            p = MPoint(0.0, 0.0, 0.0, 1.0);
+    }
+    point = MPoint(p.x + offset * normal.x, p.y + offset * normal.y, p.z + offset * normal.z, 1.0);
 }
 
 MVector Surface::normalAtPoint(int index, MSpace::Space space)

@@ -3,6 +3,7 @@
 // its deformed targets, frame by frame. Parameters are the surface's own, in its knot domain; only
 // normalizeKnots rescales the stored knot vectors used to create an output surface. CV (iu, iv)
 // has index iu * numCVsInV + iv.
+#include "foundation/SurfaceShape.h"
 #include "foundation/ZqModel.h"
 
 #include <maya/MDoubleArray.h>
@@ -38,6 +39,7 @@ public:
     MPoint closestParam(MPoint query, MSpace::Space space, double* u, double* v) override;
     int spanIndexAt(double u, double v) override;
     MVector normalAt(double u, double v, MSpace::Space space) override;
+    void pointAndNormalAt(double u, double v, MSpace::Space space, MPoint& point, MVector& normal) override;
     MVector normalAtPoint(int index, MSpace::Space space) override;
     MStatus tangentsAt(double u, double v, MSpace::Space space, MVector& uTangent, MVector& vTangent) override;
     MPoint pointAt(int index) override;
@@ -76,15 +78,6 @@ private:
     struct ParamKeyHash {
         std::size_t operator()(const ParamKey& k) const;
     };
-    // What an evaluation depends on, as last read.
-    struct Shape {
-        MPointArray cvs;
-        MDoubleArray knotsU, knotsV;
-        int degreeU = 0, degreeV = 0, formU = 0, formV = 0;
-        MMatrix matrix;
-        bool operator==(const Shape& o) const;
-    };
-
     const Evaluation& evaluation(double u, double v, MSpace::Space space);
     void forgetEvaluations();
     // Reads the bound surface's shape; a changed shape drops what was kept.
@@ -92,7 +85,7 @@ private:
 
     bool keeping_ = false;
     bool shapeKnown_ = false;
-    Shape shape_;
+    SurfaceShape shape_; // as last read
     std::unordered_map<ParamKey, Evaluation, ParamKeyHash> kept_;
     static constexpr std::size_t kMaxKeptEvaluations = 1u << 16;
 

@@ -36,6 +36,13 @@ public:
     virtual MPoint closestParam(MPoint query, MSpace::Space space, double* u, double* v);
     virtual int spanIndexAt(double u, double v) { return 0; }
     virtual MVector normalAt(double u, double v, MSpace::Space space) { return MVector(0.0, 0.0, 0.0); }
+    // What pointAtParam (no offset) and then normalAt give at (u, v), for kinds that can find
+    // both from one evaluation.
+    virtual void pointAndNormalAt(double u, double v, MSpace::Space space, MPoint& point, MVector& normal)
+    {
+        point = pointAtParam(u, v, 0.0, space);
+        normal = normalAt(u, v, space);
+    }
     virtual MVector normalAtPoint(int index, MSpace::Space space) { return MVector(0.0, 0.0, 0.0); }
     virtual MStatus tangentsAt(double u, double v, MSpace::Space space, MVector& uTangent, MVector& vTangent)
     {

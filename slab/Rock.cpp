@@ -272,6 +272,8 @@ MStatus Rock::step()
     }
     if (meshType == 2)
         rockMesh->buildSoftSprings(source, normalOffset, thickness);
+    else
+        rockMesh->noteSource(source);
 
     const bool sideTopo = topoInner.blendMode != 0 || topoOuter.blendMode != 0 || topoInner.rampSampleFlag ||
                           topoOuter.rampSampleFlag || cracksFlag;
@@ -283,9 +285,9 @@ MStatus Rock::step()
             continue;
         const unsigned ui = static_cast<unsigned>(i);
         const double u = pieceCentres[ui].x, v = pieceCentres[ui].y;
-        const MPoint S = source.pointAtParam(u, v, 0.0, MSpace::kObject);
-        const MPoint D = deform.pointAtParam(u, v, 0.0, MSpace::kObject);
-        const MVector N = deform.normalAt(u, v, MSpace::kObject);
+        MPoint D;
+        MVector N;
+        deform.pointAndNormalAt(u, v, MSpace::kObject, D, N);
 
         if (meshType == 2)
             rockMesh->deformSoftPiece(i, deform, normalOffset, thickness, static_cast<unsigned>(std::max<short>(relaxUpper, 0)),
@@ -306,7 +308,8 @@ MStatus Rock::step()
             if (edgeDeltaFlag)
                 releaseDelta[ui] = rockMesh->edgeDelta(i, source, tensileModel);
             else
-                releaseDelta[ui] = S.distanceTo(tensileModel.pointAtParam(u, v, 0.0, MSpace::kObject));
+                releaseDelta[ui] = source.pointAtParam(u, v, 0.0, MSpace::kObject)
+                                       .distanceTo(tensileModel.pointAtParam(u, v, 0.0, MSpace::kObject));
             if (!secondaryFlag)
                 secondaryDistance[ui] = releaseDelta[ui];
             bool pass;

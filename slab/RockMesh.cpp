@@ -26,34 +26,33 @@ std::vector<std::unique_ptr<RockPiece>>& RockMesh::allocatePieces(int n)
     return pieces;
 }
 
-void RockMesh::clearOutput()
+// Picks the pieces this frame lays out (the live ones; a piece released in the frame is laid out
+// once more, then never again) and restarts the output counts.
+void RockMesh::startOutput()
 {
-    points.clear();
-    polygonCounts.clear();
-    polygonConnects.clear();
-    uValues.clear();
-    vValues.clear();
-    uvCounts.clear();
-    uvIds.clear();
-    faceIds_.clear();
-    faceCapFlags_.clear();
-    faceTypes_.clear();
-    restPoints_.clear();
-    pointNormals_.clear();
+    outputPieces_.clear();
+    for (int i = 1; i <= pieceCount; ++i) {
+        RockPiece& p = piece(i);
+        if (!p.live())
+            continue;
+        outputPieces_.push_back(i);
+        if (p.released)
+            p.removed = true;
+    }
     numPoints = 0;
     numPolygons = 0;
+    polygonCursor_ = connectCursor_ = uvCursor_ = uvIdCursor_ = 0;
 }
 
 // Every output array is sized once for the frame and filled in place: the assembly runs every
 // frame over every piece, and growing the arrays element by element would cost more than the
-// layout itself.
+// layout itself. The arrays keep their length from frame to frame where it holds, so that only
+// what grows is made anew.
 void RockMesh::sizeOutput(unsigned pointTotal)
 {
     unsigned polygons = 0, connects = 0, uvs = 0, uvCorners = 0;
-    for (int i = 1; i <= pieceCount; ++i) {
+    for (int i : outputPieces_) {
         const RockPiece& p = piece(i);
-        if (!p.live())
-            continue;
         polygons += p.polygonCount;
         connects += p.polygonConnects.length();
         uvs += p.uArray.length();
@@ -71,20 +70,11 @@ void RockMesh::sizeOutput(unsigned pointTotal)
     uValues.setLength(uvs);
     vValues.setLength(uvs);
     uvIds.setLength(uvCorners);
+    numPoints = static_cast<int>(pointTotal);
 }
 
-unsigned RockMesh::livePointTotal() const
-{
-    unsigned total = 0;
-    for (int i = 1; i <= pieceCount; ++i)
-        if (pieces[static_cast<size_t>(i)]->live())
-            total += pieces[static_cast<size_t>(i)]->pointCount;
-    return total;
-}
-
-void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const std::vector<int>* pointMap, float uMin,
-                              float uRange, float vMin, float vRange, float uScale, float uOffset, float vScale,
-                              float vOffset)
+void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const int* pointMap, float uMin, float uRange,
+                              float vMin, float vRange, float uScale, float uOffset, float vScale, float vOffset)
 {
     const unsigned polygons = p.polygonCount;
     const int uvBase = static_cast<int>(uvCursor_);
@@ -94,13 +84,19 @@ void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const std::vect
         polygonCounts[polygonAt + f] = p.polygonCounts[f];
         uvCounts[polygonAt + f] = p.uvCounts[f];
         faceIds_[polygonAt + f] = p.faceIds[f];
-        faceCapFlags_[polygonAt + f] = p.released ? 0 : p.faceCapFlags[f];
         faceTypes_[polygonAt + f] = p.faceTypes[f];
     }
+    // A piece released this frame is shown whole one last time.
+    if (p.released)
+        for (unsigned f = 0; f < polygons; ++f)
+            faceCapFlags_[polygonAt + f] = 0;
+    else
+        for (unsigned f = 0; f < polygons; ++f)
+            faceCapFlags_[polygonAt + f] = p.faceCapFlags[f];
     const unsigned corners = p.polygonConnects.length();
     if (pointMap)
         for (unsigned c = 0; c < corners; ++c)
-            polygonConnects[connectAt + c] = (*pointMap)[static_cast<size_t>(p.polygonConnects[c])];
+            polygonConnects[connectAt + c] = pointMap[p.polygonConnects[c]];
     else
         for (unsigned c = 0; c < corners; ++c)
             polygonConnects[connectAt + c] = pointBase + p.polygonConnects[c];
@@ -119,23 +115,16 @@ void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const std::vect
     numPolygons += static_cast<int>(polygons);
 }
 
-void RockMesh::resetCursors()
-{
-    polygonCursor_ = connectCursor_ = uvCursor_ = uvIdCursor_ = 0;
-}
-
 void RockMesh::assembleOutput(float uMin, float uRange, float vMin, float vRange)
 {
-    clearOutput();
-    sizeOutput(livePointTotal());
-    resetCursors();
+    startOutput();
+    unsigned total = 0;
+    for (int i : outputPieces_)
+        total += piece(i).pointCount;
+    sizeOutput(total);
     unsigned base = 0;
-    for (int i = 1; i <= pieceCount; ++i) {
-        RockPiece& p = piece(i);
-        if (!p.live())
-            continue;
-        if (p.released)
-            p.removed = true; // output this once more, then never again
+    for (int i : outputPieces_) {
+        const RockPiece& p = piece(i);
         for (unsigned k = 0; k < p.pointCount; ++k) {
             points[base + k] = p.currentPoints[k];
             restPoints_[base + k] = p.points[k];
@@ -144,14 +133,13 @@ void RockMesh::assembleOutput(float uMin, float uRange, float vMin, float vRange
         appendPolygons(p, static_cast<int>(base), nullptr, uMin, uRange, vMin, vRange, 1.0f, 0.0f, 1.0f, 0.0f);
         base += p.pointCount;
     }
-    numPoints = static_cast<int>(points.length());
 }
 
 // Output index of a shared point, by its kind (0 upper, 1 lower, 2 side) and raw key; -1 when
 // the key has no point yet this frame. Keys are small grid-based numbers, so a table addressed
 // by key with a frame stamp answers in one read and needs no clearing between frames. Key
 // ranges too wide for such a table go through the hash table.
-int RockMesh::sharedIndex(int kind, int rawKey, int candidate)
+inline int RockMesh::sharedIndex(int kind, int rawKey, int candidate)
 {
     if (denseKeys_) {
         std::uint64_t& slot = keySlots_[static_cast<size_t>(kind) * keyRange_ + static_cast<size_t>(rawKey)];
@@ -168,22 +156,50 @@ int RockMesh::sharedIndex(int kind, int rawKey, int candidate)
     return -1;
 }
 
-void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float vRange, float texUOffset,
-                                    float texVOffset, float texULength, float texVLength)
+// Whether the welding kept from the last frame still holds: the same pieces laid out, each with
+// the same point counts and the same key for every point. Shared points open between frames and
+// pieces leave, but most frames change nothing, and finding every keyed point in the key table
+// costs more than the rest of the layout.
+bool RockMesh::weldHolds() const
 {
-    if (!sharedVertexTable)
-        sharedVertexTable.reset(new IntHashTable(30, 64));
-    sharedVertexTable->clear();
-    clearOutput();
-    sizeOutput(livePointTotal());
-    resetCursors();
+    if (!weldKept_ || outputPieces_ != weldPieces_)
+        return false;
+    size_t at = 0, keyAt = 0;
+    for (int i : outputPieces_) {
+        const RockPiece& p = *pieces[static_cast<size_t>(i)];
+        if (static_cast<int>(p.pointCount) != weldCounts_[at] || p.upperCount != weldCounts_[at + 1] ||
+            p.capPointCount != weldCounts_[at + 2] || keyAt + p.pointCount > weldKeys_.size())
+            return false;
+        at += 3;
+        const unsigned keys = std::min(p.pointCount, p.sharedKeys.length());
+        for (unsigned k = 0; k < keys; ++k)
+            if (p.sharedKeys[k] != weldKeys_[keyAt + k])
+                return false;
+        for (unsigned k = keys; k < p.pointCount; ++k)
+            if (weldKeys_[keyAt + k] != -1)
+                return false;
+        keyAt += p.pointCount;
+    }
+    return true;
+}
 
+// Gives every laid-out point its output index: the first point of each key (by kind) a new one,
+// the later ones that point's; and notes what the indices were found from.
+void RockMesh::weld()
+{
+    weldPieces_ = outputPieces_;
+    weldCounts_.clear();
+    weldKeys_.clear();
     int highest = -1;
-    for (int i = 1; i <= pieceCount; ++i) {
+    unsigned total = 0;
+    for (int i : outputPieces_) {
         const RockPiece& p = piece(i);
-        if (p.live())
-            for (unsigned k = 0; k < p.sharedKeys.length(); ++k)
-                highest = std::max(highest, p.sharedKeys[k]);
+        total += p.pointCount;
+        weldCounts_.insert(weldCounts_.end(), {static_cast<int>(p.pointCount), p.upperCount, p.capPointCount});
+        for (unsigned k = 0; k < p.pointCount; ++k)
+            weldKeys_.push_back(p.sharedKeys.length() > k ? p.sharedKeys[k] : -1);
+        for (unsigned k = 0; k < p.sharedKeys.length(); ++k)
+            highest = std::max(highest, p.sharedKeys[k]);
     }
     const size_t range = static_cast<size_t>(highest) + 1;
     denseKeys_ = highest < kSideKeyOffset / 2 && range * 3 <= (size_t(1) << 26);
@@ -195,37 +211,63 @@ void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float 
         }
     }
 
-    unsigned next = 0;
-    for (int i = 1; i <= pieceCount; ++i) {
-        RockPiece& p = piece(i);
-        if (!p.live())
-            continue;
-        if (p.released)
-            p.removed = true;
-        pointMap_.resize(p.pointCount);
+    if (pointMap_.size() < total)
+        pointMap_.resize(total);
+    unsigned next = 0, mapAt = 0;
+    for (int i : outputPieces_) {
+        const RockPiece& p = piece(i);
+        int* map = pointMap_.data() + mapAt;
         for (unsigned k = 0; k < p.pointCount; ++k) {
-            const int key = p.sharedKeys.length() > k ? p.sharedKeys[k] : -1;
+            const int key = weldKeys_[mapAt + k];
             if (key >= 0) {
                 const int kind = static_cast<int>(k) >= p.capPointCount ? 2 : static_cast<int>(k) >= p.upperCount ? 1 : 0;
                 const int found = sharedIndex(kind, key, static_cast<int>(next));
                 if (found >= 0) {
-                    pointMap_[k] = found;
+                    map[k] = found;
                     continue;
                 }
             }
-            pointMap_[k] = static_cast<int>(next);
-            points[next] = p.currentPoints[k];
-            restPoints_[next] = p.points[k];
-            pointNormals_[next] = p.currentNormals[k];
-            ++next;
+            map[k] = static_cast<int>(next++);
         }
-        appendPolygons(p, 0, &pointMap_, uMin, uRange, vMin, vRange, texULength, texUOffset, texVLength,
-                       texVOffset);
+        mapAt += p.pointCount;
     }
-    points.setLength(next);
-    restPoints_.setLength(next);
-    pointNormals_.setLength(next);
-    numPoints = static_cast<int>(next);
+    weldedCount_ = next;
+    // Keys past the key table's reach go through the hash table, which the frame fills: those
+    // are found again every frame.
+    weldKept_ = denseKeys_;
+}
+
+// Two passes: every point first finds its output index (a shared key met before gives that
+// point's), so that the output arrays are sized to the welded count; then the new points are
+// copied in the same order and the polygons laid out through the indices.
+void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float vRange, float texUOffset,
+                                    float texVOffset, float texULength, float texVLength)
+{
+    if (!sharedVertexTable)
+        sharedVertexTable.reset(new IntHashTable(30, 64));
+    sharedVertexTable->clear();
+    startOutput();
+
+    if (!weldHolds())
+        weld();
+    const unsigned next = weldedCount_;
+    sizeOutput(next);
+    // New indices were handed out in this same order: a point is new when its index is the next.
+    unsigned written = 0, mapAt = 0;
+    for (int i : outputPieces_) {
+        const RockPiece& p = piece(i);
+        const int* map = pointMap_.data() + mapAt;
+        for (unsigned k = 0; k < p.pointCount; ++k) {
+            if (map[k] != static_cast<int>(written))
+                continue;
+            points[written] = p.currentPoints[k];
+            restPoints_[written] = p.points[k];
+            pointNormals_[written] = p.currentNormals[k];
+            ++written;
+        }
+        appendPolygons(p, 0, map, uMin, uRange, vMin, vRange, texULength, texUOffset, texVLength, texVOffset);
+        mapAt += p.pointCount;
+    }
 }
 
 void RockMesh::markBorderFaces(float uMax, float uMin, float vMax, float vMin, bool periodicU, bool periodicV)

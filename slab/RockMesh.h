@@ -5,6 +5,7 @@
 // when a piece comes loose from its neighbours and opens the faces between pieces.
 #include "foundation/IntHashTable.h"
 #include "foundation/Mesh.h"
+#include "foundation/SurfaceShape.h"
 #include "slab/RockPiece.h"
 
 #include <maya/MIntArray.h>
@@ -49,6 +50,11 @@ public:
                    double offset, double thickness, bool upperTopo, bool lowerTopo, bool sideTopo,
                    short unSharedOption, double sharedTensile, short snapOption);
     bool pieceDistorted(int i, double threshold, ZqModel& target, ZqModel& source);
+    // Reads the source surface's shape; the engine calls it once per frame before the pieces
+    // move, and what the pieces keep from the source holds while the returned number does. The
+    // number grows whenever a read finds the shape changed by a bit; it is 0 for a source that
+    // cannot be read as a NURBS surface, and nothing is kept then.
+    std::uint64_t noteSource(ZqModel& surface);
     void displaceSidePoints(RockPiece& piece);
     double edgeDelta(int i, ZqModel& source, ZqModel& target);
     void openSharedEdges(ZqModel& source, ZqModel& target, double threshold);
@@ -66,26 +72,41 @@ public:
     int pieceCount = 0;
 
 private:
-    void clearOutput();
+    const MMatrix& sourceFrameInverse(RockPiece& p, ZqModel& source);
+
+    void startOutput();
     void sizeOutput(unsigned pointTotal);
-    unsigned livePointTotal() const;
-    void resetCursors();
-    int sharedIndex(int kind, int rawKey, int candidate);
+    inline int sharedIndex(int kind, int rawKey, int candidate);
+    bool weldHolds() const;
+    void weld();
     // Appends the piece's polygons, UVs and shading entries; pointMap gives each piece point's
     // output index (null: base + point index).
-    void appendPolygons(const RockPiece& p, int pointBase, const std::vector<int>* pointMap, float uMin,
-                        float uRange, float vMin, float vRange, float uScale, float uOffset, float vScale,
-                        float vOffset);
+    void appendPolygons(const RockPiece& p, int pointBase, const int* pointMap, float uMin, float uRange,
+                        float vMin, float vRange, float uScale, float uOffset, float vScale, float vOffset);
 
     MIntArray faceIds_;
     MIntArray faceCapFlags_;
     MIntArray faceTypes_;
     MPointArray restPoints_;
     MVectorArray pointNormals_;
-    std::vector<int> pointMap_; // scratch of the shared assembly
+    std::vector<int> outputPieces_; // the pieces laid out this frame
+    // The shared assembly's welding: per laid-out point its output index, the number of output
+    // points, and what they were found from (the pieces; per piece its point, upper and cap
+    // counts; per point its key or -1).
+    std::vector<int> pointMap_;
+    unsigned weldedCount_ = 0;
+    bool weldKept_ = false;
+    std::vector<int> weldPieces_;
+    std::vector<int> weldCounts_;
+    std::vector<int> weldKeys_;
+    std::vector<MPoint> upperSurfacePoints_; // scratch of the soft deformation
     bool denseKeys_ = false;
     size_t keyRange_ = 0;
     std::uint32_t frameStamp_ = 0;
     std::vector<std::uint64_t> keySlots_; // frame stamp << 32 | output index
     unsigned polygonCursor_ = 0, connectCursor_ = 0, uvCursor_ = 0, uvIdCursor_ = 0;
+    SurfaceShape source_; // the source surface as last read
+    bool sourceKnown_ = false;
+    std::uint64_t sourceShapes_ = 0; // shapes numbered so far
+    std::uint64_t sourceShape_ = 0;  // the number of the shape last read
 };

@@ -2,13 +2,18 @@
 // the opening of faces between pieces.
 #include "slab/RockMesh.h"
 
+#include "foundation/SameBits.h"
+#include "foundation/Surface.h"
 #include "foundation/ZqModel.h"
+
+#include <maya/MFnNurbsSurface.h>
 
 #include <maya/MEulerRotation.h>
 #include <maya/MQuaternion.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -16,10 +21,12 @@
 namespace {
 
 // The tangent frame of a surface at (u, v): rows x, y and the normal, no translation.
-MMatrix tangentFrame(ZqModel& surface, double u, double v)
+MMatrix tangentFrame(ZqModel& surface, double u, double v, MStatus* status = nullptr)
 {
     MVector du, dv;
-    surface.tangentsAt(u, v, MSpace::kObject, du, dv);
+    const MStatus found = surface.tangentsAt(u, v, MSpace::kObject, du, dv);
+    if (status)
+        *status = found;
     const MVector n = (du ^ dv).normal();
     const MVector x = (dv ^ n).normal();
     const MVector y = (n ^ x).normal();
@@ -55,14 +62,16 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
     const unsigned upper = static_cast<unsigned>(p.upperCount);
     if (upperTopo)
         for (unsigned k = 0; k < upper; ++k) {
-            const MPoint P = source.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = source.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            MPoint P;
+            MVector N;
+            source.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
             p.points[k] = P + N * (offset + p.topoHeight[k]);
         }
     if (lowerTopo)
         for (unsigned k = upper; k < static_cast<unsigned>(p.capPointCount); ++k) {
-            const MPoint P = source.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = source.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+            MPoint P;
+            MVector N;
+            source.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
             p.points[k] = P - N * thickness + N * (offset + p.topoHeight[k]);
         }
     if (p.columnSegments > 1 && (upperTopo || lowerTopo || sideTopo)) {
@@ -81,9 +90,9 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
     if (p.columnSegments > 1 && sideTopo)
         displaceSidePoints(p);
 
-    const MMatrix S = tangentFrame(source, p.centreUV.x, p.centreUV.y);
+    const MMatrix& inverseS = sourceFrameInverse(p, source);
     const MMatrix T = tangentFrame(target, p.centreUV.x, p.centreUV.y);
-    const MMatrix R = S.inverse() * T;
+    const MMatrix R = inverseS * T;
     const MVector shift(targetPoint);
     for (unsigned k = 0; k < p.pointCount; ++k) {
         p.currentPoints[k] = p.currentPoints[k] * R + shift;
@@ -94,14 +103,14 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
     if (unSharedOption == 1) {
         if (snapOption != 0) {
             p.loose = pieceDistorted(i, sharedTensile, target, source);
-        } else {
+        } else if (!p.loose) {
             // The piece's centre is where the release test measures it too.
             const MPoint s = source.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
             const MPoint t = target.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
             if (s.distanceTo(t) > sharedTensile)
                 p.loose = true;
         }
-    } else if (unSharedOption == 0 && p.outlineU.length() > 0) {
+    } else if (unSharedOption == 0 && !p.loose && p.outlineU.length() > 0) {
         const MPoint C = target.pointAtParam(p.centreUV.x, p.centreUV.y, 0.0, MSpace::kObject);
         const MPoint F = target.pointAtParam(p.outlineU[0], p.outlineV[0], 0.0, MSpace::kObject);
         const MQuaternion q1 = p.restNormal.rotateTo(targetNormal);
@@ -111,6 +120,24 @@ void RockMesh::movePiece(int i, const MPoint& targetPoint, const MVector& target
         if (MVector(e.x, e.y, e.z).length() > 0.01)
             p.loose = true;
     }
+}
+
+// The source's frame at the piece centre, inverted: kept while the source's shape and the
+// centre hold, since the source seldom changes between frames. A frame whose tangents could not
+// be found is not kept (it is looked for again, and reported again, every frame).
+const MMatrix& RockMesh::sourceFrameInverse(RockPiece& p, ZqModel& source)
+{
+    RockPiece::SourceFrame& f = p.sourceFrame;
+    if (f.kept && sourceShape_ != 0 && f.sourceShape == sourceShape_ && f.u == bitsOf(p.centreUV.x) &&
+        f.v == bitsOf(p.centreUV.y))
+        return f.inverse;
+    MStatus found;
+    f.inverse = tangentFrame(source, p.centreUV.x, p.centreUV.y, &found).inverse();
+    f.kept = found == MS::kSuccess && sourceShape_ != 0;
+    f.sourceShape = sourceShape_;
+    f.u = bitsOf(p.centreUV.x);
+    f.v = bitsOf(p.centreUV.y);
+    return f.inverse;
 }
 
 bool RockMesh::pieceDistorted(int i, double threshold, ZqModel& target, ZqModel& source)
@@ -292,21 +319,66 @@ void addCapSprings(RockPiece& p, int shift, const std::vector<std::pair<int, int
         addSpring(p, e.first + shift, e.second + shift);
 }
 
+inline void relaxSpring(RockPiece& p, unsigned s)
+{
+    MPoint& a = p.currentPoints[static_cast<unsigned>(p.springStarts[s])];
+    MPoint& b = p.currentPoints[static_cast<unsigned>(p.springEnds[s])];
+    const MVector d = b - a;
+    const double L = p.springLengths[s];
+    // A spring without length (a pole, a collapsed edge) has no rest shape to restore.
+    if (L == 0.0)
+        return;
+    const double k = L * L / (d * d + L * L) - 0.5;
+    a -= d * k;
+    b += d * k;
+}
+
 void relax(RockPiece& p, unsigned first, unsigned last, unsigned passes)
 {
     for (unsigned pass = 0; pass < passes; ++pass)
-        for (unsigned s = first; s < last; ++s) {
-            MPoint& a = p.currentPoints[static_cast<unsigned>(p.springStarts[s])];
-            MPoint& b = p.currentPoints[static_cast<unsigned>(p.springEnds[s])];
-            const MVector d = b - a;
-            const double L = p.springLengths[s];
-            // A spring without length (a pole, a collapsed edge) has no rest shape to restore.
-            if (L == 0.0)
-                continue;
-            const double k = L * L / (d * d + L * L) - 0.5;
-            a -= d * k;
-            b += d * k;
+        for (unsigned s = first; s < last; ++s)
+            relaxSpring(p, s);
+}
+
+// Whether the springs [first, last) join only points in [low, high).
+bool springsWithin(const RockPiece& p, unsigned first, unsigned last, int low, int high)
+{
+    for (unsigned s = first; s < last; ++s) {
+        const int a = p.springStarts[s], b = p.springEnds[s];
+        if (a < low || a >= high || b < low || b >= high)
+            return false;
+    }
+    return true;
+}
+
+// The upper springs (before `half`) upperPasses times, then the lower ones lowerPasses times.
+// Each spring waits on the one before it, which shares a point with it, so a cap relaxes one
+// division at a time; but when the upper springs join only upper points and the lower springs
+// only lower points, the two caps share nothing and relax side by side, each spring still
+// after the same ones of its own cap as it would be alone.
+void relaxCaps(RockPiece& p, unsigned half, unsigned upperPasses, unsigned lowerPasses)
+{
+    const unsigned total = p.springStarts.length();
+    const unsigned both = std::min(upperPasses, lowerPasses);
+    if (both == 0 || !springsWithin(p, 0, half, 0, p.upperCount) ||
+        !springsWithin(p, half, total, p.upperCount, p.capPointCount)) {
+        relax(p, 0, half, upperPasses);
+        relax(p, half, total, lowerPasses);
+        return;
+    }
+    const unsigned pairs = std::min(half, total - half);
+    for (unsigned pass = 0; pass < both; ++pass) {
+        for (unsigned s = 0; s < pairs; ++s) {
+            relaxSpring(p, s);
+            relaxSpring(p, half + s);
         }
+        for (unsigned s = pairs; s < half; ++s)
+            relaxSpring(p, s);
+        for (unsigned s = half + pairs; s < total; ++s)
+            relaxSpring(p, s);
+    }
+    relax(p, 0, half, upperPasses - both);
+    relax(p, half, total, lowerPasses - both);
 }
 
 // Side points stand between their column's upper and lower point at their depth.
@@ -324,33 +396,174 @@ void placeSidePoints(RockPiece& p)
 
 } // namespace
 
+namespace {
+
+// Cap point k at rest on the surface: an upper point offset along the normal there, a lower
+// point a thickness below that.
+MPoint restPoint(ZqModel& surface, const RockPiece& p, unsigned k, double offset, double thickness, MVector& normal)
+{
+    MPoint P;
+    surface.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, normal);
+    return k < static_cast<unsigned>(p.upperCount) ? P + normal * offset : P - normal * thickness + normal * offset;
+}
+
+void placeRestPoints(RockPiece& p, ZqModel& surface, unsigned first, unsigned last, double offset, double thickness)
+{
+    for (unsigned k = first; k < last; ++k)
+        p.currentPoints[k] = restPoint(surface, p, k, offset, thickness, p.currentNormals[k]);
+}
+
+// Keeps what the springs just built came from. Only a piece whose upper faces join upper points
+// (and, raised by upperCount, lower points) is kept: each spring then measures two rest points,
+// whatever the current points held before.
+void keepSoftRest(RockPiece& p, std::uint64_t sourceShape, double offset, double thickness)
+{
+    RockPiece::SoftRest& r = p.softRest;
+    r.kept = false;
+    const int upper = p.upperCount, cap = p.capPointCount;
+    if (sourceShape == 0 || upper < 0 || cap < upper || static_cast<unsigned>(cap) > p.uArray.length() ||
+        static_cast<unsigned>(cap) > p.vArray.length() || static_cast<unsigned>(cap) > p.currentPoints.length() ||
+        p.upperFaceCount < 0 ||
+        static_cast<unsigned>(p.upperFaceCount) > p.polygonCounts.length())
+        return;
+    r.faceCounts.clear();
+    r.faceConnects.clear();
+    unsigned corner = 0;
+    for (unsigned f = 0; f < static_cast<unsigned>(p.upperFaceCount); ++f) {
+        const int count = p.polygonCounts[f];
+        if (count < 0 || corner + static_cast<unsigned>(count) > p.polygonConnects.length())
+            return;
+        r.faceCounts.push_back(count);
+        for (unsigned c = 0; c < static_cast<unsigned>(count); ++c, ++corner) {
+            const int point = p.polygonConnects[corner];
+            if (point < 0 || point >= upper || point + upper >= cap)
+                return;
+            r.faceConnects.push_back(point);
+        }
+    }
+    const unsigned n = static_cast<unsigned>(cap);
+    r.u.resize(n);
+    r.v.resize(n);
+    r.points.resize(n);
+    r.normals.resize(n);
+    for (unsigned k = 0; k < n; ++k) {
+        r.u[k] = p.uArray[k];
+        r.v[k] = p.vArray[k];
+        r.points[k] = p.currentPoints[k];
+        r.normals[k] = p.currentNormals[k];
+    }
+    r.sourceShape = sourceShape;
+    r.offsetBits = bitsOf(offset);
+    r.thicknessBits = bitsOf(thickness);
+    r.upperCount = upper;
+    r.capPointCount = cap;
+    r.upperFaceCount = p.upperFaceCount;
+    r.springCount = p.springStarts.length();
+    r.kept = true;
+}
+
+// Whether the kept springs still join the piece's points: the same upper faces over the same
+// counts of points, and the springs as they were left.
+bool softTopologyHolds(const RockPiece& p)
+{
+    const RockPiece::SoftRest& r = p.softRest;
+    if (!r.kept || r.upperCount != p.upperCount || r.capPointCount != p.capPointCount ||
+        r.upperFaceCount != p.upperFaceCount || static_cast<unsigned>(r.capPointCount) > p.pointCount ||
+        static_cast<unsigned>(r.capPointCount) > p.uArray.length() ||
+        static_cast<unsigned>(r.capPointCount) > p.vArray.length() || r.springCount != p.springStarts.length() ||
+        r.springCount != p.springEnds.length() || r.springCount != p.springLengths.length() ||
+        r.faceCounts.size() > p.polygonCounts.length() || r.faceConnects.size() > p.polygonConnects.length())
+        return false;
+    for (unsigned f = 0; f < r.faceCounts.size(); ++f)
+        if (p.polygonCounts[f] != r.faceCounts[f])
+            return false;
+    for (unsigned c = 0; c < r.faceConnects.size(); ++c)
+        if (p.polygonConnects[c] != r.faceConnects[c])
+            return false;
+    return true;
+}
+
+// Measures again the kept rest points whose inputs changed: all of them when the source, the
+// offset or the thickness did, else those whose UV did. True when any was measured.
+bool refreshSoftRest(RockPiece& p, ZqModel& surface, std::uint64_t sourceShape, double offset, double thickness)
+{
+    RockPiece::SoftRest& r = p.softRest;
+    const bool all =
+        r.sourceShape != sourceShape || r.offsetBits != bitsOf(offset) || r.thicknessBits != bitsOf(thickness);
+    bool measured = false;
+    for (unsigned k = 0; k < static_cast<unsigned>(r.capPointCount); ++k) {
+        if (!all && bitsOf(p.uArray[k]) == bitsOf(r.u[k]) && bitsOf(p.vArray[k]) == bitsOf(r.v[k]))
+            continue;
+        r.u[k] = p.uArray[k];
+        r.v[k] = p.vArray[k];
+        r.points[k] = restPoint(surface, p, k, offset, thickness, r.normals[k]);
+        measured = true;
+    }
+    r.sourceShape = sourceShape;
+    r.offsetBits = bitsOf(offset);
+    r.thicknessBits = bitsOf(thickness);
+    return measured;
+}
+
+} // namespace
+
+std::uint64_t RockMesh::noteSource(ZqModel& surface)
+{
+    MFnNurbsSurface fn;
+    if (surface.kind != Surface::kSurfaceKind || surface.object.isNull() || !fn.setObject(surface.object)) {
+        sourceKnown_ = false;
+        sourceShape_ = 0;
+        return 0;
+    }
+    SurfaceShape now;
+    now.read(fn, surface.geometryMatrix);
+    const bool same = sourceKnown_ && now == source_;
+    if (!same) {
+        source_ = now;
+        sourceKnown_ = true;
+        ++sourceShapes_;
+    }
+    sourceShape_ = sourceShapes_;
+    return sourceShape_;
+}
+
+// The springs and their rest lengths change only with their inputs, so each piece keeps them
+// between frames and measures again only the rest points whose inputs changed: evaluating the
+// source at every cap point and finding the edges again every frame cost as much as the rest of
+// a frame.
 void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness)
 {
+    const std::uint64_t sourceShape = noteSource(surface);
     std::vector<std::pair<int, int>> edges;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);
         if (!p.live())
             continue;
+        p.currentPoints.setLength(p.pointCount);
+        p.currentNormals.setLength(p.pointCount);
+        if (sourceShape != 0 && softTopologyHolds(p)) {
+            const bool measured = refreshSoftRest(p, surface, sourceShape, offset, thickness);
+            const RockPiece::SoftRest& r = p.softRest;
+            for (unsigned k = 0; k < r.points.size(); ++k) {
+                p.currentPoints[k] = r.points[k];
+                p.currentNormals[k] = r.normals[k];
+            }
+            if (measured)
+                for (unsigned s = 0; s < p.springStarts.length(); ++s)
+                    p.springLengths[s] = p.currentPoints[static_cast<unsigned>(p.springStarts[s])].distanceTo(
+                        p.currentPoints[static_cast<unsigned>(p.springEnds[s])]);
+            continue;
+        }
         p.springStarts.clear();
         p.springEnds.clear();
         p.springLengths.clear();
-        p.currentPoints.setLength(p.pointCount);
-        p.currentNormals.setLength(p.pointCount);
-        for (unsigned k = 0; k < static_cast<unsigned>(p.upperCount); ++k) {
-            const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
-            p.currentPoints[k] = P + N * offset;
-            p.currentNormals[k] = N;
-        }
+        placeRestPoints(p, surface, 0, static_cast<unsigned>(p.upperCount), offset, thickness);
         polygonEdges(p, p.upperFaceCount, edges);
         addCapSprings(p, 0, edges);
-        for (unsigned k = static_cast<unsigned>(p.upperCount); k < static_cast<unsigned>(p.capPointCount); ++k) {
-            const MPoint P = surface.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-            const MVector N = surface.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
-            p.currentPoints[k] = P - N * thickness + N * offset;
-            p.currentNormals[k] = N;
-        }
+        placeRestPoints(p, surface, static_cast<unsigned>(p.upperCount), static_cast<unsigned>(p.capPointCount),
+                        offset, thickness);
         addCapSprings(p, p.upperCount, edges);
+        keepSoftRest(p, sourceShape, offset, thickness);
     }
 }
 
@@ -363,16 +576,31 @@ void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thi
     p.currentPoints.setLength(p.pointCount);
     p.currentNormals.setLength(p.pointCount);
     const unsigned upper = static_cast<unsigned>(p.upperCount);
-    for (unsigned k = 0; k < static_cast<unsigned>(p.capPointCount); ++k) {
-        const MPoint P = target.pointAtParam(p.uArray[k], p.vArray[k], 0.0, MSpace::kObject);
-        const MVector N = target.normalAt(p.uArray[k], p.vArray[k], MSpace::kObject);
+    const unsigned cap = static_cast<unsigned>(p.capPointCount);
+    // The lower cap mirrors the upper one: a lower point on its upper twin's UV (every one until
+    // a crack pulls the caps apart) takes the twin's evaluation instead of a second one. The
+    // last point is always evaluated, so the target's status is that of the last point as ever.
+    const unsigned twins = std::min(upper, cap);
+    upperSurfacePoints_.resize(twins);
+    for (unsigned k = 0; k < cap; ++k) {
+        MPoint P;
+        MVector N;
+        const unsigned twin = k - upper;
+        if (k >= upper && twin < twins && k + 1 < cap && bitsOf(p.uArray[k]) == bitsOf(p.uArray[twin]) &&
+            bitsOf(p.vArray[k]) == bitsOf(p.vArray[twin])) {
+            P = upperSurfacePoints_[twin];
+            N = p.currentNormals[twin];
+        } else {
+            target.pointAndNormalAt(p.uArray[k], p.vArray[k], MSpace::kObject, P, N);
+            if (k < twins)
+                upperSurfacePoints_[k] = P;
+        }
         const bool isUpper = k < upper;
         const double h = (isUpper ? upperTopo : lowerTopo) ? p.topoHeight[k] : 0.0;
         p.currentPoints[k] = isUpper ? P + N * (offset + h) : P - N * thickness + N * (offset + h);
         p.currentNormals[k] = N;
     }
     const unsigned half = p.springStarts.length() / 2;
-    relax(p, 0, half, upperPasses);
-    relax(p, half, p.springStarts.length(), lowerPasses);
+    relaxCaps(p, half, upperPasses, lowerPasses);
     placeSidePoints(p);
 }

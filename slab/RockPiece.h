@@ -10,11 +10,14 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
+#include <maya/MPoint.h>
 #include <maya/MPointArray.h>
 #include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 struct RockPiece {
     RockPiece();
@@ -59,6 +62,13 @@ struct RockPiece {
     float chordMidV = 0.0f;
     MFloatVector chordDirection;
     MMatrix rotation;
+    // The source's tangent frame at centreUV, inverted, and what it was found from.
+    struct SourceFrame {
+        bool kept = false;
+        std::uint64_t sourceShape = 0; // the source's shape as numbered by the RockMesh
+        std::uint64_t u = 0, v = 0;    // centreUV's bits
+        MMatrix inverse;
+    } sourceFrame;
     MIntArray faceIds;
     MIntArray faceCapFlags; // 1 shown, 0 a side facing a joined neighbour
     MIntArray faceTypes;    // 0 upper cap, 1 lower cap, 2 side to a neighbour, 3 border side
@@ -93,6 +103,20 @@ struct RockPiece {
     MIntArray springStarts;
     MIntArray springEnds;
     MDoubleArray springLengths;
+    // What the springs were last built from and the rest shape they measured, kept between
+    // frames: the springs hold while the upper faces do, each rest point while its UV, the
+    // offset, the thickness and the source surface do.
+    struct SoftRest {
+        bool kept = false;
+        std::uint64_t sourceShape = 0; // the source's shape as numbered by the RockMesh
+        std::uint64_t offsetBits = 0, thicknessBits = 0;
+        int upperCount = -1, capPointCount = -1, upperFaceCount = 0;
+        unsigned springCount = 0;
+        std::vector<int> faceCounts, faceConnects; // the upper faces
+        std::vector<float> u, v;                   // per cap point
+        std::vector<MPoint> points;
+        std::vector<MVector> normals;
+    } softRest;
     int columnSegments = 0;
     MIntArray sidePoints;
     MIntArray sideKeys;

@@ -4,6 +4,7 @@
 
 #include "explosives/SurfaceReader.h"
 #include "explosives/SurfaceWriter.h"
+#include "foundation/SameBits.h"
 #include "foundation/Surface.h"
 
 #include <maya/MFnNurbsSurface.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -311,6 +313,59 @@ TEST_F(SurfaceModel, KeptEvaluationsFollowTheInputsShape)
             else if (what != "first read")
                 EXPECT_NE(now, before) << "the change does not move the surface point";
             before = now;
+        });
+    }
+}
+
+// A point and its normal asked for together are the point (with no offset) and the normal asked
+// for one after the other, to the bit and with the same status: on a surface with a pole, where
+// there is no normal of its own, outside the domain, at a NaN parameter, and on a moved and
+// turned shape in world space; from fresh evaluations and from kept ones.
+TEST_F(SurfaceModel, PointAndNormalTogetherAreWhatEachGivesAlone)
+{
+    MPointArray cvs;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            cvs.append(i == 0 ? MPoint(0.0, 2.0, 0.0) : MPoint(i, j, 0.2 * i * i - 0.1 * j * j + 0.05 * i * j));
+    const MDoubleArray k = knots({0, 0, 0, 1, 2, 2, 2});
+    MObject pole = MFnNurbsSurfaceData().create();
+    MFnNurbsSurface().create(cvs, k, k, 3, 3, MFnNurbsSurface::kOpen, MFnNurbsSurface::kOpen, false, pole);
+    ok("nurbsPlane -w 2 -d 3 -u 2 -v 2 -ax 0 1 0 -n plate");
+    ok("setAttr plate.translateY 5");
+    ok("setAttr plate.rotateX 30");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double params[][2] = {{0.7, 1.3}, {0.0, 0.5}, {2.0, 2.0}, {-0.0, 1.0}, {1.0, 0.0}, {3.5, -1.0},
+                                {nan, 1.0}, {1.0, nan}};
+    for (bool shape : {false, true}) {
+        SCOPED_TRACE(shape ? "moved and turned shape" : "surface with a pole");
+        if (shape)
+            ok("connectAttr -f plateShape.worldSpace[0] probe.inSurface");
+        else
+            feed(pole);
+        inCompute([&](MDataBlock& block) {
+            for (bool keep : {false, true})
+                for (MSpace::Space space : {MSpace::kObject, MSpace::kWorld})
+                    for (const auto& uv : params) {
+                        SCOPED_TRACE(testing::Message() << (keep ? "kept" : "fresh") << " evaluations, space " << space
+                                                        << ", (" << uv[0] << ", " << uv[1] << ")");
+                        Surface together(block.inputValue(KxModelProbe::inSurface), 0);
+                        Surface alone(block.inputValue(KxModelProbe::inSurface), 0);
+                        together.keepEvaluations(keep);
+                        alone.keepEvaluations(keep);
+                        // Twice: with kept evaluations the second answer comes from the store.
+                        for (int pass = 0; pass < 2; ++pass) {
+                            MPoint p;
+                            MVector n;
+                            together.pointAndNormalAt(uv[0], uv[1], space, p, n);
+                            const MPoint q = alone.pointAtParam(uv[0], uv[1], 0.0, space);
+                            const MVector m = alone.normalAt(uv[0], uv[1], space);
+                            const double got[7] = {p.x, p.y, p.z, p.w, n.x, n.y, n.z};
+                            const double want[7] = {q.x, q.y, q.z, q.w, m.x, m.y, m.z};
+                            for (int c = 0; c < 7; ++c)
+                                EXPECT_EQ(bitsOf(got[c]), bitsOf(want[c])) << "component " << c;
+                            EXPECT_EQ(together.status.statusCode(), alone.status.statusCode());
+                        }
+                    }
         });
     }
 }

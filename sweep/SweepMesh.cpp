@@ -1,6 +1,12 @@
 #include "sweep/SweepMesh.h"
 
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MObject.h>
 #include <maya/MPoint.h>
+#include <maya/MString.h>
+
+#include <cmath>
 
 SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
 {
@@ -28,6 +34,28 @@ void pointsByList(const MPointArray& whole, const MIntArray& list, MPointArray& 
         const int g = list[k];
         out.append(g >= 0 && static_cast<unsigned>(g) < whole.length() ? whole[static_cast<unsigned>(g)] : MPoint());
     }
+}
+
+bool sameInts(const MIntArray& a, const MIntArray& b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (unsigned i = 0; i < a.length(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Whether every point stays finite in the single precision a mesh keeps, as building one demands.
+bool finiteAsFloats(const MPointArray& points)
+{
+    for (unsigned i = 0; i < points.length(); ++i) {
+        const MPoint& p = points[i];
+        if (!std::isfinite(static_cast<float>(p.x)) || !std::isfinite(static_cast<float>(p.y)) ||
+            !std::isfinite(static_cast<float>(p.z)))
+            return false;
+    }
+    return true;
 }
 
 void setFlags(MIntArray& flags, int first, int count)
@@ -139,4 +167,52 @@ void SweepMesh::assemble()
             faceFlags.append(segment.faceFlags[f]);
         }
     }
+}
+
+MObject SweepMesh::createWithUVs()
+{
+    MString uvSet;
+    if (!fitsLastMesh()) {
+        lastMesh = MObject();
+        MObject mesh = create();
+        if (status != MS::kSuccess)
+            return mesh;
+        meshFn.getCurrentUVSetName(uvSet);
+        const MStatus valuesSet = meshFn.setUVs(uValues, vValues, &uvSet);
+        const MStatus assigned = meshFn.assignUVs(uvCounts, uvIds, &uvSet);
+        if (valuesSet && assigned)
+            keepMesh(mesh);
+        return mesh;
+    }
+    outputData = MFnMeshData().create();
+    meshFn.copy(lastMesh, outputData);
+    meshFn.getCurrentUVSetName(uvSet);
+    meshFn.setPoints(points);
+    meshFn.setUVs(uValues, vValues, &uvSet);
+    status = MS::kSuccess;
+    dataHandle.set(outputData);
+    return outputData;
+}
+
+bool SweepMesh::fitsLastMesh() const
+{
+    // Building from these arrays would pass the same checks and give the same polygons, edges and
+    // UV assignment: only the points and the UV values can differ.
+    return !lastMesh.isNull() && vertexCount == lastVertexCount && points.length() == static_cast<unsigned>(vertexCount) &&
+           polygonCount == static_cast<int>(lastPolygonCounts.length()) && uValues.length() == lastUVCount &&
+           vValues.length() == lastUVCount && sameInts(polygonCounts, lastPolygonCounts) &&
+           sameInts(polygonConnects, lastPolygonConnects) && sameInts(uvCounts, lastUVCounts) &&
+           sameInts(uvIds, lastUVIds) && finiteAsFloats(points);
+}
+
+void SweepMesh::keepMesh(const MObject& mesh)
+{
+    lastMesh = MFnMeshData().create();
+    MFnMesh().copy(mesh, lastMesh);
+    lastVertexCount = vertexCount;
+    lastPolygonCounts = polygonCounts;
+    lastPolygonConnects = polygonConnects;
+    lastUVCounts = uvCounts;
+    lastUVIds = uvIds;
+    lastUVCount = uValues.length();
 }

@@ -7,6 +7,7 @@
 #include "sweep/SweepSegment.h"
 
 #include <maya/MIntArray.h>
+#include <maya/MObject.h>
 #include <maya/MPointArray.h>
 
 #include <memory>
@@ -36,6 +37,13 @@ public:
     // order, UV ids into record 0's whole UV list, and the per-face lists.
     void assemble();
 
+    // The output mesh from the assembled arrays with record 0's UVs, on a new data object at every
+    // call: whoever read the last one keeps it as it was. While the polygons, the UV assignment and
+    // the number of UVs are those of the last mesh built and every point is finite, the new object
+    // shares that mesh's polygons and edges and only takes the new points and UV values. A mesh
+    // Maya refuses leaves empty mesh data (status says why).
+    MObject createWithUVs();
+
     // Copies of the assembled per-face lists.
     MIntArray getFaceIds() const { return faceIds; }
     MIntArray getFaceFlags() const { return faceFlags; }
@@ -49,4 +57,15 @@ public:
     MIntArray vertexMap;           // per record-0 point: its index in the assembled mesh, or -1
     MPointArray compactPoints;     // current positions of the points unbroken segments use
     MPointArray compactRestPoints; // their rest positions
+
+private:
+    // Whether the arrays describe the last mesh built, so that it may be shared.
+    bool fitsLastMesh() const;
+    // Remembers the mesh just built and what it was built from.
+    void keepMesh(const MObject& mesh);
+
+    MObject lastMesh; // a data object of our own over the last mesh built; null when none is kept
+    MIntArray lastPolygonCounts, lastPolygonConnects, lastUVCounts, lastUVIds;
+    int lastVertexCount = 0;
+    unsigned lastUVCount = 0;
 };

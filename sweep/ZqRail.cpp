@@ -2,7 +2,6 @@
 
 #include "sweep/SweepMesh.h"
 
-#include <maya/MFnMesh.h>
 #include <maya/MEulerRotation.h>
 #include <maya/MQuaternion.h>
 #include <maya/MTransformationMatrix.h>
@@ -343,18 +342,6 @@ MStatus ZqRail::latchFrame(MTime)
     remainingLatch = remainingCount;
     if (remainingLatch == 0)
         finished = true;
-    return MS::kSuccess;
-}
-
-MStatus ZqRail::applyUVs(MObject mesh)
-{
-    if (!sweepMesh)
-        return MS::kSuccess;
-    MFnMesh meshFn(mesh);
-    MString uvSet;
-    meshFn.getCurrentUVSetName(uvSet);
-    meshFn.setUVs(sweepMesh->uValues, sweepMesh->vValues, &uvSet);
-    meshFn.assignUVs(sweepMesh->uvCounts, sweepMesh->uvIds, &uvSet);
     return MS::kSuccess;
 }
 

@@ -75,8 +75,6 @@ public:
     void setPath(Curve* curve);
     // Takes the profile and its form (profileFormOf).
     void setProfile(Curve* curve);
-    // Gives the new output mesh the sweep mesh's UVs.
-    MStatus applyUVs(MObject mesh);
     // Keeps this evaluation's rail for the next one and empties the debris record.
     MStatus latchFrame(MTime t);
     // A copy of the pieces emitted in this evaluation.

@@ -1,0 +1,173 @@
+// The sweep's output mesh shares the last mesh it built while the polygons and UV assignment stay:
+// whatever changes between two outputs, the mesh must be the one a fresh build from the same
+// arrays gives, and a mesh handed out earlier must not change.
+#include "sweep/SweepMesh.h"
+
+#include <maya/MDataHandle.h>
+#include <maya/MFloatArray.h>
+#include <maya/MFnMesh.h>
+#include <maya/MIntArray.h>
+#include <maya/MPointArray.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A strip of three quads over eight points, with one UV per point and a ninth UV unused.
+void fillStrip(SweepMesh& mesh)
+{
+    mesh.clear();
+    for (int i = 0; i < 4; ++i) {
+        mesh.points.append(MPoint(i, 0.0, 0.0));
+        mesh.points.append(MPoint(i, 1.0, 0.25 * i));
+    }
+    mesh.vertexCount = 8;
+    mesh.polygonCount = 3;
+    for (int f = 0; f < 3; ++f) {
+        mesh.polygonCounts.append(4);
+        const int a = 2 * f;
+        for (int v : {a, a + 2, a + 3, a + 1})
+            mesh.polygonConnects.append(v);
+        mesh.uvCounts.append(4);
+        for (int v : {a, a + 2, a + 3, a + 1})
+            mesh.uvIds.append(v);
+    }
+    for (int k = 0; k < 9; ++k) {
+        mesh.uValues.append(0.1f * k);
+        mesh.vValues.append(0.05f * k);
+    }
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Everything a reader of the mesh can see, compared bit for bit.
+void expectSameMesh(const MObject& made, const MObject& fresh, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    MFnMesh a(made), b(fresh);
+    ASSERT_EQ(a.numVertices(), b.numVertices());
+    ASSERT_EQ(a.numPolygons(), b.numPolygons());
+    ASSERT_EQ(a.numEdges(), b.numEdges());
+    MPointArray pa, pb;
+    a.getPoints(pa);
+    b.getPoints(pb);
+    for (unsigned i = 0; i < pa.length(); ++i)
+        EXPECT_TRUE(sameBits(pa[i].x, pb[i].x) && sameBits(pa[i].y, pb[i].y) && sameBits(pa[i].z, pb[i].z))
+            << "point " << i;
+    for (int f = 0; f < a.numPolygons(); ++f) {
+        MIntArray va, vb;
+        a.getPolygonVertices(f, va);
+        b.getPolygonVertices(f, vb);
+        ASSERT_EQ(va.length(), vb.length()) << "polygon " << f;
+        for (unsigned c = 0; c < va.length(); ++c)
+            EXPECT_EQ(va[c], vb[c]) << "polygon " << f << " corner " << c;
+    }
+    for (int e = 0; e < a.numEdges(); ++e) {
+        int ea[2], eb[2];
+        a.getEdgeVertices(e, ea);
+        b.getEdgeVertices(e, eb);
+        EXPECT_TRUE(ea[0] == eb[0] && ea[1] == eb[1]) << "edge " << e;
+    }
+    MFloatArray ua, va, ub, vb;
+    a.getUVs(ua, va);
+    b.getUVs(ub, vb);
+    ASSERT_EQ(ua.length(), ub.length());
+    ASSERT_EQ(va.length(), vb.length());
+    for (unsigned k = 0; k < ua.length(); ++k)
+        EXPECT_TRUE(sameBits(ua[k], ub[k]) && sameBits(va[k], vb[k])) << "uv " << k;
+    MIntArray ca, ia, cb, ib;
+    a.getAssignedUVs(ca, ia);
+    b.getAssignedUVs(cb, ib);
+    ASSERT_EQ(ca.length(), cb.length());
+    ASSERT_EQ(ia.length(), ib.length());
+    for (unsigned f = 0; f < ca.length(); ++f)
+        EXPECT_EQ(ca[f], cb[f]) << "uv count " << f;
+    for (unsigned k = 0; k < ia.length(); ++k)
+        EXPECT_EQ(ia[k], ib[k]) << "uv id " << k;
+}
+
+struct Change {
+    const char* what;
+    std::function<void(SweepMesh&)> apply;
+};
+
+} // namespace
+
+TEST(KeptSweepMesh, EachOutputIsWhatAFreshBuildGives)
+{
+    const Change changes[] = {
+        {"nothing", [](SweepMesh&) {}},
+        {"points moved", [](SweepMesh& m) { m.points[5] = MPoint(2.5, 1.5, -0.75); }},
+        {"UV values moved", [](SweepMesh& m) { m.uValues[3] = 0.9f; m.vValues[6] = -0.5f; }},
+        {"a corner moved to another point",
+         [](SweepMesh& m) {
+             m.polygonConnects[5] = 7;
+         }},
+        {"a polygon dropped",
+         [](SweepMesh& m) {
+             m.polygonCount = 2;
+             m.polygonCounts.setLength(2);
+             m.polygonConnects.setLength(8);
+             m.uvCounts.setLength(2);
+             m.uvIds.setLength(8);
+         }},
+        {"a point added", [](SweepMesh& m) { m.points.append(MPoint(9, 9, 9)); m.vertexCount = 9; }},
+        {"a point appended but not counted", [](SweepMesh& m) { m.points.append(MPoint(9, 9, 9)); }},
+        {"a polygon count that disagrees with the lists", [](SweepMesh& m) { m.polygonCount = 2; }},
+        {"a UV count that disagrees with the ids", [](SweepMesh& m) { m.uvCounts[1] = 0; }},
+        {"another UV on a corner", [](SweepMesh& m) { m.uvIds[2] = 8; }},
+        {"a polygon without UVs",
+         [](SweepMesh& m) {
+             m.uvCounts[1] = 0;
+             MIntArray ids;
+             for (unsigned k = 0; k < m.uvIds.length(); ++k)
+                 if (k < 4 || k >= 8)
+                     ids.append(m.uvIds[k]);
+             m.uvIds = ids;
+         }},
+        {"one UV more", [](SweepMesh& m) { m.uValues.append(0.5f); m.vValues.append(0.5f); }},
+        {"a used UV gone", [](SweepMesh& m) { m.uValues.setLength(7); m.vValues.setLength(7); }},
+        {"U and V of different lengths", [](SweepMesh& m) { m.uValues.setLength(8); }},
+        {"a point too far for single precision", [](SweepMesh& m) { m.points[2] = MPoint(1e39, 0.0, 0.0); }},
+        {"a point not a number", [](SweepMesh& m) { m.points[2].y = std::nan(""); }},
+    };
+    for (const Change& change : changes) {
+        SweepMesh kept{MDataHandle()};
+        fillStrip(kept);
+        const MObject first = kept.createWithUVs();
+        ASSERT_EQ(kept.status, MS::kSuccess);
+        MPointArray firstPoints;
+        MFnMesh(first).getPoints(firstPoints);
+
+        change.apply(kept);
+        const MObject second = kept.createWithUVs();
+
+        SweepMesh fresh{MDataHandle()};
+        fillStrip(fresh);
+        change.apply(fresh);
+        const MObject expected = fresh.createWithUVs();
+        SCOPED_TRACE(change.what);
+        EXPECT_EQ(kept.status, fresh.status);
+        expectSameMesh(second, expected, "after the change");
+        EXPECT_NE(first, second);
+
+        // The mesh handed out first is as it was.
+        MPointArray nowFirst;
+        MFnMesh(first).getPoints(nowFirst);
+        ASSERT_EQ(nowFirst.length(), firstPoints.length());
+        for (unsigned i = 0; i < nowFirst.length(); ++i)
+            EXPECT_TRUE(nowFirst[i] == firstPoints[i]) << "first mesh, point " << i;
+
+        // Back to the start: once refused or rebuilt, the mesh still follows its arrays.
+        fillStrip(kept);
+        fillStrip(fresh);
+        expectSameMesh(kept.createWithUVs(), fresh.createWithUVs(), "back to the strip");
+    }
+}

@@ -33,6 +33,14 @@ MVector ZqRail::eulerOf(const MMatrix& rotation)
     return MVector(e.x, e.y, e.z);
 }
 
+const ZqRail::Turn& ZqRail::linkTurn(unsigned a, const MVector& from, const MVector& to, double factor)
+{
+    return keptLinkTurns.get(a, {from.x, from.y, from.z, to.x, to.y, to.z, factor}, [&] {
+        const MMatrix m = partialTurn(from, to, factor);
+        return Turn{m, eulerOf(m)};
+    });
+}
+
 MMatrix ZqRail::turnAbout(const MPoint& pivot, const MMatrix& R)
 {
     // (p - pivot) R + pivot = p R + (pivot - pivot R)
@@ -288,8 +296,9 @@ MStatus ZqRail::bend(MTime t)
         const MVector d = targetPositions[a] - sourcePositions[a - 1];
         bendAxes[a] = d;
         bendAngles[a] = deformDistances[a] * BendMagnitude;
-        linkTurns[a] = partialTurn(r, d, bendAngles[a]);
-        bendRotations[a] = eulerOf(linkTurns[a]);
+        const Turn& turn = linkTurn(a, r, d, bendAngles[a]);
+        linkTurns[a] = turn.matrix;
+        bendRotations[a] = turn.euler;
     }
     // The update that starts the recoil computes the turns but leaves the rail to recoil.
     if (recoilState == 2)
@@ -310,8 +319,9 @@ MStatus ZqRail::recoil(MTime t)
     linkTurns.resize(n);
     for (unsigned a = n - 1; a >= 1; --a) {
         const MVector r = sourcePositions[a] - sourcePositions[a - 1];
-        linkTurns[a] = partialTurn(r, bendAxes[a], amount + bendAngles[a]);
-        bendRotations[a] = eulerOf(linkTurns[a]);
+        const Turn& turn = linkTurn(a, r, bendAxes[a], amount + bendAngles[a]);
+        linkTurns[a] = turn.matrix;
+        bendRotations[a] = turn.euler;
     }
     turnChain();
     anchorChain();

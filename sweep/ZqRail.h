@@ -12,6 +12,7 @@
 #include "foundation/RampCurve.h"
 #include "foundation/RandomStream.h"
 #include "foundation/Surface.h"
+#include "sweep/KeptPerSample.h"
 
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
@@ -203,6 +204,14 @@ private:
     std::vector<MMatrix> linkTurns; // per sample: its bend or recoil rotation, this update
 
 protected:
+    // A rotation and its Euler angles (radians, XYZ).
+    struct Turn {
+        MMatrix matrix;
+        MVector euler;
+    };
+    // Link a's turn from `from` toward `to` by `factor` of the angle between them.
+    const Turn& linkTurn(unsigned a, const MVector& from, const MVector& to, double factor);
+
     // The Euler angles (radians, XYZ) of a rotation matrix.
     static MVector eulerOf(const MMatrix& rotation);
     // The turn by rotation R about `pivot`, as one matrix for row vectors.
@@ -222,4 +231,6 @@ private:
     void turnChain();
     // Hangs samples 1 and up from sample 0's deformed position.
     void anchorChain();
+
+    KeptPerSample<7, Turn> keptLinkTurns;
 };

@@ -229,8 +229,27 @@ void ZqSweep::sweepVertices()
     for (unsigned i = 0; i < n; ++i) {
         const MPoint& centre = centres[i];
         const MVector normal = surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
+        const Turn& ring = ringFrame(i, normal, ringTangent(centres, i));
+        const MMatrix& frame = ring.matrix;
+        for (unsigned j = 0; j < profilePts.length(); ++j) {
+            MPoint e = profilePts[j];
+            if (RotEndFlag && i == 0)
+                tiltEnd(j, RotBtmHorizontal, RotBtmVertical, e, bottomEndOffsets);
+            if (RotEndFlag && i == n - 1)
+                tiltEnd(j, RotTopHorizontal, RotTopVertical, e, topEndOffsets);
+            const MPoint placed = e * frame;
+            whole.points.append(MPoint(placed.x + centre.x, placed.y + centre.y, placed.z + centre.z));
+        }
+        frameRotations[i] = ring.euler;
+    }
+    bendRings(centres);
+}
+
+const ZqRail::Turn& ZqSweep::ringFrame(unsigned i, const MVector& normal, const MVector& tangent)
+{
+    return keptFrames.get(i, {normal.x, normal.y, normal.z, tangent.x, tangent.y, tangent.z}, [&] {
         const MMatrix R1 = MQuaternion(normal, MVector::yAxis).asMatrix();
-        MVector flat = ringTangent(centres, i) * R1;
+        MVector flat = tangent * R1;
         flat.y = 0.0;
         MQuaternion q2(flat, MVector::zAxis);
         // Head-on along -Z the shortest turn has no preferred axis: turn about the local -Y.
@@ -241,18 +260,14 @@ void ZqSweep::sweepVertices()
             q2.setAxisAngle(MVector(0.0, -1.0, 0.0), angle);
         }
         const MMatrix frame = q2.asMatrix().inverse() * R1.inverse();
-        for (unsigned j = 0; j < profilePts.length(); ++j) {
-            MPoint e = profilePts[j];
-            if (RotEndFlag && i == 0)
-                tiltEnd(j, RotBtmHorizontal, RotBtmVertical, e, bottomEndOffsets);
-            if (RotEndFlag && i == n - 1)
-                tiltEnd(j, RotTopHorizontal, RotTopVertical, e, topEndOffsets);
-            const MPoint placed = e * frame;
-            whole.points.append(MPoint(placed.x + centre.x, placed.y + centre.y, placed.z + centre.z));
-        }
-        frameRotations[i] = eulerOf(frame);
-    }
-    bendRings(centres);
+        return Turn{frame, eulerOf(frame)};
+    });
+}
+
+const MMatrix& ZqSweep::ringTurn(unsigned i, const MPoint& centre, const MVector& rotation)
+{
+    return keptRingTurns.get(i, {centre.x, centre.y, centre.z, centre.w, rotation.x, rotation.y, rotation.z},
+                             [&] { return turnAbout(centre, eulerMatrix(rotation)); });
 }
 
 void ZqSweep::bendRings(const MPointArray& centres)
@@ -266,7 +281,7 @@ void ZqSweep::bendRings(const MPointArray& centres)
     MMatrix start;
     bool turned = false;
     if (!BendFlag && bendRotations.length() > 0 && bendRotations[0] != MVector::zero) {
-        start = turnAbout(centres[0], eulerMatrix(bendRotations[0]));
+        start = ringTurn(0, centres[0], bendRotations[0]);
         turned = true;
     }
     MMatrix below;
@@ -277,7 +292,7 @@ void ZqSweep::bendRings(const MPointArray& centres)
                 points[p] = points[p] * ring;
         }
         if (r >= 1 && r < bendRotations.length() && bendRotations[r] != MVector::zero) {
-            below = turnAbout(centres[r], eulerMatrix(bendRotations[r])) * below;
+            below = ringTurn(r, centres[r], bendRotations[r]) * below;
             turned = true;
         }
     }

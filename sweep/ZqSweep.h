@@ -86,4 +86,12 @@ private:
     void tiltEnd(unsigned j, double horizontal, double vertical, MPoint& e, MDoubleArray& offsets) const;
     // Turns the rings by the rail's bend rotations, and with BendFlag moves them onto the deformed rail.
     void bendRings(const MPointArray& centres);
+    // Ring i's frame for the surface normal and path direction there: Y along the normal, Z along
+    // the path; with its Euler angles.
+    const Turn& ringFrame(unsigned i, const MVector& normal, const MVector& tangent);
+    // Ring i's bend rotation (Euler angles) as a turn about the ring's centre.
+    const MMatrix& ringTurn(unsigned i, const MPoint& centre, const MVector& rotation);
+
+    KeptPerSample<6, Turn> keptFrames;
+    KeptPerSample<7, MMatrix> keptRingTurns;
 };

@@ -1,0 +1,102 @@
+// The rail keeps each sample's rotations while the numbers they come from hold still. When the
+// deform target or the bend magnitude changes between frames, the rail and rings must be bit for
+// bit those of an engine that saw only the new ones.
+#include "SweepFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace sweeptest;
+
+namespace {
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void expectSamePoints(const MPointArray& a, const MPointArray& b, const char* what)
+{
+    ASSERT_EQ(a.length(), b.length()) << what;
+    for (unsigned i = 0; i < a.length(); ++i)
+        EXPECT_TRUE(sameBits(a[i].x, b[i].x) && sameBits(a[i].y, b[i].y) && sameBits(a[i].z, b[i].z) &&
+                    sameBits(a[i].w, b[i].w))
+            << what << " " << i;
+}
+
+void expectSameVectors(const MVectorArray& a, const MVectorArray& b, const char* what)
+{
+    ASSERT_EQ(a.length(), b.length()) << what;
+    for (unsigned i = 0; i < a.length(); ++i)
+        EXPECT_TRUE(sameBits(a[i].x, b[i].x) && sameBits(a[i].y, b[i].y) && sameBits(a[i].z, b[i].z))
+            << what << " " << i;
+}
+
+// A rail that turns across the surface, so that stretching the surface turns the path too.
+std::unique_ptr<Curve> diagonalPath()
+{
+    return polyline({MPoint(0.1, 0.2, 0.0), MPoint(0.35, 0.3, 0.0), MPoint(0.6, 0.55, 0.0), MPoint(0.9, 0.75, 0.0)});
+}
+
+void configure(Rig& rig, bool bend)
+{
+    rig.path = diagonalPath();
+    rig.engine.BendFlag = bend;
+    rig.engine.AngleOffset = 0.4;
+    rig.engine.SubDividePath = 3;
+}
+
+// One evaluation as the node makes it: the attributes read afresh (an update rescales the bend
+// magnitude it was given), the rail advanced, the rings swept.
+void frame(Rig& rig, double t, double magnitude)
+{
+    rig.engine.BendMagnitude = magnitude;
+    if (t == 1.0)
+        rig.start(t);
+    else
+        rig.step(t);
+    rig.engine.sweepVertices();
+}
+
+struct Swap {
+    const char* what;
+    std::function<std::unique_ptr<Surface>()> first, then;
+    double firstMagnitude = 0.2, thenMagnitude = 0.2;
+};
+
+} // namespace
+
+TEST(KeptTurns, RailAndRingsFollowTheTargetAndTheBendMagnitude)
+{
+    const Swap swaps[] = {
+        {"lifted further (the normals stay)", [] { return plane(0.5); }, [] { return plane(0.9); }},
+        {"tilted the other way (the normals turn)", [] { return plane(0.5, 1.5); }, [] { return plane(0.5, -2.0); }},
+        {"stretched across (the path turns)", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5, 14.0); }},
+        {"bent harder (the rail holds)", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.2, 0.35},
+    };
+    for (const Swap& swap : swaps) {
+        for (bool bend : {false, true}) {
+            SCOPED_TRACE(std::string(swap.what) + (bend ? ", bend on" : ", bend off"));
+            Rig moved;
+            configure(moved, bend);
+            moved.target = swap.first();
+            frame(moved, 1.0, swap.firstMagnitude);
+            frame(moved, 2.0, swap.firstMagnitude);
+            moved.target = swap.then();
+            frame(moved, 3.0, swap.thenMagnitude);
+
+            Rig fresh;
+            configure(fresh, bend);
+            fresh.target = swap.then();
+            frame(fresh, 1.0, swap.thenMagnitude);
+            frame(fresh, 3.0, swap.thenMagnitude);
+
+            expectSamePoints(moved.engine.targetPositions, fresh.engine.targetPositions, "rail sample");
+            expectSameVectors(moved.engine.bendRotations, fresh.engine.bendRotations, "bend rotation");
+            expectSameVectors(moved.engine.frameRotations, fresh.engine.frameRotations, "ring frame");
+            expectSamePoints(moved.mesh.record(0).points, fresh.mesh.record(0).points, "ring point");
+        }
+    }
+}

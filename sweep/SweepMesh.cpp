@@ -18,6 +18,9 @@ SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
 
 void SweepMesh::setSegmentCount(int n)
 {
+    // New records: nothing assembled from the old ones is kept.
+    compactedLayout.clear();
+    assembledLayout.clear();
     records.clear();
     segmentCount = n > 0 ? n : 0;
     for (int i = 0; i <= segmentCount; ++i)
@@ -89,25 +92,46 @@ void SweepMesh::gatherCurrentPoints()
     }
 }
 
+std::vector<long long> SweepMesh::layoutNow() const
+{
+    const SweepSegment& whole = record(0);
+    std::vector<long long> layout{segmentCount, whole.points.length()};
+    for (int i = 1; i <= segmentCount; ++i) {
+        const SweepSegment& s = record(i);
+        layout.insert(layout.end(), {s.broken ? 1 : 0, s.vertexList.length(), s.polygonCounts.length(),
+                                     s.polygonConnects.length(), s.uvCounts.length(), s.uvIds.length(),
+                                     s.faceIds.length(), s.faceTypes.length(), s.faceFlags.length()});
+    }
+    return layout;
+}
+
 void SweepMesh::compactVertices()
 {
     const SweepSegment& whole = record(0);
+    std::vector<long long> layout = layoutNow();
+    if (compactedLayout.empty() || layout != compactedLayout) {
+        vertexMap = MIntArray(whole.points.length(), -1);
+        usedPoints.clear();
+        for (int i = 1; i <= segmentCount; ++i) {
+            const SweepSegment& segment = record(i);
+            if (segment.broken)
+                continue;
+            for (unsigned k = 0; k < segment.vertexList.length(); ++k) {
+                const int g = segment.vertexList[k];
+                if (g < 0 || static_cast<unsigned>(g) >= vertexMap.length() || vertexMap[static_cast<unsigned>(g)] != -1)
+                    continue;
+                vertexMap[static_cast<unsigned>(g)] = static_cast<int>(usedPoints.length());
+                usedPoints.append(g);
+            }
+        }
+        compactedLayout = std::move(layout);
+    }
     compactPoints.clear();
     compactRestPoints.clear();
-    vertexMap = MIntArray(whole.points.length(), -1);
-    for (int i = 1; i <= segmentCount; ++i) {
-        const SweepSegment& segment = record(i);
-        if (segment.broken)
-            continue;
-        for (unsigned k = 0; k < segment.vertexList.length(); ++k) {
-            const int g = segment.vertexList[k];
-            if (g < 0 || static_cast<unsigned>(g) >= vertexMap.length() || vertexMap[static_cast<unsigned>(g)] != -1)
-                continue;
-            const unsigned at = static_cast<unsigned>(g);
-            vertexMap[at] = static_cast<int>(compactPoints.length());
-            compactPoints.append(whole.points[at]);
-            compactRestPoints.append(at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at]);
-        }
+    for (unsigned k = 0; k < usedPoints.length(); ++k) {
+        const unsigned at = static_cast<unsigned>(usedPoints[k]);
+        compactPoints.append(whole.points[at]);
+        compactRestPoints.append(at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at]);
     }
 }
 
@@ -124,10 +148,43 @@ void SweepMesh::markBorderFaces()
 
 void SweepMesh::assemble()
 {
-    vertexCount = 0;
+    const SweepSegment& whole = record(0);
+    uValues = whole.u;
+    vValues = whole.v;
+    points = compactPoints;
+    referencePoints = compactRestPoints;
+    vertexCount = static_cast<int>(points.length());
+    if (!assembledFacesHold())
+        assembleFaces();
+}
+
+bool SweepMesh::assembledFacesHold() const
+{
+    // The vertex map the polygons were numbered by must be the one compactVertices holds now.
+    if (assembledLayout.empty() || assembledLayout != compactedLayout || layoutNow() != assembledLayout)
+        return false;
+    unsigned total = 0;
+    for (int i = 1; i <= segmentCount; ++i)
+        if (!record(i).broken)
+            total += record(i).faceFlags.length();
+    if (faceFlags.length() != total || faceIds.length() != total || faceTypes.length() != total ||
+        polygonCounts.length() != total || polygonCount != static_cast<int>(total))
+        return false;
+    unsigned at = 0;
+    for (int i = 1; i <= segmentCount; ++i) {
+        const SweepSegment& segment = record(i);
+        if (segment.broken)
+            continue;
+        for (unsigned f = 0; f < segment.faceFlags.length(); ++f, ++at)
+            if (faceFlags[at] != segment.faceFlags[f])
+                return false;
+    }
+    return true;
+}
+
+void SweepMesh::assembleFaces()
+{
     polygonCount = 0;
-    points.clear();
-    referencePoints.clear();
     polygonCounts.clear();
     polygonConnects.clear();
     uvCounts.clear();
@@ -135,14 +192,6 @@ void SweepMesh::assemble()
     faceIds.clear();
     faceFlags.clear();
     faceTypes.clear();
-
-    const SweepSegment& whole = record(0);
-    uValues = whole.u;
-    vValues = whole.v;
-    points = compactPoints;
-    referencePoints = compactRestPoints;
-    vertexCount = static_cast<int>(points.length());
-
     for (int i = 1; i <= segmentCount; ++i) {
         const SweepSegment& segment = record(i);
         if (segment.broken)
@@ -167,6 +216,7 @@ void SweepMesh::assemble()
             faceFlags.append(segment.faceFlags[f]);
         }
     }
+    assembledLayout = compactedLayout;
 }
 
 MObject SweepMesh::createWithUVs()

@@ -1,6 +1,8 @@
-// The sweep's output mesh shares the last mesh it built while the polygons and UV assignment stay:
-// whatever changes between two outputs, the mesh must be the one a fresh build from the same
-// arrays gives, and a mesh handed out earlier must not change.
+// The sweep mesh keeps its assembled polygons while the segments hold, and its output mesh shares
+// the last mesh it built while the polygons and UV assignment stay: whatever changes between two
+// frames, the result must be the one a fresh assembly or build from the same input gives, and a
+// mesh handed out earlier must not change.
+#include "SweepFixtures.h"
 #include "sweep/SweepMesh.h"
 
 #include <maya/MDataHandle.h>
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <functional>
 #include <string>
+
+using namespace sweeptest;
 
 namespace {
 
@@ -169,5 +173,125 @@ TEST(KeptSweepMesh, EachOutputIsWhatAFreshBuildGives)
         fillStrip(kept);
         fillStrip(fresh);
         expectSameMesh(kept.createWithUVs(), fresh.createWithUVs(), "back to the strip");
+    }
+}
+
+namespace {
+
+// Eight rings of a closed square (or an open three-point) profile cut into segments of 3, 2 and
+// 3 rings, every cap on.
+void cutIntoThree(Rig& rig, bool closed)
+{
+    if (!closed)
+        rig.profile = polyline({MPoint(-1, 0, 0), MPoint(0, 1, 0), MPoint(1, 0, 0)});
+    rig.engine.CapOption = 0;
+    rig.engine.CapTopFlag = rig.engine.CapBottomFlag = rig.engine.CapInteriorFlag = true;
+    rig.path = straightPath(7);
+    rig.start();
+    rig.engine.countCracks();
+    rig.engine.buildCap();
+    rig.engine.ArrayCut.clear();
+    rig.engine.ArrayCut.append(2);
+    rig.engine.ArrayCut.append(4);
+    rig.engine.arrayCuts();
+}
+
+// The assembly steps of a frame's break test.
+void assembleFrame(Rig& rig)
+{
+    rig.mesh.compactVertices();
+    if (rig.engine.profileClosed)
+        rig.mesh.markBorderFaces();
+    rig.mesh.assemble();
+}
+
+void expectSameInts(const MIntArray& a, const MIntArray& b, const char* what)
+{
+    ASSERT_EQ(a.length(), b.length()) << what;
+    for (unsigned i = 0; i < a.length(); ++i)
+        EXPECT_EQ(a[i], b[i]) << what << " " << i;
+}
+
+void expectSamePoints(const MPointArray& a, const MPointArray& b, const char* what)
+{
+    ASSERT_EQ(a.length(), b.length()) << what;
+    for (unsigned i = 0; i < a.length(); ++i)
+        EXPECT_TRUE(sameBits(a[i].x, b[i].x) && sameBits(a[i].y, b[i].y) && sameBits(a[i].z, b[i].z))
+            << what << " " << i;
+}
+
+void expectSameAssembly(const SweepMesh& a, const SweepMesh& b)
+{
+    EXPECT_EQ(a.vertexCount, b.vertexCount);
+    EXPECT_EQ(a.polygonCount, b.polygonCount);
+    expectSamePoints(a.points, b.points, "point");
+    expectSamePoints(a.referencePoints, b.referencePoints, "rest point");
+    expectSameInts(a.vertexMap, b.vertexMap, "vertex map");
+    expectSameInts(a.polygonCounts, b.polygonCounts, "polygon count");
+    expectSameInts(a.polygonConnects, b.polygonConnects, "polygon connect");
+    expectSameInts(a.uvCounts, b.uvCounts, "uv count");
+    expectSameInts(a.uvIds, b.uvIds, "uv id");
+    expectSameInts(a.faceIds, b.faceIds, "face id");
+    expectSameInts(a.faceFlags, b.faceFlags, "face flag");
+    expectSameInts(a.faceTypes, b.faceTypes, "face type");
+}
+
+struct SegmentChange {
+    const char* what;
+    std::function<void(Rig&)> apply;
+};
+
+} // namespace
+
+TEST(KeptSweepMesh, AssemblyFollowsTheSegments)
+{
+    const SegmentChange changes[] = {
+        {"nothing", [](Rig&) {}},
+        {"the middle segment breaks", [](Rig& r) { r.mesh.record(2).broken = true; }},
+        {"both outer segments break", [](Rig& r) { r.mesh.record(1).broken = r.mesh.record(3).broken = true; }},
+        {"cut again elsewhere",
+         [](Rig& r) {
+             r.engine.ArrayCut.clear();
+             r.engine.ArrayCut.append(4);
+             r.engine.ArrayCut.append(6);
+             r.engine.arrayCuts();
+         }},
+        {"a face flag changed", [](Rig& r) { r.mesh.record(1).faceFlags[0] = 0; }},
+        {"a face added to a segment",
+         [](Rig& r) {
+             SweepSegment& s = r.mesh.record(1);
+             s.polygonCounts.append(3);
+             s.uvCounts.append(3);
+             for (int k : {0, 1, 2}) {
+                 s.polygonConnects.append(k);
+                 s.uvIds.append(k);
+             }
+             s.faceIds.append(99);
+             s.faceTypes.append(0);
+             s.faceFlags.append(1);
+         }},
+        {"a point added to a segment's vertex list",
+         [](Rig& r) {
+             SweepSegment& s = r.mesh.record(2);
+             s.vertexList.append(static_cast<int>(r.mesh.record(0).points.length()) - 1);
+         }},
+        {"the whole sweep has another point", [](Rig& r) { r.mesh.record(0).points.append(MPoint(5, 5, 5)); }},
+        {"fewer rest points", [](Rig& r) { r.mesh.record(0).restPoints.setLength(3); }},
+    };
+    for (bool closed : {true, false}) {
+        for (const SegmentChange& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (closed ? ", closed profile" : ", open profile"));
+            Rig kept;
+            cutIntoThree(kept, closed);
+            assembleFrame(kept);
+            change.apply(kept);
+            assembleFrame(kept);
+
+            Rig fresh;
+            cutIntoThree(fresh, closed);
+            change.apply(fresh);
+            assembleFrame(fresh);
+            expectSameAssembly(kept.mesh, fresh.mesh);
+        }
     }
 }

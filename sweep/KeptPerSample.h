@@ -27,6 +27,8 @@ public:
         }
         return e.result;
     }
+    // Forgets every kept result.
+    void clear() { entries.clear(); }
 
 private:
     struct Entry {

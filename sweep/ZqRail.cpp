@@ -7,6 +7,7 @@
 #include <maya/MTransformationMatrix.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -154,17 +155,48 @@ MStatus ZqRail::reset()
     return MS::kSuccess;
 }
 
+bool ZqRail::PathShape::operator==(const PathShape& o) const
+{
+    if (degree != o.degree || form != o.form || cvs.length() != o.cvs.length() || knots.length() != o.knots.length())
+        return false;
+    for (unsigned i = 0; i < cvs.length(); ++i) {
+        const double a[4] = {cvs[i].x, cvs[i].y, cvs[i].z, cvs[i].w};
+        const double b[4] = {o.cvs[i].x, o.cvs[i].y, o.cvs[i].z, o.cvs[i].w};
+        if (std::memcmp(a, b, sizeof a) != 0)
+            return false;
+    }
+    for (unsigned i = 0; i < knots.length(); ++i)
+        if (std::memcmp(&knots[i], &o.knots[i], sizeof(double)) != 0)
+            return false;
+    return true;
+}
+
+void ZqRail::notePathShape()
+{
+    PathShape now;
+    path->nurbsCurveFn.getCVs(now.cvs, MSpace::kObject);
+    path->nurbsCurveFn.getKnots(now.knots);
+    now.degree = path->nurbsCurveFn.degree();
+    now.form = static_cast<int>(path->nurbsCurveFn.form());
+    if (now == keptPathShape)
+        return;
+    keptEditPoints.clear();
+    keptPathShape = now;
+}
+
 void ZqRail::placeEditPoints(ZqModel* target, bool measure)
 {
     // The rebuilt model's edit points lie at its own knots; the points come from the input curve,
     // to which the function set is still bound.
+    notePathShape();
     const int count = path->spanCount();
     for (int j = 0; j < count; ++j) {
         const long index = static_cast<long>(j) + path->degree - 1;
         const double t = index >= 0 && index < static_cast<long>(path->knots.length())
                              ? path->knots[static_cast<unsigned>(index)]
                              : 0.0;
-        const MPoint p = path->pointAtParam(t, 0.0, 0.0, MSpace::kObject);
+        const MPoint p = keptEditPoints.get(static_cast<unsigned>(j), {t},
+                                            [&] { return path->pointAtParam(t, 0.0, 0.0, MSpace::kObject); });
         const MPoint q = target->pointAtParam(p.x, p.y, p.z, MSpace::kObject);
         if (!measure) {
             knotTravel.append(0.0);

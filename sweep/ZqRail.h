@@ -223,6 +223,8 @@ private:
     // Places every edit point of the rebuilt path model on the tensile target: its travel since
     // the last call into knotTravel (when `measure`), its position into knotPositions.
     void placeEditPoints(ZqModel* target, bool measure);
+    // Reads the input path's shape; a changed shape drops the kept edit points.
+    void notePathShape();
     // Gives the path model the rail samples and the out-curve model the shown rail, both with a
     // clamped uniform knot vector over the input path's domain.
     void publishRail();
@@ -233,4 +235,15 @@ private:
     void anchorChain();
 
     KeptPerSample<7, Turn> keptLinkTurns;
+
+    // What a point of the input path depends on, as last read.
+    struct PathShape {
+        MPointArray cvs;
+        MDoubleArray knots;
+        int degree = 0;
+        int form = 0;
+        bool operator==(const PathShape& o) const;
+    };
+    PathShape keptPathShape;
+    KeptPerSample<1, MPoint> keptEditPoints; // per edit point, keyed by its parameter
 };

@@ -1,6 +1,7 @@
-// The rail keeps each sample's rotations while the numbers they come from hold still. When the
-// deform target or the bend magnitude changes between frames, the rail and rings must be bit for
-// bit those of an engine that saw only the new ones.
+// The rail keeps each sample's rotations while the numbers they come from hold still, and the
+// input path's edit points while the path holds. When the deform target, the bend magnitude or
+// the path changes between frames, the rail, the rings and the edit points must be bit for bit
+// those of an engine that saw only the new ones.
 #include "SweepFixtures.h"
 
 #include <gtest/gtest.h>
@@ -98,5 +99,51 @@ TEST(KeptTurns, RailAndRingsFollowTheTargetAndTheBendMagnitude)
             expectSameVectors(moved.engine.frameRotations, fresh.engine.frameRotations, "ring frame");
             expectSamePoints(moved.mesh.record(0).points, fresh.mesh.record(0).points, "ring point");
         }
+    }
+}
+
+namespace {
+
+// Four spans along u at v = 0.5 through the given parameters of a degree-1 curve.
+std::unique_ptr<Curve> spannedPath(double v, const std::vector<double>& knots)
+{
+    MPointArray cvs;
+    for (int i = 0; i <= 4; ++i)
+        cvs.append(MPoint(0.1 + 0.2 * i, v + 0.05 * (i % 2), 0.0));
+    return curveModel(cvs, knots, 1);
+}
+
+struct PathSwap {
+    const char* what;
+    std::function<std::unique_ptr<Curve>()> then;
+};
+
+} // namespace
+
+TEST(KeptTurns, EditPointsFollowTheInputPath)
+{
+    const PathSwap swaps[] = {
+        {"the same path read again", [] { return spannedPath(0.5, {0, 1, 2, 3, 4}); }},
+        {"its CVs moved", [] { return spannedPath(0.6, {0, 1, 2, 3, 4}); }},
+        {"its knots spaced otherwise", [] { return spannedPath(0.5, {0, 0.5, 2, 3.5, 4}); }},
+    };
+    for (const PathSwap& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        Rig moved;
+        moved.target = plane(0.5, 1.5);
+        moved.path = spannedPath(0.5, {0, 1, 2, 3, 4});
+        frame(moved, 1.0, 0.2);
+        frame(moved, 2.0, 0.2);
+        moved.path = swap.then();
+        frame(moved, 3.0, 0.2);
+
+        Rig fresh;
+        fresh.target = plane(0.5, 1.5);
+        fresh.path = swap.then();
+        frame(fresh, 1.0, 0.2);
+        frame(fresh, 3.0, 0.2);
+
+        ASSERT_GT(fresh.engine.knotPositions.length(), 2u);
+        expectSamePoints(moved.engine.knotPositions, fresh.engine.knotPositions, "edit point");
     }
 }

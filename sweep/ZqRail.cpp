@@ -57,7 +57,6 @@ ZqRail::ZqRail()
 {
     previousTargetPositions.setSizeIncrement(50);
     random.reset();
-    crackRandom.reset();
 }
 
 ZqRail::~ZqRail() = default;

@@ -195,10 +195,13 @@ public:
     MFloatArray ringU;
     MFloatArray profileV;
     RandomStream random;
-    RandomStream crackRandom;
-    // Each crack line restarts crackRandom from its own seed every frame: the freshly seeded
-    // streams are kept by seed, since seeding fills the whole shuffle table.
-    std::unordered_map<std::int32_t, RandomStream> seededCrackStreams;
+    // Each crack line draws from its own seed, afresh every frame: the draws made from each seed
+    // are kept with the stream that continues them, since seeding fills the whole shuffle table.
+    struct SeededDraws {
+        RandomStream stream;
+        std::vector<float> draws;
+    };
+    std::unordered_map<std::int32_t, SeededDraws> seededCrackDraws;
 
 private:
     std::vector<MMatrix> linkTurns; // per sample: its bend or recoil rotation, this update

@@ -417,16 +417,21 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
 {
     outPoints.clear();
     outUVs.clear();
-    const auto kept = seededCrackStreams.find(seed);
-    if (kept != seededCrackStreams.end()) {
-        crackRandom = kept->second;
-    } else {
+    auto kept = seededCrackDraws.find(seed);
+    if (kept == seededCrackDraws.end()) {
         // Bounded: a seed animated frame by frame would otherwise keep a stream per frame.
-        if (seededCrackStreams.size() >= 4096)
-            seededCrackStreams.clear();
-        crackRandom.seed(seed);
-        seededCrackStreams.emplace(seed, crackRandom);
+        if (seededCrackDraws.size() >= 4096)
+            seededCrackDraws.clear();
+        kept = seededCrackDraws.emplace(seed, SeededDraws()).first;
+        kept->second.stream.seed(seed);
     }
+    SeededDraws& fromSeed = kept->second;
+    size_t drawn = 0;
+    const auto nextDraw = [&]() -> double {
+        if (drawn == fromSeed.draws.size())
+            fromSeed.draws.push_back(fromSeed.stream.next());
+        return fromSeed.draws[drawn++];
+    };
     const unsigned n = ringA.length() < ringB.length() ? ringA.length() : ringB.length();
     if (n == 0)
         return;
@@ -441,7 +446,7 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
         const MFloatVector duA = (uvAt(uvsA, e + 1) - uvA0) / static_cast<float>(c + 1);
         const MFloatVector duB = (uvAt(uvsB, e + 1) - uvB0) / static_cast<float>(c + 1);
         for (int k = 0; k <= c; ++k) {
-            const double r = crackRandom.next();
+            const double r = nextDraw();
             if (e == 0 && k == 0)
                 firstR = r;
             outPoints.append(crackPoint(ringA[e] + dA * k, ringB[e] + dB * k, depth, r));
@@ -456,7 +461,7 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
         outPoints.append(MPoint(mean));
         outUVs.append(crackUV(uvAt(uvsA, n), uvAt(uvsB, n), depth, firstR));
     } else {
-        const double r = crackRandom.next();
+        const double r = nextDraw();
         outPoints.append(crackPoint(ringA[n - 1], ringB[n - 1], depth, r));
         outUVs.append(crackUV(uvAt(uvsA, n - 1), uvAt(uvsB, n - 1), depth, r));
     }

@@ -1,6 +1,7 @@
 // The sweep's surfaces keep their evaluations and look first at the one after the last found, as
-// the rail asks for its samples in the same order every frame. Whatever the order of the
-// questions, a kept surface answers what a surface that keeps nothing answers.
+// the rail asks for its samples in the same order every frame; the crack lines keep the draws of
+// their seeds. Whatever the order of the questions, a kept surface answers what a surface that
+// keeps nothing answers, and a crack line is what a freshly seeded stream makes.
 #include "SweepFixtures.h"
 
 #include <gtest/gtest.h>
@@ -72,5 +73,64 @@ TEST(KeptEvaluations, AnyOrderOfQuestionsGetsTheSurfacesOwnAnswers)
                 EXPECT_TRUE(sameBits(n.x, m.x) && sameBits(n.y, m.y) && sameBits(n.z, m.z));
             }
         }
+    }
+}
+
+TEST(KeptCrackDraws, EachLineIsWhatAFreshlySeededStreamMakes)
+{
+    MPointArray ringA, ringB;
+    MFloatVectorArray uvsA, uvsB;
+    for (int j = 0; j < 4; ++j) {
+        ringA.append(MPoint(j, 0.5 * (j % 2), 0));
+        ringB.append(MPoint(j, 0.5 * (j % 2), 2));
+    }
+    for (int j = 0; j <= 4; ++j) {
+        uvsA.append(MFloatVector(0.0f, 0.25f * j, 0));
+        uvsB.append(MFloatVector(1.0f, 0.25f * j, 0));
+    }
+    const auto counts = [](std::initializer_list<int> values) {
+        MIntArray a;
+        for (int c : values)
+            a.append(c);
+        return a;
+    };
+    struct Line {
+        const char* what;
+        int seed;
+        MIntArray cracks;
+        bool closed;
+    };
+    const Line lines[] = {
+        {"first line of a seed", 11, counts({0, 0, 0, 0}), true},
+        {"the seed again, more points", 11, counts({2, 1, 3, 0}), true},
+        {"another seed", 12, counts({1, 1, 1, 1}), true},
+        {"the first seed, fewer points", 11, counts({1, 0, 0, 0}), false},
+        {"the first seed, most points", 11, counts({3, 3, 3, 3}), true},
+    };
+    ZqSweep kept;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.what);
+        MPointArray points, expected;
+        MFloatVectorArray uvs, expectedUVs;
+        kept.buildCrackLine(line.closed, line.cracks, 0.7, line.seed, ringA, ringB, uvsA, uvsB, points, uvs);
+        ZqSweep fresh;
+        fresh.buildCrackLine(line.closed, line.cracks, 0.7, line.seed, ringA, ringB, uvsA, uvsB, expected,
+                             expectedUVs);
+        ASSERT_EQ(points.length(), expected.length());
+        ASSERT_EQ(uvs.length(), expectedUVs.length());
+        for (unsigned k = 0; k < points.length(); ++k)
+            EXPECT_TRUE(sameBits(points[k].x, expected[k].x) && sameBits(points[k].y, expected[k].y) &&
+                        sameBits(points[k].z, expected[k].z))
+                << "point " << k;
+        for (unsigned k = 0; k < uvs.length(); ++k)
+            EXPECT_TRUE(uvs[k].x == expectedUVs[k].x && uvs[k].y == expectedUVs[k].y) << "uv " << k;
+        // Between rings at U 0 and 1, point k of the line sits at U 0.5 + depth (r - 1/2) for the
+        // k-th value of a stream seeded with the line's seed (a closed line's centre repeats the
+        // first).
+        RandomStream stream;
+        stream.seed(line.seed);
+        const unsigned drawn = line.closed ? uvs.length() - 1 : uvs.length();
+        for (unsigned k = 0; k < drawn; ++k)
+            EXPECT_FLOAT_EQ(uvs[k].x, static_cast<float>(0.5 + 0.7 * (stream.next() - 0.5))) << "uv " << k;
     }
 }

@@ -7,6 +7,7 @@
 #include <maya/MString.h>
 
 #include <cmath>
+#include <cstring>
 
 SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
 {
@@ -41,12 +42,10 @@ void pointsByList(const MPointArray& whole, const MIntArray& list, MPointArray& 
 
 bool sameInts(const MIntArray& a, const MIntArray& b)
 {
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
+    // The lists run to thousands of entries and are nearly always the same: compared as blocks
+    // (an array keeps its elements side by side).
+    const unsigned n = a.length();
+    return n == b.length() && (n == 0 || std::memcmp(&a[0], &b[0], n * sizeof(int)) == 0);
 }
 
 // Whether every point stays finite in the single precision a mesh keeps, as building one demands.

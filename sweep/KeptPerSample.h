@@ -13,18 +13,22 @@ public:
     using Inputs = std::array<double, N>;
 
     // Sample i's result from `inputs`: the kept one while sample i's inputs keep their bits, else
-    // make(), kept from now on.
+    // make(), kept from now on. *held (when given) says whether the result was kept. The
+    // reference lasts until the next call.
     template <class Make>
-    const Result& get(unsigned i, const Inputs& inputs, Make make)
+    const Result& get(unsigned i, const Inputs& inputs, Make make, bool* held = nullptr)
     {
         if (i >= entries.size())
             entries.resize(i + 1);
         Entry& e = entries[i];
-        if (!e.valid || std::memcmp(e.inputs.data(), inputs.data(), sizeof(double) * N) != 0) {
+        const bool same = e.valid && std::memcmp(e.inputs.data(), inputs.data(), sizeof(double) * N) == 0;
+        if (!same) {
             e.result = make();
             e.inputs = inputs;
             e.valid = true;
         }
+        if (held)
+            *held = same;
         return e.result;
     }
     // Forgets every kept result.

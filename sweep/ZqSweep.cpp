@@ -264,10 +264,10 @@ const ZqRail::Turn& ZqSweep::ringFrame(unsigned i, const MVector& normal, const 
     });
 }
 
-const MMatrix& ZqSweep::ringTurn(unsigned i, const MPoint& centre, const MVector& rotation)
+const MMatrix& ZqSweep::ringTurn(unsigned i, const MPoint& centre, const MVector& rotation, bool* held)
 {
     return keptRingTurns.get(i, {centre.x, centre.y, centre.z, centre.w, rotation.x, rotation.y, rotation.z},
-                             [&] { return turnAbout(centre, eulerMatrix(rotation)); });
+                             [&] { return turnAbout(centre, eulerMatrix(rotation)); }, held);
 }
 
 void ZqSweep::bendRings(const MPointArray& centres)
@@ -275,26 +275,52 @@ void ZqSweep::bendRings(const MPointArray& centres)
     MPointArray& points = sweepMesh->record(0).points;
     const unsigned ppc = static_cast<unsigned>(profilePointCount);
     const unsigned n = centres.length();
-    // Turning every ring after ring k about centre k, for k from the top down, leaves ring r
-    // turned by the links r - 1 down to 1 in that order (after the start's own turn when BendFlag
-    // is off): one running product instead of a pass over the later rings per link.
-    MMatrix start;
-    bool turned = false;
-    if (!BendFlag && bendRotations.length() > 0 && bendRotations[0] != MVector::zero) {
-        start = ringTurn(0, centres[0], bendRotations[0]);
-        turned = true;
+    const bool startTurns = !BendFlag && bendRotations.length() > 0 && bendRotations[0] != MVector::zero;
+    const auto links = [&](unsigned r) {
+        return r >= 1 && r < bendRotations.length() && bendRotations[r] != MVector::zero;
+    };
+    // The running products below stay as the last pass made them while every turn, and which
+    // rings have one, stay.
+    bool held = ringChain.size() == n && ringChainStartTurns == startTurns;
+    bool turnHeld = true;
+    if (startTurns) {
+        ringTurn(0, centres[0], bendRotations[0], &turnHeld);
+        held = held && turnHeld;
     }
-    MMatrix below;
+    for (unsigned r = 1; r < n && held; ++r) {
+        if (links(r)) {
+            ringTurn(r, centres[r], bendRotations[r], &turnHeld);
+            held = turnHeld;
+        }
+        held = held && ringChain[r].links == links(r);
+    }
+    if (!held) {
+        // Turning every ring after ring k about centre k, for k from the top down, leaves ring r
+        // turned by the links r - 1 down to 1 in that order (after the start's own turn when
+        // BendFlag is off): one running product instead of a pass over the later rings per link.
+        ringChain.assign(n, RingLink());
+        ringChainStartTurns = startTurns;
+        const MMatrix start = startTurns ? ringTurn(0, centres[0], bendRotations[0]) : MMatrix();
+        bool turned = startTurns;
+        MMatrix below;
+        for (unsigned r = 0; r < n; ++r) {
+            RingLink& link = ringChain[r];
+            link.turned = turned;
+            if (turned)
+                link.ring = start * below;
+            link.links = links(r);
+            if (link.links) {
+                below = ringTurn(r, centres[r], bendRotations[r]) * below;
+                turned = true;
+            }
+        }
+    }
     for (unsigned r = 0; r < n; ++r) {
-        if (turned) {
-            const MMatrix ring = start * below;
-            for (unsigned p = r * ppc; p < (r + 1) * ppc && p < points.length(); ++p)
-                points[p] = points[p] * ring;
-        }
-        if (r >= 1 && r < bendRotations.length() && bendRotations[r] != MVector::zero) {
-            below = ringTurn(r, centres[r], bendRotations[r]) * below;
-            turned = true;
-        }
+        const RingLink& link = ringChain[r];
+        if (!link.turned)
+            continue;
+        for (unsigned p = r * ppc; p < (r + 1) * ppc && p < points.length(); ++p)
+            points[p] = points[p] * link.ring;
     }
     if (BendFlag) {
         const MVector shift = targetPositions[0] - sourcePositions[0];

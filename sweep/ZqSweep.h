@@ -12,6 +12,8 @@
 #include <maya/MObject.h>
 #include <maya/MPointArray.h>
 
+#include <vector>
+
 class ZqSweep : public ZqRail {
 public:
     ZqSweep();
@@ -89,9 +91,19 @@ private:
     // Ring i's frame for the surface normal and path direction there: Y along the normal, Z along
     // the path; with its Euler angles.
     const Turn& ringFrame(unsigned i, const MVector& normal, const MVector& tangent);
-    // Ring i's bend rotation (Euler angles) as a turn about the ring's centre.
-    const MMatrix& ringTurn(unsigned i, const MPoint& centre, const MVector& rotation);
+    // Ring i's bend rotation (Euler angles) as a turn about the ring's centre; *held says whether
+    // it is the turn the same inputs gave the last time.
+    const MMatrix& ringTurn(unsigned i, const MPoint& centre, const MVector& rotation, bool* held = nullptr);
 
     KeptPerSample<6, Turn> keptFrames;
     KeptPerSample<7, MMatrix> keptRingTurns;
+    // Per ring, as the last bendRings made them: whether a turn links it to the next ring, and
+    // the matrix it is turned by (the running product of the turns below it), if any.
+    struct RingLink {
+        bool links = false;
+        bool turned = false;
+        MMatrix ring;
+    };
+    std::vector<RingLink> ringChain;
+    bool ringChainStartTurns = false;
 };

@@ -1,6 +1,6 @@
 // The rail keeps each sample's rotations while the numbers they come from hold still, and the
-// input path's edit points while the path holds. When the deform target, the bend magnitude or
-// the path changes between frames, the rail, the rings and the edit points must be bit for bit
+// input path's edit points while the path holds. When the deform target, the bend magnitude, the
+// start's turn or the path changes between frames, the rail, the rings and the edit points must be bit for bit
 // those of an engine that saw only the new ones.
 #include "SweepFixtures.h"
 
@@ -51,9 +51,10 @@ void configure(Rig& rig, bool bend)
 
 // One evaluation as the node makes it: the attributes read afresh (an update rescales the bend
 // magnitude it was given), the rail advanced, the rings swept.
-void frame(Rig& rig, double t, double magnitude)
+void frame(Rig& rig, double t, double magnitude, double angle = 0.4)
 {
     rig.engine.BendMagnitude = magnitude;
+    rig.engine.AngleOffset = angle;
     if (t == 1.0)
         rig.start(t);
     else
@@ -65,17 +66,24 @@ struct Swap {
     const char* what;
     std::function<std::unique_ptr<Surface>()> first, then;
     double firstMagnitude = 0.2, thenMagnitude = 0.2;
+    double firstAngle = 0.4, thenAngle = 0.4;
 };
 
 } // namespace
 
-TEST(KeptTurns, RailAndRingsFollowTheTargetAndTheBendMagnitude)
+TEST(KeptTurns, RailAndRingsFollowTheTargetTheBendAndTheStartTurn)
 {
     const Swap swaps[] = {
         {"lifted further (the normals stay)", [] { return plane(0.5); }, [] { return plane(0.9); }},
         {"tilted the other way (the normals turn)", [] { return plane(0.5, 1.5); }, [] { return plane(0.5, -2.0); }},
         {"stretched across (the path turns)", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5, 14.0); }},
         {"bent harder (the rail holds)", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.2, 0.35},
+        {"not bent at all", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.2, 0.0},
+        {"bent again", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.0, 0.2},
+        {"the start turned no more", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.2, 0.2, 0.4,
+         0.0},
+        {"the start turned again", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.2, 0.2, 0.0,
+         0.4},
     };
     for (const Swap& swap : swaps) {
         for (bool bend : {false, true}) {
@@ -83,16 +91,16 @@ TEST(KeptTurns, RailAndRingsFollowTheTargetAndTheBendMagnitude)
             Rig moved;
             configure(moved, bend);
             moved.target = swap.first();
-            frame(moved, 1.0, swap.firstMagnitude);
-            frame(moved, 2.0, swap.firstMagnitude);
+            frame(moved, 1.0, swap.firstMagnitude, swap.firstAngle);
+            frame(moved, 2.0, swap.firstMagnitude, swap.firstAngle);
             moved.target = swap.then();
-            frame(moved, 3.0, swap.thenMagnitude);
+            frame(moved, 3.0, swap.thenMagnitude, swap.thenAngle);
 
             Rig fresh;
             configure(fresh, bend);
             fresh.target = swap.then();
-            frame(fresh, 1.0, swap.thenMagnitude);
-            frame(fresh, 3.0, swap.thenMagnitude);
+            frame(fresh, 1.0, swap.thenMagnitude, swap.thenAngle);
+            frame(fresh, 3.0, swap.thenMagnitude, swap.thenAngle);
 
             expectSamePoints(moved.engine.targetPositions, fresh.engine.targetPositions, "rail sample");
             expectSameVectors(moved.engine.bendRotations, fresh.engine.bendRotations, "bend rotation");

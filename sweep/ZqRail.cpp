@@ -284,15 +284,51 @@ MStatus ZqRail::deform(MTime)
     return MS::kSuccess;
 }
 
+namespace {
+
+bool samePoints(const MPointArray& a, const MPointArray& b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (unsigned i = 0; i < a.length(); ++i) {
+        const double pa[4] = {a[i].x, a[i].y, a[i].z, a[i].w};
+        const double pb[4] = {b[i].x, b[i].y, b[i].z, b[i].w};
+        if (std::memcmp(pa, pb, sizeof pa) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool sameMatrices(const std::vector<MMatrix>& a, const std::vector<MMatrix>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(a[i].matrix, b[i].matrix, sizeof a[i].matrix) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
 void ZqRail::turnChain()
 {
+    const unsigned n = targetPositions.length();
+    if (chainTurned.length() == n && samePoints(sourcePositions, chainRest) && sameMatrices(linkTurns, chainTurns)) {
+        for (unsigned b = 1; b < n; ++b)
+            targetPositions[b] = chainTurned[b];
+        return;
+    }
     // Turning every sample above link a, for a from the top down, leaves sample b turned by the
     // links b - 1 down to 1 in that order: one running product instead of a pass per link.
     MMatrix below;
-    for (unsigned b = 1; b < targetPositions.length(); ++b) {
+    for (unsigned b = 1; b < n; ++b) {
         targetPositions[b] = sourcePositions[b] * below;
         below = turnAbout(sourcePositions[b], linkTurns[b]) * below;
     }
+    chainRest = sourcePositions;
+    chainTurns = linkTurns;
+    chainTurned = targetPositions;
 }
 
 void ZqRail::anchorChain()

@@ -238,6 +238,11 @@ private:
     void anchorChain();
 
     KeptPerSample<7, Turn> keptLinkTurns;
+    // The last turnChain's samples at rest, link turns and turned samples: the turned samples
+    // stay while the other two keep their bits.
+    MPointArray chainRest;
+    std::vector<MMatrix> chainTurns;
+    MPointArray chainTurned;
 
     // What a point of the input path depends on, as last read.
     struct PathShape {

@@ -1,5 +1,5 @@
 // The rail keeps each sample's rotations while the numbers they come from hold still, and the
-// input path's edit points while the path holds. When the deform target, the bend magnitude, the
+// input path's edit points while the path holds. When either surface, the bend magnitude, the
 // start's turn or the path changes between frames, the rail, the rings and the edit points must be bit for bit
 // those of an engine that saw only the new ones.
 #include "SweepFixtures.h"
@@ -67,6 +67,7 @@ struct Swap {
     std::function<std::unique_ptr<Surface>()> first, then;
     double firstMagnitude = 0.2, thenMagnitude = 0.2;
     double firstAngle = 0.4, thenAngle = 0.4;
+    double sourceLift = 0.0; // the control surface's lift from the change on
 };
 
 } // namespace
@@ -84,6 +85,10 @@ TEST(KeptTurns, RailAndRingsFollowTheTargetTheBendAndTheStartTurn)
          0.0},
         {"the start turned again", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.2, 0.2, 0.0,
          0.4},
+        {"the control surface lifted", [] { return plane(0.5, 0.5); }, [] { return plane(0.5, 0.5); }, 0.2, 0.2, 0.4,
+         0.4, 0.125},
+        {"both surfaces lifted alike (the turns stay)", [] { return plane(0.5); }, [] { return plane(0.625); }, 0.2,
+         0.2, 0.4, 0.4, 0.125},
     };
     for (const Swap& swap : swaps) {
         for (bool bend : {false, true}) {
@@ -94,11 +99,13 @@ TEST(KeptTurns, RailAndRingsFollowTheTargetTheBendAndTheStartTurn)
             frame(moved, 1.0, swap.firstMagnitude, swap.firstAngle);
             frame(moved, 2.0, swap.firstMagnitude, swap.firstAngle);
             moved.target = swap.then();
+            moved.source = plane(swap.sourceLift);
             frame(moved, 3.0, swap.thenMagnitude, swap.thenAngle);
 
             Rig fresh;
             configure(fresh, bend);
             fresh.target = swap.then();
+            fresh.source = plane(swap.sourceLift);
             frame(fresh, 1.0, swap.thenMagnitude, swap.thenAngle);
             frame(fresh, 3.0, swap.thenMagnitude, swap.thenAngle);
 

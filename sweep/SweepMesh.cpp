@@ -1,5 +1,7 @@
 #include "sweep/SweepMesh.h"
 
+#include "sweep/SameBits.h"
+
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MObject.h>
@@ -7,7 +9,6 @@
 #include <maya/MString.h>
 
 #include <cmath>
-#include <cstring>
 
 SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
 {
@@ -38,14 +39,6 @@ void pointsByList(const MPointArray& whole, const MIntArray& list, MPointArray& 
         const int g = list[k];
         out.append(g >= 0 && static_cast<unsigned>(g) < whole.length() ? whole[static_cast<unsigned>(g)] : MPoint());
     }
-}
-
-bool sameInts(const MIntArray& a, const MIntArray& b)
-{
-    // The lists run to thousands of entries and are nearly always the same: compared as blocks
-    // (an array keeps its elements side by side).
-    const unsigned n = a.length();
-    return n == b.length() && (n == 0 || std::memcmp(&a[0], &b[0], n * sizeof(int)) == 0);
 }
 
 // Whether every point stays finite in the single precision a mesh keeps, as building one demands.
@@ -249,9 +242,9 @@ bool SweepMesh::fitsLastMesh() const
     // UV assignment: only the points and the UV values can differ.
     return !lastMesh.isNull() && vertexCount == lastVertexCount && points.length() == static_cast<unsigned>(vertexCount) &&
            polygonCount == static_cast<int>(lastPolygonCounts.length()) && uValues.length() == lastUVCount &&
-           vValues.length() == lastUVCount && sameInts(polygonCounts, lastPolygonCounts) &&
-           sameInts(polygonConnects, lastPolygonConnects) && sameInts(uvCounts, lastUVCounts) &&
-           sameInts(uvIds, lastUVIds) && finiteAsFloats(points);
+           vValues.length() == lastUVCount && samebits::same(polygonCounts, lastPolygonCounts) &&
+           samebits::same(polygonConnects, lastPolygonConnects) && samebits::same(uvCounts, lastUVCounts) &&
+           samebits::same(uvIds, lastUVIds) && finiteAsFloats(points);
 }
 
 void SweepMesh::keepMesh(const MObject& mesh)

@@ -1,5 +1,6 @@
 #include "sweep/ZqRail.h"
 
+#include "sweep/SameBits.h"
 #include "sweep/SweepMesh.h"
 
 #include <maya/MEulerRotation.h>
@@ -7,7 +8,6 @@
 #include <maya/MTransformationMatrix.h>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -156,18 +156,7 @@ MStatus ZqRail::reset()
 
 bool ZqRail::PathShape::operator==(const PathShape& o) const
 {
-    if (degree != o.degree || form != o.form || cvs.length() != o.cvs.length() || knots.length() != o.knots.length())
-        return false;
-    for (unsigned i = 0; i < cvs.length(); ++i) {
-        const double a[4] = {cvs[i].x, cvs[i].y, cvs[i].z, cvs[i].w};
-        const double b[4] = {o.cvs[i].x, o.cvs[i].y, o.cvs[i].z, o.cvs[i].w};
-        if (std::memcmp(a, b, sizeof a) != 0)
-            return false;
-    }
-    for (unsigned i = 0; i < knots.length(); ++i)
-        if (std::memcmp(&knots[i], &o.knots[i], sizeof(double)) != 0)
-            return false;
-    return true;
+    return degree == o.degree && form == o.form && samebits::same(cvs, o.cvs) && samebits::same(knots, o.knots);
 }
 
 void ZqRail::notePathShape()
@@ -284,37 +273,10 @@ MStatus ZqRail::deform(MTime)
     return MS::kSuccess;
 }
 
-namespace {
-
-bool samePoints(const MPointArray& a, const MPointArray& b)
-{
-    if (a.length() != b.length())
-        return false;
-    for (unsigned i = 0; i < a.length(); ++i) {
-        const double pa[4] = {a[i].x, a[i].y, a[i].z, a[i].w};
-        const double pb[4] = {b[i].x, b[i].y, b[i].z, b[i].w};
-        if (std::memcmp(pa, pb, sizeof pa) != 0)
-            return false;
-    }
-    return true;
-}
-
-bool sameMatrices(const std::vector<MMatrix>& a, const std::vector<MMatrix>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(a[i].matrix, b[i].matrix, sizeof a[i].matrix) != 0)
-            return false;
-    return true;
-}
-
-} // namespace
-
 void ZqRail::turnChain()
 {
     const unsigned n = targetPositions.length();
-    if (chainTurned.length() == n && samePoints(sourcePositions, chainRest) && sameMatrices(linkTurns, chainTurns)) {
+    if (chainTurned.length() == n && samebits::same(sourcePositions, chainRest) && samebits::same(linkTurns, chainTurns)) {
         for (unsigned b = 1; b < n; ++b)
             targetPositions[b] = chainTurned[b];
         return;

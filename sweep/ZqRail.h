@@ -196,10 +196,19 @@ public:
     MFloatArray profileV;
     RandomStream random;
     // Each crack line draws from its own seed, afresh every frame: the draws made from each seed
-    // are kept with the stream that continues them, since seeding fills the whole shuffle table.
+    // are kept with the stream that continues them, since seeding fills the whole shuffle table,
+    // and so is the last line made from the seed, with everything it was made from.
     struct SeededDraws {
         RandomStream stream;
         std::vector<float> draws;
+        bool lineMade = false;
+        bool closed = false;
+        double depth = 0.0;
+        MIntArray counts;
+        MPointArray ringA, ringB;
+        MFloatVectorArray uvsA, uvsB;
+        MPointArray points;
+        MFloatVectorArray uvs;
     };
     std::unordered_map<std::int32_t, SeededDraws> seededCrackDraws;
 

@@ -1,5 +1,6 @@
 #include "sweep/ZqSweep.h"
 
+#include "sweep/SameBits.h"
 #include "sweep/SweepMath.h"
 #include "sweep/SweepMesh.h"
 
@@ -441,8 +442,6 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
                              const MPointArray& ringA, const MPointArray& ringB, const MFloatVectorArray& uvsA,
                              const MFloatVectorArray& uvsB, MPointArray& outPoints, MFloatVectorArray& outUVs)
 {
-    outPoints.clear();
-    outUVs.clear();
     auto kept = seededCrackDraws.find(seed);
     if (kept == seededCrackDraws.end()) {
         // Bounded: a seed animated frame by frame would otherwise keep a stream per frame.
@@ -452,6 +451,33 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
         kept->second.stream.seed(seed);
     }
     SeededDraws& fromSeed = kept->second;
+    if (fromSeed.lineMade && fromSeed.closed == closed && samebits::same(fromSeed.depth, depth) &&
+        samebits::same(fromSeed.counts, counts) && samebits::same(fromSeed.ringA, ringA) &&
+        samebits::same(fromSeed.ringB, ringB) && samebits::same(fromSeed.uvsA, uvsA) &&
+        samebits::same(fromSeed.uvsB, uvsB)) {
+        outPoints = fromSeed.points;
+        outUVs = fromSeed.uvs;
+        return;
+    }
+    makeCrackLine(fromSeed, closed, counts, depth, ringA, ringB, uvsA, uvsB, outPoints, outUVs);
+    fromSeed.lineMade = true;
+    fromSeed.closed = closed;
+    fromSeed.depth = depth;
+    fromSeed.counts = counts;
+    fromSeed.ringA = ringA;
+    fromSeed.ringB = ringB;
+    fromSeed.uvsA = uvsA;
+    fromSeed.uvsB = uvsB;
+    fromSeed.points = outPoints;
+    fromSeed.uvs = outUVs;
+}
+
+void ZqSweep::makeCrackLine(SeededDraws& fromSeed, bool closed, const MIntArray& counts, double depth,
+                            const MPointArray& ringA, const MPointArray& ringB, const MFloatVectorArray& uvsA,
+                            const MFloatVectorArray& uvsB, MPointArray& outPoints, MFloatVectorArray& outUVs)
+{
+    outPoints.clear();
+    outUVs.clear();
     size_t drawn = 0;
     const auto nextDraw = [&]() -> double {
         if (drawn == fromSeed.draws.size())

@@ -78,16 +78,6 @@ TEST(KeptEvaluations, AnyOrderOfQuestionsGetsTheSurfacesOwnAnswers)
 
 TEST(KeptCrackDraws, EachLineIsWhatAFreshlySeededStreamMakes)
 {
-    MPointArray ringA, ringB;
-    MFloatVectorArray uvsA, uvsB;
-    for (int j = 0; j < 4; ++j) {
-        ringA.append(MPoint(j, 0.5 * (j % 2), 0));
-        ringB.append(MPoint(j, 0.5 * (j % 2), 2));
-    }
-    for (int j = 0; j <= 4; ++j) {
-        uvsA.append(MFloatVector(0.0f, 0.25f * j, 0));
-        uvsB.append(MFloatVector(1.0f, 0.25f * j, 0));
-    }
     const auto counts = [](std::initializer_list<int> values) {
         MIntArray a;
         for (int c : values)
@@ -99,10 +89,22 @@ TEST(KeptCrackDraws, EachLineIsWhatAFreshlySeededStreamMakes)
         int seed;
         MIntArray cracks;
         bool closed;
+        double depth = 0.7;
+        double ringShift = 0.0; // moves ring A's second point along x
+        float uvShift = 0.0f;   // moves ring A's UVs along v
+        double ringBShift = 0.0;
+        float uvBShift = 0.0f;
     };
     const Line lines[] = {
         {"first line of a seed", 11, counts({0, 0, 0, 0}), true},
         {"the seed again, more points", 11, counts({2, 1, 3, 0}), true},
+        {"the same line again", 11, counts({2, 1, 3, 0}), true},
+        {"a ring point moved", 11, counts({2, 1, 3, 0}), true, 0.7, 0.25},
+        {"the UVs moved", 11, counts({2, 1, 3, 0}), true, 0.7, 0.25, 0.125f},
+        {"deeper", 11, counts({2, 1, 3, 0}), true, 0.9, 0.25, 0.125f},
+        {"open", 11, counts({2, 1, 3, 0}), false, 0.9, 0.25, 0.125f},
+        {"ring B moved", 11, counts({2, 1, 3, 0}), false, 0.9, 0.25, 0.125f, 0.5},
+        {"ring B's UVs moved", 11, counts({2, 1, 3, 0}), false, 0.9, 0.25, 0.125f, 0.5, 0.25f},
         {"another seed", 12, counts({1, 1, 1, 1}), true},
         {"the first seed, fewer points", 11, counts({1, 0, 0, 0}), false},
         {"the first seed, most points", 11, counts({3, 3, 3, 3}), true},
@@ -110,11 +112,21 @@ TEST(KeptCrackDraws, EachLineIsWhatAFreshlySeededStreamMakes)
     ZqSweep kept;
     for (const Line& line : lines) {
         SCOPED_TRACE(line.what);
+        MPointArray ringA, ringB;
+        MFloatVectorArray uvsA, uvsB;
+        for (int j = 0; j < 4; ++j) {
+            ringA.append(MPoint(j + (j == 1 ? line.ringShift : 0.0), 0.5 * (j % 2), 0));
+            ringB.append(MPoint(j + (j == 2 ? line.ringBShift : 0.0), 0.5 * (j % 2), 2));
+        }
+        for (int j = 0; j <= 4; ++j) {
+            uvsA.append(MFloatVector(0.0f, 0.25f * j + line.uvShift, 0));
+            uvsB.append(MFloatVector(1.0f, 0.25f * j + line.uvBShift, 0));
+        }
         MPointArray points, expected;
         MFloatVectorArray uvs, expectedUVs;
-        kept.buildCrackLine(line.closed, line.cracks, 0.7, line.seed, ringA, ringB, uvsA, uvsB, points, uvs);
+        kept.buildCrackLine(line.closed, line.cracks, line.depth, line.seed, ringA, ringB, uvsA, uvsB, points, uvs);
         ZqSweep fresh;
-        fresh.buildCrackLine(line.closed, line.cracks, 0.7, line.seed, ringA, ringB, uvsA, uvsB, expected,
+        fresh.buildCrackLine(line.closed, line.cracks, line.depth, line.seed, ringA, ringB, uvsA, uvsB, expected,
                              expectedUVs);
         ASSERT_EQ(points.length(), expected.length());
         ASSERT_EQ(uvs.length(), expectedUVs.length());
@@ -131,6 +143,6 @@ TEST(KeptCrackDraws, EachLineIsWhatAFreshlySeededStreamMakes)
         stream.seed(line.seed);
         const unsigned drawn = line.closed ? uvs.length() - 1 : uvs.length();
         for (unsigned k = 0; k < drawn; ++k)
-            EXPECT_FLOAT_EQ(uvs[k].x, static_cast<float>(0.5 + 0.7 * (stream.next() - 0.5))) << "uv " << k;
+            EXPECT_FLOAT_EQ(uvs[k].x, static_cast<float>(0.5 + line.depth * (stream.next() - 0.5))) << "uv " << k;
     }
 }

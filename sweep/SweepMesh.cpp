@@ -84,23 +84,24 @@ void SweepMesh::gatherCurrentPoints()
     }
 }
 
-std::vector<long long> SweepMesh::layoutNow() const
+const std::vector<long long>& SweepMesh::layoutNow() const
 {
     const SweepSegment& whole = record(0);
-    std::vector<long long> layout{segmentCount, whole.points.length()};
+    layoutScratch.assign({segmentCount, whole.points.length()});
     for (int i = 1; i <= segmentCount; ++i) {
         const SweepSegment& s = record(i);
-        layout.insert(layout.end(), {s.broken ? 1 : 0, s.vertexList.length(), s.polygonCounts.length(),
-                                     s.polygonConnects.length(), s.uvCounts.length(), s.uvIds.length(),
-                                     s.faceIds.length(), s.faceTypes.length(), s.faceFlags.length()});
+        layoutScratch.insert(layoutScratch.end(),
+                             {s.broken ? 1 : 0, s.vertexList.length(), s.polygonCounts.length(),
+                              s.polygonConnects.length(), s.uvCounts.length(), s.uvIds.length(), s.faceIds.length(),
+                              s.faceTypes.length(), s.faceFlags.length()});
     }
-    return layout;
+    return layoutScratch;
 }
 
 void SweepMesh::compactVertices()
 {
     const SweepSegment& whole = record(0);
-    std::vector<long long> layout = layoutNow();
+    const std::vector<long long>& layout = layoutNow();
     if (compactedLayout.empty() || layout != compactedLayout) {
         vertexMap = MIntArray(whole.points.length(), -1);
         usedPoints.clear();
@@ -116,7 +117,7 @@ void SweepMesh::compactVertices()
                 usedPoints.append(g);
             }
         }
-        compactedLayout = std::move(layout);
+        compactedLayout = layout;
     }
     compactPoints.clear();
     compactRestPoints.clear();

@@ -65,13 +65,14 @@ private:
     // What the compacted points and the assembled polygons depend on, with the records that
     // setSegmentCount made and the face flags: which segments have broken, the length of every
     // list a segment holds and the number of record 0's points.
-    std::vector<long long> layoutNow() const;
+    const std::vector<long long>& layoutNow() const;
     // Whether the assembled per-polygon lists are those of the last assembly and the unbroken
     // segments still carry the face flags it took.
     bool assembledFacesHold() const;
     void assembleFaces();
 
     std::vector<long long> compactedLayout, assembledLayout; // empty: nothing kept
+    mutable std::vector<long long> layoutScratch;             // what layoutNow returns
     MIntArray usedPoints;                                     // record 0 indices, in compacted order
 
     // Whether the arrays describe the last mesh built, so that it may be shared.

@@ -21,13 +21,7 @@ std::unique_ptr<Surface> twistedPatch()
     for (int iu = 0; iu < 2; ++iu)
         for (int iv = 0; iv < 2; ++iv)
             cvs.append(MPoint(10.0 * iv, iu == 1 && iv == 1 ? 4.0 : 0.0, 10.0 * iu));
-    MObject data = MFnNurbsSurfaceData().create();
-    MFnNurbsSurface().create(cvs, knotsOf({0, 1}), knotsOf({0, 1}), 1, 1, MFnNurbsSurface::kOpen,
-                             MFnNurbsSurface::kOpen, false, data);
-    auto model = std::make_unique<Surface>(MDataHandle(), 1);
-    model->object = data;
-    model->nurbsSurfaceFn.setObject(data);
-    return model;
+    return patch(cvs);
 }
 
 bool sameBits(double a, double b)

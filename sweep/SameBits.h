@@ -3,6 +3,7 @@
 // working it out again would give the same bits. An array keeps its elements side by side, so
 // each array compares as one block.
 #include <maya/MDoubleArray.h>
+#include <maya/MFloatArray.h>
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
@@ -22,6 +23,7 @@ bool sameArray(const Array& a, const Array& b)
 
 inline bool same(const MIntArray& a, const MIntArray& b) { return sameArray(a, b); }
 inline bool same(const MDoubleArray& a, const MDoubleArray& b) { return sameArray(a, b); }
+inline bool same(const MFloatArray& a, const MFloatArray& b) { return sameArray(a, b); }
 inline bool same(const MPointArray& a, const MPointArray& b) { return sameArray(a, b); }
 inline bool same(const MFloatVectorArray& a, const MFloatVectorArray& b) { return sameArray(a, b); }
 

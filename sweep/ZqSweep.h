@@ -78,6 +78,8 @@ private:
     void setUpSegments(const MIntArray& lengths);
     // The texture coordinate (u, v, 0) of profile point j (0 to profilePointCount) of a ring.
     MFloatVector ringUV(int ring, int j) const;
+    // Starts record 0's UV list with every ring's texture coordinates, perRing + 1 a ring.
+    void fillRingUVs(int rings, int perRing);
     // Makes record 0 hold exactly sampleCount rings of perRing points.
     void padRings(int perRing);
     // Appends the four cap UV blocks and the two end centres (of rings of `perRing` points).
@@ -110,4 +112,15 @@ private:
     };
     std::vector<RingLink> ringChain;
     bool ringChainStartTurns = false;
+    // The rings' texture coordinates depend on the texture layout alone: kept, with the layout
+    // they came from, while it holds.
+    struct RingUVs {
+        bool made = false;
+        int rings = 0;
+        int perRing = 0;
+        bool rotEnd = false;
+        MFloatArray ringU, profileV, endRingU;
+        MFloatArray u, v;
+    };
+    RingUVs keptRingUVs;
 };

@@ -295,3 +295,62 @@ TEST(KeptSweepMesh, AssemblyFollowsTheSegments)
         }
     }
 }
+
+namespace {
+
+void expectSameFloats(const MFloatArray& a, const MFloatArray& b, const char* what)
+{
+    ASSERT_EQ(a.length(), b.length()) << what;
+    for (unsigned i = 0; i < a.length(); ++i)
+        EXPECT_TRUE(std::memcmp(&a[i], &b[i], sizeof(float)) == 0) << what << " " << i;
+}
+
+struct TextureChange {
+    const char* what;
+    std::function<void(ZqSweep&)> set;     // before the cuts (a fresh rig) or after (a kept one)
+    bool relayout;                         // the change takes effect through a new texture layout
+    bool tilted = true;                    // the bottom end tilted from the start
+};
+
+} // namespace
+
+TEST(KeptSweepMesh, RingTextureFollowsTheLayout)
+{
+    const TextureChange changes[] = {
+        {"nothing", [](ZqSweep&) {}, false},
+        {"U stretched", [](ZqSweep& e) { e.TexULength = 2.5f; }, true},
+        {"U stretched, no end tilt", [](ZqSweep& e) { e.TexULength = 2.5f; }, true, false},
+        {"V stretched", [](ZqSweep& e) { e.TexVLength = 3.0f; }, true},
+        {"the end tilted further", [](ZqSweep& e) { e.RotBtmHorizontal = 35.0; }, true},
+        {"the end tilt off", [](ZqSweep& e) { e.RotEndFlag = false; }, false},
+    };
+    for (const TextureChange& change : changes) {
+        SCOPED_TRACE(change.what);
+        const auto tilt = [&](Rig& rig) {
+            rig.engine.RotEndFlag = change.tilted;
+            rig.engine.RotBtmHorizontal = 20.0;
+        };
+        Rig kept;
+        tilt(kept);
+        cutIntoThree(kept, true);
+        kept.engine.buildSegmentPoints();
+        change.set(kept.engine);
+        if (change.relayout) {
+            kept.engine.sweepVertices();
+            kept.engine.computeTextureUVs();
+        }
+        kept.engine.sweepVertices();
+        kept.engine.buildSegmentPoints();
+
+        Rig fresh;
+        tilt(fresh);
+        change.set(fresh.engine);
+        cutIntoThree(fresh, true);
+        fresh.engine.sweepVertices();
+        fresh.engine.buildSegmentPoints();
+
+        expectSameFloats(kept.mesh.record(0).u, fresh.mesh.record(0).u, "u");
+        expectSameFloats(kept.mesh.record(0).v, fresh.mesh.record(0).v, "v");
+        expectSamePoints(kept.mesh.record(0).points, fresh.mesh.record(0).points, "point");
+    }
+}

@@ -75,34 +75,59 @@ void SweepMesh::storeRestPoints()
 
 void SweepMesh::gatherCurrentPoints()
 {
-    const SweepSegment& whole = record(0);
-    for (int i = 1; i <= segmentCount; ++i) {
-        SweepSegment& segment = record(i);
-        segment.currentPoints.clear();
-        pointsByList(whole.points, segment.vertexList, segment.currentPoints);
-        segment.points = segment.currentPoints;
-    }
+    for (int i = 1; i <= segmentCount; ++i)
+        gatherCurrentPoints(i);
 }
 
-const std::vector<long long>& SweepMesh::layoutNow() const
+void SweepMesh::gatherCurrentPoints(int i)
+{
+    SweepSegment& segment = record(i);
+    segment.currentPoints.clear();
+    pointsByList(record(0).points, segment.vertexList, segment.currentPoints);
+    segment.points = segment.currentPoints;
+}
+
+template <class Visit>
+bool SweepMesh::visitLayout(Visit visit) const
 {
     const SweepSegment& whole = record(0);
-    layoutScratch.assign({segmentCount, whole.points.length()});
+    if (!visit(segmentCount) || !visit(whole.points.length()))
+        return false;
     for (int i = 1; i <= segmentCount; ++i) {
         const SweepSegment& s = record(i);
-        layoutScratch.insert(layoutScratch.end(),
-                             {s.broken ? 1 : 0, s.vertexList.length(), s.polygonCounts.length(),
-                              s.polygonConnects.length(), s.uvCounts.length(), s.uvIds.length(), s.faceIds.length(),
-                              s.faceTypes.length(), s.faceFlags.length()});
+        for (long long value : {static_cast<long long>(s.broken ? 1 : 0), static_cast<long long>(s.vertexList.length()),
+                                static_cast<long long>(s.polygonCounts.length()),
+                                static_cast<long long>(s.polygonConnects.length()),
+                                static_cast<long long>(s.uvCounts.length()), static_cast<long long>(s.uvIds.length()),
+                                static_cast<long long>(s.faceIds.length()), static_cast<long long>(s.faceTypes.length()),
+                                static_cast<long long>(s.faceFlags.length())})
+            if (!visit(value))
+                return false;
     }
-    return layoutScratch;
+    return true;
+}
+
+std::vector<long long> SweepMesh::layoutNow() const
+{
+    std::vector<long long> layout;
+    visitLayout([&](long long value) {
+        layout.push_back(value);
+        return true;
+    });
+    return layout;
+}
+
+bool SweepMesh::layoutIs(const std::vector<long long>& layout) const
+{
+    size_t at = 0;
+    return visitLayout([&](long long value) { return at < layout.size() && layout[at++] == value; }) &&
+           at == layout.size();
 }
 
 void SweepMesh::compactVertices()
 {
     const SweepSegment& whole = record(0);
-    const std::vector<long long>& layout = layoutNow();
-    if (compactedLayout.empty() || layout != compactedLayout) {
+    if (compactedLayout.empty() || !layoutIs(compactedLayout)) {
         vertexMap = MIntArray(whole.points.length(), -1);
         usedPoints.clear();
         for (int i = 1; i <= segmentCount; ++i) {
@@ -117,14 +142,7 @@ void SweepMesh::compactVertices()
                 usedPoints.append(g);
             }
         }
-        compactedLayout = layout;
-    }
-    compactPoints.clear();
-    compactRestPoints.clear();
-    for (unsigned k = 0; k < usedPoints.length(); ++k) {
-        const unsigned at = static_cast<unsigned>(usedPoints[k]);
-        compactPoints.append(whole.points[at]);
-        compactRestPoints.append(at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at]);
+        compactedLayout = layoutNow();
     }
 }
 
@@ -144,8 +162,13 @@ void SweepMesh::assemble()
     const SweepSegment& whole = record(0);
     uValues = whole.u;
     vValues = whole.v;
-    points = compactPoints;
-    referencePoints = compactRestPoints;
+    points.clear();
+    referencePoints.clear();
+    for (unsigned k = 0; k < usedPoints.length(); ++k) {
+        const unsigned at = static_cast<unsigned>(usedPoints[k]);
+        points.append(whole.points[at]);
+        referencePoints.append(at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at]);
+    }
     vertexCount = static_cast<int>(points.length());
     if (!assembledFacesHold())
         assembleFaces();
@@ -154,7 +177,7 @@ void SweepMesh::assemble()
 bool SweepMesh::assembledFacesHold() const
 {
     // The vertex map the polygons were numbered by must be the one compactVertices holds now.
-    if (assembledLayout.empty() || assembledLayout != compactedLayout || layoutNow() != assembledLayout)
+    if (assembledLayout.empty() || assembledLayout != compactedLayout || !layoutIs(assembledLayout))
         return false;
     unsigned total = 0;
     for (int i = 1; i <= segmentCount; ++i)

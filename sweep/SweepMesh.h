@@ -28,16 +28,19 @@ public:
     void setSegmentCount(int n);
     // Each segment's rest points from record 0's points by its vertex list, then record 0's own.
     void storeRestPoints();
-    // Each segment's current points from record 0's points by its vertex list.
+    // Each segment's current points from record 0's points by its vertex list; or segment i's
+    // alone (the break test gathers a segment as it breaks, for its piece).
     void gatherCurrentPoints();
+    void gatherCurrentPoints(int i);
     // The points that unbroken segments use, once each in first-use order, and vertexMap. Which
     // points these are is kept while the layout (see layoutNow) holds.
     void compactVertices();
     // Shows the caps on cuts whose neighbouring segment (or the segment itself) has broken.
     void markBorderFaces();
-    // The output mesh from the unbroken segments: compacted points, their faces in segment
-    // order, UV ids into record 0's whole UV list, and the per-face lists. The polygons, UV ids
-    // and per-face lists are kept while the layout and the unbroken segments' face flags hold.
+    // The output mesh from the unbroken segments: the compacted points' current and rest
+    // positions, their faces in segment order, UV ids into record 0's whole UV list, and the
+    // per-face lists. The polygons, UV ids and per-face lists are kept while the layout and the
+    // unbroken segments' face flags hold.
     void assemble();
 
     // The output mesh from the assembled arrays with record 0's UVs, on a new data object at every
@@ -57,22 +60,23 @@ public:
     MIntArray faceIds;
     MIntArray faceFlags;
     MIntArray faceTypes;
-    MIntArray vertexMap;           // per record-0 point: its index in the assembled mesh, or -1
-    MPointArray compactPoints;     // current positions of the points unbroken segments use
-    MPointArray compactRestPoints; // their rest positions
+    MIntArray vertexMap; // per record-0 point: its index in the assembled mesh, or -1
 
 private:
     // What the compacted points and the assembled polygons depend on, with the records that
     // setSegmentCount made and the face flags: which segments have broken, the length of every
     // list a segment holds and the number of record 0's points.
-    const std::vector<long long>& layoutNow() const;
+    std::vector<long long> layoutNow() const;
+    bool layoutIs(const std::vector<long long>& layout) const;
+    // Hands each value of the layout to visit, in order, while it returns true.
+    template <class Visit>
+    bool visitLayout(Visit visit) const;
     // Whether the assembled per-polygon lists are those of the last assembly and the unbroken
     // segments still carry the face flags it took.
     bool assembledFacesHold() const;
     void assembleFaces();
 
     std::vector<long long> compactedLayout, assembledLayout; // empty: nothing kept
-    mutable std::vector<long long> layoutScratch;             // what layoutNow returns
     MIntArray usedPoints;                                     // record 0 indices, in compacted order
 
     // Whether the arrays describe the last mesh built, so that it may be shared.

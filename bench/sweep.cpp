@@ -3,6 +3,8 @@
 // time one frame on and pulls OutCurve, so the node re-binds its models, advances the rail and
 // writes its five outputs. The floor is placing the same rail samples on the deform target once
 // (one surface point and normal per sample), timed in the same run; sweep_ratio is ours / floor.
+// BM_SweepFrame holds the deform target still; BM_SweepFrameTargetChanging connects another
+// target every frame (outside the timing), as a deformation animated on every frame would.
 #include "dg/Graph.h"
 #include "dg/Registry.h"
 #include "foundation/Surface.h"
@@ -46,6 +48,7 @@ void buildScene(bool bend)
     run("file -f -new");
     run("nurbsPlane -n ctl -w 10 -u 5 -v 5 -ch 0");
     run("nurbsPlane -n deformed -w 10 -u 5 -v 5 -p 0 0.3 0 -ch 0");
+    run("nurbsPlane -n tilted -w 10 -u 5 -v 5 -p 0 0.32 0 -ax 0.01 1 0 -ch 0");
     std::string rail = "curve -d 3 -n rail";
     for (int i = 0; i < 13; ++i)
         rail += " -p " + std::to_string(0.05 + 0.9 * i / 12.0) + " " + std::to_string(0.5 + 0.2 * (i % 2)) + " 0";
@@ -62,7 +65,7 @@ void buildScene(bool bend)
 
 } // namespace
 
-static void BM_SweepFrame(benchmark::State& state)
+static void sweepFrames(benchmark::State& state, bool targetChanging)
 {
     const bool bend = state.range(0) != 0;
     buildScene(bend);
@@ -85,6 +88,9 @@ static void BM_SweepFrame(benchmark::State& state)
     Clock::duration ours{}, floor{};
     double frame = 2.0;
     for (auto _ : state) {
+        if (targetChanging)
+            run(std::string("connectAttr -f ") + (static_cast<long>(frame) % 2 != 0 ? "deformed" : "tilted") +
+                "Shape.worldSpace[0] sweep1.TargetCG[0]");
         const Clock::time_point t0 = Clock::now();
         time.setValue(MTime(frame, MTime::kFilm));
         shown.getValue(rail);
@@ -106,6 +112,16 @@ static void BM_SweepFrame(benchmark::State& state)
     state.counters["sweep_ratio"] =
         std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(floor).count();
 }
+static void BM_SweepFrame(benchmark::State& state)
+{
+    sweepFrames(state, false);
+}
 BENCHMARK(BM_SweepFrame)->ArgName("bend")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+static void BM_SweepFrameTargetChanging(benchmark::State& state)
+{
+    sweepFrames(state, true);
+}
+BENCHMARK(BM_SweepFrameTargetChanging)->ArgName("bend")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

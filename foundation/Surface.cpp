@@ -42,15 +42,22 @@ void Surface::noteShape()
     now.read(nurbsSurfaceFn, geometryMatrix);
     if (shapeKnown_ && now == shape_)
         return;
-    kept_.clear();
+    forgetKept();
     shape_ = now;
     shapeKnown_ = true;
 }
 
 void Surface::forgetEvaluations()
 {
-    kept_.clear();
+    forgetKept();
     shapeKnown_ = false;
+}
+
+void Surface::forgetKept()
+{
+    kept_.clear();
+    keptAt_.clear();
+    lastFound_ = 0;
 }
 
 std::size_t Surface::ParamKeyHash::operator()(const ParamKey& k) const
@@ -64,18 +71,28 @@ std::size_t Surface::ParamKeyHash::operator()(const ParamKey& k) const
 const Surface::Evaluation& Surface::evaluation(double u, double v, MSpace::Space space)
 {
     const ParamKey key{bitsOf(u), bitsOf(v), static_cast<int>(space)};
-    const auto found = kept_.find(key);
-    if (found != kept_.end())
-        return found->second;
+    const std::size_t next = lastFound_ + 1 < kept_.size() ? lastFound_ + 1 : 0;
+    if (next < kept_.size() && kept_[next].first == key) {
+        lastFound_ = next;
+        return kept_[next].second;
+    }
+    const auto found = keptAt_.find(key);
+    if (found != keptAt_.end()) {
+        lastFound_ = found->second;
+        return kept_[lastFound_].second;
+    }
     // Samples that move from frame to frame over a still surface would grow the store without
     // end: past a bound it starts afresh (each caller copies what it reads at once).
     if (kept_.size() >= kMaxKeptEvaluations)
-        kept_.clear();
+        forgetKept();
     Evaluation e;
     e.normal = nurbsSurfaceFn.normal(u, v, space, &e.normalStatus);
     if (!nurbsSurfaceFn.getPointAtParam(u, v, e.point, space))
         e.point = MPoint(0.0, 0.0, 0.0, 1.0);
-    return kept_.emplace(key, e).first->second;
+    lastFound_ = kept_.size();
+    keptAt_.emplace(key, lastFound_);
+    kept_.emplace_back(key, e);
+    return kept_.back().second;
 }
 
 MStatus Surface::readFromPath(MDagPath path)

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class Surface : public ZqModel {
 public:
@@ -86,8 +88,14 @@ private:
     bool keeping_ = false;
     bool shapeKnown_ = false;
     SurfaceShape shape_; // as last read
-    std::unordered_map<ParamKey, Evaluation, ParamKeyHash> kept_;
+    // Kept evaluations in the order they were made, found by key through keptAt_. Callers ask
+    // for the same parameters in the same order frame after frame: the entry after the last one
+    // found is tried before the table.
+    std::vector<std::pair<ParamKey, Evaluation>> kept_;
+    std::unordered_map<ParamKey, std::size_t, ParamKeyHash> keptAt_;
+    std::size_t lastFound_ = 0;
     static constexpr std::size_t kMaxKeptEvaluations = 1u << 16;
+    void forgetKept();
 
     // Index of the knot at which the span holding the parameter starts.
     int spanInU(double u);

@@ -2,6 +2,7 @@
 // segment's vertex list and faces, in the plain mode (rings keep the profile's points, faces next
 // to a crack line carry the crack points) and in the quad mode (every ring subdivided like the
 // crack lines).
+#include "sweep/SameBits.h"
 #include "sweep/SweepMesh.h"
 #include "sweep/ZqSweep.h"
 
@@ -76,6 +77,34 @@ MFloatVector ZqSweep::ringUV(int ring, int j) const
     return MFloatVector(u, v, 0.0f);
 }
 
+void ZqSweep::fillRingUVs(int rings, int perRing)
+{
+    RingUVs& kept = keptRingUVs;
+    const bool held = kept.made && kept.rings == rings && kept.perRing == perRing && kept.rotEnd == RotEndFlag &&
+                      samebits::same(kept.ringU, ringU) && samebits::same(kept.profileV, profileV) &&
+                      samebits::same(kept.endRingU, endRingU);
+    if (!held) {
+        kept.u.clear();
+        kept.v.clear();
+        for (int i = 0; i < rings; ++i)
+            for (int j = 0; j <= perRing; ++j) {
+                const MFloatVector uv = ringUV(i, j);
+                kept.u.append(uv.x);
+                kept.v.append(uv.y);
+            }
+        kept.made = true;
+        kept.rings = rings;
+        kept.perRing = perRing;
+        kept.rotEnd = RotEndFlag;
+        kept.ringU = ringU;
+        kept.profileV = profileV;
+        kept.endRingU = endRingU;
+    }
+    SweepSegment& whole = sweepMesh->record(0);
+    whole.u = kept.u;
+    whole.v = kept.v;
+}
+
 void ZqSweep::padRings(int perRing)
 {
     // The builders index every ring; rings the sweep could not place sit at the origin.
@@ -98,14 +127,7 @@ void ZqSweep::buildSegmentPoints()
     SweepSegment& whole = sweepMesh->record(0);
     crackPointStart = MIntArray(static_cast<unsigned>(s + 2), 0);
     crackUVStart = MIntArray(static_cast<unsigned>(s), 0);
-    whole.u.clear();
-    whole.v.clear();
-    for (int i = 0; i < s; ++i)
-        for (int j = 0; j <= n; ++j) {
-            const MFloatVector uv = ringUV(i, j);
-            whole.u.append(uv.x);
-            whole.v.append(uv.y);
-        }
+    fillRingUVs(s, n);
 
     MPointArray ringA, ringB, line;
     MFloatVectorArray uvsA, uvsB, lineUVs;
@@ -122,9 +144,12 @@ void ZqSweep::buildSegmentPoints()
             ringA.append(whole.points[static_cast<unsigned>(r * n + j)]);
             ringB.append(whole.points[static_cast<unsigned>((r + 1) * n + j)]);
         }
+        // The rings' coordinates as fillRingUVs laid them out.
         for (int j = 0; j <= n; ++j) {
-            uvsA.append(ringUV(r, j));
-            uvsB.append(ringUV(r + 1, j));
+            const unsigned a = static_cast<unsigned>(r * (n + 1) + j);
+            const unsigned b = static_cast<unsigned>((r + 1) * (n + 1) + j);
+            uvsA.append(MFloatVector(whole.u[a], whole.v[a], 0.0f));
+            uvsB.append(MFloatVector(whole.u[b], whole.v[b], 0.0f));
         }
         buildCrackLine(profileClosed, crackCounts, CrackDepth, Seed + k, ringA, ringB, uvsA, uvsB, line, lineUVs);
         for (unsigned i = 0; i < line.length(); ++i)

@@ -1,6 +1,14 @@
 #include "sweep/SweepMesh.h"
 
+#include "sweep/SameBits.h"
+
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MObject.h>
 #include <maya/MPoint.h>
+#include <maya/MString.h>
+
+#include <cmath>
 
 SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
 {
@@ -12,6 +20,9 @@ SweepMesh::SweepMesh(const MDataHandle& handle) : MeshBuilder(handle, 1)
 
 void SweepMesh::setSegmentCount(int n)
 {
+    // New records: nothing assembled from the old ones is kept.
+    compactedLayout.clear();
+    assembledLayout.clear();
     records.clear();
     segmentCount = n > 0 ? n : 0;
     for (int i = 0; i <= segmentCount; ++i)
@@ -28,6 +39,18 @@ void pointsByList(const MPointArray& whole, const MIntArray& list, MPointArray& 
         const int g = list[k];
         out.append(g >= 0 && static_cast<unsigned>(g) < whole.length() ? whole[static_cast<unsigned>(g)] : MPoint());
     }
+}
+
+// Whether every point stays finite in the single precision a mesh keeps, as building one demands.
+bool finiteAsFloats(const MPointArray& points)
+{
+    for (unsigned i = 0; i < points.length(); ++i) {
+        const MPoint& p = points[i];
+        if (!std::isfinite(static_cast<float>(p.x)) || !std::isfinite(static_cast<float>(p.y)) ||
+            !std::isfinite(static_cast<float>(p.z)))
+            return false;
+    }
+    return true;
 }
 
 void setFlags(MIntArray& flags, int first, int count)
@@ -52,34 +75,74 @@ void SweepMesh::storeRestPoints()
 
 void SweepMesh::gatherCurrentPoints()
 {
+    for (int i = 1; i <= segmentCount; ++i)
+        gatherCurrentPoints(i);
+}
+
+void SweepMesh::gatherCurrentPoints(int i)
+{
+    SweepSegment& segment = record(i);
+    segment.currentPoints.clear();
+    pointsByList(record(0).points, segment.vertexList, segment.currentPoints);
+    segment.points = segment.currentPoints;
+}
+
+template <class Visit>
+bool SweepMesh::visitLayout(Visit visit) const
+{
     const SweepSegment& whole = record(0);
+    if (!visit(segmentCount) || !visit(whole.points.length()))
+        return false;
     for (int i = 1; i <= segmentCount; ++i) {
-        SweepSegment& segment = record(i);
-        segment.currentPoints.clear();
-        pointsByList(whole.points, segment.vertexList, segment.currentPoints);
-        segment.points = segment.currentPoints;
+        const SweepSegment& s = record(i);
+        for (long long value : {static_cast<long long>(s.broken ? 1 : 0), static_cast<long long>(s.vertexList.length()),
+                                static_cast<long long>(s.polygonCounts.length()),
+                                static_cast<long long>(s.polygonConnects.length()),
+                                static_cast<long long>(s.uvCounts.length()), static_cast<long long>(s.uvIds.length()),
+                                static_cast<long long>(s.faceIds.length()), static_cast<long long>(s.faceTypes.length()),
+                                static_cast<long long>(s.faceFlags.length())})
+            if (!visit(value))
+                return false;
     }
+    return true;
+}
+
+std::vector<long long> SweepMesh::layoutNow() const
+{
+    std::vector<long long> layout;
+    visitLayout([&](long long value) {
+        layout.push_back(value);
+        return true;
+    });
+    return layout;
+}
+
+bool SweepMesh::layoutIs(const std::vector<long long>& layout) const
+{
+    size_t at = 0;
+    return visitLayout([&](long long value) { return at < layout.size() && layout[at++] == value; }) &&
+           at == layout.size();
 }
 
 void SweepMesh::compactVertices()
 {
     const SweepSegment& whole = record(0);
-    compactPoints.clear();
-    compactRestPoints.clear();
-    vertexMap = MIntArray(whole.points.length(), -1);
-    for (int i = 1; i <= segmentCount; ++i) {
-        const SweepSegment& segment = record(i);
-        if (segment.broken)
-            continue;
-        for (unsigned k = 0; k < segment.vertexList.length(); ++k) {
-            const int g = segment.vertexList[k];
-            if (g < 0 || static_cast<unsigned>(g) >= vertexMap.length() || vertexMap[static_cast<unsigned>(g)] != -1)
+    if (compactedLayout.empty() || !layoutIs(compactedLayout)) {
+        vertexMap = MIntArray(whole.points.length(), -1);
+        usedPoints.clear();
+        for (int i = 1; i <= segmentCount; ++i) {
+            const SweepSegment& segment = record(i);
+            if (segment.broken)
                 continue;
-            const unsigned at = static_cast<unsigned>(g);
-            vertexMap[at] = static_cast<int>(compactPoints.length());
-            compactPoints.append(whole.points[at]);
-            compactRestPoints.append(at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at]);
+            for (unsigned k = 0; k < segment.vertexList.length(); ++k) {
+                const int g = segment.vertexList[k];
+                if (g < 0 || static_cast<unsigned>(g) >= vertexMap.length() || vertexMap[static_cast<unsigned>(g)] != -1)
+                    continue;
+                vertexMap[static_cast<unsigned>(g)] = static_cast<int>(usedPoints.length());
+                usedPoints.append(g);
+            }
         }
+        compactedLayout = layoutNow();
     }
 }
 
@@ -96,10 +159,48 @@ void SweepMesh::markBorderFaces()
 
 void SweepMesh::assemble()
 {
-    vertexCount = 0;
-    polygonCount = 0;
+    const SweepSegment& whole = record(0);
+    uValues = whole.u;
+    vValues = whole.v;
     points.clear();
     referencePoints.clear();
+    for (unsigned k = 0; k < usedPoints.length(); ++k) {
+        const unsigned at = static_cast<unsigned>(usedPoints[k]);
+        points.append(whole.points[at]);
+        referencePoints.append(at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at]);
+    }
+    vertexCount = static_cast<int>(points.length());
+    if (!assembledFacesHold())
+        assembleFaces();
+}
+
+bool SweepMesh::assembledFacesHold() const
+{
+    // The vertex map the polygons were numbered by must be the one compactVertices holds now.
+    if (assembledLayout.empty() || assembledLayout != compactedLayout || !layoutIs(assembledLayout))
+        return false;
+    unsigned total = 0;
+    for (int i = 1; i <= segmentCount; ++i)
+        if (!record(i).broken)
+            total += record(i).faceFlags.length();
+    if (faceFlags.length() != total || faceIds.length() != total || faceTypes.length() != total ||
+        polygonCounts.length() != total || polygonCount != static_cast<int>(total))
+        return false;
+    unsigned at = 0;
+    for (int i = 1; i <= segmentCount; ++i) {
+        const SweepSegment& segment = record(i);
+        if (segment.broken)
+            continue;
+        for (unsigned f = 0; f < segment.faceFlags.length(); ++f, ++at)
+            if (faceFlags[at] != segment.faceFlags[f])
+                return false;
+    }
+    return true;
+}
+
+void SweepMesh::assembleFaces()
+{
+    polygonCount = 0;
     polygonCounts.clear();
     polygonConnects.clear();
     uvCounts.clear();
@@ -107,14 +208,6 @@ void SweepMesh::assemble()
     faceIds.clear();
     faceFlags.clear();
     faceTypes.clear();
-
-    const SweepSegment& whole = record(0);
-    uValues = whole.u;
-    vValues = whole.v;
-    points = compactPoints;
-    referencePoints = compactRestPoints;
-    vertexCount = static_cast<int>(points.length());
-
     for (int i = 1; i <= segmentCount; ++i) {
         const SweepSegment& segment = record(i);
         if (segment.broken)
@@ -139,4 +232,53 @@ void SweepMesh::assemble()
             faceFlags.append(segment.faceFlags[f]);
         }
     }
+    assembledLayout = compactedLayout;
+}
+
+MObject SweepMesh::createWithUVs()
+{
+    MString uvSet;
+    if (!fitsLastMesh()) {
+        lastMesh = MObject();
+        MObject mesh = create();
+        if (status != MS::kSuccess)
+            return mesh;
+        meshFn.getCurrentUVSetName(uvSet);
+        const MStatus valuesSet = meshFn.setUVs(uValues, vValues, &uvSet);
+        const MStatus assigned = meshFn.assignUVs(uvCounts, uvIds, &uvSet);
+        if (valuesSet && assigned)
+            keepMesh(mesh);
+        return mesh;
+    }
+    outputData = MFnMeshData().create();
+    meshFn.copy(lastMesh, outputData);
+    meshFn.getCurrentUVSetName(uvSet);
+    meshFn.setPoints(points);
+    meshFn.setUVs(uValues, vValues, &uvSet);
+    status = MS::kSuccess;
+    dataHandle.set(outputData);
+    return outputData;
+}
+
+bool SweepMesh::fitsLastMesh() const
+{
+    // Building from these arrays would pass the same checks and give the same polygons, edges and
+    // UV assignment: only the points and the UV values can differ.
+    return !lastMesh.isNull() && vertexCount == lastVertexCount && points.length() == static_cast<unsigned>(vertexCount) &&
+           polygonCount == static_cast<int>(lastPolygonCounts.length()) && uValues.length() == lastUVCount &&
+           vValues.length() == lastUVCount && samebits::same(polygonCounts, lastPolygonCounts) &&
+           samebits::same(polygonConnects, lastPolygonConnects) && samebits::same(uvCounts, lastUVCounts) &&
+           samebits::same(uvIds, lastUVIds) && finiteAsFloats(points);
+}
+
+void SweepMesh::keepMesh(const MObject& mesh)
+{
+    lastMesh = MFnMeshData().create();
+    MFnMesh().copy(mesh, lastMesh);
+    lastVertexCount = vertexCount;
+    lastPolygonCounts = polygonCounts;
+    lastPolygonConnects = polygonConnects;
+    lastUVCounts = uvCounts;
+    lastUVIds = uvIds;
+    lastUVCount = uValues.length();
 }

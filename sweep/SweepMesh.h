@@ -7,6 +7,7 @@
 #include "sweep/SweepSegment.h"
 
 #include <maya/MIntArray.h>
+#include <maya/MObject.h>
 #include <maya/MPointArray.h>
 
 #include <memory>
@@ -22,19 +23,32 @@ public:
     const SweepSegment& record(int i) const { return *records[static_cast<size_t>(i)]; }
     int recordCount() const { return static_cast<int>(records.size()); }
 
-    // Replaces every record by an empty one: record 0 and records 1 to n.
+    // Replaces every record by an empty one: record 0 and records 1 to n. The segment builders
+    // then fill the new records; from then on only the segments' broken and face flags change.
     void setSegmentCount(int n);
     // Each segment's rest points from record 0's points by its vertex list, then record 0's own.
     void storeRestPoints();
-    // Each segment's current points from record 0's points by its vertex list.
+    // Each segment's current points from record 0's points by its vertex list; or segment i's
+    // alone (the break test gathers a segment as it breaks, for its piece).
     void gatherCurrentPoints();
-    // The points that unbroken segments use, once each in first-use order, and vertexMap.
+    void gatherCurrentPoints(int i);
+    // The points that unbroken segments use, once each in first-use order, and vertexMap. Which
+    // points these are is kept while the layout (see layoutNow) holds.
     void compactVertices();
     // Shows the caps on cuts whose neighbouring segment (or the segment itself) has broken.
     void markBorderFaces();
-    // The output mesh from the unbroken segments: compacted points, their faces in segment
-    // order, UV ids into record 0's whole UV list, and the per-face lists.
+    // The output mesh from the unbroken segments: the compacted points' current and rest
+    // positions, their faces in segment order, UV ids into record 0's whole UV list, and the
+    // per-face lists. The polygons, UV ids and per-face lists are kept while the layout and the
+    // unbroken segments' face flags hold.
     void assemble();
+
+    // The output mesh from the assembled arrays with record 0's UVs, on a new data object at every
+    // call: whoever read the last one keeps it as it was. While the polygons, the UV assignment and
+    // the number of UVs are those of the last mesh built and every point is finite, the new object
+    // shares that mesh's polygons and edges and only takes the new points and UV values. A mesh
+    // Maya refuses leaves empty mesh data (status says why).
+    MObject createWithUVs();
 
     // Copies of the assembled per-face lists.
     MIntArray getFaceIds() const { return faceIds; }
@@ -46,7 +60,32 @@ public:
     MIntArray faceIds;
     MIntArray faceFlags;
     MIntArray faceTypes;
-    MIntArray vertexMap;           // per record-0 point: its index in the assembled mesh, or -1
-    MPointArray compactPoints;     // current positions of the points unbroken segments use
-    MPointArray compactRestPoints; // their rest positions
+    MIntArray vertexMap; // per record-0 point: its index in the assembled mesh, or -1
+
+private:
+    // What the compacted points and the assembled polygons depend on, with the records that
+    // setSegmentCount made and the face flags: which segments have broken, the length of every
+    // list a segment holds and the number of record 0's points.
+    std::vector<long long> layoutNow() const;
+    bool layoutIs(const std::vector<long long>& layout) const;
+    // Hands each value of the layout to visit, in order, while it returns true.
+    template <class Visit>
+    bool visitLayout(Visit visit) const;
+    // Whether the assembled per-polygon lists are those of the last assembly and the unbroken
+    // segments still carry the face flags it took.
+    bool assembledFacesHold() const;
+    void assembleFaces();
+
+    std::vector<long long> compactedLayout, assembledLayout; // empty: nothing kept
+    MIntArray usedPoints;                                     // record 0 indices, in compacted order
+
+    // Whether the arrays describe the last mesh built, so that it may be shared.
+    bool fitsLastMesh() const;
+    // Remembers the mesh just built and what it was built from.
+    void keepMesh(const MObject& mesh);
+
+    MObject lastMesh; // a data object of our own over the last mesh built; null when none is kept
+    MIntArray lastPolygonCounts, lastPolygonConnects, lastUVCounts, lastUVIds;
+    int lastVertexCount = 0;
+    unsigned lastUVCount = 0;
 };

@@ -15,7 +15,7 @@ public:
     bool broken = false;     // left the sweep as debris; stays so until the next reset
     MVector centreParam;     // surface (u, v) of the segment's middle
     int vertexCount = 0;     // entries of vertexList
-    MPointArray points;      // record 0: the sweep's points; a segment: current points by vertexList
+    MPointArray points;      // record 0: the sweep's points; a segment: current points by vertexList, as last gathered
     MPointArray restPoints;  // the same at the reset
     MPointArray currentPoints;
     int faceCount = 0;

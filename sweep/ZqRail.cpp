@@ -1,8 +1,8 @@
 #include "sweep/ZqRail.h"
 
+#include "sweep/SameBits.h"
 #include "sweep/SweepMesh.h"
 
-#include <maya/MFnMesh.h>
 #include <maya/MEulerRotation.h>
 #include <maya/MQuaternion.h>
 #include <maya/MTransformationMatrix.h>
@@ -34,6 +34,14 @@ MVector ZqRail::eulerOf(const MMatrix& rotation)
     return MVector(e.x, e.y, e.z);
 }
 
+const ZqRail::Turn& ZqRail::linkTurn(unsigned a, const MVector& from, const MVector& to, double factor)
+{
+    return keptLinkTurns.get(a, {from.x, from.y, from.z, to.x, to.y, to.z, factor}, [&] {
+        const MMatrix m = partialTurn(from, to, factor);
+        return Turn{m, eulerOf(m)};
+    });
+}
+
 MMatrix ZqRail::turnAbout(const MPoint& pivot, const MMatrix& R)
 {
     // (p - pivot) R + pivot = p R + (pivot - pivot R)
@@ -49,7 +57,6 @@ ZqRail::ZqRail()
 {
     previousTargetPositions.setSizeIncrement(50);
     random.reset();
-    crackRandom.reset();
 }
 
 ZqRail::~ZqRail() = default;
@@ -147,17 +154,37 @@ MStatus ZqRail::reset()
     return MS::kSuccess;
 }
 
+bool ZqRail::PathShape::operator==(const PathShape& o) const
+{
+    return degree == o.degree && form == o.form && samebits::same(cvs, o.cvs) && samebits::same(knots, o.knots);
+}
+
+void ZqRail::notePathShape()
+{
+    PathShape now;
+    path->nurbsCurveFn.getCVs(now.cvs, MSpace::kObject);
+    path->nurbsCurveFn.getKnots(now.knots);
+    now.degree = path->nurbsCurveFn.degree();
+    now.form = static_cast<int>(path->nurbsCurveFn.form());
+    if (now == keptPathShape)
+        return;
+    keptEditPoints.clear();
+    keptPathShape = now;
+}
+
 void ZqRail::placeEditPoints(ZqModel* target, bool measure)
 {
     // The rebuilt model's edit points lie at its own knots; the points come from the input curve,
     // to which the function set is still bound.
+    notePathShape();
     const int count = path->spanCount();
     for (int j = 0; j < count; ++j) {
         const long index = static_cast<long>(j) + path->degree - 1;
         const double t = index >= 0 && index < static_cast<long>(path->knots.length())
                              ? path->knots[static_cast<unsigned>(index)]
                              : 0.0;
-        const MPoint p = path->pointAtParam(t, 0.0, 0.0, MSpace::kObject);
+        const MPoint p = keptEditPoints.get(static_cast<unsigned>(j), {t},
+                                            [&] { return path->pointAtParam(t, 0.0, 0.0, MSpace::kObject); });
         const MPoint q = target->pointAtParam(p.x, p.y, p.z, MSpace::kObject);
         if (!measure) {
             knotTravel.append(0.0);
@@ -248,13 +275,22 @@ MStatus ZqRail::deform(MTime)
 
 void ZqRail::turnChain()
 {
+    const unsigned n = targetPositions.length();
+    if (chainTurned.length() == n && samebits::same(sourcePositions, chainRest) && samebits::same(linkTurns, chainTurns)) {
+        for (unsigned b = 1; b < n; ++b)
+            targetPositions[b] = chainTurned[b];
+        return;
+    }
     // Turning every sample above link a, for a from the top down, leaves sample b turned by the
     // links b - 1 down to 1 in that order: one running product instead of a pass per link.
     MMatrix below;
-    for (unsigned b = 1; b < targetPositions.length(); ++b) {
+    for (unsigned b = 1; b < n; ++b) {
         targetPositions[b] = sourcePositions[b] * below;
         below = turnAbout(sourcePositions[b], linkTurns[b]) * below;
     }
+    chainRest = sourcePositions;
+    chainTurns = linkTurns;
+    chainTurned = targetPositions;
 }
 
 void ZqRail::anchorChain()
@@ -289,8 +325,9 @@ MStatus ZqRail::bend(MTime t)
         const MVector d = targetPositions[a] - sourcePositions[a - 1];
         bendAxes[a] = d;
         bendAngles[a] = deformDistances[a] * BendMagnitude;
-        linkTurns[a] = partialTurn(r, d, bendAngles[a]);
-        bendRotations[a] = eulerOf(linkTurns[a]);
+        const Turn& turn = linkTurn(a, r, d, bendAngles[a]);
+        linkTurns[a] = turn.matrix;
+        bendRotations[a] = turn.euler;
     }
     // The update that starts the recoil computes the turns but leaves the rail to recoil.
     if (recoilState == 2)
@@ -311,8 +348,9 @@ MStatus ZqRail::recoil(MTime t)
     linkTurns.resize(n);
     for (unsigned a = n - 1; a >= 1; --a) {
         const MVector r = sourcePositions[a] - sourcePositions[a - 1];
-        linkTurns[a] = partialTurn(r, bendAxes[a], amount + bendAngles[a]);
-        bendRotations[a] = eulerOf(linkTurns[a]);
+        const Turn& turn = linkTurn(a, r, bendAxes[a], amount + bendAngles[a]);
+        linkTurns[a] = turn.matrix;
+        bendRotations[a] = turn.euler;
     }
     turnChain();
     anchorChain();
@@ -343,18 +381,6 @@ MStatus ZqRail::latchFrame(MTime)
     remainingLatch = remainingCount;
     if (remainingLatch == 0)
         finished = true;
-    return MS::kSuccess;
-}
-
-MStatus ZqRail::applyUVs(MObject mesh)
-{
-    if (!sweepMesh)
-        return MS::kSuccess;
-    MFnMesh meshFn(mesh);
-    MString uvSet;
-    meshFn.getCurrentUVSetName(uvSet);
-    meshFn.setUVs(sweepMesh->uValues, sweepMesh->vValues, &uvSet);
-    meshFn.assignUVs(sweepMesh->uvCounts, sweepMesh->uvIds, &uvSet);
     return MS::kSuccess;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/RampCurve.h"
 #include "foundation/RandomStream.h"
 #include "foundation/Surface.h"
+#include "sweep/KeptPerSample.h"
 
 #include <maya/MDoubleArray.h>
 #include <maya/MFloatArray.h>
@@ -75,8 +76,6 @@ public:
     void setPath(Curve* curve);
     // Takes the profile and its form (profileFormOf).
     void setProfile(Curve* curve);
-    // Gives the new output mesh the sweep mesh's UVs.
-    MStatus applyUVs(MObject mesh);
     // Keeps this evaluation's rail for the next one and empties the debris record.
     MStatus latchFrame(MTime t);
     // A copy of the pieces emitted in this evaluation.
@@ -196,15 +195,35 @@ public:
     MFloatArray ringU;
     MFloatArray profileV;
     RandomStream random;
-    RandomStream crackRandom;
-    // Each crack line restarts crackRandom from its own seed every frame: the freshly seeded
-    // streams are kept by seed, since seeding fills the whole shuffle table.
-    std::unordered_map<std::int32_t, RandomStream> seededCrackStreams;
+    // Each crack line draws from its own seed, afresh every frame: the draws made from each seed
+    // are kept with the stream that continues them, since seeding fills the whole shuffle table,
+    // and so is the last line made from the seed, with everything it was made from.
+    struct SeededDraws {
+        RandomStream stream;
+        std::vector<float> draws;
+        bool lineMade = false;
+        bool closed = false;
+        double depth = 0.0;
+        MIntArray counts;
+        MPointArray ringA, ringB;
+        MFloatVectorArray uvsA, uvsB;
+        MPointArray points;
+        MFloatVectorArray uvs;
+    };
+    std::unordered_map<std::int32_t, SeededDraws> seededCrackDraws;
 
 private:
     std::vector<MMatrix> linkTurns; // per sample: its bend or recoil rotation, this update
 
 protected:
+    // A rotation and its Euler angles (radians, XYZ).
+    struct Turn {
+        MMatrix matrix;
+        MVector euler;
+    };
+    // Link a's turn from `from` toward `to` by `factor` of the angle between them.
+    const Turn& linkTurn(unsigned a, const MVector& from, const MVector& to, double factor);
+
     // The Euler angles (radians, XYZ) of a rotation matrix.
     static MVector eulerOf(const MMatrix& rotation);
     // The turn by rotation R about `pivot`, as one matrix for row vectors.
@@ -216,6 +235,8 @@ private:
     // Places every edit point of the rebuilt path model on the tensile target: its travel since
     // the last call into knotTravel (when `measure`), its position into knotPositions.
     void placeEditPoints(ZqModel* target, bool measure);
+    // Reads the input path's shape; a changed shape drops the kept edit points.
+    void notePathShape();
     // Gives the path model the rail samples and the out-curve model the shown rail, both with a
     // clamped uniform knot vector over the input path's domain.
     void publishRail();
@@ -224,4 +245,22 @@ private:
     void turnChain();
     // Hangs samples 1 and up from sample 0's deformed position.
     void anchorChain();
+
+    KeptPerSample<7, Turn> keptLinkTurns;
+    // The last turnChain's samples at rest, link turns and turned samples: the turned samples
+    // stay while the other two keep their bits.
+    MPointArray chainRest;
+    std::vector<MMatrix> chainTurns;
+    MPointArray chainTurned;
+
+    // What a point of the input path depends on, as last read.
+    struct PathShape {
+        MPointArray cvs;
+        MDoubleArray knots;
+        int degree = 0;
+        int form = 0;
+        bool operator==(const PathShape& o) const;
+    };
+    PathShape keptPathShape;
+    KeptPerSample<1, MPoint> keptEditPoints; // per edit point, keyed by its parameter
 };

@@ -1,5 +1,6 @@
 #include "sweep/ZqSweep.h"
 
+#include "sweep/SameBits.h"
 #include "sweep/SweepMath.h"
 #include "sweep/SweepMesh.h"
 
@@ -229,8 +230,27 @@ void ZqSweep::sweepVertices()
     for (unsigned i = 0; i < n; ++i) {
         const MPoint& centre = centres[i];
         const MVector normal = surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
+        const Turn& ring = ringFrame(i, normal, ringTangent(centres, i));
+        const MMatrix& frame = ring.matrix;
+        for (unsigned j = 0; j < profilePts.length(); ++j) {
+            MPoint e = profilePts[j];
+            if (RotEndFlag && i == 0)
+                tiltEnd(j, RotBtmHorizontal, RotBtmVertical, e, bottomEndOffsets);
+            if (RotEndFlag && i == n - 1)
+                tiltEnd(j, RotTopHorizontal, RotTopVertical, e, topEndOffsets);
+            const MPoint placed = e * frame;
+            whole.points.append(MPoint(placed.x + centre.x, placed.y + centre.y, placed.z + centre.z));
+        }
+        frameRotations[i] = ring.euler;
+    }
+    bendRings(centres);
+}
+
+const ZqRail::Turn& ZqSweep::ringFrame(unsigned i, const MVector& normal, const MVector& tangent)
+{
+    return keptFrames.get(i, {normal.x, normal.y, normal.z, tangent.x, tangent.y, tangent.z}, [&] {
         const MMatrix R1 = MQuaternion(normal, MVector::yAxis).asMatrix();
-        MVector flat = ringTangent(centres, i) * R1;
+        MVector flat = tangent * R1;
         flat.y = 0.0;
         MQuaternion q2(flat, MVector::zAxis);
         // Head-on along -Z the shortest turn has no preferred axis: turn about the local -Y.
@@ -241,18 +261,14 @@ void ZqSweep::sweepVertices()
             q2.setAxisAngle(MVector(0.0, -1.0, 0.0), angle);
         }
         const MMatrix frame = q2.asMatrix().inverse() * R1.inverse();
-        for (unsigned j = 0; j < profilePts.length(); ++j) {
-            MPoint e = profilePts[j];
-            if (RotEndFlag && i == 0)
-                tiltEnd(j, RotBtmHorizontal, RotBtmVertical, e, bottomEndOffsets);
-            if (RotEndFlag && i == n - 1)
-                tiltEnd(j, RotTopHorizontal, RotTopVertical, e, topEndOffsets);
-            const MPoint placed = e * frame;
-            whole.points.append(MPoint(placed.x + centre.x, placed.y + centre.y, placed.z + centre.z));
-        }
-        frameRotations[i] = eulerOf(frame);
-    }
-    bendRings(centres);
+        return Turn{frame, eulerOf(frame)};
+    });
+}
+
+const MMatrix& ZqSweep::ringTurn(unsigned i, const MPoint& centre, const MVector& rotation, bool* held)
+{
+    return keptRingTurns.get(i, {centre.x, centre.y, centre.z, centre.w, rotation.x, rotation.y, rotation.z},
+                             [&] { return turnAbout(centre, eulerMatrix(rotation)); }, held);
 }
 
 void ZqSweep::bendRings(const MPointArray& centres)
@@ -260,26 +276,52 @@ void ZqSweep::bendRings(const MPointArray& centres)
     MPointArray& points = sweepMesh->record(0).points;
     const unsigned ppc = static_cast<unsigned>(profilePointCount);
     const unsigned n = centres.length();
-    // Turning every ring after ring k about centre k, for k from the top down, leaves ring r
-    // turned by the links r - 1 down to 1 in that order (after the start's own turn when BendFlag
-    // is off): one running product instead of a pass over the later rings per link.
-    MMatrix start;
-    bool turned = false;
-    if (!BendFlag && bendRotations.length() > 0 && bendRotations[0] != MVector::zero) {
-        start = turnAbout(centres[0], eulerMatrix(bendRotations[0]));
-        turned = true;
+    const bool startTurns = !BendFlag && bendRotations.length() > 0 && bendRotations[0] != MVector::zero;
+    const auto links = [&](unsigned r) {
+        return r >= 1 && r < bendRotations.length() && bendRotations[r] != MVector::zero;
+    };
+    // The running products below stay as the last pass made them while every turn, and which
+    // rings have one, stay.
+    bool held = ringChain.size() == n && ringChainStartTurns == startTurns;
+    bool turnHeld = true;
+    if (startTurns) {
+        ringTurn(0, centres[0], bendRotations[0], &turnHeld);
+        held = held && turnHeld;
     }
-    MMatrix below;
+    for (unsigned r = 1; r < n && held; ++r) {
+        if (links(r)) {
+            ringTurn(r, centres[r], bendRotations[r], &turnHeld);
+            held = turnHeld;
+        }
+        held = held && ringChain[r].links == links(r);
+    }
+    if (!held) {
+        // Turning every ring after ring k about centre k, for k from the top down, leaves ring r
+        // turned by the links r - 1 down to 1 in that order (after the start's own turn when
+        // BendFlag is off): one running product instead of a pass over the later rings per link.
+        ringChain.assign(n, RingLink());
+        ringChainStartTurns = startTurns;
+        const MMatrix start = startTurns ? ringTurn(0, centres[0], bendRotations[0]) : MMatrix();
+        bool turned = startTurns;
+        MMatrix below;
+        for (unsigned r = 0; r < n; ++r) {
+            RingLink& link = ringChain[r];
+            link.turned = turned;
+            if (turned)
+                link.ring = start * below;
+            link.links = links(r);
+            if (link.links) {
+                below = ringTurn(r, centres[r], bendRotations[r]) * below;
+                turned = true;
+            }
+        }
+    }
     for (unsigned r = 0; r < n; ++r) {
-        if (turned) {
-            const MMatrix ring = start * below;
-            for (unsigned p = r * ppc; p < (r + 1) * ppc && p < points.length(); ++p)
-                points[p] = points[p] * ring;
-        }
-        if (r >= 1 && r < bendRotations.length() && bendRotations[r] != MVector::zero) {
-            below = turnAbout(centres[r], eulerMatrix(bendRotations[r])) * below;
-            turned = true;
-        }
+        const RingLink& link = ringChain[r];
+        if (!link.turned)
+            continue;
+        for (unsigned p = r * ppc; p < (r + 1) * ppc && p < points.length(); ++p)
+            points[p] = points[p] * link.ring;
     }
     if (BendFlag) {
         const MVector shift = targetPositions[0] - sourcePositions[0];
@@ -400,18 +442,48 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
                              const MPointArray& ringA, const MPointArray& ringB, const MFloatVectorArray& uvsA,
                              const MFloatVectorArray& uvsB, MPointArray& outPoints, MFloatVectorArray& outUVs)
 {
+    auto kept = seededCrackDraws.find(seed);
+    if (kept == seededCrackDraws.end()) {
+        // Bounded: a seed animated frame by frame would otherwise keep a stream per frame.
+        if (seededCrackDraws.size() >= 4096)
+            seededCrackDraws.clear();
+        kept = seededCrackDraws.emplace(seed, SeededDraws()).first;
+        kept->second.stream.seed(seed);
+    }
+    SeededDraws& fromSeed = kept->second;
+    if (fromSeed.lineMade && fromSeed.closed == closed && samebits::same(fromSeed.depth, depth) &&
+        samebits::same(fromSeed.counts, counts) && samebits::same(fromSeed.ringA, ringA) &&
+        samebits::same(fromSeed.ringB, ringB) && samebits::same(fromSeed.uvsA, uvsA) &&
+        samebits::same(fromSeed.uvsB, uvsB)) {
+        outPoints = fromSeed.points;
+        outUVs = fromSeed.uvs;
+        return;
+    }
+    makeCrackLine(fromSeed, closed, counts, depth, ringA, ringB, uvsA, uvsB, outPoints, outUVs);
+    fromSeed.lineMade = true;
+    fromSeed.closed = closed;
+    fromSeed.depth = depth;
+    fromSeed.counts = counts;
+    fromSeed.ringA = ringA;
+    fromSeed.ringB = ringB;
+    fromSeed.uvsA = uvsA;
+    fromSeed.uvsB = uvsB;
+    fromSeed.points = outPoints;
+    fromSeed.uvs = outUVs;
+}
+
+void ZqSweep::makeCrackLine(SeededDraws& fromSeed, bool closed, const MIntArray& counts, double depth,
+                            const MPointArray& ringA, const MPointArray& ringB, const MFloatVectorArray& uvsA,
+                            const MFloatVectorArray& uvsB, MPointArray& outPoints, MFloatVectorArray& outUVs)
+{
     outPoints.clear();
     outUVs.clear();
-    const auto kept = seededCrackStreams.find(seed);
-    if (kept != seededCrackStreams.end()) {
-        crackRandom = kept->second;
-    } else {
-        // Bounded: a seed animated frame by frame would otherwise keep a stream per frame.
-        if (seededCrackStreams.size() >= 4096)
-            seededCrackStreams.clear();
-        crackRandom.seed(seed);
-        seededCrackStreams.emplace(seed, crackRandom);
-    }
+    size_t drawn = 0;
+    const auto nextDraw = [&]() -> double {
+        if (drawn == fromSeed.draws.size())
+            fromSeed.draws.push_back(fromSeed.stream.next());
+        return fromSeed.draws[drawn++];
+    };
     const unsigned n = ringA.length() < ringB.length() ? ringA.length() : ringB.length();
     if (n == 0)
         return;
@@ -426,7 +498,7 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
         const MFloatVector duA = (uvAt(uvsA, e + 1) - uvA0) / static_cast<float>(c + 1);
         const MFloatVector duB = (uvAt(uvsB, e + 1) - uvB0) / static_cast<float>(c + 1);
         for (int k = 0; k <= c; ++k) {
-            const double r = crackRandom.next();
+            const double r = nextDraw();
             if (e == 0 && k == 0)
                 firstR = r;
             outPoints.append(crackPoint(ringA[e] + dA * k, ringB[e] + dB * k, depth, r));
@@ -441,7 +513,7 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
         outPoints.append(MPoint(mean));
         outUVs.append(crackUV(uvAt(uvsA, n), uvAt(uvsB, n), depth, firstR));
     } else {
-        const double r = crackRandom.next();
+        const double r = nextDraw();
         outPoints.append(crackPoint(ringA[n - 1], ringB[n - 1], depth, r));
         outUVs.append(crackUV(uvAt(uvsA, n - 1), uvAt(uvsB, n - 1), depth, r));
     }

@@ -12,6 +12,8 @@
 #include <maya/MObject.h>
 #include <maya/MPointArray.h>
 
+#include <vector>
+
 class ZqSweep : public ZqRail {
 public:
     ZqSweep();
@@ -68,10 +70,16 @@ public:
     MObject crackCapMesh;
 
 private:
+    // The crack line of buildCrackLine, drawn from the seed's kept draws.
+    void makeCrackLine(SeededDraws& fromSeed, bool closed, const MIntArray& counts, double depth,
+                       const MPointArray& ringA, const MPointArray& ringB, const MFloatVectorArray& uvsA,
+                       const MFloatVectorArray& uvsB, MPointArray& outPoints, MFloatVectorArray& outUVs);
     // Lays the lengths (in rings, in path order) out as segments and builds them.
     void setUpSegments(const MIntArray& lengths);
     // The texture coordinate (u, v, 0) of profile point j (0 to profilePointCount) of a ring.
     MFloatVector ringUV(int ring, int j) const;
+    // Starts record 0's UV list with every ring's texture coordinates, perRing + 1 a ring.
+    void fillRingUVs(int rings, int perRing);
     // Makes record 0 hold exactly sampleCount rings of perRing points.
     void padRings(int perRing);
     // Appends the four cap UV blocks and the two end centres (of rings of `perRing` points).
@@ -86,4 +94,33 @@ private:
     void tiltEnd(unsigned j, double horizontal, double vertical, MPoint& e, MDoubleArray& offsets) const;
     // Turns the rings by the rail's bend rotations, and with BendFlag moves them onto the deformed rail.
     void bendRings(const MPointArray& centres);
+    // Ring i's frame for the surface normal and path direction there: Y along the normal, Z along
+    // the path; with its Euler angles.
+    const Turn& ringFrame(unsigned i, const MVector& normal, const MVector& tangent);
+    // Ring i's bend rotation (Euler angles) as a turn about the ring's centre; *held says whether
+    // it is the turn the same inputs gave the last time.
+    const MMatrix& ringTurn(unsigned i, const MPoint& centre, const MVector& rotation, bool* held = nullptr);
+
+    KeptPerSample<6, Turn> keptFrames;
+    KeptPerSample<7, MMatrix> keptRingTurns;
+    // Per ring, as the last bendRings made them: whether a turn links it to the next ring, and
+    // the matrix it is turned by (the running product of the turns below it), if any.
+    struct RingLink {
+        bool links = false;
+        bool turned = false;
+        MMatrix ring;
+    };
+    std::vector<RingLink> ringChain;
+    bool ringChainStartTurns = false;
+    // The rings' texture coordinates depend on the texture layout alone: kept, with the layout
+    // they came from, while it holds.
+    struct RingUVs {
+        bool made = false;
+        int rings = 0;
+        int perRing = 0;
+        bool rotEnd = false;
+        MFloatArray ringU, profileV, endRingU;
+        MFloatArray u, v;
+    };
+    RingUVs keptRingUVs;
 };

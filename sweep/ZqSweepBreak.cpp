@@ -29,7 +29,6 @@ void ZqSweep::breakTest()
         buildQuadSegmentPoints();
     else
         buildSegmentPoints();
-    sweepMesh->gatherCurrentPoints();
 
     if (DebrisFlag && sourceSurface && deformTarget) {
         ZqModel* tensileSurface = DebrisTensileOption == 1 && pressureTarget ? pressureTarget : deformTarget;
@@ -47,6 +46,7 @@ void ZqSweep::breakTest()
                 const MPoint T = tensileSurface->pointAtParam(p.x, p.y, p.z, MSpace::kObject);
                 const double d = T.distanceTo(S);
                 if ((d > Tensile || cascade) && !breakHold) {
+                    sweepMesh->gatherCurrentPoints(i);
                     emitPrimaryDebris(i);
                     emitSecondaryDebris(i, SecDebrisSnapAmt);
                     segment.broken = true;

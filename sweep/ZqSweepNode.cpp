@@ -480,10 +480,9 @@ MStatus ZqSweepNode::writeOutputs(MDataBlock& block)
 
     if (engineReady && e.SweepFlag && sweepMeshModel && profileModel) {
         e.breakTest();
-        MObject mesh = sweepMeshModel->create();
+        MObject mesh = sweepMeshModel->createWithUVs();
         const bool built = sweepMeshModel->status == MS::kSuccess;
         if (built) {
-            e.applyUVs(mesh);
             meshRefusalNoticeGiven = false;
         } else {
             // Nothing stands where the segments were: their bookkeeping and their pieces would

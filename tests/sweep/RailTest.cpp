@@ -237,8 +237,9 @@ TEST(Rail, RecoilOscillatesAroundTheFrozenBendAndDiesWithTheFader)
         double angle = 0.0;
         turn.rotation().getAxisAngle(axis, angle);
         EXPECT_NEAR(angle, expected, 1e-9);
-        if (c.fader == 0.0) // the rail holds its frozen bend
+        if (c.fader == 0.0) { // the rail holds its frozen bend
             EXPECT_NEAR(e.targetPositions[top].distanceTo(atTrigger[top]), 0.0, 1e-9);
+        }
     }
 }
 

@@ -78,14 +78,9 @@ inline std::unique_ptr<Curve> periodicProfile()
     return curveModel(cvs, {-2, -1, 0, 1, 2, 3, 4, 5, 6}, 3, MFnNurbsCurve::kPeriodic);
 }
 
-// A bilinear patch over parameters [0, 1] x [0, 1]: point (10 v, lift + tilt u, 10 u), so u runs
-// along world Z, v along world X, and the normal (du x dv) is +Y when flat.
-inline std::unique_ptr<Surface> plane(double lift = 0.0, double tilt = 0.0)
+// A bilinear patch over parameters [0, 1] x [0, 1] through four CVs, u major.
+inline std::unique_ptr<Surface> patch(const MPointArray& cvs)
 {
-    MPointArray cvs;
-    for (int iu = 0; iu < 2; ++iu)
-        for (int iv = 0; iv < 2; ++iv)
-            cvs.append(MPoint(10.0 * iv, lift + tilt * iu, 10.0 * iu));
     MObject data = MFnNurbsSurfaceData().create();
     MFnNurbsSurface().create(cvs, knotsOf({0, 1}), knotsOf({0, 1}), 1, 1, MFnNurbsSurface::kOpen,
                              MFnNurbsSurface::kOpen, false, data);
@@ -93,6 +88,17 @@ inline std::unique_ptr<Surface> plane(double lift = 0.0, double tilt = 0.0)
     model->object = data;
     model->nurbsSurfaceFn.setObject(data);
     return model;
+}
+
+// The patch with point (width v, lift + tilt u, 10 u), so u runs along world Z, v along world X,
+// and the normal (du x dv) is +Y when flat.
+inline std::unique_ptr<Surface> plane(double lift = 0.0, double tilt = 0.0, double width = 10.0)
+{
+    MPointArray cvs;
+    for (int iu = 0; iu < 2; ++iu)
+        for (int iv = 0; iv < 2; ++iv)
+            cvs.append(MPoint(width * iv, lift + tilt * iu, 10.0 * iu));
+    return patch(cvs);
 }
 
 // An engine over a source plane, a deform target and a path and profile, with the sweep mesh

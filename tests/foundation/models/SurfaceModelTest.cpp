@@ -308,10 +308,11 @@ TEST_F(SurfaceModel, KeptEvaluationsFollowTheInputsShape)
             EXPECT_EQ(n.z, m.z);
             const MPoint now = fresh.pointAtParam(u, v, 0.0, change.space);
             const std::string what = change.what;
-            if (what == "nothing")
+            if (what == "nothing") {
                 EXPECT_EQ(now, before);
-            else if (what != "first read")
+            } else if (what != "first read") {
                 EXPECT_NE(now, before) << "the change does not move the surface point";
+            }
             before = now;
         });
     }

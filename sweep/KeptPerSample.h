@@ -1,0 +1,44 @@
+#pragma once
+// One result per rail sample, kept while the numbers it was worked out from stay the same to the
+// bit. The rail's samples mostly hold still from frame to frame, and their rotations (quaternions,
+// Euler angles taken apart and put together again) cost far more to work out again than to
+// compare: a kept result is exactly what working it out again would give.
+#include <array>
+#include <cstring>
+#include <vector>
+
+template <std::size_t N, class Result>
+class KeptPerSample {
+public:
+    using Inputs = std::array<double, N>;
+
+    // Sample i's result from `inputs`: the kept one while sample i's inputs keep their bits, else
+    // make(), kept from now on. *held (when given) says whether the result was kept. The
+    // reference lasts until the next call.
+    template <class Make>
+    const Result& get(unsigned i, const Inputs& inputs, Make make, bool* held = nullptr)
+    {
+        if (i >= entries.size())
+            entries.resize(i + 1);
+        Entry& e = entries[i];
+        const bool same = e.valid && std::memcmp(e.inputs.data(), inputs.data(), sizeof(double) * N) == 0;
+        if (!same) {
+            e.result = make();
+            e.inputs = inputs;
+            e.valid = true;
+        }
+        if (held)
+            *held = same;
+        return e.result;
+    }
+    // Forgets every kept result.
+    void clear() { entries.clear(); }
+
+private:
+    struct Entry {
+        Inputs inputs{};
+        Result result{};
+        bool valid = false;
+    };
+    std::vector<Entry> entries;
+};

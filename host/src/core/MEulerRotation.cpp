@@ -52,11 +52,8 @@ MEulerRotation MEulerRotation::operator*(const MQuaternion& q) const
 {
     // A product of two rotations is a rotation: no scale or shear to take out first.
     double angles[3] = {x, y, z};
-    const MMatrix turn = q.asMatrix();
-    kx::Mat3 b;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) b.m[i][j] = turn.matrix[i][j];
-    kx::matrixToEuler(kx::multiply(kx::eulerToMatrix(angles, order), b), order, angles);
+    const kx::Mat3 turn = kx::quaternionMatrix(q.x, q.y, q.z, q.w);
+    kx::matrixToEuler(kx::multiply(kx::eulerToMatrix(angles, order), turn), order, angles);
     return MEulerRotation(angles[0], angles[1], angles[2], order);
 }
 
@@ -84,26 +81,34 @@ MEulerRotation MEulerRotation::reorder(RotationOrder ord) const
 
 MEulerRotation MEulerRotation::bound() const { return MEulerRotation(wrap(x), wrap(y), wrap(z), order); }
 
-MEulerRotation MEulerRotation::alternateSolution() const
+// The member functions below are exported, so calls between them would go through the library's
+// symbol table and never inline: each calls these instead.
+namespace {
+MEulerRotation alternateOf(const MEulerRotation& e)
 {
     int first, second, third;
-    kx::eulerAxes(order, first, second, third);
-    MEulerRotation r(*this);
+    kx::eulerAxes(e.order, first, second, third);
+    MEulerRotation r(e);
     r[first] += M_PI;
     r[second] = M_PI - r[second];
     r[third] += M_PI;
     return r;
 }
 
-MEulerRotation MEulerRotation::closestCut(const MEulerRotation& dst) const
+MEulerRotation cutNear(const MEulerRotation& e, const MEulerRotation& dst)
 {
-    return MEulerRotation(nearestCut(x, dst.x), nearestCut(y, dst.y), nearestCut(z, dst.z), order);
+    return MEulerRotation(nearestCut(e.x, dst.x), nearestCut(e.y, dst.y), nearestCut(e.z, dst.z), e.order);
 }
+} // namespace
+
+MEulerRotation MEulerRotation::alternateSolution() const { return alternateOf(*this); }
+
+MEulerRotation MEulerRotation::closestCut(const MEulerRotation& dst) const { return cutNear(*this, dst); }
 
 MEulerRotation MEulerRotation::closestSolution(const MEulerRotation& dst) const
 {
-    const MEulerRotation a = closestCut(dst);
-    const MEulerRotation b = alternateSolution().closestCut(dst);
+    const MEulerRotation a = cutNear(*this, dst);
+    const MEulerRotation b = cutNear(alternateOf(*this), dst);
     return distance2(b, dst) < distance2(a, dst) ? b : a;
 }
 

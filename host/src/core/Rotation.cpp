@@ -52,6 +52,16 @@ Mat3 multiply(const Mat3& a, const Mat3& b)
     return r;
 }
 
+Mat3 quaternionMatrix(double x, double y, double z, double w)
+{
+    const double n = x * x + y * y + z * z + w * w;
+    const double s = n > 0.0 ? 2.0 / n : 0.0;
+    const double xx = x * x * s, yy = y * y * s, zz = z * z * s;
+    const double xy = x * y * s, xz = x * z * s, yz = y * z * s;
+    const double wx = w * x * s, wy = w * y * s, wz = w * z * s;
+    return {{{1.0 - (yy + zz), xy + wz, xz - wy}, {xy - wz, 1.0 - (xx + zz), yz + wx}, {xz + wy, yz - wx, 1.0 - (xx + yy)}}};
+}
+
 namespace {
 // Rotation about one coordinate axis, for row vectors.
 Mat3 axisRotation(int axis, double angle)

@@ -95,9 +95,31 @@ MEulerRotation alternateOf(const MEulerRotation& e)
     return r;
 }
 
-MEulerRotation cutNear(const MEulerRotation& e, const MEulerRotation& dst)
+// std::round of a finite value without the library call: halves away from zero, a zero keeps its
+// sign.
+[[gnu::always_inline]] inline double roundFinite(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0)) return std::round(v);  // from 2^52 on every value is whole
+    const double t = static_cast<double>(static_cast<long long>(v));  // towards zero; v - t is exact
+    // The half is whichever way the value lies, and is not a branch: it goes either way at random.
+    const double up = std::copysign(std::fabs(v - t) >= 0.5 ? 1.0 : 0.0, v);
+    return std::copysign(t + up, v);
+}
+
+bool finite(const MEulerRotation& e) { return std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z); }
+
+// Which NaN an operation passes on depends on the order of its operands in the machine code:
+// angles that are not all finite keep the one form they have always been cut with.
+[[gnu::noinline]] MEulerRotation cutNearAnyValue(const MEulerRotation& e, const MEulerRotation& dst)
 {
     return MEulerRotation(nearestCut(e.x, dst.x), nearestCut(e.y, dst.y), nearestCut(e.z, dst.z), e.order);
+}
+
+MEulerRotation cutNear(const MEulerRotation& e, const MEulerRotation& dst)
+{
+    if (!finite(e) || !finite(dst)) return cutNearAnyValue(e, dst);
+    auto cut = [](double a, double target) { return a + kTwoPi * roundFinite((target - a) / kTwoPi); };
+    return MEulerRotation(cut(e.x, dst.x), cut(e.y, dst.y), cut(e.z, dst.z), e.order);
 }
 } // namespace
 

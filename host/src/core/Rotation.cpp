@@ -85,13 +85,13 @@ Mat3 eulerToMatrix(const double angles[3], int order)
     return multiply(multiply(axisRotation(i, angles[i]), axisRotation(j, angles[j])), axisRotation(k, angles[k]));
 }
 
-void matrixToEuler(const Mat3& r, int order, double angles[3])
+namespace {
+// Angles of r for the axes i, j, k (first to third), s the sign of the order's parity. The column-vector
+// form C = r^T = Rk(c) Rj(b) Ri(a) is read.
+template <int i, int j, int k>
+void anglesOf(const Mat3& r, double s, double angles[3])
 {
-    int i, j, k;
-    eulerAxes(order, i, j, k);
-    // Work on the column-vector form C = r^T = Rk(c) Rj(b) Ri(a).
     auto C = [&r](int row, int col) { return r.m[col][row]; };
-    const double s = (order <= 2) ? 1.0 : -1.0;  // cyclic orders are even permutations
     const double cy = std::sqrt(C(i, i) * C(i, i) + C(j, i) * C(j, i));
     const double b = std::atan2(-s * C(k, i), cy);
     double a, c;
@@ -106,6 +106,56 @@ void matrixToEuler(const Mat3& r, int order, double angles[3])
     angles[i] = a;
     angles[j] = b;
     angles[k] = c;
+}
+
+// Any order, the axes looked up as it runs. Which NaN an operation passes on depends on the order of
+// its operands in the machine code: a matrix with entries that are not finite keeps this one form.
+[[gnu::noinline]] void anglesOfAnyOrder(const Mat3& r, int order, double angles[3])
+{
+    int i, j, k;
+    eulerAxes(order, i, j, k);
+    auto C = [&r](int row, int col) { return r.m[col][row]; };
+    const double s = (order <= 2) ? 1.0 : -1.0;  // cyclic orders are even permutations
+    const double cy = std::sqrt(C(i, i) * C(i, i) + C(j, i) * C(j, i));
+    const double b = std::atan2(-s * C(k, i), cy);
+    double a, c;
+    if (cy > 1e-10) {
+        a = std::atan2(s * C(k, j), C(k, k));
+        c = std::atan2(s * C(j, i), C(i, i));
+    } else {
+        a = std::atan2(-s * C(j, k), C(j, j));
+        c = 0.0;
+    }
+    angles[i] = a;
+    angles[j] = b;
+    angles[k] = c;
+}
+
+bool finite(const Mat3& r)
+{
+    for (const auto& row : r.m)
+        for (double v : row)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+} // namespace
+
+void matrixToEuler(const Mat3& r, int order, double angles[3])
+{
+    // The axes fixed for each order: decomposing a rod's pose every frame is mostly the three
+    // arc tangents then.
+    if (finite(r)) {
+        switch (order) {
+        case 0: return anglesOf<0, 1, 2>(r, 1.0, angles);
+        case 1: return anglesOf<1, 2, 0>(r, 1.0, angles);
+        case 2: return anglesOf<2, 0, 1>(r, 1.0, angles);
+        case 3: return anglesOf<0, 2, 1>(r, -1.0, angles);
+        case 4: return anglesOf<1, 0, 2>(r, -1.0, angles);
+        case 5: return anglesOf<2, 1, 0>(r, -1.0, angles);
+        default: break;
+        }
+    }
+    anglesOfAnyOrder(r, order, angles);
 }
 
 void decomposeAffine(const double m[3][3], double scale[3], double shear[3], Mat3& rotation)

@@ -86,11 +86,22 @@ Mat3 eulerToMatrix(const double angles[3], int order)
 }
 
 namespace {
-// Angles of r for the axes i, j, k (first to third), s the sign of the order's parity. The column-vector
-// form C = r^T = Rk(c) Rj(b) Ri(a) is read.
-template <int i, int j, int k>
-void anglesOf(const Mat3& r, double s, double angles[3])
+// The axes of one order, first to third: fixed when the order is known where it is decomposed, so
+// that only the three arc tangents are left to the run, or looked up as it runs.
+template <int I, int J, int K>
+struct FixedAxes {
+    static constexpr int i = I, j = J, k = K;
+};
+struct LookedUpAxes {
+    int i, j, k;
+};
+
+// Angles of r for the given axes, s the sign of the order's parity. The column-vector form
+// C = r^T = Rk(c) Rj(b) Ri(a) is read.
+template <typename Axes>
+void anglesOf(const Mat3& r, const Axes& axes, double s, double angles[3])
 {
+    const int i = axes.i, j = axes.j, k = axes.k;
     auto C = [&r](int row, int col) { return r.m[col][row]; };
     const double cy = std::sqrt(C(i, i) * C(i, i) + C(j, i) * C(j, i));
     const double b = std::atan2(-s * C(k, i), cy);
@@ -108,27 +119,13 @@ void anglesOf(const Mat3& r, double s, double angles[3])
     angles[k] = c;
 }
 
-// Any order, the axes looked up as it runs. Which NaN an operation passes on depends on the order of
-// its operands in the machine code: a matrix with entries that are not finite keeps this one form.
+// Any order. Which NaN an operation passes on depends on the order of its operands in the machine
+// code: a matrix with entries that are not finite keeps this one form.
 [[gnu::noinline]] void anglesOfAnyOrder(const Mat3& r, int order, double angles[3])
 {
-    int i, j, k;
-    eulerAxes(order, i, j, k);
-    auto C = [&r](int row, int col) { return r.m[col][row]; };
-    const double s = (order <= 2) ? 1.0 : -1.0;  // cyclic orders are even permutations
-    const double cy = std::sqrt(C(i, i) * C(i, i) + C(j, i) * C(j, i));
-    const double b = std::atan2(-s * C(k, i), cy);
-    double a, c;
-    if (cy > 1e-10) {
-        a = std::atan2(s * C(k, j), C(k, k));
-        c = std::atan2(s * C(j, i), C(i, i));
-    } else {
-        a = std::atan2(-s * C(j, k), C(j, j));
-        c = 0.0;
-    }
-    angles[i] = a;
-    angles[j] = b;
-    angles[k] = c;
+    LookedUpAxes axes;
+    eulerAxes(order, axes.i, axes.j, axes.k);
+    anglesOf(r, axes, (order <= 2) ? 1.0 : -1.0, angles);  // cyclic orders are even permutations
 }
 
 bool finite(const Mat3& r)
@@ -146,12 +143,12 @@ void matrixToEuler(const Mat3& r, int order, double angles[3])
     // arc tangents then.
     if (finite(r)) {
         switch (order) {
-        case 0: return anglesOf<0, 1, 2>(r, 1.0, angles);
-        case 1: return anglesOf<1, 2, 0>(r, 1.0, angles);
-        case 2: return anglesOf<2, 0, 1>(r, 1.0, angles);
-        case 3: return anglesOf<0, 2, 1>(r, -1.0, angles);
-        case 4: return anglesOf<1, 0, 2>(r, -1.0, angles);
-        case 5: return anglesOf<2, 1, 0>(r, -1.0, angles);
+        case 0: return anglesOf(r, FixedAxes<0, 1, 2>(), 1.0, angles);
+        case 1: return anglesOf(r, FixedAxes<1, 2, 0>(), 1.0, angles);
+        case 2: return anglesOf(r, FixedAxes<2, 0, 1>(), 1.0, angles);
+        case 3: return anglesOf(r, FixedAxes<0, 2, 1>(), -1.0, angles);
+        case 4: return anglesOf(r, FixedAxes<1, 0, 2>(), -1.0, angles);
+        case 5: return anglesOf(r, FixedAxes<2, 1, 0>(), -1.0, angles);
         default: break;
         }
     }

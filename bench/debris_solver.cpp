@@ -14,6 +14,7 @@
 
 #include <maya/MDataBlock.h>
 #include <maya/MEulerRotation.h>
+#include <maya/MFloatVectorArray.h>
 #include <maya/MFnPluginData.h>
 #include <maya/MFnVectorArrayData.h>
 #include <maya/MFnTypedAttribute.h>
@@ -22,6 +23,7 @@
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
 #include <maya/MPxNode.h>
+#include <maya/MQuaternion.h>
 #include <maya/MTime.h>
 
 #include <benchmark/benchmark.h>
@@ -168,13 +170,13 @@ void particleSets(MObject& still, MObject& turned)
 }
 
 // The floor: every piece's points placed by its pose, once.
-void placePoints(const BakeData& bake, MPointArray& out)
+void placePoints(const BakeData& bake, const MFloatVectorArray& rotations, MPointArray& out)
 {
     out.setLength(bake.points.length());
     unsigned p = 0;
     for (int a = 0; a < bake.pieceCount; ++a) {
         const unsigned i = static_cast<unsigned>(a);
-        const MFloatVector& r = bake.rotations[i];
+        const MFloatVector& r = rotations[i];
         const MFloatVector& t = bake.positions[i];
         MMatrix m = MEulerRotation(r.x, r.y, r.z).asMatrix();
         m(3, 0) = t.x;
@@ -210,7 +212,7 @@ static void BM_DebrisSolverEvaluation(benchmark::State& state)
         bakeInfo.getValue(data);
         const auto t1 = Clock::now();
         bake = static_cast<const BakeData*>(MFnPluginData(data).data());
-        placePoints(*bake, placed);
+        placePoints(*bake, bake->rotations, placed);
         benchmark::DoNotOptimize(placed);
         const auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
@@ -224,5 +226,52 @@ static void BM_DebrisSolverEvaluation(benchmark::State& state)
     state.counters["floor_ratio"] = ours / floor;
 }
 BENCHMARK(BM_DebrisSolverEvaluation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// What following the rods costs in the rotation arithmetic alone, beside the same floor: for each
+// rod the host calls its rule makes (the shortest arc from its last direction to its new one, the
+// Euler rotation times that turn, the solution closest to the last rotation), on the solver's own
+// rods turning as in the evaluation above, with no node, array or spring around them.
+static void BM_DebrisRodArithmetic(benchmark::State& state)
+{
+    const int pieces = static_cast<int>(state.range(0));
+    buildScene(pieces);
+    MObject still, turned, data;
+    particleSets(still, turned);
+    plug("solver.Time").setValue(MTime(6.0, MTime::kFilm));
+    plug("solver.BakeInfo").getValue(data);
+    const BakeData& bake = *static_cast<const BakeData*>(MFnPluginData(data).data());
+    const MVectorArray ends[2] = {MFnVectorArrayData(still).array(), MFnVectorArrayData(turned).array()};
+    MFloatVectorArray rotations = bake.rotations;
+    MPointArray placed;
+    double ours = 0.0, floor = 0.0;
+    int frame = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const MVectorArray& last = ends[frame % 2];
+        const MVectorArray& now = ends[++frame % 2];
+        const auto t0 = Clock::now();
+        for (unsigned a = 0; a < rotations.length(); ++a) {
+            const MVector cur(rotations[a].x, rotations[a].y, rotations[a].z);
+            const MQuaternion turn(last[2 * a + 1] - last[2 * a], now[2 * a + 1] - now[2 * a], 1.0);
+            const MEulerRotation current(cur, MEulerRotation::kXYZ);
+            MEulerRotation r = current * turn;
+            if (cur.x != 0.0 || cur.y != 0.0 || cur.z != 0.0)
+                r = r.closestSolution(current);
+            rotations[a] = MFloatVector(r.asVector());
+        }
+        benchmark::DoNotOptimize(rotations);
+        const auto t1 = Clock::now();
+        placePoints(bake, rotations, placed);
+        benchmark::DoNotOptimize(placed);
+        const auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        floor += std::chrono::duration<double>(t2 - t1).count();
+    }
+    if (rotations.length() != static_cast<unsigned>(pieces) || ends[0].length() != 2u * rotations.length())
+        state.SkipWithError("the solver does not hold every rod");
+    state.counters["pieces"] = pieces;
+    state.counters["rod_arithmetic_ratio"] = ours / floor;
+}
+BENCHMARK(BM_DebrisRodArithmetic)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

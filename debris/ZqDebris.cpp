@@ -29,6 +29,7 @@ ZqDebris::ZqDebris(ZqParticle* binding) : particles(binding)
                             &axes, &releaseRotations})
         a->setSizeIncrement(100);
     pieceTypes.setSizeIncrement(100);
+    releaseFrames.setSizeIncrement(100);
     eventsSeen.setSizeIncrement(100);
     launchSpeeds.setSizeIncrement(100);
 }
@@ -47,6 +48,7 @@ MStatus ZqDebris::reset()
                             &axes, &releaseRotations})
         a->clear();
     releaseInverses.clear();
+    releaseFrames.clear();
     pieceTypes.clear();
     eventsSeen.clear();
     launchSpeeds.clear();
@@ -62,6 +64,10 @@ MStatus ZqDebris::readDebris(const DebrisData* record, MTime now)
         return MS::kSuccess;
     const MVector releaseRotation = eulerOf(record->sourceMatrix);
     const MMatrix releaseInverse = rotationMatrix(releaseRotation).inverse();
+    // Most pieces are released from an unturned surface: the frame change is then nothing, and
+    // the pieces keep no matrix to apply.
+    const bool turned = !(releaseInverse == MMatrix::identity);
+    int releaseFrame = -1;
     DebrisRecordCursor at;
     unsigned end = 0; // rod cursor into the end lists
     const unsigned pieces = record->pieceCount > 0 ? static_cast<unsigned>(record->pieceCount) : 0u;
@@ -86,7 +92,11 @@ MStatus ZqDebris::readDebris(const DebrisData* record, MTime now)
         launchSpeeds.append(static_cast<float>(record->velocities[k].length()));
         axes.append(record->axes[k]);
         releaseRotations.append(releaseRotation);
-        releaseInverses.push_back(releaseInverse);
+        if (turned && releaseFrame < 0) {
+            releaseFrame = static_cast<int>(releaseInverses.size());
+            releaseInverses.push_back(releaseInverse);
+        }
+        releaseFrames.append(releaseFrame);
 
         const int debrisType = record->debrisTypes[k];
         if (type == 1) {
@@ -217,16 +227,15 @@ MStatus ZqDebris::followRod(int piece, int firstParticle)
     if (!particles || firstParticle < 0 || static_cast<unsigned>(firstParticle) + 1 >= particles->particleCount())
         return MS::kSuccess;
     const unsigned a = static_cast<unsigned>(piece);
-    const MMatrix& releaseInverse = releaseInverses[a];
     const MVector cur = vectorOf(bake.rotations[a]);
     const MVector p0 = particles->copyDataVectorAt(firstParticle);
     const MVector p1 = particles->copyDataVectorAt(firstParticle + 1);
     const MVector centre = (p0 + p1) * 0.5;
     const MVector dir = p1 - p0;
-    // Most pieces are released from an unturned surface: the frame change is then nothing.
-    const bool unturned = releaseInverse == MMatrix::identity;
-    const MQuaternion turn(unturned ? lastDirections[a] : lastDirections[a] * releaseInverse,
-                           unturned ? dir : dir * releaseInverse, 1.0);
+    const int frame = releaseFrames[a];
+    const MQuaternion turn = frame < 0 ? MQuaternion(lastDirections[a], dir, 1.0)
+                                       : MQuaternion(lastDirections[a] * releaseInverses[static_cast<unsigned>(frame)],
+                                                     dir * releaseInverses[static_cast<unsigned>(frame)], 1.0);
     const MEulerRotation current(cur, MEulerRotation::kXYZ);
     MEulerRotation r = current * turn;
     if (cur.x != 0.0 || cur.y != 0.0 || cur.z != 0.0)

@@ -75,9 +75,11 @@ public:
     MFloatArray launchSpeeds;
     MVectorArray axes;
     MVectorArray releaseRotations;
-    // Per piece: the inverse of the rotation matrix of its release rotation, which never
-    // changes, kept so that following a rod does not rebuild it every frame.
+    // The inverse of the rotation matrix of each record's release rotation that turns (most
+    // pieces come from an unturned surface), kept so that following a rod does not rebuild it
+    // every frame; per piece, the index of its own, -1 when it has none to apply.
     std::vector<MMatrix> releaseInverses;
+    MIntArray releaseFrames;
 
 private:
     void appendToBake(const DebrisData& record, unsigned k, MTime now, const DebrisRecordCursor& at);

@@ -20,9 +20,14 @@ MStatus ZqParticle::bind(MString name, MDataHandle position, MDataHandle velocit
     positionData.setObject(position.data());
     velocityData.setObject(velocity.data());
     eventData.setObject(eventCount.data());
-    positions = positionData.array();
-    velocities = velocityData.array();
-    events = eventData.array();
+    // Copied into the arrays of the last evaluation, whose blocks are reused; a handle without
+    // data reads as no particles.
+    if (!positionData.copyTo(positions))
+        positions.clear();
+    if (!velocityData.copyTo(velocities))
+        velocities.clear();
+    if (!eventData.copyTo(events))
+        events.clear();
     return MS::kSuccess;
 }
 

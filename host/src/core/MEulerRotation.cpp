@@ -52,11 +52,8 @@ MEulerRotation MEulerRotation::operator*(const MQuaternion& q) const
 {
     // A product of two rotations is a rotation: no scale or shear to take out first.
     double angles[3] = {x, y, z};
-    const MMatrix turn = q.asMatrix();
-    kx::Mat3 b;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) b.m[i][j] = turn.matrix[i][j];
-    kx::matrixToEuler(kx::multiply(kx::eulerToMatrix(angles, order), b), order, angles);
+    const kx::Mat3 turn = kx::quaternionMatrix(q.x, q.y, q.z, q.w);
+    kx::matrixToEuler(kx::multiply(kx::eulerToMatrix(angles, order), turn), order, angles);
     return MEulerRotation(angles[0], angles[1], angles[2], order);
 }
 
@@ -84,26 +81,56 @@ MEulerRotation MEulerRotation::reorder(RotationOrder ord) const
 
 MEulerRotation MEulerRotation::bound() const { return MEulerRotation(wrap(x), wrap(y), wrap(z), order); }
 
-MEulerRotation MEulerRotation::alternateSolution() const
+// The member functions below are exported, so calls between them would go through the library's
+// symbol table and never inline: each calls these instead.
+namespace {
+MEulerRotation alternateOf(const MEulerRotation& e)
 {
     int first, second, third;
-    kx::eulerAxes(order, first, second, third);
-    MEulerRotation r(*this);
+    kx::eulerAxes(e.order, first, second, third);
+    MEulerRotation r(e);
     r[first] += M_PI;
     r[second] = M_PI - r[second];
     r[third] += M_PI;
     return r;
 }
 
-MEulerRotation MEulerRotation::closestCut(const MEulerRotation& dst) const
+// std::round of a finite value without the library call: halves away from zero, a zero keeps its
+// sign.
+[[gnu::always_inline]] inline double roundFinite(double v)
 {
-    return MEulerRotation(nearestCut(x, dst.x), nearestCut(y, dst.y), nearestCut(z, dst.z), order);
+    if (!(std::fabs(v) < 4503599627370496.0)) return std::round(v);  // from 2^52 on every value is whole
+    const double t = static_cast<double>(static_cast<long long>(v));  // towards zero; v - t is exact
+    // The half is whichever way the value lies, and is not a branch: it goes either way at random.
+    const double up = std::copysign(std::fabs(v - t) >= 0.5 ? 1.0 : 0.0, v);
+    return std::copysign(t + up, v);
 }
+
+bool finite(const MEulerRotation& e) { return std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z); }
+
+// Which NaN an operation passes on depends on the order of its operands in the machine code:
+// angles that are not all finite keep the one form they have always been cut with.
+[[gnu::noinline]] MEulerRotation cutNearAnyValue(const MEulerRotation& e, const MEulerRotation& dst)
+{
+    return MEulerRotation(nearestCut(e.x, dst.x), nearestCut(e.y, dst.y), nearestCut(e.z, dst.z), e.order);
+}
+
+MEulerRotation cutNear(const MEulerRotation& e, const MEulerRotation& dst)
+{
+    if (!finite(e) || !finite(dst)) return cutNearAnyValue(e, dst);
+    auto cut = [](double a, double target) { return a + kTwoPi * roundFinite((target - a) / kTwoPi); };
+    return MEulerRotation(cut(e.x, dst.x), cut(e.y, dst.y), cut(e.z, dst.z), e.order);
+}
+} // namespace
+
+MEulerRotation MEulerRotation::alternateSolution() const { return alternateOf(*this); }
+
+MEulerRotation MEulerRotation::closestCut(const MEulerRotation& dst) const { return cutNear(*this, dst); }
 
 MEulerRotation MEulerRotation::closestSolution(const MEulerRotation& dst) const
 {
-    const MEulerRotation a = closestCut(dst);
-    const MEulerRotation b = alternateSolution().closestCut(dst);
+    const MEulerRotation a = cutNear(*this, dst);
+    const MEulerRotation b = cutNear(alternateOf(*this), dst);
     return distance2(b, dst) < distance2(a, dst) ? b : a;
 }
 

@@ -95,15 +95,10 @@ MQuaternion& MQuaternion::operator=(const MEulerRotation& e) { return *this = e.
 
 MMatrix MQuaternion::asMatrix() const
 {
-    const double n = x * x + y * y + z * z + w * w;
-    const double s = n > 0.0 ? 2.0 / n : 0.0;
-    const double xx = x * x * s, yy = y * y * s, zz = z * z * s;
-    const double xy = x * y * s, xz = x * z * s, yz = y * z * s;
-    const double wx = w * x * s, wy = w * y * s, wz = w * z * s;
+    const kx::Mat3 r = kx::quaternionMatrix(x, y, z, w);
     MMatrix m;
-    m.matrix[0][0] = 1.0 - (yy + zz); m.matrix[0][1] = xy + wz;         m.matrix[0][2] = xz - wy;
-    m.matrix[1][0] = xy - wz;         m.matrix[1][1] = 1.0 - (xx + zz); m.matrix[1][2] = yz + wx;
-    m.matrix[2][0] = xz + wy;         m.matrix[2][1] = yz - wx;         m.matrix[2][2] = 1.0 - (xx + yy);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.matrix[i][j] = r.m[i][j];
     return m;
 }
 

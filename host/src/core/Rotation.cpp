@@ -52,6 +52,16 @@ Mat3 multiply(const Mat3& a, const Mat3& b)
     return r;
 }
 
+Mat3 quaternionMatrix(double x, double y, double z, double w)
+{
+    const double n = x * x + y * y + z * z + w * w;
+    const double s = n > 0.0 ? 2.0 / n : 0.0;
+    const double xx = x * x * s, yy = y * y * s, zz = z * z * s;
+    const double xy = x * y * s, xz = x * z * s, yz = y * z * s;
+    const double wx = w * x * s, wy = w * y * s, wz = w * z * s;
+    return {{{1.0 - (yy + zz), xy + wz, xz - wy}, {xy - wz, 1.0 - (xx + zz), yz + wx}, {xz + wy, yz - wx, 1.0 - (xx + yy)}}};
+}
+
 namespace {
 // Rotation about one coordinate axis, for row vectors.
 Mat3 axisRotation(int axis, double angle)
@@ -75,13 +85,24 @@ Mat3 eulerToMatrix(const double angles[3], int order)
     return multiply(multiply(axisRotation(i, angles[i]), axisRotation(j, angles[j])), axisRotation(k, angles[k]));
 }
 
-void matrixToEuler(const Mat3& r, int order, double angles[3])
-{
+namespace {
+// The axes of one order, first to third: fixed when the order is known where it is decomposed, so
+// that only the three arc tangents are left to the run, or looked up as it runs.
+template <int I, int J, int K>
+struct FixedAxes {
+    static constexpr int i = I, j = J, k = K;
+};
+struct LookedUpAxes {
     int i, j, k;
-    eulerAxes(order, i, j, k);
-    // Work on the column-vector form C = r^T = Rk(c) Rj(b) Ri(a).
+};
+
+// Angles of r for the given axes, s the sign of the order's parity. The column-vector form
+// C = r^T = Rk(c) Rj(b) Ri(a) is read.
+template <typename Axes>
+void anglesOf(const Mat3& r, const Axes& axes, double s, double angles[3])
+{
+    const int i = axes.i, j = axes.j, k = axes.k;
     auto C = [&r](int row, int col) { return r.m[col][row]; };
-    const double s = (order <= 2) ? 1.0 : -1.0;  // cyclic orders are even permutations
     const double cy = std::sqrt(C(i, i) * C(i, i) + C(j, i) * C(j, i));
     const double b = std::atan2(-s * C(k, i), cy);
     double a, c;
@@ -96,6 +117,42 @@ void matrixToEuler(const Mat3& r, int order, double angles[3])
     angles[i] = a;
     angles[j] = b;
     angles[k] = c;
+}
+
+// Any order. Which NaN an operation passes on depends on the order of its operands in the machine
+// code: a matrix with entries that are not finite keeps this one form.
+[[gnu::noinline]] void anglesOfAnyOrder(const Mat3& r, int order, double angles[3])
+{
+    LookedUpAxes axes;
+    eulerAxes(order, axes.i, axes.j, axes.k);
+    anglesOf(r, axes, (order <= 2) ? 1.0 : -1.0, angles);  // cyclic orders are even permutations
+}
+
+bool finite(const Mat3& r)
+{
+    for (const auto& row : r.m)
+        for (double v : row)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+} // namespace
+
+void matrixToEuler(const Mat3& r, int order, double angles[3])
+{
+    // The axes fixed for each order: decomposing a rod's pose every frame is mostly the three
+    // arc tangents then.
+    if (finite(r)) {
+        switch (order) {
+        case 0: return anglesOf(r, FixedAxes<0, 1, 2>(), 1.0, angles);
+        case 1: return anglesOf(r, FixedAxes<1, 2, 0>(), 1.0, angles);
+        case 2: return anglesOf(r, FixedAxes<2, 0, 1>(), 1.0, angles);
+        case 3: return anglesOf(r, FixedAxes<0, 2, 1>(), -1.0, angles);
+        case 4: return anglesOf(r, FixedAxes<1, 0, 2>(), -1.0, angles);
+        case 5: return anglesOf(r, FixedAxes<2, 1, 0>(), -1.0, angles);
+        default: break;
+        }
+    }
+    anglesOfAnyOrder(r, order, angles);
 }
 
 void decomposeAffine(const double m[3][3], double scale[3], double shear[3], Mat3& rotation)

@@ -25,4 +25,8 @@ Mat3 rotationPart(const double m[3][3]);
 
 Mat3 multiply(const Mat3& a, const Mat3& b);
 
+// Rotation matrix of the quaternion (x, y, z, w), scaled to unit length first; all zeros for the
+// zero quaternion.
+Mat3 quaternionMatrix(double x, double y, double z, double w);
+
 } // namespace kx

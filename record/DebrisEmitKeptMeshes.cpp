@@ -1,0 +1,113 @@
+// DebrisEmit's finished layer meshes kept between evaluations. While a layer shows the same
+// pieces and the finishing inputs hold, all that differs from one frame's meshes to the next is
+// the current mesh's points and those of its edges made hard by the angle of their faces: the
+// faces, UVs, object groups, normals and border edges, and the whole reference mesh, are made
+// once and copied.
+#include "record/DebrisEmit.h"
+
+#include "record/DebrisLayer.h"
+
+#include <maya/MFnMesh.h>
+#include <maya/MFnMeshData.h>
+#include <maya/MIntArray.h>
+#include <maya/MItMeshEdge.h>
+#include <maya/MSpace.h>
+
+#include <cmath>
+
+namespace {
+
+MObject copyOf(const MObject& mesh)
+{
+    MObject data = MFnMeshData().create();
+    MFnMesh().copy(mesh, data);
+    return data;
+}
+
+bool allFinite(const MFloatPointArray& points)
+{
+    for (unsigned i = 0; i < points.length(); ++i)
+        if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void DebrisEmit::keepFor(const DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing)
+{
+    if (kept.topology == layer.topologyStamp() && kept.finishing == finishing)
+        return;
+    kept = KeptLayerMeshes();
+    kept.topology = layer.topologyStamp();
+    kept.finishing = finishing;
+}
+
+MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing)
+{
+    keepFor(layer, kept, finishing);
+    if (kept.current.isNull()) {
+        // A mesh that cannot be made is made (and reported) afresh each time, never kept.
+        const MObject made = layer.createMesh();
+        if (layer.status != MS::kSuccess) {
+            finishMesh(made, layer, finishing);
+            return made;
+        }
+        // Finished but for the edges: only those without two faces are hard whatever the points.
+        layer.assignUVs(made);
+        buildObjectGroups(made, layer, finishing);
+        controlNormals(made, layer, finishing);
+        MFnMesh meshFn(made);
+        MIntArray faces;
+        for (MItMeshEdge edge(made); !edge.isDone(); edge.next()) {
+            edge.getConnectedFaces(faces);
+            if (faces.length() >= 2) {
+                kept.edgeFaces.insert(kept.edgeFaces.end(), {edge.index(), faces[0], faces[1]});
+            } else if (finishing.smoothEdges) {
+                meshFn.setEdgeSmoothing(edge.index(), false);
+            }
+        }
+        kept.current = made;
+    }
+    // The points are checked as making a mesh checks them: a point that is not finite makes no
+    // mesh, and says so.
+    if (!allFinite(layer.points)) {
+        const MObject made = layer.createMesh();
+        finishMesh(made, layer, finishing);
+        return made;
+    }
+    const MObject mesh = copyOf(kept.current);
+    MFnMesh meshFn(mesh);
+    meshFn.setPoints(layer.points, MSpace::kObject);
+    if (finishing.smoothEdges) {
+        // As FaceTypePasses::hardenEdges decides, from each face's normal at these points.
+        faceNormals.resize(static_cast<std::size_t>(std::max(0, meshFn.numPolygons())));
+        for (std::size_t i = 0; i < faceNormals.size(); ++i)
+            meshFn.getPolygonNormal(static_cast<int>(i), faceNormals[i], MSpace::kObject);
+        const std::vector<int>& e = kept.edgeFaces;
+        for (std::size_t i = 0; i + 2 < e.size(); i += 3)
+            if (faceNormals[static_cast<std::size_t>(e[i + 1])].angle(faceNormals[static_cast<std::size_t>(e[i + 2])]) >
+                finishing.smoothRadians)
+                meshFn.setEdgeSmoothing(e[i], false);
+    }
+    layer.outputData = mesh;
+    layer.dataHandle.set(mesh);
+    return mesh;
+}
+
+MObject DebrisEmit::keptReferenceMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing)
+{
+    keepFor(layer, kept, finishing);
+    if (kept.reference.isNull()) {
+        const MObject made = layer.createReferenceMesh();
+        const bool madeWell = layer.status == MS::kSuccess;
+        finishMesh(made, layer, finishing);
+        if (madeWell)
+            kept.reference = copyOf(made);
+        return made;
+    }
+    const MObject mesh = copyOf(kept.reference);
+    layer.referenceData = mesh;
+    layer.dataHandle.set(mesh);
+    return mesh;
+}

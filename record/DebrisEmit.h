@@ -17,6 +17,7 @@
 #include <maya/MFloatVector.h>
 #include <maya/MFloatVectorArray.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MFnMesh.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
 #include <maya/MPlug.h>
@@ -136,16 +137,22 @@ private:
     MStatus buildComponents(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
 
     // What a layer's finished meshes keep while its faces (the layer's topology stamp) and the
-    // finishing inputs hold: the current mesh finished but for the points and the edges made
-    // hard by their angle, the two faces of each edge that has them, and the finished
-    // reference mesh. Each frame hands out copies, so no mesh once handed out changes.
+    // finishing inputs hold: the current mesh finished as in the frame it was made in, the two
+    // faces of each edge that has them and whether their angle made it hard in that frame, and
+    // the finished reference mesh. Each frame hands out copies, so no mesh once handed out
+    // changes.
     struct KeptLayerMeshes {
         std::uint64_t topology = 0; // the layer's topology stamp they were made for; 0: none
         Finishing finishing;
         MObject current;
         std::vector<int> edgeFaces; // edge, face, face
+        std::vector<char> hard;     // per edge of edgeFaces
         MObject reference;
     };
+    // Per edge of edgeFaces (edge, face, face): whether its faces' normals lie more than
+    // `radians` apart at the mesh's points.
+    void hardByAngle(const MFnMesh& meshFn, const std::vector<int>& edgeFaces, double radians,
+                     std::vector<char>& hard);
     // The layer's current mesh, finished, from what is kept (made first when it no longer holds).
     MObject keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
     // The layer's finished reference mesh, likewise.
@@ -194,6 +201,7 @@ private:
     FaceTypePasses::ComponentOutputs components;
     std::vector<KeptLayerMeshes> keptMeshes; // one per layer
     std::vector<MVector> faceNormals;        // scratch of the edge hardening
+    std::vector<char> hard;                  // likewise
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
     MIntArray vertexMap;
     RandomStream emitStream;

@@ -13,6 +13,7 @@
 #include <maya/MItMeshEdge.h>
 #include <maya/MSpace.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,21 @@ bool allFinite(const MFloatPointArray& points)
 }
 
 } // namespace
+
+void DebrisEmit::hardByAngle(const MFnMesh& meshFn, const std::vector<int>& edgeFaces, double radians,
+                             std::vector<char>& hard)
+{
+    // As FaceTypePasses::hardenEdges decides, from each face's normal at the mesh's points.
+    faceNormals.resize(static_cast<std::size_t>(std::max(0, meshFn.numPolygons())));
+    for (std::size_t i = 0; i < faceNormals.size(); ++i)
+        meshFn.getPolygonNormal(static_cast<int>(i), faceNormals[i], MSpace::kObject);
+    hard.resize(edgeFaces.size() / 3);
+    for (std::size_t i = 0; i < hard.size(); ++i) {
+        const MVector& a = faceNormals[static_cast<std::size_t>(edgeFaces[3 * i + 1])];
+        const MVector& b = faceNormals[static_cast<std::size_t>(edgeFaces[3 * i + 2])];
+        hard[i] = a.angle(b) > radians;
+    }
+}
 
 void DebrisEmit::keepFor(const DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing)
 {
@@ -67,6 +83,14 @@ MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, c
                 meshFn.setEdgeSmoothing(edge.index(), false);
             }
         }
+        // The other edges as this frame's points make them: rigid pieces keep their angles, so
+        // later frames seldom need to change one.
+        if (finishing.smoothEdges) {
+            hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, kept.hard);
+            for (std::size_t i = 0; i < kept.hard.size(); ++i)
+                if (kept.hard[i])
+                    meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], false);
+        }
         kept.current = made;
     }
     // The points are checked as making a mesh checks them: a point that is not finite makes no
@@ -80,15 +104,10 @@ MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, c
     MFnMesh meshFn(mesh);
     meshFn.setPoints(layer.points, MSpace::kObject);
     if (finishing.smoothEdges) {
-        // As FaceTypePasses::hardenEdges decides, from each face's normal at these points.
-        faceNormals.resize(static_cast<std::size_t>(std::max(0, meshFn.numPolygons())));
-        for (std::size_t i = 0; i < faceNormals.size(); ++i)
-            meshFn.getPolygonNormal(static_cast<int>(i), faceNormals[i], MSpace::kObject);
-        const std::vector<int>& e = kept.edgeFaces;
-        for (std::size_t i = 0; i + 2 < e.size(); i += 3)
-            if (faceNormals[static_cast<std::size_t>(e[i + 1])].angle(faceNormals[static_cast<std::size_t>(e[i + 2])]) >
-                finishing.smoothRadians)
-                meshFn.setEdgeSmoothing(e[i], false);
+        hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, hard);
+        for (std::size_t i = 0; i < hard.size(); ++i)
+            if (hard[i] != kept.hard[i])
+                meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], !hard[i]);
     }
     layer.outputData = mesh;
     layer.dataHandle.set(mesh);

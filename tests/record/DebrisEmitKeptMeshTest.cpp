@@ -271,6 +271,61 @@ TEST_F(DebrisEmitKept, ANewRecordingOfTheSameCountsShowsItsOwnFaces)
     expectAsMadeAfresh(7, "and its next frame");
 }
 
+// A strip of three quads folded by the smoothing angle itself: as the piece turns, rounding puts
+// the folds now above it, now not, with the same faces throughout.
+void feedStrip(BakeData& b, double t)
+{
+    if (b.pieceCount == 0) {
+        const double a = 30.0 * M_PI / 180.0;
+        const MPoint p[8] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {1 + std::cos(a), std::sin(a), 0},
+                             {1 + std::cos(a), std::sin(a), 1}, {1 + std::cos(a) + std::cos(2 * a), std::sin(a) + std::sin(2 * a), 0},
+                             {1 + std::cos(a) + std::cos(2 * a), std::sin(a) + std::sin(2 * a), 1}};
+        for (const MPoint& q : p) {
+            b.points.append(q);
+            b.restPoints.append(q);
+            b.normals.append(MVector());
+        }
+        const int quads[3][4] = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6}};
+        for (const auto& q : quads) {
+            b.polygonVertexCounts.append(4);
+            b.faceTypes.append(0);
+            b.uvFaceCounts.append(0);
+            for (int v : q)
+                b.polygonConnects.append(v);
+        }
+        b.positions.append(MFloatVector());
+        b.rotations.append(MFloatVector());
+        b.eventCounts.append(0);
+        b.debrisTypes.append(0);
+        b.pieceIds.append(0);
+        b.birthTimes.append(0.0);
+        b.pointCounts.append(8);
+        b.polygonCounts.append(3);
+        b.uvCounts.append(0);
+        b.centreU.append(0.0f);
+        b.centreV.append(0.0f);
+        b.pivots.append(MFloatVector());
+        b.pieceCount = 1;
+    }
+    b.positions[0] = MFloatVector(static_cast<float>(t) * 3.7f, 1.0f, -2.0f);
+    b.rotations[0] = MFloatVector(0.37f * static_cast<float>(t), 1.1f * static_cast<float>(t), 0.0f);
+}
+
+TEST_F(DebrisEmitKept, FoldsAtTheSmoothingAngleFollowTheTurningPiece)
+{
+    bake().clear();
+    ok("setAttr qdh.RecordFlag 1");
+    for (int t = 1; t <= 24; ++t) {
+        feedStrip(bake(), t);
+        ok("currentTime " + std::to_string(t));
+    }
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 25");
+    set("MotionBlurFlag", "0");
+    for (int t = 1; t <= 24; ++t)
+        expectAsMadeAfresh(t, "the strip turned");
+}
+
 // At the layer: a refill keeps the faces only while the same pieces show with as many points.
 class KeptLayer : public ::testing::Test {
 protected:

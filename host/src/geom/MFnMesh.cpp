@@ -142,7 +142,8 @@ MObject MFnMesh::copy(const MObject& source, MObject parentOrOwner, MStatus* sta
         return MObject();
     }
     if (MeshData* owner = kx::objectAs<MeshData>(parentOrOwner)) {
-        owner->set(src.data()->get());
+        // Copied on its first change, by whichever of the two changes first.
+        owner->shareGeometry(*src.data());
         owner->groups = src.data()->groups;
         setObject(parentOrOwner);
         setStatus(status, true);

@@ -42,10 +42,28 @@ void DebrisEmit::hardByAngle(const MFnMesh& meshFn, const std::vector<int>& edge
     faceNormals.resize(static_cast<std::size_t>(std::max(0, meshFn.numPolygons())));
     for (std::size_t i = 0; i < faceNormals.size(); ++i)
         meshFn.getPolygonNormal(static_cast<int>(i), faceNormals[i], MSpace::kObject);
+    // Most folds lie far from the angle: the cosine of theirs, good to about 1e-15, then tells
+    // on which side without measuring the angle. Within a millionth of a radian of it, and for
+    // faces without a normal, the angle is measured as hardenEdges measures it.
+    const double margin = 1e-6, slack = 1e-12;
+    const double clearlyHard = std::cos(std::min(M_PI, std::max(0.0, radians + margin))) - slack;
+    const double clearlySmooth = std::cos(std::min(M_PI, std::max(0.0, radians - margin))) + slack;
     hard.resize(edgeFaces.size() / 3);
     for (std::size_t i = 0; i < hard.size(); ++i) {
         const MVector& a = faceNormals[static_cast<std::size_t>(edgeFaces[3 * i + 1])];
         const MVector& b = faceNormals[static_cast<std::size_t>(edgeFaces[3 * i + 2])];
+        const double aa = a * a, bb = b * b;
+        if (aa > 0.0 && bb > 0.0) {
+            const double cosine = (a * b) / std::sqrt(aa * bb);
+            if (cosine < clearlyHard) {
+                hard[i] = 1;
+                continue;
+            }
+            if (cosine > clearlySmooth) {
+                hard[i] = 0;
+                continue;
+            }
+        }
         hard[i] = a.angle(b) > radians;
     }
 }

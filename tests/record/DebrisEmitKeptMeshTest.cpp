@@ -4,11 +4,15 @@
 // bit, that a node made at that step hands out.
 #include "RecordFixture.h"
 
+#include "foundation/FaceTypePasses.h"
+#include "record/DebrisEmit.h"
 #include "record/DebrisLayer.h"
+#include "record/DebrisState.h"
 
 #include <maya/MFloatArray.h>
 #include <maya/MFloatPointArray.h>
 #include <maya/MFloatVectorArray.h>
+#include <maya/MFnDependencyNode.h>
 #include <maya/MFnGeometryData.h>
 #include <maya/MFnSingleIndexedComponent.h>
 
@@ -99,6 +103,36 @@ struct MeshImage {
         return "";
     }
 };
+
+// How a finished layer mesh is made from the layer's arrays in one go: created, given its UVs and
+// object groups, its edges hardened and its cap normals set, by the passes themselves.
+struct Finish {
+    bool smoothEdges = true;
+    double smoothAngle = 30.0;
+    bool controlNormals = true;
+    std::vector<std::pair<unsigned, unsigned>> groups;
+};
+
+MObject finishedAfresh(const DebrisLayer& layer, bool reference, const Finish& f)
+{
+    MObject data = MFnMeshData().create();
+    MFnMesh fn;
+    fn.create(layer.vertexCount, layer.polygonCount, reference ? layer.referencePoints : layer.points,
+              layer.polygonCounts, layer.polygonConnects, data);
+    if (layer.uValues.length() > 0) {
+        MFnMesh uvFn(data); // a mesh refused still takes the UV values
+        MString uvSet;
+        uvFn.getCurrentUVSetName(uvSet);
+        uvFn.setUVs(layer.uValues, layer.vValues, &uvSet);
+        uvFn.assignUVs(layer.uvCounts, layer.uvIds, &uvSet);
+    }
+    FaceTypePasses::addObjectGroups(data, layer.faceValues, layer.polygonCount, f.groups);
+    if (f.smoothEdges)
+        FaceTypePasses::hardenEdges(data, f.smoothAngle * 0.017453292519943295);
+    if (f.controlNormals)
+        FaceTypePasses::controlNormals(data, layer.faceValues, layer.polygonCount, layer.vectors);
+    return data;
+}
 
 // A piece of four points and no face.
 void appendDust(BakeData& b, int id, int layer)
@@ -198,6 +232,12 @@ protected:
     // Settings given to the node that keeps its meshes stay with it; a node made now is given them too.
     void set(const std::string& attribute, const std::string& v)
     {
+        if (attribute == "SmoothEdgeFlag")
+            finish.smoothEdges = v != "0";
+        if (attribute == "SmoothAngle")
+            finish.smoothAngle = std::stod(v);
+        if (attribute == "ControlNormalsFlag")
+            finish.controlNormals = v != "0";
         settings.emplace_back(attribute, v);
         ok("setAttr emit." + attribute + " " + v);
     }
@@ -207,6 +247,7 @@ protected:
         ok("setAttr inner.groupId 7");
         ok("connectAttr inner.groupId emit.PolyGrpId[2]");
         grouped = true;
+        finish.groups = {{2u, 7u}};
     }
     // Goes to time t and compares every mesh output with that of a DebrisEmit made there.
     void expectAsMadeAfresh(double t, const std::string& step)
@@ -225,11 +266,22 @@ protected:
             const MeshImage made = MeshImage::of(value(fresh + "." + kOutputs[i]));
             EXPECT_EQ(MeshImage::difference(kept[i], made), "") << step << ", time " << t << ": " << kOutputs[i];
         }
+        // Both nodes finish their meshes alike: the meshes must also be those the finishing
+        // passes make in one go from the arrays of the layers.
+        const DebrisState& state = *static_cast<DebrisEmit*>(MFnDependencyNode(kx::dg::Graph::instance().findNode("emit")).userNode())->debrisState();
+        for (int k = 0; k < 4; ++k) {
+            const DebrisLayer& layer = state.layer(k % 2);
+            const bool reference = k >= 2 && !layer.placeholderUsed;
+            const MeshImage made = MeshImage::of(finishedAfresh(layer, reference, finish));
+            EXPECT_EQ(MeshImage::difference(kept[static_cast<std::size_t>(k)], made), "")
+                << step << ", time " << t << ": " << kOutputs[k] << " and the passes";
+        }
         ok("setAttr " + fresh + ".ActiveFlag 0");
     }
 
     std::vector<std::pair<std::string, std::string>> settings;
     bool grouped = false;
+    Finish finish;
     int made = 0;
 };
 

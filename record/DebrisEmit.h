@@ -153,6 +153,9 @@ private:
     // `radians` apart at the mesh's points.
     void hardByAngle(const MFnMesh& meshFn, const std::vector<int>& edgeFaces, double radians,
                      std::vector<char>& hard);
+    // Keeps `made`, the layer's current mesh just made from its arrays, finished as this frame
+    // has it, with its edges' faces and their hardness.
+    void keepCurrentMesh(const MObject& made, DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
     // The layer's current mesh, finished, from what is kept (made first when it no longer holds).
     MObject keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
     // The layer's finished reference mesh, likewise.

@@ -25,6 +25,14 @@ MObject copyOf(const MObject& mesh)
     return data;
 }
 
+// Sets the mesh on the layer's output handle and its data member, as making it there would.
+MObject handOut(const MObject& mesh, DebrisLayer& layer, MObject& data)
+{
+    data = mesh;
+    layer.dataHandle.set(mesh);
+    return mesh;
+}
+
 bool allFinite(const MFloatPointArray& points)
 {
     for (unsigned i = 0; i < points.length(); ++i)
@@ -77,39 +85,46 @@ void DebrisEmit::keepFor(const DebrisLayer& layer, KeptLayerMeshes& kept, const 
     kept.finishing = finishing;
 }
 
+void DebrisEmit::keepCurrentMesh(const MObject& made, DebrisLayer& layer, KeptLayerMeshes& kept,
+                                 const Finishing& finishing)
+{
+    // Finished but for the edges: only those without two faces are hard whatever the points.
+    layer.assignUVs(made);
+    buildObjectGroups(made, layer, finishing);
+    controlNormals(made, layer, finishing);
+    MFnMesh meshFn(made);
+    MIntArray faces;
+    for (MItMeshEdge edge(made); !edge.isDone(); edge.next()) {
+        edge.getConnectedFaces(faces);
+        if (faces.length() >= 2)
+            kept.edgeFaces.insert(kept.edgeFaces.end(), {edge.index(), faces[0], faces[1]});
+        else if (finishing.smoothEdges)
+            meshFn.setEdgeSmoothing(edge.index(), false);
+    }
+    // The other edges as the mesh's points make them: rigid pieces keep their angles, so later
+    // frames seldom need to change one.
+    if (finishing.smoothEdges) {
+        hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, kept.hard);
+        for (std::size_t i = 0; i < kept.hard.size(); ++i)
+            if (kept.hard[i])
+                meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], false);
+    }
+    kept.current = made;
+}
+
 MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing)
 {
     keepFor(layer, kept, finishing);
     if (kept.current.isNull()) {
-        // A mesh that cannot be made is made (and reported) afresh each time, never kept.
         const MObject made = layer.createMesh();
+        // A mesh that cannot be made is made (and reported) afresh each time, never kept.
         if (layer.status != MS::kSuccess) {
             finishMesh(made, layer, finishing);
             return made;
         }
-        // Finished but for the edges: only those without two faces are hard whatever the points.
-        layer.assignUVs(made);
-        buildObjectGroups(made, layer, finishing);
-        controlNormals(made, layer, finishing);
-        MFnMesh meshFn(made);
-        MIntArray faces;
-        for (MItMeshEdge edge(made); !edge.isDone(); edge.next()) {
-            edge.getConnectedFaces(faces);
-            if (faces.length() >= 2) {
-                kept.edgeFaces.insert(kept.edgeFaces.end(), {edge.index(), faces[0], faces[1]});
-            } else if (finishing.smoothEdges) {
-                meshFn.setEdgeSmoothing(edge.index(), false);
-            }
-        }
-        // The other edges as this frame's points make them: rigid pieces keep their angles, so
-        // later frames seldom need to change one.
-        if (finishing.smoothEdges) {
-            hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, kept.hard);
-            for (std::size_t i = 0; i < kept.hard.size(); ++i)
-                if (kept.hard[i])
-                    meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], false);
-        }
-        kept.current = made;
+        keepCurrentMesh(made, layer, kept, finishing);
+        // Made from this frame's points: this frame's mesh is the kept one as it stands.
+        return handOut(copyOf(made), layer, layer.outputData);
     }
     // The points are checked as making a mesh checks them: a point that is not finite makes no
     // mesh, and says so.
@@ -127,9 +142,7 @@ MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, c
             if (hard[i] != kept.hard[i])
                 meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], !hard[i]);
     }
-    layer.outputData = mesh;
-    layer.dataHandle.set(mesh);
-    return mesh;
+    return handOut(mesh, layer, layer.outputData);
 }
 
 MObject DebrisEmit::keptReferenceMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing)
@@ -143,8 +156,5 @@ MObject DebrisEmit::keptReferenceMesh(DebrisLayer& layer, KeptLayerMeshes& kept,
             kept.reference = copyOf(made);
         return made;
     }
-    const MObject mesh = copyOf(kept.reference);
-    layer.referenceData = mesh;
-    layer.dataHandle.set(mesh);
-    return mesh;
+    return handOut(copyOf(kept.reference), layer, layer.referenceData);
 }

@@ -9,6 +9,7 @@
 #include <maya/MTransformationMatrix.h>
 #include <maya/MVector.h>
 
+#include <algorithm>
 #include <atomic>
 
 DebrisLayer::DebrisLayer() : FloatMeshBuilder(MDataHandle(), 1) {}
@@ -39,10 +40,13 @@ void DebrisLayer::placePieces(const MFloatVectorArray& positions, const MFloatVe
             continue;
         const MFloatVector& t = positions[piece->id];
         const MFloatMatrix r = rotationMatrix(rotations[piece->id]);
-        piece->placedPoints.clear();
-        for (int i = 0; i < piece->pointCount && i < static_cast<int>(piece->points.length()); ++i) {
+        const unsigned count =
+            std::min(static_cast<unsigned>(std::max(piece->pointCount, 0)), piece->points.length());
+        MFloatPointArray& placed = piece->placedPoints;
+        placed.setLength(count);
+        for (unsigned i = 0; i < count; ++i) {
             const MFloatPoint p = piece->points[i] * r;
-            piece->placedPoints.append(MFloatPoint(p.x + t.x, p.y + t.y, p.z + t.z, p.w));
+            placed[i] = MFloatPoint(p.x + t.x, p.y + t.y, p.z + t.z, p.w);
         }
     }
 }

@@ -1,8 +1,9 @@
 // DebrisEmit's finished layer meshes kept between evaluations. While a layer shows the same
-// pieces and the finishing inputs hold, all that differs from one frame's meshes to the next is
-// the current mesh's points and those of its edges made hard by the angle of their faces: the
+// pieces and the finishing inputs hold, one frame's meshes differ from the next only in the
+// current mesh's points and in which of its edges the angle of their faces makes hard: the
 // faces, UVs, object groups, normals and border edges, and the whole reference mesh, are made
-// once and copied.
+// once and copied, and each frame sets the points and changes the edges its angles decide
+// otherwise than the kept mesh has them.
 #include "record/DebrisEmit.h"
 
 #include "record/DebrisLayer.h"

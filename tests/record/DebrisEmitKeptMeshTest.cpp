@@ -21,7 +21,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -134,6 +133,24 @@ MObject finishedAfresh(const DebrisLayer& layer, bool reference, const Finish& f
     return data;
 }
 
+// The per-piece lists of a piece with these counts, at the origin, unturned, born at 0.
+void appendPieceLists(BakeData& b, int id, int layer, int points, int polygons)
+{
+    b.positions.append(MFloatVector());
+    b.rotations.append(MFloatVector());
+    b.eventCounts.append(0);
+    b.debrisTypes.append(layer);
+    b.pieceIds.append(id);
+    b.birthTimes.append(0.0);
+    b.pointCounts.append(points);
+    b.polygonCounts.append(polygons);
+    b.uvCounts.append(0);
+    b.centreU.append(0.0f);
+    b.centreV.append(0.0f);
+    b.pivots.append(MFloatVector());
+    ++b.pieceCount;
+}
+
 // A piece of four points and no face.
 void appendDust(BakeData& b, int id, int layer)
 {
@@ -142,19 +159,7 @@ void appendDust(BakeData& b, int id, int layer)
         b.restPoints.append(MPoint(0.1 * i, 0.0, 0.0));
         b.normals.append(MVector(0.0, 1.0, 0.0));
     }
-    b.positions.append(MFloatVector());
-    b.rotations.append(MFloatVector());
-    b.eventCounts.append(0);
-    b.debrisTypes.append(layer);
-    b.pieceIds.append(id);
-    b.birthTimes.append(0.0);
-    b.pointCounts.append(4);
-    b.polygonCounts.append(0);
-    b.uvCounts.append(0);
-    b.centreU.append(0.0f);
-    b.centreV.append(0.0f);
-    b.pivots.append(MFloatVector());
-    ++b.pieceCount;
+    appendPieceLists(b, id, layer, 4, 0);
 }
 
 // Layer 0: cube 0, shown until time 5; cube 1, held (state -1) until time 4; cube 4, born at
@@ -329,13 +334,18 @@ void feedStrip(BakeData& b, double t)
 {
     if (b.pieceCount == 0) {
         const double a = 30.0 * M_PI / 180.0;
-        const MPoint p[8] = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {1 + std::cos(a), std::sin(a), 0},
-                             {1 + std::cos(a), std::sin(a), 1}, {1 + std::cos(a) + std::cos(2 * a), std::sin(a) + std::sin(2 * a), 0},
-                             {1 + std::cos(a) + std::cos(2 * a), std::sin(a) + std::sin(2 * a), 1}};
-        for (const MPoint& q : p) {
-            b.points.append(q);
-            b.restPoints.append(q);
-            b.normals.append(MVector());
+        // Two points across the strip at each of its four lines, the first along x.
+        double x = 0.0, y = 0.0;
+        for (int line = 0; line < 4; ++line) {
+            if (line > 0) {
+                x += std::cos((line - 1) * a);
+                y += std::sin((line - 1) * a);
+            }
+            for (double z : {0.0, 1.0}) {
+                b.points.append(MPoint(x, y, z));
+                b.restPoints.append(MPoint(x, y, z));
+                b.normals.append(MVector());
+            }
         }
         const int quads[3][4] = {{0, 1, 3, 2}, {2, 3, 5, 4}, {4, 5, 7, 6}};
         for (const auto& q : quads) {
@@ -345,19 +355,7 @@ void feedStrip(BakeData& b, double t)
             for (int v : q)
                 b.polygonConnects.append(v);
         }
-        b.positions.append(MFloatVector());
-        b.rotations.append(MFloatVector());
-        b.eventCounts.append(0);
-        b.debrisTypes.append(0);
-        b.pieceIds.append(0);
-        b.birthTimes.append(0.0);
-        b.pointCounts.append(8);
-        b.polygonCounts.append(3);
-        b.uvCounts.append(0);
-        b.centreU.append(0.0f);
-        b.centreV.append(0.0f);
-        b.pivots.append(MFloatVector());
-        b.pieceCount = 1;
+        appendPieceLists(b, 0, 0, 8, 3);
     }
     b.positions[0] = MFloatVector(static_cast<float>(t) * 3.7f, 1.0f, -2.0f);
     b.rotations[0] = MFloatVector(0.37f * static_cast<float>(t), 1.1f * static_cast<float>(t), 0.0f);

@@ -145,17 +145,21 @@ private:
         std::uint64_t topology = 0; // the layer's topology stamp they were made for; 0: none
         Finishing finishing;
         MObject current;
+        bool edgesFound = false;
         std::vector<int> edgeFaces; // edge, face, face
-        std::vector<char> hard;     // per edge of edgeFaces
+        std::vector<int> borders;   // the edges with fewer faces
+        std::vector<char> hard;     // per edge of edgeFaces, in `current`
         MObject reference;
     };
     // Per edge of edgeFaces (edge, face, face): whether its faces' normals lie more than
     // `radians` apart at the mesh's points.
     void hardByAngle(const MFnMesh& meshFn, const std::vector<int>& edgeFaces, double radians,
                      std::vector<char>& hard);
-    // Keeps `made`, the layer's current mesh just made from its arrays, finished as this frame
-    // has it, with its edges' faces and their hardness.
-    void keepCurrentMesh(const MObject& made, DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
+    // Finishes `made`, a mesh just made from the layer's arrays, as finishMesh does, its edges
+    // taken from the kept lists (found first); `hardByItsAngle` gets, per edge of edgeFaces,
+    // whether the angle of its faces made it hard.
+    void finishKept(const MObject& made, DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing,
+                    std::vector<char>& hardByItsAngle);
     // The layer's current mesh, finished, from what is kept (made first when it no longer holds).
     MObject keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
     // The layer's finished reference mesh, likewise.

@@ -86,31 +86,33 @@ void DebrisEmit::keepFor(const DebrisLayer& layer, KeptLayerMeshes& kept, const 
     kept.finishing = finishing;
 }
 
-void DebrisEmit::keepCurrentMesh(const MObject& made, DebrisLayer& layer, KeptLayerMeshes& kept,
-                                 const Finishing& finishing)
+void DebrisEmit::finishKept(const MObject& made, DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing,
+                            std::vector<char>& hardByItsAngle)
 {
-    // Finished but for the edges: only those without two faces are hard whatever the points.
     layer.assignUVs(made);
     buildObjectGroups(made, layer, finishing);
     controlNormals(made, layer, finishing);
     MFnMesh meshFn(made);
-    MIntArray faces;
-    for (MItMeshEdge edge(made); !edge.isDone(); edge.next()) {
-        edge.getConnectedFaces(faces);
-        if (faces.length() >= 2)
-            kept.edgeFaces.insert(kept.edgeFaces.end(), {edge.index(), faces[0], faces[1]});
-        else if (finishing.smoothEdges)
-            meshFn.setEdgeSmoothing(edge.index(), false);
+    if (!kept.edgesFound) {
+        MIntArray faces;
+        for (MItMeshEdge edge(made); !edge.isDone(); edge.next()) {
+            edge.getConnectedFaces(faces);
+            if (faces.length() >= 2)
+                kept.edgeFaces.insert(kept.edgeFaces.end(), {edge.index(), faces[0], faces[1]});
+            else
+                kept.borders.push_back(edge.index());
+        }
+        kept.edgesFound = true;
     }
-    // The other edges as the mesh's points make them: rigid pieces keep their angles, so later
-    // frames seldom need to change one.
-    if (finishing.smoothEdges) {
-        hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, kept.hard);
-        for (std::size_t i = 0; i < kept.hard.size(); ++i)
-            if (kept.hard[i])
-                meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], false);
-    }
-    kept.current = made;
+    hardByItsAngle.clear();
+    if (!finishing.smoothEdges)
+        return;
+    for (int edge : kept.borders)
+        meshFn.setEdgeSmoothing(edge, false);
+    hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, hardByItsAngle);
+    for (std::size_t i = 0; i < hardByItsAngle.size(); ++i)
+        if (hardByItsAngle[i])
+            meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], false);
 }
 
 MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing)
@@ -123,7 +125,8 @@ MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, c
             finishMesh(made, layer, finishing);
             return made;
         }
-        keepCurrentMesh(made, layer, kept, finishing);
+        finishKept(made, layer, kept, finishing, kept.hard);
+        kept.current = made;
         // Made from this frame's points: this frame's mesh is the kept one as it stands.
         return handOut(copyOf(made), layer, layer.outputData);
     }
@@ -151,10 +154,12 @@ MObject DebrisEmit::keptReferenceMesh(DebrisLayer& layer, KeptLayerMeshes& kept,
     keepFor(layer, kept, finishing);
     if (kept.reference.isNull()) {
         const MObject made = layer.createReferenceMesh();
-        const bool madeWell = layer.status == MS::kSuccess;
-        finishMesh(made, layer, finishing);
-        if (madeWell)
-            kept.reference = copyOf(made);
+        if (layer.status != MS::kSuccess) {
+            finishMesh(made, layer, finishing);
+            return made;
+        }
+        finishKept(made, layer, kept, finishing, hard);
+        kept.reference = copyOf(made);
         return made;
     }
     return handOut(copyOf(kept.reference), layer, layer.referenceData);

@@ -211,7 +211,7 @@ static MStatus setMeshPoints(const MObject& obj, const MDagPath* path, const Poi
     const MMatrix inv = b.spaceMatrix(space).inverse();
     std::vector<FVec3> v = toFloatPoints(pts, space == MSpace::kWorld ? &inv : nullptr);
     std::string why;
-    if (!b.data()->edit().setPoints(v, &why))
+    if (!b.data()->edit().setPoints(std::move(v), &why))
         return failed(why);
     b.touched();
     return MS::kSuccess;

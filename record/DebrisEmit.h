@@ -17,7 +17,6 @@
 #include <maya/MFloatVector.h>
 #include <maya/MFloatVectorArray.h>
 #include <maya/MFnDependencyNode.h>
-#include <maya/MFnMesh.h>
 #include <maya/MIntArray.h>
 #include <maya/MMatrix.h>
 #include <maya/MPlug.h>
@@ -153,7 +152,7 @@ private:
     };
     // Per edge of edgeFaces (edge, face, face): whether its faces' normals lie more than
     // `radians` apart at the mesh's points.
-    void hardByAngle(const MFnMesh& meshFn, const std::vector<int>& edgeFaces, double radians,
+    void hardByAngle(const MObject& mesh, const std::vector<int>& edgeFaces, double radians,
                      std::vector<char>& hard);
     // Finishes `made`, a mesh just made from the layer's arrays, as finishMesh does, its edges
     // taken from the kept lists (found first); `hardByItsAngle` gets, per edge of edgeFaces,

@@ -12,6 +12,7 @@
 #include <maya/MFnMeshData.h>
 #include <maya/MIntArray.h>
 #include <maya/MItMeshEdge.h>
+#include <maya/MItMeshPolygon.h>
 #include <maya/MSpace.h>
 
 #include <algorithm>
@@ -44,13 +45,15 @@ bool allFinite(const MFloatPointArray& points)
 
 } // namespace
 
-void DebrisEmit::hardByAngle(const MFnMesh& meshFn, const std::vector<int>& edgeFaces, double radians,
+void DebrisEmit::hardByAngle(const MObject& mesh, const std::vector<int>& edgeFaces, double radians,
                              std::vector<char>& hard)
 {
     // As FaceTypePasses::hardenEdges decides, from each face's normal at the mesh's points.
-    faceNormals.resize(static_cast<std::size_t>(std::max(0, meshFn.numPolygons())));
-    for (std::size_t i = 0; i < faceNormals.size(); ++i)
-        meshFn.getPolygonNormal(static_cast<int>(i), faceNormals[i], MSpace::kObject);
+    faceNormals.clear();
+    for (MItMeshPolygon polygon(mesh); !polygon.isDone(); polygon.next()) {
+        faceNormals.emplace_back();
+        polygon.getNormal(faceNormals.back(), MSpace::kObject);
+    }
     // Most folds lie far from the angle: the cosine of theirs, good to about 1e-15, then tells
     // on which side without measuring the angle. Within a millionth of a radian of it, and for
     // faces without a normal, the angle is measured as hardenEdges measures it.
@@ -109,7 +112,7 @@ void DebrisEmit::finishKept(const MObject& made, DebrisLayer& layer, KeptLayerMe
         return;
     for (int edge : kept.borders)
         meshFn.setEdgeSmoothing(edge, false);
-    hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, hardByItsAngle);
+    hardByAngle(made, kept.edgeFaces, finishing.smoothRadians, hardByItsAngle);
     for (std::size_t i = 0; i < hardByItsAngle.size(); ++i)
         if (hardByItsAngle[i])
             meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], false);
@@ -141,7 +144,7 @@ MObject DebrisEmit::keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, c
     MFnMesh meshFn(mesh);
     meshFn.setPoints(layer.points, MSpace::kObject);
     if (finishing.smoothEdges) {
-        hardByAngle(meshFn, kept.edgeFaces, finishing.smoothRadians, hard);
+        hardByAngle(mesh, kept.edgeFaces, finishing.smoothRadians, hard);
         for (std::size_t i = 0; i < hard.size(); ++i)
             if (hard[i] != kept.hard[i])
                 meshFn.setEdgeSmoothing(kept.edgeFaces[3 * i], !hard[i]);

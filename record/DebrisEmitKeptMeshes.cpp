@@ -55,8 +55,10 @@ void DebrisEmit::hardByAngle(const MObject& mesh, const std::vector<int>& edgeFa
         polygon.getNormal(faceNormals.back(), MSpace::kObject);
     }
     // Most folds lie far from the angle: the cosine of theirs, good to about 1e-15, then tells
-    // on which side without measuring the angle. Within a millionth of a radian of it, and for
-    // faces without a normal, the angle is measured as hardenEdges measures it.
+    // on which side without measuring the angle. Within a millionth of a radian of it, for
+    // faces without a normal and for an angle that is not a number, the angle is measured as
+    // hardenEdges measures it.
+    const bool byCosine = !std::isnan(radians);
     const double margin = 1e-6, slack = 1e-12;
     const double clearlyHard = std::cos(std::min(M_PI, std::max(0.0, radians + margin))) - slack;
     const double clearlySmooth = std::cos(std::min(M_PI, std::max(0.0, radians - margin))) + slack;
@@ -65,7 +67,7 @@ void DebrisEmit::hardByAngle(const MObject& mesh, const std::vector<int>& edgeFa
         const MVector& a = faceNormals[static_cast<std::size_t>(edgeFaces[3 * i + 1])];
         const MVector& b = faceNormals[static_cast<std::size_t>(edgeFaces[3 * i + 2])];
         const double aa = a * a, bb = b * b;
-        if (aa > 0.0 && bb > 0.0) {
+        if (byCosine && aa > 0.0 && bb > 0.0) {
             const double cosine = (a * b) / std::sqrt(aa * bb);
             if (cosine < clearlyHard) {
                 hard[i] = 1;

@@ -9,7 +9,9 @@
 //   sim:  the ZqSolver's evaluation beside raw Bullet stepping a copy of the same bodies (same
 //         shapes, poses, velocities, masses, materials and world settings), interleaved;
 //   play: a played-back frame of the DebrisEmit beside an fseek and fread of that frame's bytes
-//         from the same record file, interleaved;
+//         from the same record file, interleaved, and beside the floor of a played frame: that
+//         read, and every shown piece's rest points turned and moved by its pose into one array
+//         of output points (pipeline_play_floor_ratio);
 //   key:  the whole keying command beside the host's bare key appends (the same number of keys
 //         on the same number of curves made beforehand).
 // The other stages (the slab break, the DebrisSolver hand-over, the recording DebrisEmit) have
@@ -27,6 +29,7 @@
 #include "mel/MelHost.h"
 #include "physics/bullet/ZqBulletScene.h"
 #include "record/DebrisEmit.h"
+#include "record/DebrisState.h"
 #include "rigid/solver/ZqRigidSolver.h"
 
 #include <maya/MFnDependencyNode.h>
@@ -38,6 +41,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +221,52 @@ struct Scene
     }
 };
 
+// The floor of a played frame: the frame's bytes read, and the rest points of every piece the
+// frame shows (born, not held) turned by its recorded rotation (XYZ Euler angles) and moved by
+// its position into one array of output points, once each.
+struct PlacingFloor {
+    std::vector<char> bytes;
+    std::vector<float> out;
+
+    std::size_t frame(const DebrisState* played, int index, std::size_t read)
+    {
+        if (!played || read < 4)
+            return 0;
+        std::int32_t n = 0;
+        std::memcpy(&n, bytes.data(), 4);
+        if (n < 0 || read < 4 + 28 * std::size_t(n))
+            return 0;
+        const float* positions = reinterpret_cast<const float*>(bytes.data() + 4);
+        const float* rotations = positions + 3 * std::size_t(n);
+        const std::int32_t* states = reinterpret_cast<const std::int32_t*>(rotations + 3 * std::size_t(n));
+        std::size_t k = 0;
+        for (int l = 0; l < played->layerCount(); ++l)
+            for (const std::unique_ptr<LayerPiece>& piece : played->layer(l).pieces()) {
+                if (piece->birth > index)
+                    break;
+                const std::uint32_t id = piece->id;
+                if (id >= static_cast<std::uint32_t>(n) || states[id] == -1)
+                    continue;
+                const float* r = rotations + 3 * std::size_t(id);
+                const float* t = positions + 3 * std::size_t(id);
+                const double sx = std::sin(r[0]), cx = std::cos(r[0]), sy = std::sin(r[1]), cy = std::cos(r[1]),
+                             sz = std::sin(r[2]), cz = std::cos(r[2]);
+                const float m[3][3] = {{float(cy * cz), float(cy * sz), float(-sy)},
+                                       {float(sx * sy * cz - cx * sz), float(sx * sy * sz + cx * cz), float(sx * cy)},
+                                       {float(cx * sy * cz + sx * sz), float(cx * sy * sz - sx * cz), float(cx * cy)}};
+                const MFloatPointArray& p = piece->points;
+                if (out.size() < 3 * (k + p.length()))
+                    out.resize(3 * (k + p.length()));
+                for (unsigned i = 0; i < p.length(); ++i, ++k) {
+                    out[3 * k] = p[i].x * m[0][0] + p[i].y * m[1][0] + p[i].z * m[2][0] + t[0];
+                    out[3 * k + 1] = p[i].x * m[0][1] + p[i].y * m[1][1] + p[i].z * m[2][1] + t[1];
+                    out[3 * k + 2] = p[i].x * m[0][2] + p[i].y * m[1][2] + p[i].z * m[2][2] + t[2];
+                }
+            }
+        return k;
+    }
+};
+
 void BM_Pipeline(benchmark::State& state)
 {
     loadPluginOnce();
@@ -296,31 +348,47 @@ void BM_Pipeline(benchmark::State& state)
         run("quarbhook -bake plate 0");
         run("currentTime 1");
 
-        // Playback: each frame pulled from the emitter beside a raw read of its bytes.
+        // Playback: each frame pulled from the emitter beside a raw read of its bytes, and beside
+        // the least a played frame must do: read those bytes and place every shown piece's rest
+        // points by its pose, once (the floor).
         run("quarbhook -bake plate 2");
         std::FILE* file = std::fopen(scene.recordFile.string().c_str(), "rb");
         if (!file)
             throw std::runtime_error("no record file " + scene.recordFile.string());
-        double playSeconds = 0, freadSeconds = 0;
+        double playSeconds = 0, freadSeconds = 0, floorSeconds = 0;
         std::size_t frameBytes = 0;
         std::vector<char> bytes;
+        PlacingFloor floor;
         for (int f = 1; f <= kFrames; ++f) {
             Scene::setFrame(f);
             const DebrisState* played = scene.emitterState();
+            auto readFrame = [&](std::vector<char>& into) {
+                // The frame's bytes: a count and 28 bytes per piece, where the emitter reads them.
+                const std::size_t index = static_cast<std::size_t>(f - 1);
+                if (!played || index >= played->frameTable.size())
+                    return std::size_t(0);
+                frameBytes = 4 + 28 * std::size_t(played->pieceCount);
+                into.resize(frameBytes);
+                std::fseek(file, static_cast<long>(played->frameTable[index]), SEEK_SET);
+                return std::fread(into.data(), 1, frameBytes, file);
+            };
+            auto timeFloor = [&] {
+                const auto floorBegin = Clock::now();
+                benchmark::DoNotOptimize(floor.frame(played, f - 1, readFrame(floor.bytes)));
+                floorSeconds += secondsSince(floorBegin);
+            };
+            // The floor goes before the frame at odd frames and after it at even ones (and at the
+            // first, whose evaluation reads the block the floor reads the pieces from).
+            const bool floorFirst = f % 2 == 1 && f > 1;
+            if (floorFirst)
+                timeFloor();
             double ours = 0, anchor = 0;
             timeInTurns(
-                f, [&] { return Scene::pull(emitOut0) + Scene::pull(emitOut1); },
-                [&] {
-                    // The frame's bytes: a count and 28 bytes per piece, where the emitter reads them.
-                    const std::size_t index = static_cast<std::size_t>(f - 1);
-                    if (!played || index >= played->frameTable.size())
-                        return std::size_t(0);
-                    frameBytes = 4 + 28 * std::size_t(played->pieceCount);
-                    bytes.resize(frameBytes);
-                    std::fseek(file, static_cast<long>(played->frameTable[index]), SEEK_SET);
-                    return std::fread(bytes.data(), 1, frameBytes, file);
-                },
+                f, [&] { return Scene::pull(emitOut0) + Scene::pull(emitOut1); }, [&] { return readFrame(bytes); },
                 ours, anchor);
+            played = scene.emitterState();
+            if (!floorFirst)
+                timeFloor();
             graph().evaluateFrame();
             playSeconds += ours;
             freadSeconds += anchor;
@@ -355,6 +423,7 @@ void BM_Pipeline(benchmark::State& state)
         state.counters["rest_ms"] = perFrame(restSeconds);
         state.counters["play_ms"] = playSeconds * 1e3 / kFrames;
         state.counters["fread_ms"] = freadSeconds * 1e3 / kFrames;
+        state.counters["floor_ms"] = floorSeconds * 1e3 / kFrames;
         state.counters["key_ms"] = keySeconds * 1e3;
         state.counters["append_ms"] = appendAnchor * 1e3;
         state.counters["sim_ms_per_kpiece"] = perFrame(simSeconds) / kpieces;
@@ -365,6 +434,7 @@ void BM_Pipeline(benchmark::State& state)
         state.counters["key_ms_per_kpiece"] = keySeconds * 1e3 / kpieces;
         state.counters["pipeline_sim_ratio"] = rawSeconds > 0 ? simSeconds / rawSeconds : 0.0;
         state.counters["pipeline_play_ratio"] = freadSeconds > 0 ? playSeconds / freadSeconds : 0.0;
+        state.counters["pipeline_play_floor_ratio"] = floorSeconds > 0 ? playSeconds / floorSeconds : 0.0;
         state.counters["pipeline_key_ratio"] = keySeconds > 0 ? appendAnchor / keySeconds : 0.0;
         state.counters["frame_bytes"] = static_cast<double>(frameBytes);
         state.counters["sim_manifolds"] = manifolds;

@@ -507,6 +507,7 @@ MStatus DebrisEmit::deactivate()
 {
     state.reset();
     subMeshBuilder.reset();
+    keptMeshes.clear();
     wasActive = 0;
     recordPhase = 0;
     take.end();

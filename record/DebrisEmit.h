@@ -24,13 +24,17 @@
 #include <maya/MString.h>
 #include <maya/MTime.h>
 #include <maya/MTypeId.h>
+#include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class BakeData;
+class DebrisLayer;
 class FloatMeshBuilder;
 
 class DebrisEmit : public MPxEmitterNode {
@@ -109,15 +113,57 @@ private:
     void playBlendedFrame(MDataBlock& block);
     void passThrough(MDataBlock& block);
     void outputLayers(MDataBlock& block, bool placeholders);
-    void finishMesh(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
     BakeData* readBake(MDataBlock& block);
     void markMeshesClean(MDataBlock& block);
 
-    // Mesh finishing.
-    MStatus buildObjectGroups(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
-    MStatus smoothEdges(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
-    MStatus controlNormals(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+    // Mesh finishing: what the finishing inputs say, read once per evaluation.
+    struct Finishing {
+        std::vector<std::pair<unsigned, unsigned>> groups; // (face kind, object group id)
+        bool smoothEdges = true;
+        double smoothRadians = 0.0;
+        bool controlNormals = true;
+        bool operator==(const Finishing& o) const
+        {
+            return groups == o.groups && smoothEdges == o.smoothEdges && smoothRadians == o.smoothRadians &&
+                   controlNormals == o.controlNormals;
+        }
+    };
+    Finishing readFinishing(MDataBlock& block);
+    void finishMesh(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing);
+    MStatus buildObjectGroups(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing);
+    MStatus smoothEdges(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing);
+    MStatus controlNormals(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing);
     MStatus buildComponents(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block);
+
+    // What a layer's finished meshes keep while its faces (the layer's topology stamp) and the
+    // finishing inputs hold: the current mesh finished as in the frame it was made in, the two
+    // faces of each edge that has them and whether their angle made it hard in that frame, and
+    // the finished reference mesh. Each frame hands out copies, so no mesh once handed out
+    // changes.
+    struct KeptLayerMeshes {
+        std::uint64_t topology = 0; // the layer's topology stamp they were made for; 0: none
+        Finishing finishing;
+        MObject current;
+        bool edgesFound = false;
+        std::vector<int> edgeFaces; // edge, face, face
+        std::vector<int> borders;   // the edges with fewer faces
+        std::vector<char> hard;     // per edge of edgeFaces, in `current`
+        MObject reference;
+    };
+    // Per edge of edgeFaces (edge, face, face): whether its faces' normals lie more than
+    // `radians` apart at the mesh's points.
+    void hardByAngle(const MObject& mesh, const std::vector<int>& edgeFaces, double radians,
+                     std::vector<char>& hard);
+    // Finishes `made`, a mesh just made from the layer's arrays, as finishMesh does, its edges
+    // taken from the kept lists (found first); `hardByItsAngle` gets, per edge of edgeFaces,
+    // whether the angle of its faces made it hard.
+    void finishKept(const MObject& made, DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing,
+                    std::vector<char>& hardByItsAngle);
+    // The layer's current mesh, finished, from what is kept (made first when it no longer holds).
+    MObject keptCurrentMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
+    // The layer's finished reference mesh, likewise.
+    MObject keptReferenceMesh(DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
+    void keepFor(const DebrisLayer& layer, KeptLayerMeshes& kept, const Finishing& finishing);
 
     MStatus buildSubMeshes(MDataBlock& block);
 
@@ -159,6 +205,9 @@ private:
     MFloatVectorArray previousPositions;
     bool emitEnabled = false;
     FaceTypePasses::ComponentOutputs components;
+    std::vector<KeptLayerMeshes> keptMeshes; // one per layer
+    std::vector<MVector> faceNormals;        // scratch of the edge hardening
+    std::vector<char> hard;                  // likewise
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;
     MIntArray vertexMap;
     RandomStream emitStream;

@@ -10,26 +10,43 @@
 #include <maya/MArrayDataHandle.h>
 #include <maya/MFnIntArrayData.h>
 
-MStatus DebrisEmit::buildObjectGroups(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
+DebrisEmit::Finishing DebrisEmit::readFinishing(MDataBlock& block)
 {
-    FaceTypePasses::addObjectGroups(mesh, builder.faceValues, builder.polygonCount,
-                                    FaceTypePasses::connectedGroups(block, PolyGrpId, fn.findPlug("PolyGrpId")));
+    Finishing f;
+    f.groups = FaceTypePasses::connectedGroups(block, PolyGrpId, fn.findPlug("PolyGrpId"));
+    f.smoothEdges = block.inputValue(SmoothEdgeFlag).asBool();
+    f.smoothRadians = block.inputValue(SmoothAngle).asDouble() * 0.017453292519943295;
+    f.controlNormals = block.inputValue(ControlNormalsFlag).asBool();
+    return f;
+}
+
+void DebrisEmit::finishMesh(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing)
+{
+    builder.assignUVs(mesh);
+    buildObjectGroups(mesh, builder, finishing);
+    smoothEdges(mesh, builder, finishing);
+    controlNormals(mesh, builder, finishing);
+}
+
+MStatus DebrisEmit::buildObjectGroups(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing)
+{
+    FaceTypePasses::addObjectGroups(mesh, builder.faceValues, builder.polygonCount, finishing.groups);
     builder.dataHandle.set(mesh);
     return MS::kSuccess;
 }
 
-MStatus DebrisEmit::smoothEdges(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
+MStatus DebrisEmit::smoothEdges(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing)
 {
-    if (!block.inputValue(SmoothEdgeFlag).asBool())
+    if (!finishing.smoothEdges)
         return MS::kSuccess;
-    FaceTypePasses::hardenEdges(mesh, block.inputValue(SmoothAngle).asDouble() * 0.017453292519943295);
+    FaceTypePasses::hardenEdges(mesh, finishing.smoothRadians);
     builder.dataHandle.set(mesh);
     return MS::kSuccess;
 }
 
-MStatus DebrisEmit::controlNormals(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
+MStatus DebrisEmit::controlNormals(MObject mesh, FloatMeshBuilder& builder, const Finishing& finishing)
 {
-    if (!block.inputValue(ControlNormalsFlag).asBool())
+    if (!finishing.controlNormals)
         return MS::kSuccess;
     if (FaceTypePasses::controlNormals(mesh, builder.faceValues, builder.polygonCount, builder.vectors))
         builder.dataHandle.set(mesh);

@@ -154,30 +154,26 @@ void DebrisEmit::passThrough(MDataBlock& block)
     outputLayers(block, false);
 }
 
-void DebrisEmit::finishMesh(MObject mesh, FloatMeshBuilder& builder, MDataBlock& block)
-{
-    builder.assignUVs(mesh);
-    buildObjectGroups(mesh, builder, block);
-    smoothEdges(mesh, builder, block);
-    controlNormals(mesh, builder, block);
-}
-
 void DebrisEmit::outputLayers(MDataBlock& block, bool placeholders)
 {
+    const Finishing finishing = readFinishing(block);
+    keptMeshes.resize(static_cast<std::size_t>(state->layerCount()));
     MArrayDataHandle outArray = block.outputArrayValue(OutMesh);
     MArrayDataBuilder outBuilder = outArray.builder();
     for (int k = 0; k < layerCount && k < state->layerCount(); ++k) {
         DebrisLayer& layer = state->layer(k);
+        KeptLayerMeshes& kept = keptMeshes[static_cast<std::size_t>(k)];
         layer.dataHandle = outBuilder.addElement(static_cast<unsigned>(k));
         MObject mesh;
         if (placeholders && layer.polygonCount == 0) {
             mesh = layer.createPlaceholder();
             layer.placeholderUsed = true;
+            layer.forgetTopology(); // the placeholder took the place of the layer's arrays
+            finishMesh(mesh, layer, finishing);
         } else {
-            mesh = layer.createMesh();
             layer.placeholderUsed = false;
+            mesh = keptCurrentMesh(layer, kept, finishing);
         }
-        finishMesh(mesh, layer, block);
         if (k == 0)
             buildComponents(mesh, layer, block);
     }
@@ -193,9 +189,10 @@ void DebrisEmit::outputLayers(MDataBlock& block, bool placeholders)
             continue;
         DebrisLayer& layer = state->layer(static_cast<int>(k));
         layer.dataHandle = refBuilder.addElement(k);
-        const MObject mesh = placeholders && layer.placeholderUsed ? layer.createReferenceFromCurrent()
-                                                                   : layer.createReferenceMesh();
-        finishMesh(mesh, layer, block);
+        if (placeholders && layer.placeholderUsed)
+            finishMesh(layer.createReferenceFromCurrent(), layer, finishing);
+        else
+            keptReferenceMesh(layer, keptMeshes[k], finishing);
     }
     refArray.set(refBuilder);
 }

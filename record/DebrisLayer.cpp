@@ -9,6 +9,9 @@
 #include <maya/MTransformationMatrix.h>
 #include <maya/MVector.h>
 
+#include <algorithm>
+#include <atomic>
+
 DebrisLayer::DebrisLayer() : FloatMeshBuilder(MDataHandle(), 1) {}
 
 namespace {
@@ -37,30 +40,83 @@ void DebrisLayer::placePieces(const MFloatVectorArray& positions, const MFloatVe
             continue;
         const MFloatVector& t = positions[piece->id];
         const MFloatMatrix r = rotationMatrix(rotations[piece->id]);
-        piece->placedPoints.clear();
-        for (int i = 0; i < piece->pointCount && i < static_cast<int>(piece->points.length()); ++i) {
+        const unsigned count =
+            std::min(static_cast<unsigned>(std::max(piece->pointCount, 0)), piece->points.length());
+        MFloatPointArray& placed = piece->placedPoints;
+        placed.setLength(count);
+        for (unsigned i = 0; i < count; ++i) {
             const MFloatPoint p = piece->points[i] * r;
-            piece->placedPoints.append(MFloatPoint(p.x + t.x, p.y + t.y, p.z + t.z, p.w));
+            placed[i] = MFloatPoint(p.x + t.x, p.y + t.y, p.z + t.z, p.w);
         }
     }
 }
 
+namespace {
+
+// The points a piece gives the layer mesh: where it was placed, or its rest pose if never placed.
+const MFloatPointArray& shownPoints(const LayerPiece& piece)
+{
+    return piece.placedPoints.length() > 0 ? piece.placedPoints : piece.points;
+}
+
+std::uint64_t nextTopologyStamp()
+{
+    static std::atomic<std::uint64_t> counter{0};
+    return ++counter;
+}
+
+} // namespace
+
+void DebrisLayer::forgetTopology()
+{
+    filled_.clear();
+    filledPoints_.clear();
+    topologyStamp_ = nextTopologyStamp();
+}
+
+bool DebrisLayer::shownAsFilled() const
+{
+    if (shown_.empty() || shown_ != filled_)
+        return false;
+    for (std::size_t i = 0; i < shown_.size(); ++i)
+        if (shownPoints(*shown_[i]).length() != filledPoints_[i])
+            return false;
+    return true;
+}
+
 void DebrisLayer::fillMesh(bool useStates, const MIntArray& states, double time)
 {
+    shown_.clear();
+    for (const std::unique_ptr<LayerPiece>& piece : pieces_) {
+        if (piece->birth > time)
+            break;
+        if (useStates && piece->id < states.length() && states[piece->id] == -1)
+            continue;
+        shown_.push_back(piece.get());
+    }
+    if (shownAsFilled()) {
+        unsigned v = 0;
+        for (const LayerPiece* piece : shown_) {
+            const MFloatPointArray& placed = shownPoints(*piece);
+            for (unsigned i = 0; i < placed.length(); ++i)
+                points[v++] = placed[i];
+        }
+        return;
+    }
+
     clear();
     facePieceIds.clear();
-
-    for (const std::unique_ptr<LayerPiece>& owned : pieces_) {
-        LayerPiece& piece = *owned;
-        if (piece.birth > time)
-            break;
-        if (useStates && piece.id < states.length() && states[piece.id] == -1)
-            continue;
+    filled_ = shown_;
+    filledPoints_.clear();
+    topologyStamp_ = nextTopologyStamp();
+    for (LayerPiece* shown : shown_) {
+        LayerPiece& piece = *shown;
         piece.faceIndices.clear();
         const int vertexBase = vertexCount;
         const int uvBase = static_cast<int>(uValues.length());
 
-        const MFloatPointArray& placed = piece.placedPoints.length() > 0 ? piece.placedPoints : piece.points;
+        const MFloatPointArray& placed = shownPoints(piece);
+        filledPoints_.push_back(placed.length());
         for (unsigned i = 0; i < placed.length(); ++i) {
             points.append(placed[i]);
             ++vertexCount;

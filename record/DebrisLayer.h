@@ -9,6 +9,7 @@ struct DebrisFrameRecord;
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -16,7 +17,11 @@ class DebrisLayer : public FloatMeshBuilder {
 public:
     DebrisLayer();
 
-    void clearPieces() { pieces_.clear(); }
+    void clearPieces()
+    {
+        pieces_.clear();
+        forgetTopology();
+    }
     // Takes ownership; pieces are never reordered.
     void appendPiece(std::unique_ptr<LayerPiece> piece) { pieces_.push_back(std::move(piece)); }
     const std::vector<std::unique_ptr<LayerPiece>>& pieces() const { return pieces_; }
@@ -26,8 +31,18 @@ public:
     void placePieces(const MFloatVectorArray& positions, const MFloatVectorArray& rotations, double time);
 
     // Rebuilds the builder's arrays from the pieces born at or before `time`; with useStates, a
-    // piece whose state is -1 is passed over.
+    // piece whose state is -1 is passed over. When the same pieces show, in the same order and
+    // with as many points each, as at the last rebuild, only the points are written again:
+    // everything else the rebuild would write is what the arrays already hold.
     void fillMesh(bool useStates, const MIntArray& states, double time);
+
+    // Changes at every rebuild of the arrays by fillMesh, and is never the same for two rebuilds
+    // (nor for two layers): whatever was made from the arrays, other than the points, holds for
+    // as long as it stays. 0 before the first fill.
+    std::uint64_t topologyStamp() const { return topologyStamp_; }
+    // The builder's arrays were changed outside fillMesh (a placeholder put in): the next fill
+    // rebuilds them all.
+    void forgetTopology();
 
     // Appends every piece, whatever its birth, to the record in list order.
     void collectInto(DebrisFrameRecord& record) const;
@@ -35,5 +50,12 @@ public:
     MIntArray facePieceIds; // per polygon of the layer mesh: its piece's id
 
 private:
+    // True when `shown_` is what the last rebuild took, each piece giving as many points.
+    bool shownAsFilled() const;
+
     std::vector<std::unique_ptr<LayerPiece>> pieces_;
+    std::vector<LayerPiece*> shown_;  // the pieces this fill takes, in order
+    std::vector<LayerPiece*> filled_; // those of the last rebuild
+    std::vector<unsigned> filledPoints_;    // the points each of them gave
+    std::uint64_t topologyStamp_ = 0;
 };

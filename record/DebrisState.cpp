@@ -26,6 +26,14 @@ std::int64_t sum(const MIntArray& a, unsigned first, unsigned count)
     return total;
 }
 
+// A piece's run of a record section: `count` entries from `first` (the piece's arrays start empty).
+template <typename Array>
+void takeRun(Array& into, const Array& from, int first, int count)
+{
+    if (count > 0)
+        into = Array(&from[static_cast<unsigned>(first)], static_cast<unsigned>(count));
+}
+
 bool allAtLeast(const MIntArray& a, int low)
 {
     for (unsigned i = 0; i < a.length(); ++i)
@@ -479,29 +487,27 @@ void DebrisState::addPiecesFromRecord(const DebrisFrameRecord& r)
         const int layerIndex = r.layerIndices[i] >= 0 && r.layerIndices[i] < layerCount() ? r.layerIndices[i] : 0;
         auto piece = std::make_unique<LayerPiece>();
         piece->pointCount = points;
-        for (int k = 0; k < points; ++k, ++pointCursor) {
-            piece->points.append(r.points[pointCursor]);
-            piece->refPoints.append(r.refPoints[pointCursor]);
-            piece->pointNormals.append(r.pointNormals[pointCursor]);
-        }
+        takeRun(piece->points, r.points, pointCursor, points);
+        takeRun(piece->refPoints, r.refPoints, pointCursor, points);
+        takeRun(piece->pointNormals, r.pointNormals, pointCursor, points);
+        pointCursor += points;
         piece->polygonCount = polygons;
-        for (int k = 0; k < polygons; ++k, ++polygonCursor) {
-            const int count = r.polygonCounts[polygonCursor];
-            piece->polygonGroups.append(r.polygonGroups[polygonCursor]);
-            piece->polygonCounts.append(count);
-            for (int c = 0; c < count; ++c)
-                piece->connects.append(r.connects[connectCursor++]);
-        }
-        for (int k = 0; k < uvs; ++k, ++uvCursor) {
-            piece->us.append(r.us[uvCursor]);
-            piece->vs.append(r.vs[uvCursor]);
-        }
-        for (int k = 0; k < polygons; ++k) {
-            const int count = r.uvCounts[uvCountCursor++];
-            piece->uvCounts.append(count);
-            for (int c = 0; c < count; ++c)
-                piece->uvIds.append(r.uvIds[uvIdCursor++]);
-        }
+        takeRun(piece->polygonCounts, r.polygonCounts, polygonCursor, polygons);
+        takeRun(piece->polygonGroups, r.polygonGroups, polygonCursor, polygons);
+        const int connects = static_cast<int>(sum(r.polygonCounts, static_cast<unsigned>(polygonCursor),
+                                                  static_cast<unsigned>(polygons)));
+        takeRun(piece->connects, r.connects, connectCursor, connects);
+        polygonCursor += polygons;
+        connectCursor += connects;
+        takeRun(piece->us, r.us, uvCursor, uvs);
+        takeRun(piece->vs, r.vs, uvCursor, uvs);
+        uvCursor += uvs;
+        const int uvIds = static_cast<int>(sum(r.uvCounts, static_cast<unsigned>(uvCountCursor),
+                                               static_cast<unsigned>(polygons)));
+        takeRun(piece->uvCounts, r.uvCounts, uvCountCursor, polygons);
+        takeRun(piece->uvIds, r.uvIds, uvIdCursor, uvIds);
+        uvCountCursor += polygons;
+        uvIdCursor += uvIds;
         piece->birth = r.births[i];
         piece->id = static_cast<std::uint32_t>(r.ids[i]);
         piece->value1 = r.values1[i];

@@ -62,6 +62,14 @@ public:
         stamp_ = nextStamp();
     }
 
+    // Takes the geometry of `other`, shared until either data object changes it.
+    void shareGeometry(const GeometryDataOf& other)
+    {
+        geometry_ = other.geometry_;
+        transformed_.reset();
+        stamp_ = nextStamp();
+    }
+
     // A new data object over the same geometry and groups, with another transform.
     MObject share(const MMatrix& m) const
     {

@@ -142,7 +142,8 @@ MObject MFnMesh::copy(const MObject& source, MObject parentOrOwner, MStatus* sta
         return MObject();
     }
     if (MeshData* owner = kx::objectAs<MeshData>(parentOrOwner)) {
-        owner->set(src.data()->get());
+        // Copied on its first change, by whichever of the two changes first.
+        owner->shareGeometry(*src.data());
         owner->groups = src.data()->groups;
         setObject(parentOrOwner);
         setStatus(status, true);
@@ -210,7 +211,7 @@ static MStatus setMeshPoints(const MObject& obj, const MDagPath* path, const Poi
     const MMatrix inv = b.spaceMatrix(space).inverse();
     std::vector<FVec3> v = toFloatPoints(pts, space == MSpace::kWorld ? &inv : nullptr);
     std::string why;
-    if (!b.data()->edit().setPoints(v, &why))
+    if (!b.data()->edit().setPoints(std::move(v), &why))
         return failed(why);
     b.touched();
     return MS::kSuccess;

@@ -91,8 +91,13 @@ int MItMeshEdge::getConnectedFaces(MIntArray& faceList, MStatus* status) const
     if (!ok)
         return 0;
     const PolyMesh& mesh = s_->mesh();
-    faceList = MIntArray(mesh.edgeFaces(s_->index), static_cast<unsigned>(mesh.edgeFaceCount(s_->index)));
-    return static_cast<int>(faceList.length());
+    // Into the caller's array as it stands: a walk over every edge allocates once, not per edge.
+    const int* faces = mesh.edgeFaces(s_->index);
+    const unsigned count = static_cast<unsigned>(mesh.edgeFaceCount(s_->index));
+    faceList.setLength(count);
+    for (unsigned i = 0; i < count; ++i)
+        faceList[i] = faces[i];
+    return static_cast<int>(count);
 }
 
 int MItMeshEdge::getConnectedEdges(MIntArray& edgeList, MStatus* status) const

@@ -26,11 +26,12 @@ public:
         ok_ = bool(b);
         if (ok_) {
             holder_ = b.holder();
+            data_ = b.data();
             world_ = b.world();
         }
     }
     bool ok() const { return ok_; }
-    const PolyMesh& mesh() const { return objectAs<MeshData>(holder_)->get(); }
+    const PolyMesh& mesh() const { return data_->get(); }
     const MMatrix& world() const { return world_; }
     MMatrix spaceMatrix(MSpace::Space s) const { return s == MSpace::kWorld ? world_ : MMatrix(); }
 
@@ -56,12 +57,14 @@ public:
         e(b.data()->edit());
         b.touched();
         holder_ = b.holder();
+        data_ = b.data();
     }
 
     int index = 0;
 
 private:
     MObject obj_, holder_;
+    MeshData* data_ = nullptr; // the data holder_ holds: found once, not at every step
     MDagPath path_;
     bool hasPath_ = false;
     bool ok_ = false;

@@ -155,12 +155,12 @@ bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> point
     return true;
 }
 
-bool PolyMesh::setPoints(const std::vector<FVec3>& points, std::string* error)
+bool PolyMesh::setPoints(std::vector<FVec3> points, std::string* error)
 {
     if (points.size() != points_.size())
         return setError(error, "expected " + std::to_string(points_.size()) + " points, got " +
                                    std::to_string(points.size()));
-    points_ = points;
+    points_ = std::move(points);
     return true;
 }
 

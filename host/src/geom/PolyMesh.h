@@ -37,7 +37,7 @@ public:
     int numFaceVertices() const { return static_cast<int>(faceVerts_.size()); }
 
     const std::vector<FVec3>& points() const { return points_; }
-    bool setPoints(const std::vector<FVec3>& points, std::string* error = nullptr);
+    bool setPoints(std::vector<FVec3> points, std::string* error = nullptr);
     void setPoint(int i, const FVec3& p) { points_[i] = p; }
 
     int polygonVertexCount(int f) const { return faceStart_[f + 1] - faceStart_[f]; }

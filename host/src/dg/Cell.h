@@ -11,7 +11,15 @@ namespace kx::dg {
 
 class Attribute;
 class Node;
+struct Cell;
 struct Connection;
+
+// Owner of a cell. The cells a node has from the start are made in one block with the node and
+// only destroyed here (the node frees the block); cells made later are freed one by one.
+struct CellRelease {
+    void operator()(Cell* c) const;
+};
+using CellPtr = std::unique_ptr<Cell, CellRelease>;
 
 struct Cell {
     Cell(Node* n, Attribute* a, Cell* p, bool element, unsigned logical)
@@ -30,6 +38,7 @@ struct Cell {
     bool dirty = false;
     bool evaluating = false;
     bool locked = false;
+    bool inBlock = false; // made in its node's block
 
     double n[3] = {0.0, 0.0, 0.0};
     MObject data;
@@ -38,8 +47,8 @@ struct Cell {
     int i3[3] = {0, 0, 0};
     short s3[3] = {0, 0, 0};
 
-    std::vector<std::unique_ptr<Cell>> children;      // compound children, in attribute order
-    std::map<unsigned, std::unique_ptr<Cell>> elements; // array holder: elements by logical index
+    std::vector<CellPtr> children;        // compound children, in attribute order
+    std::map<unsigned, CellPtr> elements; // array holder: elements by logical index
 
     Connection* input = nullptr;
     std::vector<Connection*> outputs; // in connection order
@@ -50,6 +59,14 @@ struct Cell {
     // Connected itself or anywhere below.
     bool connectedBelow() const;
 };
+
+inline void CellRelease::operator()(Cell* c) const
+{
+    if (c->inBlock)
+        c->~Cell();
+    else
+        delete c;
+}
 
 struct Connection {
     Cell* src;

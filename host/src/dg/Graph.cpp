@@ -678,7 +678,7 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
     conn->dst = dc;
     conn->serial = nextConnSerial_++;
     Connection* raw = conn.get();
-    connections_[raw->serial] = std::move(conn);
+    connections_.emplace_hint(connections_.end(), raw->serial, std::move(conn)); // the newest serial
     dc->input = raw;
     sc->outputs.push_back(raw);
     dc->dirty = false;

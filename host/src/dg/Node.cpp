@@ -24,12 +24,38 @@ bool Cell::connectedBelow() const
     return false;
 }
 
+namespace {
+
+// Cells makeCell makes for an attribute: itself and, unless it is an array holder, its children.
+std::size_t cellsOf(const Attribute* a, bool element)
+{
+    std::size_t n = 1;
+    if (!a->array || element)
+        for (const auto& ch : a->children)
+            n += cellsOf(ch.get(), false);
+    return n;
+}
+
+} // namespace
+
 Node::Node(NodeType* t, MPxNode* p) : Object(Kind::Node), type(t), px(p)
 {
+    // The cells of the type's attributes come in one allocation: a node of a large type has
+    // dozens, and making thousands of nodes would otherwise go one allocation per cell.
+    std::size_t cells = 0, tops = 0;
+    for (Attribute* a : type->attrs)
+        if (!a->parent) {
+            cells += cellsOf(a, false);
+            ++tops;
+        }
+    if (cells > 0)
+        block_.reset(static_cast<Cell*>(::operator new(cells * sizeof(Cell))));
+    Cell* next = block_.get();
     slotCells_.assign(type->attrs.size(), nullptr);
+    top_.reserve(tops);
     for (Attribute* a : type->attrs)
         if (!a->parent)
-            addTop(a);
+            addTop(a, &next);
     if (Attribute* ns = type->findAttribute("nodeState"))
         nodeStateCell = directCell(ns);
 }
@@ -39,9 +65,9 @@ Node::~Node()
     delete px;
 }
 
-void Node::addTop(Attribute* a)
+void Node::addTop(Attribute* a, Cell** block)
 {
-    top_.push_back(makeCell(a, nullptr, false, 0));
+    top_.push_back(makeCell(a, nullptr, false, 0, block));
     mapSlots(top_.back().get());
 }
 
@@ -54,15 +80,17 @@ void Node::mapSlots(Cell* c)
         mapSlots(ch.get());
 }
 
-std::unique_ptr<Cell> Node::makeCell(Attribute* a, Cell* parent, bool element, unsigned index)
+CellPtr Node::makeCell(Attribute* a, Cell* parent, bool element, unsigned index, Cell** block)
 {
-    auto c = std::make_unique<Cell>(this, a, parent, element, index);
+    CellPtr c(block ? new ((*block)++) Cell(this, a, parent, element, index) : new Cell(this, a, parent, element, index));
+    c->inBlock = block != nullptr;
     c->slot = slotOf(a);
     c->dirty = computed(c->slot); // a computed value does not exist until first computed
     if (a->array && !element)
         return c;
+    c->children.reserve(a->children.size());
     for (const auto& ch : a->children) {
-        c->children.push_back(makeCell(ch.get(), c.get(), false, 0));
+        c->children.push_back(makeCell(ch.get(), c.get(), false, 0, block));
         c->dirty = c->dirty || c->children.back()->dirty;
     }
     if (a->children.empty()) {
@@ -149,7 +177,7 @@ MStatus Node::addDynamicAttribute(const std::shared_ptr<Attribute>& a)
     for (Attribute* t : flat)
         dynamicFlat_.push_back(t);
     slotCells_.resize(static_cast<size_t>(slotCount()), nullptr);
-    addTop(a.get());
+    addTop(a.get(), nullptr);
     return MS::kSuccess;
 }
 
@@ -180,7 +208,7 @@ MStatus Node::removeDynamicAttribute(const Attribute* a)
         return MS::kInvalidParameter;
     // The caller has broken the attribute's connections.
     top_.erase(std::find_if(top_.begin(), top_.end(),
-                            [&](const std::unique_ptr<Cell>& c) { return c->attr == a; }));
+                            [&](const CellPtr& c) { return c->attr == a; }));
     dynamicFlat_.erase(std::remove_if(dynamicFlat_.begin(), dynamicFlat_.end(),
                                       [&](const Attribute* x) { return within(a, x); }),
                        dynamicFlat_.end());

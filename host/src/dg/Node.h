@@ -6,6 +6,8 @@
 #include "dg/Object.h"
 
 #include <deque>
+#include <memory>
+#include <new>
 #include <string>
 
 class MPxNode;
@@ -41,23 +43,33 @@ public:
     }
     Cell* directCell(int slot) const { return slotCells_[static_cast<size_t>(slot)]; }
     Attribute* findAttribute(const std::string& name) const;
-    const std::vector<std::unique_ptr<Cell>>& topCells() const { return top_; }
+    const std::vector<CellPtr>& topCells() const { return top_; }
 
     MStatus addDynamicAttribute(const std::shared_ptr<Attribute>& a);
     MStatus removeDynamicAttribute(const Attribute* a);
     const std::vector<std::shared_ptr<Attribute>>& dynamicAttributes() const { return dynamic_; }
 
     // Creates the cell tree of one attribute (an array element when element is true).
-    std::unique_ptr<Cell> makeCell(Attribute* a, Cell* parent, bool element, unsigned index);
+    CellPtr makeCell(Attribute* a, Cell* parent, bool element, unsigned index)
+    {
+        return makeCell(a, parent, element, index, nullptr);
+    }
     void resetToDefault(Cell* c);
 
     Cell* nodeStateCell = nullptr;
 
 private:
-    void addTop(Attribute* a);
+    // With a block, the cells are placed in it one after another (*block moves on).
+    CellPtr makeCell(Attribute* a, Cell* parent, bool element, unsigned index, Cell** block);
+    void addTop(Attribute* a, Cell** block);
     void resetSlots(Cell* c);
     void mapSlots(Cell* c);
-    std::vector<std::unique_ptr<Cell>> top_;
+    struct FreeBlock {
+        void operator()(Cell* block) const { ::operator delete(static_cast<void*>(block)); }
+    };
+    // Freed after top_ has destroyed the cells in it.
+    std::unique_ptr<Cell, FreeBlock> block_;
+    std::vector<CellPtr> top_;
     std::vector<Cell*> slotCells_;
     std::vector<std::shared_ptr<Attribute>> dynamic_;
     std::vector<Attribute*> dynamicFlat_;

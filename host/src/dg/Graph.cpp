@@ -203,19 +203,22 @@ MStatus Graph::renameNode(const MObject& obj, const MString& newName)
     }
     if (n->name == newName.asChar())
         return MS::kSuccess;
-    // The node's own name does not count as taken.
-    names_.erase(n->name);
+    // The node's own name does not count as taken; its entry goes back under the new name.
+    auto entry = names_.extract(n->name);
     nameReleased(n->name);
     MStatus st;
     MString finalName = uniqueName(newName, &st);
-    if (!st) {
+    if (st)
+        n->name = finalName.asChar();
+    if (entry.empty()) {
         names_[n->name] = n;
-        reportError(MString("invalid node name \"") + newName + "\"");
-        return st;
+    } else {
+        entry.key() = n->name;
+        names_.insert(std::move(entry));
     }
-    n->name = finalName.asChar();
-    names_[n->name] = n;
-    return MS::kSuccess;
+    if (!st)
+        reportError(MString("invalid node name \"") + newName + "\"");
+    return st;
 }
 
 void Graph::nameCollect(std::vector<Connection*>& out, Cell* c) const
@@ -391,13 +394,22 @@ double Graph::timeSeconds() const
 
 // ------------------------------------------------------------------------------ plugs
 
+// An attribute with no array at or above it has exactly one cell on a node, found by its slot.
+static bool singleCell(const Attribute* a)
+{
+    for (; a; a = a->parent)
+        if (a->array)
+            return false;
+    return true;
+}
+
 Cell* Graph::cellOf(const MPlug& plug, bool create) const
 {
     Node* n = nodeOf(plug.node());
     Attribute* a = attributeOf(plug.attribute());
     if (!n || !a)
         return nullptr;
-    if (!a->parent && !a->array) // the common case: a plain top-level attribute
+    if (singleCell(a)) // the common case
         return n->directCell(a);
     std::vector<const Attribute*> chain = a->chain();
     Cell* c = n->directCell(chain[0]);
@@ -435,7 +447,7 @@ Cell* Graph::findCell(const MPlug& plug) const
     Attribute* a = attributeOf(plug.attribute());
     if (!n || !a)
         return nullptr;
-    if (!a->parent && !a->array)
+    if (singleCell(a))
         return n->directCell(a);
     std::vector<const Attribute*> chain = a->chain();
     Cell* c = n->directCell(chain[0]);

@@ -236,8 +236,9 @@ void Graph::nameCollect(std::vector<Connection*>& out, Cell* c) const
 void Graph::detach(Node* n)
 {
     std::vector<Connection*> conns;
-    for (const auto& c : n->topCells())
-        nameCollect(conns, c.get());
+    for (const auto& c : n->madeTopCells())
+        if (c)
+            nameCollect(conns, c.get());
     std::sort(conns.begin(), conns.end());
     conns.erase(std::unique(conns.begin(), conns.end()), conns.end());
     for (Connection* k : conns)
@@ -762,8 +763,9 @@ std::vector<PlugPair> Graph::connections(const MObject& node) const
     if (!n)
         return v;
     std::vector<Connection*> conns;
-    for (const auto& c : n->topCells())
-        nameCollect(conns, c.get());
+    for (const auto& c : n->madeTopCells())
+        if (c)
+            nameCollect(conns, c.get());
     // In the order they were made, as the whole table lists them.
     std::sort(conns.begin(), conns.end(),
               [](const Connection* a, const Connection* b) { return a->serial < b->serial; });

@@ -24,40 +24,17 @@ bool Cell::connectedBelow() const
     return false;
 }
 
-namespace {
-
-// Cells makeCell makes for an attribute: itself and, unless it is an array holder, its children.
-std::size_t cellsOf(const Attribute* a, bool element)
-{
-    std::size_t n = 1;
-    if (!a->array || element)
-        for (const auto& ch : a->children)
-            n += cellsOf(ch.get(), false);
-    return n;
-}
-
-} // namespace
-
 Node::Node(NodeType* t, MPxNode* p) : Object(Kind::Node), type(t), px(p)
 {
-    // The cells of the type's attributes come in one allocation: a node of a large type has
-    // dozens, and making thousands of nodes would otherwise go one allocation per cell.
-    std::size_t cells = 0, tops = 0;
-    for (Attribute* a : type->attrs)
-        if (!a->parent) {
-            cells += cellsOf(a, false);
-            ++tops;
-        }
-    if (cells > 0)
-        block_.reset(static_cast<Cell*>(::operator new(cells * sizeof(Cell))));
-    Cell* next = block_.get();
+    const NodeType::CellLayout& layout = type->cellLayout();
+    staticTops_ = layout.tops.size();
+    allMade_ = staticTops_ == 0;
+    if (layout.firstCell.back() > 0)
+        block_.reset(static_cast<Cell*>(::operator new(layout.firstCell.back() * sizeof(Cell))));
+    top_.resize(staticTops_);
     slotCells_.assign(type->attrs.size(), nullptr);
-    top_.reserve(tops);
-    for (Attribute* a : type->attrs)
-        if (!a->parent)
-            addTop(a, &next);
-    if (Attribute* ns = type->findAttribute("nodeState"))
-        nodeStateCell = directCell(ns);
+    if (layout.nodeState)
+        nodeStateCell = directCell(layout.nodeState);
 }
 
 Node::~Node()
@@ -65,10 +42,38 @@ Node::~Node()
     delete px;
 }
 
-void Node::addTop(Attribute* a, Cell** block)
+void Node::addTop(Attribute* a)
 {
-    top_.push_back(makeCell(a, nullptr, false, 0, block));
+    top_.push_back(makeCell(a, nullptr, false, 0, nullptr));
     mapSlots(top_.back().get());
+}
+
+Cell* Node::makeTopOf(int slot)
+{
+    const NodeType::CellLayout& layout = type->cellLayout();
+    const auto s = static_cast<std::size_t>(slot);
+    if (s < layout.topOfSlot.size()) {
+        const int t = layout.topOfSlot[s];
+        if (t >= 0 && static_cast<std::size_t>(t) < staticTops_ && !top_[static_cast<std::size_t>(t)])
+            makeTop(static_cast<std::size_t>(t));
+    }
+    return slotCells_[s]; // still null inside an array
+}
+
+void Node::makeTop(std::size_t top)
+{
+    const NodeType::CellLayout& layout = type->cellLayout();
+    Cell* at = block_.get() + layout.firstCell[top];
+    top_[top] = makeCell(layout.tops[top], nullptr, false, 0, &at);
+    mapSlots(top_[top].get());
+    allMade_ = ++madeTops_ == staticTops_;
+}
+
+void Node::makeAllTops()
+{
+    for (std::size_t t = 0; t < staticTops_; ++t)
+        if (!top_[t])
+            makeTop(t);
 }
 
 void Node::mapSlots(Cell* c)
@@ -177,7 +182,7 @@ MStatus Node::addDynamicAttribute(const std::shared_ptr<Attribute>& a)
     for (Attribute* t : flat)
         dynamicFlat_.push_back(t);
     slotCells_.resize(static_cast<size_t>(slotCount()), nullptr);
-    addTop(a.get(), nullptr);
+    addTop(a.get());
     return MS::kSuccess;
 }
 
@@ -208,7 +213,7 @@ MStatus Node::removeDynamicAttribute(const Attribute* a)
         return MS::kInvalidParameter;
     // The caller has broken the attribute's connections.
     top_.erase(std::find_if(top_.begin(), top_.end(),
-                            [&](const CellPtr& c) { return c->attr == a; }));
+                            [&](const CellPtr& c) { return c && c->attr == a; }));
     dynamicFlat_.erase(std::remove_if(dynamicFlat_.begin(), dynamicFlat_.end(),
                                       [&](const Attribute* x) { return within(a, x); }),
                        dynamicFlat_.end());
@@ -216,7 +221,8 @@ MStatus Node::removeDynamicAttribute(const Attribute* a)
     dynamic_.erase(it);
     slotCells_.assign(static_cast<size_t>(slotCount()), nullptr);
     for (const auto& c : top_)
-        resetSlots(c.get());
+        if (c) // one not made yet has no slot to map
+            resetSlots(c.get());
     return MS::kSuccess;
 }
 

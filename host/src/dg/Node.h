@@ -36,14 +36,31 @@ public:
     const std::vector<int>& affects(int slot) const;
 
     // Cell of an attribute that has no array above it (the holder for an array attribute).
+    // The cells of the type's attributes are made on first use, a top-level attribute's whole
+    // tree at once: most nodes only ever use a few of their attributes. A cell made late starts
+    // as it would have at the node's creation, with the default value (dirty when computed).
     Cell* directCell(const Attribute* a) const
     {
         int s = slotOf(a);
-        return s < 0 ? nullptr : slotCells_[static_cast<size_t>(s)];
+        return s < 0 ? nullptr : directCell(s);
     }
-    Cell* directCell(int slot) const { return slotCells_[static_cast<size_t>(slot)]; }
+    Cell* directCell(int slot) const
+    {
+        Cell* c = slotCells_[static_cast<size_t>(slot)];
+        return c || allMade_ ? c : const_cast<Node*>(this)->makeTopOf(slot);
+    }
     Attribute* findAttribute(const std::string& name) const;
-    const std::vector<CellPtr>& topCells() const { return top_; }
+    // Every top-level cell, in slot order (all of them made first).
+    const std::vector<CellPtr>& topCells() const
+    {
+        if (!allMade_)
+            const_cast<Node*>(this)->makeAllTops();
+        return top_;
+    }
+
+    // The top-level cells made so far, null for those not made yet: enough for a walk after
+    // connections, which only made cells hold.
+    const std::vector<CellPtr>& madeTopCells() const { return top_; }
 
     MStatus addDynamicAttribute(const std::shared_ptr<Attribute>& a);
     MStatus removeDynamicAttribute(const Attribute* a);
@@ -61,15 +78,21 @@ public:
 private:
     // With a block, the cells are placed in it one after another (*block moves on).
     CellPtr makeCell(Attribute* a, Cell* parent, bool element, unsigned index, Cell** block);
-    void addTop(Attribute* a, Cell** block);
+    void addTop(Attribute* a);
+    Cell* makeTopOf(int slot);
+    void makeTop(std::size_t top);
+    void makeAllTops();
     void resetSlots(Cell* c);
     void mapSlots(Cell* c);
     struct FreeBlock {
         void operator()(Cell* block) const { ::operator delete(static_cast<void*>(block)); }
     };
-    // Freed after top_ has destroyed the cells in it.
+    // Room for the cells of the type's attributes, made in it on first use; freed after top_
+    // has destroyed them.
     std::unique_ptr<Cell, FreeBlock> block_;
-    std::vector<CellPtr> top_;
+    std::size_t staticTops_ = 0, madeTops_ = 0;
+    bool allMade_ = false;
+    std::vector<CellPtr> top_; // the type's top-level attributes (null until made), then dynamic ones
     std::vector<Cell*> slotCells_;
     std::vector<std::shared_ptr<Attribute>> dynamic_;
     std::vector<Attribute*> dynamicFlat_;

@@ -82,6 +82,39 @@ bool Graph::validName(const std::string& s, bool allowHash)
     return true;
 }
 
+namespace {
+
+// The name the naming rules give a valid wanted name: the first candidate free() accepts, trying
+// the name itself (unless it ends in "#"), then its base numbered from the lowest number that may
+// be free. free() may take the name as it accepts it.
+template <typename Free>
+std::string firstFreeName(const std::string& wanted, std::unordered_map<std::string, unsigned long>& freeFrom,
+                          Free&& free)
+{
+    std::string base;
+    if (wanted.back() == '#') {
+        base = wanted.substr(0, wanted.size() - 1);
+    } else {
+        if (free(wanted))
+            return wanted;
+        base = wanted;
+        while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
+            base.pop_back();
+    }
+    unsigned long& from = freeFrom[base];
+    if (from == 0)
+        from = 1;
+    for (unsigned long n = from;; ++n) {
+        std::string candidate = base + std::to_string(n);
+        if (free(candidate)) {
+            from = n;
+            return candidate;
+        }
+    }
+}
+
+} // namespace
+
 MString Graph::uniqueName(const MString& wanted, MStatus* status) const
 {
     std::string s = wanted.asChar();
@@ -92,26 +125,7 @@ MString Graph::uniqueName(const MString& wanted, MStatus* status) const
     }
     if (status)
         *status = MS::kSuccess;
-    std::string base;
-    if (s.back() == '#') {
-        base = s.substr(0, s.size() - 1);
-    } else {
-        if (!names_.count(s))
-            return MString(s);
-        base = s;
-        while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
-            base.pop_back();
-    }
-    unsigned long& from = freeFrom_[base];
-    if (from == 0)
-        from = 1;
-    for (unsigned long n = from;; ++n) {
-        std::string candidate = base + std::to_string(n);
-        if (!names_.count(candidate)) {
-            from = n;
-            return MString(candidate);
-        }
-    }
+    return MString(firstFreeName(s, freeFrom_, [&](const std::string& c) { return !names_.count(c); }));
 }
 
 void Graph::nameReleased(const std::string& name)
@@ -140,22 +154,21 @@ MObject Graph::insertNode(NodeType* t, const MString& name, MStatus* status)
     if (!t->creator || t->abstract)
         return fail(MS::kInvalidParameter, MString("cannot create a node of abstract type \"") +
                                                 t->name.c_str() + "\"");
-    MString wanted = name.length() == 0 ? MString(t->name.c_str()) + "#" : name;
-    MStatus nameStatus;
-    MString finalName = uniqueName(wanted, &nameStatus);
-    if (!nameStatus)
-        return fail(MS::kInvalidParameter, MString("invalid node name \"") + wanted + "\"");
+    const std::string wanted = name.length() == 0 ? t->name + "#" : std::string(name.asChar());
+    if (!validName(wanted, true))
+        return fail(MS::kInvalidParameter, MString("invalid node name \"") + wanted.c_str() + "\"");
     auto* px = static_cast<MPxNode*>(t->creator());
     if (!px)
         return fail(MS::kInsufficientMemory, MString("cannot create a node of type \"") +
                                                  t->name.c_str() + "\"");
     auto node = std::make_shared<Node>(t, px);
     px->node_ = node.get();
-    node->name = finalName.asChar();
+    // Each candidate name is looked up once: the first free one is taken as it is found.
+    node->name = firstFreeName(wanted, freeFrom_,
+                               [&](const std::string& c) { return names_.try_emplace(c, node.get()).second; });
     node->serial = nextNodeSerial_++;
     node->alive = true;
-    nodes_[node->serial] = node;
-    names_[node->name] = node.get();
+    nodes_.emplace_hint(nodes_.end(), node->serial, node); // the newest serial
     px->postConstructor();
     if (status)
         *status = MS::kSuccess;
@@ -203,22 +216,24 @@ MStatus Graph::renameNode(const MObject& obj, const MString& newName)
     }
     if (n->name == newName.asChar())
         return MS::kSuccess;
-    // The node's own name does not count as taken; its entry goes back under the new name.
+    if (!validName(newName.asChar(), true)) {
+        reportError(MString("invalid node name \"") + newName + "\"");
+        return MS::kInvalidParameter;
+    }
+    // The node's own name does not count as taken. Its entry is put back under each candidate
+    // name in turn (one lookup each) until one is free.
     auto entry = names_.extract(n->name);
     nameReleased(n->name);
-    MStatus st;
-    MString finalName = uniqueName(newName, &st);
-    if (st)
-        n->name = finalName.asChar();
-    if (entry.empty()) {
-        names_[n->name] = n;
-    } else {
-        entry.key() = n->name;
-        names_.insert(std::move(entry));
-    }
-    if (!st)
-        reportError(MString("invalid node name \"") + newName + "\"");
-    return st;
+    n->name = firstFreeName(newName.asChar(), freeFrom_, [&](const std::string& c) {
+        if (entry.empty())
+            return names_.try_emplace(c, n).second;
+        entry.key() = c;
+        auto placed = names_.insert(std::move(entry));
+        if (!placed.inserted)
+            entry = std::move(placed.node);
+        return placed.inserted;
+    });
+    return MS::kSuccess;
 }
 
 void Graph::nameCollect(std::vector<Connection*>& out, Cell* c) const

@@ -14,8 +14,9 @@ class Node;
 struct Cell;
 struct Connection;
 
-// Owner of a cell. The cells a node has from the start are made in one block with the node and
-// only destroyed here (the node frees the block); cells made later are freed one by one.
+// Owner of a cell. The cells of a node type's attributes go into a block reserved with the node
+// and are only destroyed here (the node frees the block); element cells and those of dynamic
+// attributes are allocated and freed one by one.
 struct CellRelease {
     void operator()(Cell* c) const;
 };

@@ -7,7 +7,6 @@
 
 #include <deque>
 #include <memory>
-#include <new>
 #include <string>
 
 class MPxNode;
@@ -58,8 +57,8 @@ public:
         return top_;
     }
 
-    // The top-level cells made so far, null for those not made yet: enough for a walk after
-    // connections, which only made cells hold.
+    // The top-level cells made so far, null for those not made yet: enough for a walk that looks
+    // for connections, which only made cells hold.
     const std::vector<CellPtr>& madeTopCells() const { return top_; }
 
     MStatus addDynamicAttribute(const std::shared_ptr<Attribute>& a);

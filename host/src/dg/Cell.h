@@ -14,9 +14,9 @@ class Node;
 struct Cell;
 struct Connection;
 
-// Owner of a cell. The cells of a node type's attributes go into a block reserved with the node
-// and are only destroyed here (the node frees the block); element cells and those of dynamic
-// attributes are allocated and freed one by one.
+// Owner of a cell. A top-level attribute's tree of cells is made in one allocation when first
+// used, which its first cell frees after the others are destroyed; element cells and those of
+// dynamic attributes are allocated and freed one by one.
 struct CellRelease {
     void operator()(Cell* c) const;
 };
@@ -39,7 +39,8 @@ struct Cell {
     bool dirty = false;
     bool evaluating = false;
     bool locked = false;
-    bool inBlock = false; // made in its node's block
+    bool inBlock = false;    // made in one allocation with the rest of its tree
+    bool blockStart = false; // the first cell of that allocation
 
     double n[3] = {0.0, 0.0, 0.0};
     MObject data;
@@ -63,10 +64,14 @@ struct Cell {
 
 inline void CellRelease::operator()(Cell* c) const
 {
-    if (c->inBlock)
-        c->~Cell();
-    else
+    if (!c->inBlock) {
         delete c;
+        return;
+    }
+    const bool start = c->blockStart;
+    c->~Cell();
+    if (start)
+        ::operator delete(static_cast<void*>(c));
 }
 
 struct Connection {

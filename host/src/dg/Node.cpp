@@ -30,8 +30,6 @@ Node::Node(NodeType* t, MPxNode* p) : Object(Kind::Node), type(t), px(p)
     const NodeType::CellLayout& layout = type->cellLayout();
     staticTops_ = layout.tops.size();
     allMade_ = staticTops_ == 0;
-    if (layout.firstCell.back() > 0)
-        block_.reset(static_cast<Cell*>(::operator new(layout.firstCell.back() * sizeof(Cell))));
     top_.resize(staticTops_);
     slotCells_.assign(type->attrs.size(), nullptr);
     if (layout.nodeState)
@@ -64,8 +62,10 @@ Cell* Node::makeTopOf(int slot)
 void Node::makeTop(std::size_t top)
 {
     const NodeType::CellLayout& layout = type->cellLayout();
-    Cell* at = block_.get() + layout.firstCell[top];
+    const std::size_t cells = layout.firstCell[top + 1] - layout.firstCell[top];
+    Cell* at = static_cast<Cell*>(::operator new(cells * sizeof(Cell)));
     top_[top] = makeCell(layout.tops[top], nullptr, false, 0, &at);
+    top_[top]->blockStart = true;
     mapSlots(top_[top].get());
     allMade_ = ++madeTops_ == staticTops_;
 }

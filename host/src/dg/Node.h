@@ -83,12 +83,7 @@ private:
     void makeAllTops();
     void resetSlots(Cell* c);
     void mapSlots(Cell* c);
-    struct FreeBlock {
-        void operator()(Cell* block) const { ::operator delete(static_cast<void*>(block)); }
-    };
-    // Room for the cells of the type's attributes, made in it on first use; freed after top_
-    // has destroyed them.
-    std::unique_ptr<Cell, FreeBlock> block_;
+    // The type's attributes' cells, made on first use a top-level attribute's tree at a time.
     std::size_t staticTops_ = 0, madeTops_ = 0;
     bool allMade_ = false;
     std::vector<CellPtr> top_; // the type's top-level attributes (null until made), then dynamic ones

@@ -57,12 +57,12 @@ public:
     Attribute* findAttribute(const std::string& name) const;
     void finish(); // computes the per-slot flags
 
-    // Where the cells of a node of the type go: each top-level attribute's tree of cells has its
-    // place in one block per node. Worked out again once attributes were added.
+    // How the cells of a node of the type are made: a top-level attribute's tree of cells at a
+    // time, in one allocation. Worked out again once attributes were added.
     struct CellLayout {
         std::size_t attrCount = 0;          // the attributes it was worked out for
         std::vector<Attribute*> tops;       // top-level attributes in slot order
-        std::vector<std::size_t> firstCell; // per top, the place of its first cell; back() is the total
+        std::vector<std::size_t> firstCell; // per top, the count of cells before its own; back() is the total
         std::vector<int> topOfSlot;         // per slot, the index of its top-level attribute
         Attribute* nodeState = nullptr;
     };

@@ -903,13 +903,16 @@ void Graph::spread(Cell* c)
         return;
     Node* n = c->node;
     if (c == n->nodeStateCell) {
-        // Unblocking (or blocking) a node makes everything it computes stale.
-        for (const auto& top : n->topCells())
-            if (n->computed(top->slot))
+        // Unblocking (or blocking) a node makes everything it computes stale (what is not made
+        // yet is dirty when made).
+        for (const auto& top : n->madeTopCells())
+            if (top && n->computed(top->slot))
                 makeDirty(top.get());
         return;
     }
     for (int s : n->affects(c->slot)) {
+        if (n->dirtyUnmade(s))
+            continue;
         Cell* t = n->directCell(s);
         if (!t) {
             Attribute* a = n->attrAt(s);

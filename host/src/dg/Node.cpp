@@ -70,6 +70,23 @@ void Node::makeTop(std::size_t top)
     allMade_ = ++madeTops_ == staticTops_;
 }
 
+bool Node::dirtyUnmade(int slot) const
+{
+    const auto s = static_cast<std::size_t>(slot);
+    if (allMade_ || slotCells_[s])
+        return false;
+    const NodeType::CellLayout& layout = type->cellLayout();
+    if (s >= layout.topOfSlot.size())
+        return false; // a dynamic attribute's cells are made with it
+    const int t = layout.topOfSlot[s];
+    if (t < 0 || static_cast<std::size_t>(t) >= staticTops_ || top_[static_cast<std::size_t>(t)])
+        return false;
+    bool inside = false;
+    for (const Attribute* a = type->attrs[s]->parent; a; a = a->parent)
+        inside = inside || a->array;
+    return computed(inside ? slotOf(layout.tops[static_cast<std::size_t>(t)]) : slot);
+}
+
 void Node::makeAllTops()
 {
     for (std::size_t t = 0; t < staticTops_; ++t)

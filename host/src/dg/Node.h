@@ -57,6 +57,11 @@ public:
         return top_;
     }
 
+    // Whether the cell a slot dirties (its own, or its top-level one inside an array) is not made
+    // yet and holds a computed value: it is made dirty, with its whole tree, so whoever would
+    // dirty it may leave it unmade.
+    bool dirtyUnmade(int slot) const;
+
     // The top-level cells made so far, null for those not made yet: enough for a walk that looks
     // for connections, which only made cells hold.
     const std::vector<CellPtr>& madeTopCells() const { return top_; }

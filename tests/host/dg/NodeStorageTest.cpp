@@ -1,10 +1,12 @@
 // Where a node keeps its values: every plug of a node with nested compounds and arrays holds
 // its own value, beside elements and dynamic attributes added later, through deletion and undo;
-// and the names that find nodes follow renames.
+// staleness spreads through plugs that were never used; the names that find nodes follow renames.
 #include "dg/Graph.h"
 #include "dg/Registry.h"
 
 #include <maya/MDGModifier.h>
+#include <maya/MDataBlock.h>
+#include <maya/MDataHandle.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnNumericAttribute.h>
@@ -59,6 +61,42 @@ public:
 MObject ShelfNode::first, ShelfNode::inner, ShelfNode::weight, ShelfNode::outer, ShelfNode::left, ShelfNode::right,
     ShelfNode::pair, ShelfNode::height, ShelfNode::rows, ShelfNode::list, ShelfNode::last;
 
+// "input" affects "level", a child of the array compound "levels", which affects "total"; total
+// is computed as twice the input, read directly, so that computing it makes no element of levels.
+class RelayNode : public MPxNode {
+public:
+    static void* creator() { return new RelayNode(); }
+    static MStatus initialize()
+    {
+        MFnNumericAttribute n;
+        MFnCompoundAttribute c;
+        input = n.create("input", "i", MFnNumericData::kDouble, 1.0);
+        level = n.create("level", "lv", MFnNumericData::kDouble, 0.0);
+        levels = c.create("levels", "lvs");
+        c.addChild(level);
+        c.setArray(true);
+        total = n.create("total", "t", MFnNumericData::kDouble, 0.0);
+        n.setWritable(false);
+        for (MObject* a : {&input, &levels, &total})
+            addAttribute(*a);
+        attributeAffects(input, level);
+        attributeAffects(levels, total);
+        return MS::kSuccess;
+    }
+    MStatus compute(const MPlug& plug, MDataBlock& block) override
+    {
+        if (!(plug == total))
+            return MS::kUnknownParameter;
+        ++computes;
+        block.outputValue(total).set(2.0 * block.inputValue(input).asDouble());
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    static MObject input, level, levels, total;
+    int computes = 0;
+};
+MObject RelayNode::input, RelayNode::level, RelayNode::levels, RelayNode::total;
+
 // Every numeric plug of a shelf outside its arrays, with its default.
 struct Leaf {
     const char* plug;
@@ -76,6 +114,8 @@ protected:
             MObject plugin = kx::dg::Registry::pluginObject("nodestorage");
             ASSERT_TRUE(MFnPlugin(plugin).registerNode("ShelfNode", MTypeId(0x7f311), ShelfNode::creator,
                                                        ShelfNode::initialize));
+            ASSERT_TRUE(MFnPlugin(plugin).registerNode("RelayNode", MTypeId(0x7f312), RelayNode::creator,
+                                                       RelayNode::initialize));
             registered = true;
         }
         Graph::instance().newScene();
@@ -205,6 +245,21 @@ TEST_F(NodeStorage, DeletedNodeComesBackWithItsValuesOnUndo)
     EXPECT_EQ(back.findPlug("rows").elementByLogicalIndex(2).child(ShelfNode::height).asDouble(), -2.0);
     source.findPlug("first").setValue(0.75);
     EXPECT_EQ(value(back, "weight"), 0.75) << "its connection came back with it";
+}
+
+TEST_F(NodeStorage, ValuesSpreadStalenessThroughArraysWithNoElementYet)
+{
+    MFnDependencyNode node(Graph::instance().createNode("RelayNode"));
+    auto& relay = *static_cast<RelayNode*>(node.userNode());
+    EXPECT_EQ(value(node, "total"), 2.0);
+    // The input reaches total only through the array, untouched so far and without elements:
+    // its holder turns stale, and with it what it affects.
+    node.findPlug("input").setValue(5.0);
+    EXPECT_EQ(value(node, "total"), 10.0);
+    EXPECT_EQ(relay.computes, 2);
+    EXPECT_EQ(value(node, "total"), 10.0);
+    EXPECT_EQ(relay.computes, 2) << "clean once computed";
+    EXPECT_EQ(node.findPlug("levels").numElements(), 0u);
 }
 
 TEST_F(NodeStorage, NamesFollowRenames)

@@ -695,8 +695,9 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
             breakConnection(dc0->input, false);
         }
     }
-    Cell* sc = cellOf(src, true);
-    Cell* dc = cellOf(dst, true);
+    // Cells found above are still there; missing elements are made now.
+    Cell* sc = sc0 ? sc0 : cellOf(src, true);
+    Cell* dc = dc0 ? dc0 : cellOf(dst, true);
     if (!sc || !dc)
         return fail(MS::kInvalidParameter, "no such plug");
     if (sc == dc || nests(sc, dc) || nests(dc, sc))

@@ -32,8 +32,6 @@ Node::Node(NodeType* t, MPxNode* p) : Object(Kind::Node), type(t), px(p)
     allMade_ = staticTops_ == 0;
     top_.resize(staticTops_);
     slotCells_.assign(type->attrs.size(), nullptr);
-    if (layout.nodeState)
-        nodeStateCell = directCell(layout.nodeState);
 }
 
 Node::~Node()
@@ -67,6 +65,8 @@ void Node::makeTop(std::size_t top)
     top_[top] = makeCell(layout.tops[top], nullptr, false, 0, &at);
     top_[top]->blockStart = true;
     mapSlots(top_[top].get());
+    if (layout.tops[top] == layout.nodeState)
+        nodeStateCell = top_[top].get();
     allMade_ = ++madeTops_ == staticTops_;
 }
 

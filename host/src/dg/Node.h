@@ -77,6 +77,7 @@ public:
     }
     void resetToDefault(Cell* c);
 
+    // Null until made: a node whose nodeState was never used is in its default, normal state.
     Cell* nodeStateCell = nullptr;
 
 private:

@@ -2,7 +2,7 @@
 // frame, building the 2,000 transforms, 2,000 meshes and 7,000 curves, and adding the 700,000
 // keys. Beside it, in the same run, the host's own MFnAnimCurve append rate: the same number of
 // keys added to 7,000 curves made beforehand. keys_per_second counts the whole command;
-// keydebris_ratio is ours over the bare appends (goal: at least 0.5).
+// keydebris_ratio is ours over the bare appends (goal: at least 0.6).
 #include "../tests/commands/DebrisRecordFile.h"
 #include "KeyAppendAnchor.h"
 #include "PluginOnce.h"

@@ -95,8 +95,9 @@ void AnimCurveNode::postConstructor()
     if (!timeInput())
         return;
     dg::Graph& graph = dg::Graph::instance();
-    const MPlug time = graph.findPlug(graph.timeNode(), "outTime");
-    graph.connect(time, MPlug(thisMObject(), inputAttribute()));
+    // The attribute is the time node type's, which lives as long as the process.
+    static const MObject outTime = graph.findPlug(graph.timeNode(), "outTime").attribute();
+    graph.connect(MPlug(graph.timeNode(), outTime), MPlug(thisMObject(), inputAttribute()));
 }
 
 MStatus AnimCurveNode::compute(const MPlug& plug, MDataBlock& block)

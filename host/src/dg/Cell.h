@@ -11,7 +11,16 @@ namespace kx::dg {
 
 class Attribute;
 class Node;
+struct Cell;
 struct Connection;
+
+// Owner of a cell. A top-level attribute's tree of cells is made in one allocation when first
+// used, which its first cell frees after the others are destroyed; element cells and those of
+// dynamic attributes are allocated and freed one by one.
+struct CellRelease {
+    void operator()(Cell* c) const;
+};
+using CellPtr = std::unique_ptr<Cell, CellRelease>;
 
 struct Cell {
     Cell(Node* n, Attribute* a, Cell* p, bool element, unsigned logical)
@@ -30,6 +39,8 @@ struct Cell {
     bool dirty = false;
     bool evaluating = false;
     bool locked = false;
+    bool inBlock = false;    // made in one allocation with the rest of its tree
+    bool blockStart = false; // the first cell of that allocation
 
     double n[3] = {0.0, 0.0, 0.0};
     MObject data;
@@ -38,8 +49,8 @@ struct Cell {
     int i3[3] = {0, 0, 0};
     short s3[3] = {0, 0, 0};
 
-    std::vector<std::unique_ptr<Cell>> children;      // compound children, in attribute order
-    std::map<unsigned, std::unique_ptr<Cell>> elements; // array holder: elements by logical index
+    std::vector<CellPtr> children;        // compound children, in attribute order
+    std::map<unsigned, CellPtr> elements; // array holder: elements by logical index
 
     Connection* input = nullptr;
     std::vector<Connection*> outputs; // in connection order
@@ -50,6 +61,18 @@ struct Cell {
     // Connected itself or anywhere below.
     bool connectedBelow() const;
 };
+
+inline void CellRelease::operator()(Cell* c) const
+{
+    if (!c->inBlock) {
+        delete c;
+        return;
+    }
+    const bool start = c->blockStart;
+    c->~Cell();
+    if (start)
+        ::operator delete(static_cast<void*>(c));
+}
 
 struct Connection {
     Cell* src;

@@ -82,6 +82,39 @@ bool Graph::validName(const std::string& s, bool allowHash)
     return true;
 }
 
+namespace {
+
+// The name the naming rules give a valid wanted name: the first candidate free() accepts, trying
+// the name itself (unless it ends in "#"), then its base numbered from the lowest number that may
+// be free. free() may take the name as it accepts it.
+template <typename Free>
+std::string firstFreeName(const std::string& wanted, std::unordered_map<std::string, unsigned long>& freeFrom,
+                          Free&& free)
+{
+    std::string base;
+    if (wanted.back() == '#') {
+        base = wanted.substr(0, wanted.size() - 1);
+    } else {
+        if (free(wanted))
+            return wanted;
+        base = wanted;
+        while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
+            base.pop_back();
+    }
+    unsigned long& from = freeFrom[base];
+    if (from == 0)
+        from = 1;
+    for (unsigned long n = from;; ++n) {
+        std::string candidate = base + std::to_string(n);
+        if (free(candidate)) {
+            from = n;
+            return candidate;
+        }
+    }
+}
+
+} // namespace
+
 MString Graph::uniqueName(const MString& wanted, MStatus* status) const
 {
     std::string s = wanted.asChar();
@@ -92,26 +125,7 @@ MString Graph::uniqueName(const MString& wanted, MStatus* status) const
     }
     if (status)
         *status = MS::kSuccess;
-    std::string base;
-    if (s.back() == '#') {
-        base = s.substr(0, s.size() - 1);
-    } else {
-        if (!names_.count(s))
-            return MString(s);
-        base = s;
-        while (!base.empty() && std::isdigit(static_cast<unsigned char>(base.back())))
-            base.pop_back();
-    }
-    unsigned long& from = freeFrom_[base];
-    if (from == 0)
-        from = 1;
-    for (unsigned long n = from;; ++n) {
-        std::string candidate = base + std::to_string(n);
-        if (!names_.count(candidate)) {
-            from = n;
-            return MString(candidate);
-        }
-    }
+    return MString(firstFreeName(s, freeFrom_, [&](const std::string& c) { return !names_.count(c); }));
 }
 
 void Graph::nameReleased(const std::string& name)
@@ -140,22 +154,21 @@ MObject Graph::insertNode(NodeType* t, const MString& name, MStatus* status)
     if (!t->creator || t->abstract)
         return fail(MS::kInvalidParameter, MString("cannot create a node of abstract type \"") +
                                                 t->name.c_str() + "\"");
-    MString wanted = name.length() == 0 ? MString(t->name.c_str()) + "#" : name;
-    MStatus nameStatus;
-    MString finalName = uniqueName(wanted, &nameStatus);
-    if (!nameStatus)
-        return fail(MS::kInvalidParameter, MString("invalid node name \"") + wanted + "\"");
+    const std::string wanted = name.length() == 0 ? t->name + "#" : std::string(name.asChar());
+    if (!validName(wanted, true))
+        return fail(MS::kInvalidParameter, MString("invalid node name \"") + wanted.c_str() + "\"");
     auto* px = static_cast<MPxNode*>(t->creator());
     if (!px)
         return fail(MS::kInsufficientMemory, MString("cannot create a node of type \"") +
                                                  t->name.c_str() + "\"");
     auto node = std::make_shared<Node>(t, px);
     px->node_ = node.get();
-    node->name = finalName.asChar();
+    // Each candidate name is looked up once: the first free one is taken as it is found.
+    node->name = firstFreeName(wanted, freeFrom_,
+                               [&](const std::string& c) { return names_.try_emplace(c, node.get()).second; });
     node->serial = nextNodeSerial_++;
     node->alive = true;
-    nodes_[node->serial] = node;
-    names_[node->name] = node.get();
+    nodes_.emplace_hint(nodes_.end(), node->serial, node); // the newest serial
     px->postConstructor();
     if (status)
         *status = MS::kSuccess;
@@ -203,18 +216,23 @@ MStatus Graph::renameNode(const MObject& obj, const MString& newName)
     }
     if (n->name == newName.asChar())
         return MS::kSuccess;
-    // The node's own name does not count as taken.
-    names_.erase(n->name);
-    nameReleased(n->name);
-    MStatus st;
-    MString finalName = uniqueName(newName, &st);
-    if (!st) {
-        names_[n->name] = n;
+    if (!validName(newName.asChar(), true)) {
         reportError(MString("invalid node name \"") + newName + "\"");
-        return st;
+        return MS::kInvalidParameter;
     }
-    n->name = finalName.asChar();
-    names_[n->name] = n;
+    // The node's own name does not count as taken. Its entry is put back under each candidate
+    // name in turn (one lookup each) until one is free.
+    auto entry = names_.extract(n->name);
+    nameReleased(n->name);
+    n->name = firstFreeName(newName.asChar(), freeFrom_, [&](const std::string& c) {
+        if (entry.empty())
+            return names_.try_emplace(c, n).second;
+        entry.key() = c;
+        auto placed = names_.insert(std::move(entry));
+        if (!placed.inserted)
+            entry = std::move(placed.node);
+        return placed.inserted;
+    });
     return MS::kSuccess;
 }
 
@@ -233,8 +251,9 @@ void Graph::nameCollect(std::vector<Connection*>& out, Cell* c) const
 void Graph::detach(Node* n)
 {
     std::vector<Connection*> conns;
-    for (const auto& c : n->topCells())
-        nameCollect(conns, c.get());
+    for (const auto& c : n->madeTopCells())
+        if (c)
+            nameCollect(conns, c.get());
     std::sort(conns.begin(), conns.end());
     conns.erase(std::unique(conns.begin(), conns.end()), conns.end());
     for (Connection* k : conns)
@@ -391,13 +410,22 @@ double Graph::timeSeconds() const
 
 // ------------------------------------------------------------------------------ plugs
 
+// An attribute with no array at or above it has exactly one cell on a node, found by its slot.
+static bool singleCell(const Attribute* a)
+{
+    for (; a; a = a->parent)
+        if (a->array)
+            return false;
+    return true;
+}
+
 Cell* Graph::cellOf(const MPlug& plug, bool create) const
 {
     Node* n = nodeOf(plug.node());
     Attribute* a = attributeOf(plug.attribute());
     if (!n || !a)
         return nullptr;
-    if (!a->parent && !a->array) // the common case: a plain top-level attribute
+    if (singleCell(a)) // the common case
         return n->directCell(a);
     std::vector<const Attribute*> chain = a->chain();
     Cell* c = n->directCell(chain[0]);
@@ -435,7 +463,7 @@ Cell* Graph::findCell(const MPlug& plug) const
     Attribute* a = attributeOf(plug.attribute());
     if (!n || !a)
         return nullptr;
-    if (!a->parent && !a->array)
+    if (singleCell(a))
         return n->directCell(a);
     std::vector<const Attribute*> chain = a->chain();
     Cell* c = n->directCell(chain[0]);
@@ -667,8 +695,9 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
             breakConnection(dc0->input, false);
         }
     }
-    Cell* sc = cellOf(src, true);
-    Cell* dc = cellOf(dst, true);
+    // Cells found above are still there; missing elements are made now.
+    Cell* sc = sc0 ? sc0 : cellOf(src, true);
+    Cell* dc = dc0 ? dc0 : cellOf(dst, true);
     if (!sc || !dc)
         return fail(MS::kInvalidParameter, "no such plug");
     if (sc == dc || nests(sc, dc) || nests(dc, sc))
@@ -678,7 +707,7 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
     conn->dst = dc;
     conn->serial = nextConnSerial_++;
     Connection* raw = conn.get();
-    connections_[raw->serial] = std::move(conn);
+    connections_.emplace_hint(connections_.end(), raw->serial, std::move(conn)); // the newest serial
     dc->input = raw;
     sc->outputs.push_back(raw);
     dc->dirty = false;
@@ -750,8 +779,9 @@ std::vector<PlugPair> Graph::connections(const MObject& node) const
     if (!n)
         return v;
     std::vector<Connection*> conns;
-    for (const auto& c : n->topCells())
-        nameCollect(conns, c.get());
+    for (const auto& c : n->madeTopCells())
+        if (c)
+            nameCollect(conns, c.get());
     // In the order they were made, as the whole table lists them.
     std::sort(conns.begin(), conns.end(),
               [](const Connection* a, const Connection* b) { return a->serial < b->serial; });
@@ -874,13 +904,16 @@ void Graph::spread(Cell* c)
         return;
     Node* n = c->node;
     if (c == n->nodeStateCell) {
-        // Unblocking (or blocking) a node makes everything it computes stale.
-        for (const auto& top : n->topCells())
-            if (n->computed(top->slot))
+        // Unblocking (or blocking) a node makes everything it computes stale (what is not made
+        // yet is dirty when made).
+        for (const auto& top : n->madeTopCells())
+            if (top && n->computed(top->slot))
                 makeDirty(top.get());
         return;
     }
     for (int s : n->affects(c->slot)) {
+        if (n->dirtyUnmade(s))
+            continue;
         Cell* t = n->directCell(s);
         if (!t) {
             Attribute* a = n->attrAt(s);

@@ -43,6 +43,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class MDGModifier;
@@ -189,10 +190,11 @@ private:
     void detach(Node* n);
 
     std::map<unsigned long long, std::shared_ptr<Node>> nodes_;
-    std::map<std::string, Node*> names_;
+    // Hashed: tens of thousands of nodes may share long name prefixes.
+    std::unordered_map<std::string, Node*> names_;
     // Per numbered base name, a number below which every name is taken: keeps "#" numbering
     // linear when thousands of nodes share a base.
-    mutable std::map<std::string, unsigned long> freeFrom_;
+    mutable std::unordered_map<std::string, unsigned long> freeFrom_;
     void nameReleased(const std::string& name);
     std::map<unsigned long long, std::unique_ptr<Connection>> connections_;
     unsigned long long nextNodeSerial_ = 1;

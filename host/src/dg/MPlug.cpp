@@ -36,7 +36,8 @@ MPlug::MPlug(const MObject& node, const MObject& attribute) : node_(node), attr_
         attr_ = MObject();
         return;
     }
-    for (const Attribute* x : a->chain())
+    // Every array at or above the attribute takes an index, none given yet.
+    for (const Attribute* x = a; x; x = x->parent)
         if (x->array && count_ < kMaxDepth)
             idx_[count_++] = kNoIndex;
 }

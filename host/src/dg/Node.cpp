@@ -3,6 +3,7 @@
 #include <maya/MPxNode.h>
 
 #include <algorithm>
+#include <new>
 
 namespace kx::dg {
 
@@ -26,12 +27,11 @@ bool Cell::connectedBelow() const
 
 Node::Node(NodeType* t, MPxNode* p) : Object(Kind::Node), type(t), px(p)
 {
+    const NodeType::CellLayout& layout = type->cellLayout();
+    staticTops_ = layout.tops.size();
+    allMade_ = staticTops_ == 0;
+    top_.resize(staticTops_);
     slotCells_.assign(type->attrs.size(), nullptr);
-    for (Attribute* a : type->attrs)
-        if (!a->parent)
-            addTop(a);
-    if (Attribute* ns = type->findAttribute("nodeState"))
-        nodeStateCell = directCell(ns);
 }
 
 Node::~Node()
@@ -41,8 +41,57 @@ Node::~Node()
 
 void Node::addTop(Attribute* a)
 {
-    top_.push_back(makeCell(a, nullptr, false, 0));
+    top_.push_back(makeCell(a, nullptr, false, 0, nullptr));
     mapSlots(top_.back().get());
+}
+
+Cell* Node::makeTopOf(int slot)
+{
+    const NodeType::CellLayout& layout = type->cellLayout();
+    const auto s = static_cast<std::size_t>(slot);
+    if (s < layout.topOfSlot.size()) {
+        const int t = layout.topOfSlot[s];
+        if (t >= 0 && static_cast<std::size_t>(t) < staticTops_ && !top_[static_cast<std::size_t>(t)])
+            makeTop(static_cast<std::size_t>(t));
+    }
+    return slotCells_[s]; // still null inside an array
+}
+
+void Node::makeTop(std::size_t top)
+{
+    const NodeType::CellLayout& layout = type->cellLayout();
+    const std::size_t cells = layout.firstCell[top + 1] - layout.firstCell[top];
+    Cell* at = static_cast<Cell*>(::operator new(cells * sizeof(Cell)));
+    top_[top] = makeCell(layout.tops[top], nullptr, false, 0, &at);
+    top_[top]->blockStart = true;
+    mapSlots(top_[top].get());
+    if (layout.tops[top] == layout.nodeState)
+        nodeStateCell = top_[top].get();
+    allMade_ = ++madeTops_ == staticTops_;
+}
+
+bool Node::dirtyUnmade(int slot) const
+{
+    const auto s = static_cast<std::size_t>(slot);
+    if (allMade_ || slotCells_[s])
+        return false;
+    const NodeType::CellLayout& layout = type->cellLayout();
+    if (s >= layout.topOfSlot.size())
+        return false; // a dynamic attribute's cells are made with it
+    const int t = layout.topOfSlot[s];
+    if (t < 0 || static_cast<std::size_t>(t) >= staticTops_ || top_[static_cast<std::size_t>(t)])
+        return false;
+    bool inside = false;
+    for (const Attribute* a = type->attrs[s]->parent; a; a = a->parent)
+        inside = inside || a->array;
+    return computed(inside ? slotOf(layout.tops[static_cast<std::size_t>(t)]) : slot);
+}
+
+void Node::makeAllTops()
+{
+    for (std::size_t t = 0; t < staticTops_; ++t)
+        if (!top_[t])
+            makeTop(t);
 }
 
 void Node::mapSlots(Cell* c)
@@ -54,15 +103,17 @@ void Node::mapSlots(Cell* c)
         mapSlots(ch.get());
 }
 
-std::unique_ptr<Cell> Node::makeCell(Attribute* a, Cell* parent, bool element, unsigned index)
+CellPtr Node::makeCell(Attribute* a, Cell* parent, bool element, unsigned index, Cell** block)
 {
-    auto c = std::make_unique<Cell>(this, a, parent, element, index);
+    CellPtr c(block ? new ((*block)++) Cell(this, a, parent, element, index) : new Cell(this, a, parent, element, index));
+    c->inBlock = block != nullptr;
     c->slot = slotOf(a);
     c->dirty = computed(c->slot); // a computed value does not exist until first computed
     if (a->array && !element)
         return c;
+    c->children.reserve(a->children.size());
     for (const auto& ch : a->children) {
-        c->children.push_back(makeCell(ch.get(), c.get(), false, 0));
+        c->children.push_back(makeCell(ch.get(), c.get(), false, 0, block));
         c->dirty = c->dirty || c->children.back()->dirty;
     }
     if (a->children.empty()) {
@@ -180,7 +231,7 @@ MStatus Node::removeDynamicAttribute(const Attribute* a)
         return MS::kInvalidParameter;
     // The caller has broken the attribute's connections.
     top_.erase(std::find_if(top_.begin(), top_.end(),
-                            [&](const std::unique_ptr<Cell>& c) { return c->attr == a; }));
+                            [&](const CellPtr& c) { return c && c->attr == a; }));
     dynamicFlat_.erase(std::remove_if(dynamicFlat_.begin(), dynamicFlat_.end(),
                                       [&](const Attribute* x) { return within(a, x); }),
                        dynamicFlat_.end());
@@ -188,7 +239,8 @@ MStatus Node::removeDynamicAttribute(const Attribute* a)
     dynamic_.erase(it);
     slotCells_.assign(static_cast<size_t>(slotCount()), nullptr);
     for (const auto& c : top_)
-        resetSlots(c.get());
+        if (c) // one not made yet has no slot to map
+            resetSlots(c.get());
     return MS::kSuccess;
 }
 

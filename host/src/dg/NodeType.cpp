@@ -9,6 +9,46 @@ bool NodeType::hasFn(MFn::Type t) const
     return t == MFn::kBase || std::find(fnTypes.begin(), fnTypes.end(), t) != fnTypes.end();
 }
 
+namespace {
+
+// Cells a node makes for an attribute: itself and, unless it is an array holder, its children.
+std::size_t cellsOf(const Attribute* a)
+{
+    std::size_t n = 1;
+    if (!a->array)
+        for (const auto& ch : a->children)
+            n += cellsOf(ch.get());
+    return n;
+}
+
+} // namespace
+
+const NodeType::CellLayout& NodeType::cellLayout() const
+{
+    if (layout_.attrCount == attrs.size() && !layout_.firstCell.empty())
+        return layout_;
+    CellLayout l;
+    l.attrCount = attrs.size();
+    l.firstCell.push_back(0);
+    std::unordered_map<const Attribute*, int> topIndex;
+    for (Attribute* a : attrs)
+        if (!a->parent) {
+            topIndex[a] = static_cast<int>(l.tops.size());
+            l.tops.push_back(a);
+            l.firstCell.push_back(l.firstCell.back() + cellsOf(a));
+        }
+    l.topOfSlot.reserve(attrs.size());
+    for (const Attribute* a : attrs) {
+        while (a->parent)
+            a = a->parent;
+        auto it = topIndex.find(a);
+        l.topOfSlot.push_back(it == topIndex.end() ? -1 : it->second);
+    }
+    l.nodeState = findAttribute("nodeState");
+    layout_ = std::move(l);
+    return layout_;
+}
+
 Attribute* NodeType::findAttribute(const std::string& name) const
 {
     for (Attribute* a : attrs)

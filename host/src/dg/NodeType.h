@@ -57,9 +57,21 @@ public:
     Attribute* findAttribute(const std::string& name) const;
     void finish(); // computes the per-slot flags
 
+    // How the cells of a node of the type are made: a top-level attribute's tree of cells at a
+    // time, in one allocation. Worked out again once attributes were added.
+    struct CellLayout {
+        std::size_t attrCount = 0;          // the attributes it was worked out for
+        std::vector<Attribute*> tops;       // top-level attributes in slot order
+        std::vector<std::size_t> firstCell; // per top, the count of cells before its own; back() is the total
+        std::vector<int> topOfSlot;         // per slot, the index of its top-level attribute
+        Attribute* nodeState = nullptr;
+    };
+    const CellLayout& cellLayout() const;
+
 private:
     void addOne(const std::shared_ptr<Attribute>& a);
     std::unordered_map<const Attribute*, int> slots_;
+    mutable CellLayout layout_;
     std::vector<std::shared_ptr<Attribute>> owned_;
 };
 

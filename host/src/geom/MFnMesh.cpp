@@ -295,7 +295,8 @@ MStatus MFnMesh::setFaceVertexNormals(MVectorArray& normals, MIntArray& faces, M
     if (normals.length() != faces.length() || faces.length() != vertices.length())
         return failed("setFaceVertexNormals needs as many faces and vertices as normals");
     PolyMesh& mesh = b.data()->edit();
-    const MMatrix inv = b.world().inverse();
+    // Object-space normals need no world matrix: none is evaluated for them.
+    const MMatrix inv = space == MSpace::kWorld ? b.world().inverse() : MMatrix();
     bool all = true;
     for (unsigned i = 0; i < normals.length(); ++i) {
         MVector n = normals[i];

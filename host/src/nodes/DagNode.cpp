@@ -136,15 +136,19 @@ void DagNode::dirtyWorldMatrices(const MObject& node)
     if (!n)
         return;
     dg::Graph& g = dg::Graph::instance();
-    for (const MObject& a : {parentMatrix, parentInverseMatrix, worldMatrix, worldInverseMatrix})
-        if (dg::Cell* c = n->directCell(dg::attributeOf(a)))
-            g.makeDirty(c);
+    for (const MObject& a : {parentMatrix, parentInverseMatrix, worldMatrix, worldInverseMatrix}) {
+        const int s = n->slotOf(dg::attributeOf(a));
+        if (s >= 0 && !n->dirtyUnmade(s))
+            if (dg::Cell* c = n->directCell(s))
+                g.makeDirty(c);
+    }
     // Also what the world matrix feeds, in case the matrix itself was stale already.
     const int slot = n->slotOf(dg::attributeOf(worldMatrix));
     if (slot >= 0)
         for (int s : n->affects(slot))
-            if (dg::Cell* c = n->directCell(s))
-                g.makeDirty(c);
+            if (!n->dirtyUnmade(s))
+                if (dg::Cell* c = n->directCell(s))
+                    g.makeDirty(c);
     for (const MObject& child : dag::Hierarchy::instance().children(node))
         dirtyWorldMatrices(child);
 }

@@ -22,12 +22,12 @@ public:
     // shape's data is held here.
     Binding(const MObject& obj, const MDagPath* path, bool forEdit) : path_(path), dataObject_(&obj)
     {
-        if (D* d = kx::objectAs<D>(obj)) {
+        if (D* d = geometryDataAs<D>(obj)) {
             data_ = d;
         } else if (!obj.isNull()) {
             node_ = obj;
             holder_ = forEdit ? nodes::GeometryShape::editableData(obj) : nodes::GeometryShape::outputData(obj);
-            data_ = kx::objectAs<D>(holder_);
+            data_ = geometryDataAs<D>(holder_);
         }
     }
     // Call after an edit so that readers of a shape see it.

@@ -10,6 +10,7 @@
 #include <maya/MMatrix.h>
 
 #include <atomic>
+#include <typeinfo>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
 };
 
 template <class G, MFn::Type ApiT, MFnData::Type DataT>
-class GeometryDataOf : public GeometryData {
+class GeometryDataOf final : public GeometryData {
 public:
     using GeometryType = G;
     GeometryDataOf() : geometry_(std::make_shared<G>()), stamp_(nextStamp()) {}
@@ -42,6 +43,8 @@ public:
     MFnData::Type dataType() const override { return DataT; }
 
     const G& get() const { return *geometry_; }
+    // True when another data object holds the same geometry (the next edit copies it).
+    bool geometryShared() const { return geometry_.use_count() > 1; }
     // Changes whenever the geometry may have changed, and is never the same for two data
     // objects: a reader may keep results for as long as the stamp stays.
     unsigned long long stamp() const { return stamp_; }
@@ -113,6 +116,15 @@ using NurbsSurfaceData = GeometryDataOf<NurbsSurface, MFn::kNurbsSurfaceData, MF
 using NurbsCurveData = GeometryDataOf<NurbsCurve, MFn::kNurbsCurveData, MFnData::kNurbsCurve>;
 
 inline GeometryData* geometryDataOf(const MObject& o) { return kx::objectAs<GeometryData>(o); }
+
+// The object as data of exactly class D (no class derives from a geometry data class): one type
+// comparison in place of a dynamic_cast on paths taken per query.
+template <class D>
+D* geometryDataAs(const MObject& o)
+{
+    kx::Object* p = o.get();
+    return p && typeid(*p) == typeid(D) ? static_cast<D*>(p) : nullptr;
+}
 
 } // namespace geom
 } // namespace kx

@@ -211,8 +211,16 @@ static MStatus setMeshPoints(const MObject& obj, const MDagPath* path, const Poi
     const MMatrix inv = b.spaceMatrix(space).inverse();
     std::vector<FVec3> v = toFloatPoints(pts, space == MSpace::kWorld ? &inv : nullptr);
     std::string why;
-    if (!b.data()->edit().setPoints(std::move(v), &why))
+    MeshData* data = b.data();
+    if (data->geometryShared()) {
+        // The other holder keeps the old points: copy everything else, shared where it can be.
+        PolyMesh moved;
+        if (!data->get().copyWithPoints(std::move(v), &moved, &why))
+            return failed(why);
+        data->set(std::move(moved));
+    } else if (!data->edit().setPoints(std::move(v), &why)) {
         return failed(why);
+    }
     b.touched();
     return MS::kSuccess;
 }
@@ -466,7 +474,8 @@ MStatus MFnMesh::assignUVs(const MIntArray& counts, const MIntArray& ids, const 
     if (!b)
         return MS::kInvalidParameter;
     std::string why;
-    if (!b.data()->edit().assignUVs(kxVec(counts), kxVec(ids), uvSetName(uvSet), &why))
+    if (!b.data()->edit().assignUVs(kxData(counts), counts.length(), kxData(ids), ids.length(), uvSetName(uvSet),
+                                    &why))
         return failed(why);
     b.touched();
     return MS::kSuccess;

@@ -19,9 +19,35 @@ bool setError(std::string* error, const std::string& why)
 
 } // namespace
 
-PolyMesh::PolyMesh() : faceStart_(1, 0), uvSets_(1)
+namespace {
+
+// Every new empty mesh starts from one shared empty topology and one shared "map1" set list.
+template <class T>
+std::shared_ptr<T> emptyPart(T part)
 {
-    uvSets_[0].name = "map1";
+    return std::make_shared<T>(std::move(part));
+}
+
+} // namespace
+
+std::vector<PolyMesh::UVSet> PolyMesh::defaultUVSets(size_t numFaceVertices)
+{
+    std::vector<UVSet> sets(1);
+    sets[0].name = "map1";
+    sets[0].ids.assign(numFaceVertices, -1);
+    return sets;
+}
+
+PolyMesh::PolyMesh()
+{
+    static const std::shared_ptr<const Topology> emptyTopology = std::make_shared<const Topology>();
+    static const std::shared_ptr<std::vector<UVSet>> emptySets = emptyPart(defaultUVSets(0));
+    static const std::shared_ptr<std::vector<std::uint8_t>> emptySmooth = emptyPart(std::vector<std::uint8_t>());
+    static const std::shared_ptr<FaceVertexNormals> emptyNormals = emptyPart(FaceVertexNormals());
+    topo_ = emptyTopology;
+    uvSets_ = SharedPart<std::vector<UVSet>>(emptySets);
+    smooth_ = SharedPart<std::vector<std::uint8_t>>(emptySmooth);
+    normals_ = SharedPart<FaceVertexNormals>(emptyNormals);
 }
 
 bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> points, const int* counts,
@@ -35,6 +61,14 @@ bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> point
     if (numCounts != size_t(numPolygons))
         return setError(error, "expected " + std::to_string(numPolygons) + " polygon counts, got " +
                                    std::to_string(numCounts));
+    if (std::shared_ptr<const Topology> same = sameAsLast(numVertices, counts, numCounts, connects, numConnects)) {
+        // Counts and connects were checked when these were made; only the points are new.
+        for (size_t i = 0; i < points.size(); ++i)
+            if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y) || !std::isfinite(points[i].z))
+                return setError(error, "vertex " + std::to_string(i) + " is not a finite point");
+        adopt(std::move(points), std::move(same));
+        return true;
+    }
     size_t total = 0;
     for (size_t f = 0; f < numCounts; ++f) {
         if (counts[f] < 3)
@@ -137,22 +171,46 @@ bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> point
         }
     }
 
-    points_ = std::move(points);
-    counts_.assign(counts, counts + numCounts);
-    faceStart_ = std::move(faceStart);
-    faceVerts_ = std::move(faceVerts);
-    faceEdges_ = std::move(faceEdges);
-    edgeVerts_ = std::move(edgeVerts);
-    edgeFaceStart_ = std::move(edgeFaceStart);
-    edgeFaces_ = std::move(edgeFaces);
-    smooth_.assign(numEdges, 1);
-    uvSets_.assign(1, UVSet());
-    uvSets_[0].name = "map1";
-    uvSets_[0].ids.assign(numConnects, -1);
-    currentUVSet_ = 0;
-    fvNormals_.clear();
-    fvNormalSet_.clear();
+    auto topo = std::make_shared<Topology>();
+    topo->numVertices = numVertices;
+    topo->counts.assign(counts, counts + numCounts);
+    topo->faceStart = std::move(faceStart);
+    topo->faceVerts = std::move(faceVerts);
+    topo->faceEdges = std::move(faceEdges);
+    topo->edgeVerts = std::move(edgeVerts);
+    topo->edgeFaceStart = std::move(edgeFaceStart);
+    topo->edgeFaces = std::move(edgeFaces);
+    lastTopology() = topo;
+    adopt(std::move(points), std::move(topo));
     return true;
+}
+
+std::weak_ptr<const PolyMesh::Topology>& PolyMesh::lastTopology()
+{
+    thread_local std::weak_ptr<const Topology> last;
+    return last;
+}
+
+std::shared_ptr<const PolyMesh::Topology> PolyMesh::sameAsLast(int numVertices, const int* counts, size_t numCounts,
+                                                               const int* connects, size_t numConnects)
+{
+    std::shared_ptr<const Topology> last = lastTopology().lock();
+    if (!last || last->numVertices != numVertices || last->counts.size() != numCounts ||
+        last->faceVerts.size() != numConnects || !std::equal(counts, counts + numCounts, last->counts.begin()) ||
+        !std::equal(connects, connects + numConnects, last->faceVerts.begin()))
+        return nullptr;
+    return last;
+}
+
+void PolyMesh::adopt(std::vector<FVec3> points, std::shared_ptr<const Topology> topo)
+{
+    const size_t numEdges = topo->edgeVerts.size() / 2, numFaceVertices = topo->faceVerts.size();
+    points_ = std::move(points);
+    topo_ = std::move(topo);
+    smooth_ = SharedPart<std::vector<std::uint8_t>>(std::make_shared<std::vector<std::uint8_t>>(numEdges, 1));
+    uvSets_ = SharedPart<std::vector<UVSet>>(std::make_shared<std::vector<UVSet>>(defaultUVSets(numFaceVertices)));
+    currentUVSet_ = 0;
+    normals_ = SharedPart<FaceVertexNormals>();
 }
 
 bool PolyMesh::setPoints(std::vector<FVec3> points, std::string* error)
@@ -164,13 +222,28 @@ bool PolyMesh::setPoints(std::vector<FVec3> points, std::string* error)
     return true;
 }
 
+bool PolyMesh::copyWithPoints(std::vector<FVec3> points, PolyMesh* out, std::string* error) const
+{
+    if (points.size() != points_.size())
+        return setError(error, "expected " + std::to_string(points_.size()) + " points, got " +
+                                   std::to_string(points.size()));
+    out->points_ = std::move(points);
+    out->topo_ = topo_;
+    out->smooth_ = smooth_;
+    out->uvSets_ = uvSets_;
+    out->currentUVSet_ = currentUVSet_;
+    out->normals_ = normals_;
+    return true;
+}
+
 std::vector<int> PolyMesh::connectedFaces(int f) const
 {
     std::vector<int> out;
-    for (int i = faceStart_[f]; i < faceStart_[f + 1]; ++i) {
-        const int e = faceEdges_[i];
-        for (int k = edgeFaceStart_[e]; k < edgeFaceStart_[e + 1]; ++k) {
-            const int g = edgeFaces_[k];
+    const Topology& t = *topo_;
+    for (int i = t.faceStart[f]; i < t.faceStart[f + 1]; ++i) {
+        const int e = t.faceEdges[i];
+        for (int k = t.edgeFaceStart[e]; k < t.edgeFaceStart[e + 1]; ++k) {
+            const int g = t.edgeFaces[k];
             if (g != f && std::find(out.begin(), out.end(), g) == out.end())
                 out.push_back(g);
         }
@@ -189,9 +262,10 @@ std::vector<int> PolyMesh::vertexFaces(int v) const
 
 int PolyMesh::cornerOf(int f, int v) const
 {
-    for (int i = faceStart_[f]; i < faceStart_[f + 1]; ++i)
-        if (faceVerts_[i] == v)
-            return i - faceStart_[f];
+    const Topology& t = *topo_;
+    for (int i = t.faceStart[f]; i < t.faceStart[f + 1]; ++i)
+        if (t.faceVerts[i] == v)
+            return i - t.faceStart[f];
     return -1;
 }
 
@@ -252,9 +326,9 @@ std::vector<Vec3> PolyMesh::vertexNormals() const
             pts[i] = points_[vs[i]].toVec3();
         const Vec3 weighted = newellNormal(pts.data(), n);
         for (int i = 0; i < n; ++i) {
-            const int fv = faceStart_[f] + i;
+            const int fv = faceVertexOffset(f) + i;
             if (hasFaceVertexNormal(fv))
-                user[vs[i]] += fvNormals_[fv].toVec3();
+                user[vs[i]] += normals_->normals[fv].toVec3();
             else
                 area[vs[i]] += weighted;
         }
@@ -271,50 +345,58 @@ bool PolyMesh::setFaceVertexNormal(int f, int v, const Vec3& n)
     const int corner = cornerOf(f, v);
     if (corner < 0)
         return false;
-    if (fvNormalSet_.empty()) {
-        fvNormals_.assign(faceVerts_.size(), FVec3());
-        fvNormalSet_.assign(faceVerts_.size(), 0);
+    FaceVertexNormals& user = normals_.edit();
+    if (user.set.empty()) {
+        user.normals.assign(topo_->faceVerts.size(), FVec3());
+        user.set.assign(topo_->faceVerts.size(), 0);
     }
-    fvNormals_[faceStart_[f] + corner] = FVec3(n);
-    fvNormalSet_[faceStart_[f] + corner] = 1;
+    user.normals[faceVertexOffset(f) + corner] = FVec3(n);
+    user.set[faceVertexOffset(f) + corner] = 1;
     return true;
+}
+
+int PolyMesh::uvSetIndex(const std::string& name) const
+{
+    if (name.empty())
+        return currentUVSet_;
+    for (size_t i = 0; i < uvSets_->size(); ++i)
+        if ((*uvSets_)[i].name == name)
+            return static_cast<int>(i);
+    return -1;
 }
 
 const PolyMesh::UVSet* PolyMesh::uvSet(const std::string& name) const
 {
-    if (name.empty())
-        return &uvSets_[currentUVSet_];
-    for (const UVSet& s : uvSets_)
-        if (s.name == name)
-            return &s;
-    return nullptr;
+    const int i = uvSetIndex(name);
+    return i >= 0 ? &(*uvSets_)[i] : nullptr;
 }
 
 PolyMesh::UVSet* PolyMesh::uvSet(const std::string& name)
 {
-    return const_cast<UVSet*>(static_cast<const PolyMesh*>(this)->uvSet(name));
+    const int i = uvSetIndex(name);
+    return i >= 0 ? &uvSets_.edit()[i] : nullptr;
 }
 
-bool PolyMesh::setUVs(const std::vector<float>& u, const std::vector<float>& v, const std::string& set,
-                      std::string* error)
+bool PolyMesh::setUVs(std::vector<float> u, std::vector<float> v, const std::string& set, std::string* error)
 {
-    UVSet* s = uvSet(set);
-    if (!s)
+    const int at = uvSetIndex(set);
+    if (at < 0)
         return setError(error, "no UV set named \"" + set + "\"");
     if (u.size() != v.size())
         return setError(error, "U and V arrays differ in length");
-    s->u = u;
-    s->v = v;
+    UVSet& s = uvSets_.edit()[at];
+    s.u = std::move(u);
+    s.v = std::move(v);
     return true;
 }
 
-bool PolyMesh::assignUVs(const std::vector<int>& counts, const std::vector<int>& ids, const std::string& set,
+bool PolyMesh::assignUVs(const int* counts, size_t numCounts, const int* ids, size_t numIds, const std::string& set,
                          std::string* error)
 {
-    UVSet* s = uvSet(set);
-    if (!s)
+    const int at = uvSetIndex(set);
+    if (at < 0)
         return setError(error, "no UV set named \"" + set + "\"");
-    if (counts.size() != size_t(numPolygons()))
+    if (numCounts != size_t(numPolygons()))
         return setError(error, "expected one UV count per polygon");
     size_t total = 0;
     for (int f = 0; f < numPolygons(); ++f) {
@@ -322,16 +404,22 @@ bool PolyMesh::assignUVs(const std::vector<int>& counts, const std::vector<int>&
             return setError(error, "polygon " + std::to_string(f) + " needs as many UVs as vertices");
         total += size_t(counts[f]);
     }
-    if (total != ids.size())
+    if (total != numIds)
         return setError(error, "UV counts and UV ids disagree");
-    for (int id : ids)
-        if (id < 0 || size_t(id) >= s->u.size())
-            return setError(error, "UV id " + std::to_string(id) + " does not exist");
-    s->ids.assign(faceVerts_.size(), -1);
-    size_t at = 0;
+    const size_t numUVs = (*uvSets_)[at].u.size();
+    for (size_t i = 0; i < numIds; ++i)
+        if (ids[i] < 0 || size_t(ids[i]) >= numUVs)
+            return setError(error, "UV id " + std::to_string(ids[i]) + " does not exist");
+    std::vector<int>& out = uvSets_.edit()[at].ids;
+    if (total == topo_->faceVerts.size()) {
+        out.assign(ids, ids + numIds); // every polygon has UVs: the ids are the face-vertex list
+        return true;
+    }
+    out.assign(topo_->faceVerts.size(), -1);
+    size_t from = 0;
     for (int f = 0; f < numPolygons(); ++f) {
         for (int c = 0; c < counts[f]; ++c)
-            s->ids[faceStart_[f] + c] = ids[at++];
+            out[faceVertexOffset(f) + c] = ids[from++];
     }
     return true;
 }
@@ -341,7 +429,7 @@ int PolyMesh::uvId(int f, int corner, const std::string& set) const
     const UVSet* s = uvSet(set);
     if (!s || f < 0 || f >= numPolygons() || corner < 0 || corner >= polygonVertexCount(f))
         return -1;
-    const int fv = faceStart_[f] + corner;
+    const int fv = faceVertexOffset(f) + corner;
     if (size_t(fv) >= s->ids.size())
         return -1;
     const int id = s->ids[fv];

@@ -116,7 +116,7 @@ bool makePolyPlane(double width, double height, int sx, int sy, const Vec3& axis
     if (!out->create(nv, static_cast<int>(counts.size()), std::move(points), counts.data(), counts.size(),
                      connects.data(), connects.size()))
         return false;
-    out->setUVs(us, vs, "");
+    out->setUVs(std::move(us), std::move(vs), "");
     return out->assignUVs(counts, connects, "");
 }
 

@@ -384,6 +384,20 @@ bool PolyMesh::setUVs(std::vector<float> u, std::vector<float> v, const std::str
         return setError(error, "no UV set named \"" + set + "\"");
     if (u.size() != v.size())
         return setError(error, "U and V arrays differ in length");
+    if (uvSets_.shared()) {
+        // Copy the sets without the values about to be replaced.
+        std::vector<UVSet> sets;
+        sets.reserve(uvSets_->size());
+        for (size_t i = 0; i < uvSets_->size(); ++i) {
+            const UVSet& old = (*uvSets_)[i];
+            if (int(i) == at)
+                sets.push_back(UVSet{old.name, std::move(u), std::move(v), old.ids});
+            else
+                sets.push_back(old);
+        }
+        uvSets_ = SharedPart<std::vector<UVSet>>(std::make_shared<std::vector<UVSet>>(std::move(sets)));
+        return true;
+    }
     UVSet& s = uvSets_.edit()[at];
     s.u = std::move(u);
     s.v = std::move(v);

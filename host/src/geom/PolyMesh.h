@@ -30,7 +30,7 @@ public:
             part_ = std::make_shared<T>(*part_);
         return *part_;
     }
-    bool sharedWith(const SharedPart& other) const { return part_ == other.part_; }
+    bool shared() const { return part_.use_count() > 1; }
 
 private:
     std::shared_ptr<T> part_;

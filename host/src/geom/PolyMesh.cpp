@@ -271,18 +271,9 @@ int PolyMesh::cornerOf(int f, int v) const
 
 Vec3 PolyMesh::polygonNormal(int f) const
 {
-    const int n = polygonVertexCount(f);
-    Vec3 local[8];
-    std::vector<Vec3> big;
-    Vec3* pts = local;
-    if (n > 8) {
-        big.resize(n);
-        pts = big.data();
-    }
     const int* vs = polygonVertices(f);
-    for (int i = 0; i < n; ++i)
-        pts[i] = points_[vs[i]].toVec3();
-    return newellNormal(pts, n).normalized();
+    const FVec3* points = points_.data();
+    return newellNormalOf(polygonVertexCount(f), [vs, points](int i) { return points[vs[i]].toVec3(); }).normalized();
 }
 
 double PolyMesh::polygonArea(int f) const
@@ -321,10 +312,8 @@ std::vector<Vec3> PolyMesh::vertexNormals() const
     for (int f = 0; f < numPolygons(); ++f) {
         const int n = polygonVertexCount(f);
         const int* vs = polygonVertices(f);
-        std::vector<Vec3> pts(n);
-        for (int i = 0; i < n; ++i)
-            pts[i] = points_[vs[i]].toVec3();
-        const Vec3 weighted = newellNormal(pts.data(), n);
+        const FVec3* points = points_.data();
+        const Vec3 weighted = newellNormalOf(n, [vs, points](int i) { return points[vs[i]].toVec3(); });
         for (int i = 0; i < n; ++i) {
             const int fv = faceVertexOffset(f) + i;
             if (hasFaceVertexNormal(fv))

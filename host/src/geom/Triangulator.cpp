@@ -5,19 +5,6 @@
 namespace kx {
 namespace geom {
 
-Vec3 newellNormal(const Vec3* pts, int n)
-{
-    Vec3 nrm;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        const Vec3& a = pts[j];
-        const Vec3& b = pts[i];
-        nrm.x += (a.y - b.y) * (a.z + b.z);
-        nrm.y += (a.z - b.z) * (a.x + b.x);
-        nrm.z += (a.x - b.x) * (a.y + b.y);
-    }
-    return nrm;
-}
-
 namespace {
 
 struct P2 {

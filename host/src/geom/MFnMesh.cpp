@@ -406,9 +406,13 @@ MStatus MFnMesh::updateSurface() { return obj_.isNull() ? MS::kInvalidParameter 
 
 MString MFnMesh::currentUVSetName(MStatus* status, int) const
 {
-    MeshBinding b(obj_, hasPath_ ? &path_ : nullptr, false);
-    setStatus(status, bool(b), MS::kInvalidParameter);
-    return b ? MString(b.data()->get().currentUVSetName().c_str()) : MString();
+    // A set name needs no evaluation of a shape's output: its own mesh, where it has one, answers.
+    const MObject held = kx::geom::geometryDataAs<MeshData>(obj_) || obj_.isNull()
+                             ? obj_
+                             : kx::nodes::GeometryShape::currentData(obj_);
+    const MeshData* data = kx::geom::geometryDataAs<MeshData>(held);
+    setStatus(status, data != nullptr, MS::kInvalidParameter);
+    return data ? MString(data->get().currentUVSetName().c_str()) : MString();
 }
 
 MStatus MFnMesh::getCurrentUVSetName(MString& name, int instance) const

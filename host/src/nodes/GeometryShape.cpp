@@ -112,6 +112,18 @@ MObject GeometryShape::outputData(const MObject& node)
     return data;
 }
 
+MObject GeometryShape::currentData(const MObject& node)
+{
+    const Attrs a = attrsOf(node);
+    if (a.input.isNull())
+        return MObject();
+    MPlug in = plugOf(node, a.input);
+    MObject data;
+    if (!in.isConnected())
+        in.getValue(data);
+    return data.isNull() ? outputData(node) : data;
+}
+
 MObject GeometryShape::editableData(const MObject& node)
 {
     const Attrs a = attrsOf(node);

@@ -21,6 +21,9 @@ public:
     static Attrs attrsOf(const MObject& node);
     // The shape's object-space geometry data (evaluated), or null.
     static MObject outputData(const MObject& node);
+    // The geometry the output carries, read without evaluating it where that gives the same: the
+    // shape's own geometry when nothing feeds its input (the output only passes it on).
+    static MObject currentData(const MObject& node);
     // The data object to change in place for edits through a function set; marks what depends
     // on it stale when `touch` runs after the edit.
     static MObject editableData(const MObject& node);

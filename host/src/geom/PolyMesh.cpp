@@ -43,11 +43,16 @@ PolyMesh::PolyMesh()
     static const std::shared_ptr<const Topology> emptyTopology = std::make_shared<const Topology>();
     static const std::shared_ptr<std::vector<UVSet>> emptySets = emptyPart(defaultUVSets(0));
     static const std::shared_ptr<std::vector<std::uint8_t>> emptySmooth = emptyPart(std::vector<std::uint8_t>());
-    static const std::shared_ptr<FaceVertexNormals> emptyNormals = emptyPart(FaceVertexNormals());
     topo_ = emptyTopology;
     uvSets_ = SharedPart<std::vector<UVSet>>(emptySets);
     smooth_ = SharedPart<std::vector<std::uint8_t>>(emptySmooth);
-    normals_ = SharedPart<FaceVertexNormals>(emptyNormals);
+    normals_ = SharedPart<FaceVertexNormals>(noFaceVertexNormals());
+}
+
+std::shared_ptr<PolyMesh::FaceVertexNormals> PolyMesh::noFaceVertexNormals()
+{
+    static const std::shared_ptr<FaceVertexNormals> none = emptyPart(FaceVertexNormals());
+    return none;
 }
 
 bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> points, const int* counts,
@@ -180,6 +185,8 @@ bool PolyMesh::create(int numVertices, int numPolygons, std::vector<FVec3> point
     topo->edgeVerts = std::move(edgeVerts);
     topo->edgeFaceStart = std::move(edgeFaceStart);
     topo->edgeFaces = std::move(edgeFaces);
+    topo->allSmooth = std::make_shared<std::vector<std::uint8_t>>(numEdges, 1);
+    topo->noUVs = std::make_shared<std::vector<UVSet>>(defaultUVSets(numConnects));
     lastTopology() = topo;
     adopt(std::move(points), std::move(topo));
     return true;
@@ -204,13 +211,12 @@ std::shared_ptr<const PolyMesh::Topology> PolyMesh::sameAsLast(int numVertices, 
 
 void PolyMesh::adopt(std::vector<FVec3> points, std::shared_ptr<const Topology> topo)
 {
-    const size_t numEdges = topo->edgeVerts.size() / 2, numFaceVertices = topo->faceVerts.size();
     points_ = std::move(points);
+    smooth_ = SharedPart<std::vector<std::uint8_t>>(topo->allSmooth);
+    uvSets_ = SharedPart<std::vector<UVSet>>(topo->noUVs);
     topo_ = std::move(topo);
-    smooth_ = SharedPart<std::vector<std::uint8_t>>(std::make_shared<std::vector<std::uint8_t>>(numEdges, 1));
-    uvSets_ = SharedPart<std::vector<UVSet>>(std::make_shared<std::vector<UVSet>>(defaultUVSets(numFaceVertices)));
     currentUVSet_ = 0;
-    normals_ = SharedPart<FaceVertexNormals>();
+    normals_ = SharedPart<FaceVertexNormals>(noFaceVertexNormals());
 }
 
 bool PolyMesh::setPoints(std::vector<FVec3> points, std::string* error)

@@ -19,7 +19,7 @@ namespace geom {
 template <class T>
 class SharedPart {
 public:
-    SharedPart() : part_(std::make_shared<T>()) {}
+    SharedPart() = default; // holds nothing until assigned
     explicit SharedPart(std::shared_ptr<T> part) : part_(std::move(part)) {}
     const T& operator*() const { return *part_; }
     const T* operator->() const { return part_.get(); }
@@ -136,12 +136,17 @@ private:
         std::vector<int> edgeVerts;
         std::vector<int> edgeFaceStart;
         std::vector<int> edgeFaces;
+        // What a mesh made with these starts with (every edge smooth, "map1" without UVs),
+        // handed to each such mesh and copied by the first that changes it.
+        std::shared_ptr<std::vector<std::uint8_t>> allSmooth;
+        std::shared_ptr<std::vector<UVSet>> noUVs;
     };
     struct FaceVertexNormals {
         std::vector<FVec3> normals;
         std::vector<std::uint8_t> set;
     };
     static std::vector<UVSet> defaultUVSets(size_t numFaceVertices);
+    static std::shared_ptr<FaceVertexNormals> noFaceVertexNormals();
     // The polygons and edges made last on this thread, while a mesh still holds them. A mesh made
     // again from the same counts and connects (a frame's new points on an unchanged mesh) takes
     // them instead of finding its edges again.

@@ -10,8 +10,8 @@
 #include <maya/MMatrix.h>
 
 #include <atomic>
-#include <typeinfo>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace kx {

@@ -284,12 +284,20 @@ void KeyedDebrisBuilder::build(const DebrisFrameRecord& record, const RecordedDe
 
     std::vector<MObject> curves;
     curves.reserve(7 * pieces.size());
+    // Every piece's curves and transform are of the same types: their attributes are looked up
+    // by name once, on the first piece.
+    MObject outputs[7], driven[7];
     for (const Piece& p : pieces) {
         const MString name = nameOf(p.transform);
-        for (const CurveRole& role : kCurves) {
+        for (int r = 0; r < 7; ++r) {
+            const CurveRole& role = kCurves[r];
             MObject curve = dg_.createNode(role.type);
             setNameOf(curve, (MString(name) + role.suffix).asChar());
-            dg_.connect(plugOf(curve, "output"), plugOf(p.transform, role.plug));
+            if (outputs[r].isNull()) {
+                outputs[r] = plugOf(curve, "output").attribute();
+                driven[r] = plugOf(p.transform, role.plug).attribute();
+            }
+            dg_.connect(plugOf(curve, outputs[r]), plugOf(p.transform, driven[r]));
             curves.push_back(curve);
         }
     }

@@ -702,6 +702,12 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         return fail(MS::kInvalidParameter, "no such plug");
     if (sc == dc || nests(sc, dc) || nests(dc, sc))
         return fail(MS::kInvalidParameter, "a plug cannot feed itself");
+    link(sc, dc);
+    return MS::kSuccess;
+}
+
+void Graph::link(Cell* sc, Cell* dc)
+{
     auto conn = std::make_unique<Connection>();
     conn->src = sc;
     conn->dst = dc;
@@ -712,7 +718,20 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
     sc->outputs.push_back(raw);
     dc->dirty = false;
     makeDirty(dc);
-    return MS::kSuccess;
+}
+
+void Graph::connectTimeToNew(Node* node, const MObject& input)
+{
+    static const MObject outTime = findPlug(timeNode_, "outTime").attribute();
+    Node* t = nodeOf(timeNode_);
+    Cell* sc = t ? t->directCell(attributeOf(outTime)) : nullptr;
+    Cell* dc = node->directCell(attributeOf(input));
+    // The time node is a default node, never deleted; anything unexpected takes the checked way.
+    if (!sc || !dc || dc->input || !t->alive) {
+        connect(MPlug(timeNode_, outTime), MPlug(node->asMObject(), input));
+        return;
+    }
+    link(sc, dc);
 }
 
 void Graph::breakConnection(Connection* conn, bool applyDisconnectBehaviour)

@@ -144,13 +144,22 @@ void setRecordedNormals(const DebrisFrameRecord& r, const KeyedDebrisBuilder::Pi
 {
     MFnMesh fn(mesh);
     MVectorArray normals;
-    MIntArray faces, vertices, corners;
+    MIntArray faces, vertices, counts, connects;
+    // The mesh's faces read at once. A face the mesh lacks keeps the corners of the face before.
+    fn.getVertices(counts, connects);
+    unsigned first = 0, count = 0, next = 0;
     for (unsigned f = 0; f < p.polygonCount; ++f) {
+        const unsigned start = next;
+        if (f < counts.length())
+            next += static_cast<unsigned>(counts[f]);
         if (r.polygonGroups[p.polygonStart + f] > 1)
             continue;
-        fn.getPolygonVertices(static_cast<int>(f), corners);
-        for (unsigned c = 0; c < corners.length(); ++c) {
-            const unsigned v = static_cast<unsigned>(corners[c]);
+        if (f < counts.length()) {
+            first = start;
+            count = static_cast<unsigned>(counts[f]);
+        }
+        for (unsigned c = first; c < first + count; ++c) {
+            const unsigned v = static_cast<unsigned>(connects[c]);
             if (v >= p.pointCount)
                 continue;
             const MFloatVector& n = r.pointNormals[p.pointStart + v];
@@ -158,7 +167,7 @@ void setRecordedNormals(const DebrisFrameRecord& r, const KeyedDebrisBuilder::Pi
                 continue;
             normals.append(MVector(n));
             faces.append(static_cast<int>(f));
-            vertices.append(corners[c]);
+            vertices.append(connects[c]);
         }
     }
     if (normals.length() == 0)
@@ -284,12 +293,20 @@ void KeyedDebrisBuilder::build(const DebrisFrameRecord& record, const RecordedDe
 
     std::vector<MObject> curves;
     curves.reserve(7 * pieces.size());
+    // Every piece's curves and transform are of the same types: their attributes are looked up
+    // by name once, on the first piece.
+    MObject outputs[7], driven[7];
     for (const Piece& p : pieces) {
         const MString name = nameOf(p.transform);
-        for (const CurveRole& role : kCurves) {
+        for (int r = 0; r < 7; ++r) {
+            const CurveRole& role = kCurves[r];
             MObject curve = dg_.createNode(role.type);
             setNameOf(curve, (MString(name) + role.suffix).asChar());
-            dg_.connect(plugOf(curve, "output"), plugOf(p.transform, role.plug));
+            if (outputs[r].isNull()) {
+                outputs[r] = plugOf(curve, "output").attribute();
+                driven[r] = plugOf(p.transform, role.plug).attribute();
+            }
+            dg_.connect(plugOf(curve, outputs[r]), plugOf(p.transform, driven[r]));
             curves.push_back(curve);
         }
     }

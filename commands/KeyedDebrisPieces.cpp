@@ -1,7 +1,6 @@
 #include "commands/KeyedDebrisPieces.h"
 
 #include <maya/MFnMesh.h>
-#include <maya/MString.h>
 
 #include <cstdint>
 
@@ -124,9 +123,9 @@ MObject makeMesh(const MeshArrays& a, bool reference, const MObject& parent)
                               reference ? a.refPoints : a.points, a.counts, a.connects, parent);
     if (shape.isNull())
         return shape;
-    const MString set = fn.currentUVSetName();
-    fn.setUVs(a.us, a.vs, &set);
-    fn.assignUVs(a.uvCounts, a.uvIds, &set);
+    // No set named: the mesh's current one.
+    fn.setUVs(a.us, a.vs);
+    fn.assignUVs(a.uvCounts, a.uvIds);
     return shape;
 }
 

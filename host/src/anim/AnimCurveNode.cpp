@@ -94,10 +94,7 @@ void AnimCurveNode::postConstructor()
 {
     if (!timeInput())
         return;
-    dg::Graph& graph = dg::Graph::instance();
-    // The attribute is the time node type's, which lives as long as the process.
-    static const MObject outTime = graph.findPlug(graph.timeNode(), "outTime").attribute();
-    graph.connect(MPlug(graph.timeNode(), outTime), MPlug(thisMObject(), inputAttribute()));
+    dg::Graph::instance().connectTimeToNew(hostNode(), inputAttribute());
 }
 
 MStatus AnimCurveNode::compute(const MPlug& plug, MDataBlock& block)

@@ -128,6 +128,12 @@ bool Hierarchy::isAncestor(const MObject& ancestor, const MObject& node) const
 {
     if (isWorld(ancestor))
         return true;
+    // A node without children is no one's ancestor (a node just made, most often).
+    if (const dg::Node* a = dg::nodeOf(ancestor)) {
+        const Links* l = findLinks(a->serial);
+        if (!l || l->children.empty())
+            return false;
+    }
     std::vector<MObject> todo = parents(node);
     while (!todo.empty()) {
         MObject p = todo.back();

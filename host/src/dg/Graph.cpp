@@ -135,9 +135,13 @@ void Graph::nameReleased(const std::string& name)
         --end;
     if (end == name.size() || end == 0 || name.size() - end > 9)
         return;
+    unsigned long n = 0; // at most nine digits
+    for (size_t i = end; i < name.size(); ++i)
+        n = 10 * n + static_cast<unsigned long>(name[i] - '0');
+    if (n == 0)
+        return;
     auto it = freeFrom_.find(name.substr(0, end));
-    unsigned long n = std::stoul(name.substr(end));
-    if (it != freeFrom_.end() && n > 0 && n < it->second)
+    if (it != freeFrom_.end() && n < it->second)
         it->second = n;
 }
 
@@ -214,9 +218,10 @@ MStatus Graph::renameNode(const MObject& obj, const MString& newName)
         reportError("cannot rename: no such node");
         return MS::kInvalidParameter;
     }
-    if (n->name == newName.asChar())
+    const std::string wanted = newName.asChar();
+    if (n->name == wanted)
         return MS::kSuccess;
-    if (!validName(newName.asChar(), true)) {
+    if (!validName(wanted, true)) {
         reportError(MString("invalid node name \"") + newName + "\"");
         return MS::kInvalidParameter;
     }
@@ -224,7 +229,7 @@ MStatus Graph::renameNode(const MObject& obj, const MString& newName)
     // name in turn (one lookup each) until one is free.
     auto entry = names_.extract(n->name);
     nameReleased(n->name);
-    n->name = firstFreeName(newName.asChar(), freeFrom_, [&](const std::string& c) {
+    n->name = firstFreeName(wanted, freeFrom_, [&](const std::string& c) {
         if (entry.empty())
             return names_.try_emplace(c, n).second;
         entry.key() = c;
@@ -702,6 +707,12 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
         return fail(MS::kInvalidParameter, "no such plug");
     if (sc == dc || nests(sc, dc) || nests(dc, sc))
         return fail(MS::kInvalidParameter, "a plug cannot feed itself");
+    link(sc, dc);
+    return MS::kSuccess;
+}
+
+void Graph::link(Cell* sc, Cell* dc)
+{
     auto conn = std::make_unique<Connection>();
     conn->src = sc;
     conn->dst = dc;
@@ -712,7 +723,20 @@ MStatus Graph::connect(const MPlug& src, const MPlug& dst, bool force)
     sc->outputs.push_back(raw);
     dc->dirty = false;
     makeDirty(dc);
-    return MS::kSuccess;
+}
+
+void Graph::connectTimeToNew(Node* node, const MObject& input)
+{
+    static const MObject outTime = findPlug(timeNode_, "outTime").attribute();
+    Node* t = nodeOf(timeNode_);
+    Cell* sc = t ? t->directCell(attributeOf(outTime)) : nullptr;
+    Cell* dc = node->directCell(attributeOf(input));
+    // The time node is a default node, never deleted; anything unexpected takes the checked way.
+    if (!sc || !dc || dc->input || !t->alive) {
+        connect(MPlug(timeNode_, outTime), MPlug(node->asMObject(), input));
+        return;
+    }
+    link(sc, dc);
 }
 
 void Graph::breakConnection(Connection* conn, bool applyDisconnectBehaviour)

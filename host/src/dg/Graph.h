@@ -133,6 +133,10 @@ public:
     // breaks it), when the attributes cannot carry each other's values, when dst is not
     // writable or src not readable, or when src and dst are the same plug or nest in each other.
     MStatus connect(const MPlug& src, const MPlug& dst, bool force = false);
+    // Connects time1.outTime to an attribute of a node still being made (its constructor's
+    // own connection): the plug is known to be free, writable and of time, so none of the
+    // checks above can refuse it. The connection is the one connect() would make.
+    void connectTimeToNew(Node* node, const MObject& input);
     MStatus disconnect(const MPlug& src, const MPlug& dst);
     // Removes a dynamic attribute from a node, breaking its connections first.
     MStatus removeDynamicAttribute(const MObject& node, const MObject& attribute);
@@ -184,6 +188,7 @@ private:
     void spreadSubtree(Cell* c);
     void computeCell(Cell* c);
     void breakConnection(Connection* conn, bool applyDisconnectBehaviour);
+    void link(Cell* src, Cell* dst);
     void breakAll(Cell* c, bool applyDisconnectBehaviour);
     void nameCollect(std::vector<Connection*>& out, Cell* c) const;
     MObject insertNode(NodeType* t, const MString& name, MStatus* status);

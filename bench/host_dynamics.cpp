@@ -32,7 +32,7 @@ void buildScene(unsigned particles)
     for (unsigned i = 0; i < particles; ++i)
         start->array.append(MVector(-8.0 + 16.0 * (i % side) / side, 2.0 + (i / side) % 7 * 0.3,
                                     -8.0 + 16.0 * ((i / side) % side) / side));
-    MObject positions(std::shared_ptr<kx::Object>(start));
+    MObject positions{std::shared_ptr<kx::Object>(start)};
     plug("dropsShape.position0").setValue(positions);
 
     graph().createNode("gravityField", "gravity1");

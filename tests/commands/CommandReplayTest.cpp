@@ -65,11 +65,13 @@ TEST_F(CommandReplay, KeyingAfterANewSetUpLeavesEveryNodeEvaluatingThroughUndoAn
     ok("redo");
     EXPECT_EQ(errors, "");
     for (const std::string& line : sceneState())
-        if (line.find(".nodeState ") != std::string::npos)
+        if (line.find(".nodeState ") != std::string::npos) {
             EXPECT_EQ(line.substr(line.size() - 2), " 0") << line;
+        }
     for (const std::string& line : sceneState())
-        if (line.find(".BlockFlag ") != std::string::npos)
+        if (line.find(".BlockFlag ") != std::string::npos) {
             EXPECT_EQ(line.substr(line.size() - 2), " 0") << line;
+        }
 }
 
 } // namespace

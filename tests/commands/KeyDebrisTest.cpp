@@ -191,8 +191,9 @@ TEST_F(KeyDebris, LongRecordingsKeyEveryFrameWithOneRotationHistoryPerPiece)
     for (int k = 0; k < kFrames; ++k) {
         EXPECT_NEAR(z[std::size_t(k)], 0.2 * k, 1e-4) << k;
         EXPECT_EQ(seen[std::size_t(k)], k < 40 ? 0.0 : 1.0) << k;
-        if (k >= 40)
+        if (k >= 40) {
             EXPECT_EQ(y[std::size_t(k - 40)], double(k)) << k;
+        }
     }
 }
 

@@ -40,8 +40,9 @@ TEST(DamageBlend, ShowsTheShutterFrameAndBlendsItsPointsWithoutOvershoot)
         EXPECT_EQ(b.first, c.first);
         EXPECT_EQ(b.from, c.from);
         EXPECT_EQ(b.to, c.to);
-        if (b.to != b.from)
+        if (b.to != b.from) {
             EXPECT_NEAR(b.weight, c.weight, 1e-5);
+        }
     }
 }
 

@@ -230,8 +230,9 @@ TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
         if (c.kind == kGlued) {
             EXPECT_EQ(solver().bodies()[0].valid, !refused);
             EXPECT_EQ(bodyOut(0)->valid, !refused);
-            if (!refused)
+            if (!refused) {
                 EXPECT_NEAR(bodyOut(0)->outTranslation.y, 2.0, kTolerance);
+            }
         } else if (c.kind == kCollider) {
             EXPECT_EQ(solver().externalBodies()[0].valid, !refused);
         } else {

@@ -219,8 +219,9 @@ TEST_F(NodeStorage, DynamicAttributesComeAndGoBesideTheTypesOwn)
     EXPECT_TRUE(node.findPlug("extraX").isNull());
     EXPECT_FALSE(other.findPlug("first").isConnected()) << "its connections went with it";
     for (const Leaf& leaf : kLeaves)
-        if (std::string(leaf.plug) != "inner1")
+        if (std::string(leaf.plug) != "inner1") {
             EXPECT_EQ(value(node, leaf.plug), leaf.value) << leaf.plug;
+        }
     EXPECT_EQ(value(node, "inner1"), -3.0);
     node.findPlug("last").setValue(2.0);
     EXPECT_EQ(value(node, "last"), 2.0);

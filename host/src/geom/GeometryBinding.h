@@ -12,6 +12,8 @@
 #include <maya/MSpace.h>
 #include <maya/MVector.h>
 
+#include <typeinfo>
+
 namespace kx {
 namespace geom {
 
@@ -22,7 +24,7 @@ public:
     // shape's data is held here.
     Binding(const MObject& obj, const MDagPath* path, bool forEdit) : path_(path), dataObject_(&obj)
     {
-        if (D* d = kx::objectAs<D>(obj)) {
+        if (D* d = dataIn(obj)) {
             data_ = d;
         } else if (!obj.isNull()) {
             node_ = obj;
@@ -55,6 +57,16 @@ public:
     MMatrix spaceMatrix(MSpace::Space space) const { return space == MSpace::kWorld ? world() : MMatrix(); }
 
 private:
+    // The data classes are used as they are, never derived from: an exact type match, found
+    // without walking the class tree, settles the common case of a query on a data object.
+    static D* dataIn(const MObject& obj)
+    {
+        kx::Object* o = obj.get();
+        if (o && typeid(*o) == typeid(D))
+            return static_cast<D*>(o);
+        return kx::objectAs<D>(obj);
+    }
+
     MObject holder_, node_;
     const MDagPath* path_ = nullptr;
     const MObject* dataObject_ = nullptr;

@@ -29,25 +29,24 @@ static_assert(sizeof(MFnNurbsSurface::LastEvaluation::basisV[0]) / sizeof(double
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Point (and, when asked for, first derivatives) at (u, v): from the function set's last
-// evaluation when that was of the same geometry at the same parameters and holds what is asked
-// for, else evaluated and kept. A new u at the last v reuses the basis in V found there.
+// Point and first derivatives at (u, v): from the function set's last evaluation when that was of
+// the same geometry at the same parameters, else evaluated and kept. A new u at the last v reuses
+// the basis in V found there.
 void evaluateKept(MFnNurbsSurface::LastEvaluation& last, const NurbsSurfaceData& data, double u, double v,
-                  Vec3& p, Vec3* du, Vec3* dv)
+                  Vec3& p, Vec3& du, Vec3& dv)
 {
     const bool sameSurface = last.stamp == data.stamp();
-    if (!sameSurface || last.u != u || last.v != v || (du && !last.derivatives)) {
+    if (!sameSurface || last.u != u || last.v != v) {
         const NurbsSurface& surface = data.get();
         if (!sameSurface || !sameBits(last.v, v))
             last.spanV = surface.basisInV(v, last.basisV[0], last.basisV[1]);
-        surface.evaluateOnBasisV(u, last.spanV, last.basisV[0], last.basisV[1], &p, du, dv);
+        surface.evaluateOnBasisV(u, last.spanV, last.basisV[0], last.basisV[1], &p, &du, &dv);
         last.stamp = data.stamp();
         last.u = u;
         last.v = v;
-        last.derivatives = du != nullptr;
-        const Vec3* from[3] = {&p, du, dv};
+        const Vec3* from[3] = {&p, &du, &dv};
         double* to[3] = {last.p, last.du, last.dv};
-        for (int k = 0; k < (du ? 3 : 1); ++k) {
+        for (int k = 0; k < 3; ++k) {
             to[k][0] = from[k]->x;
             to[k][1] = from[k]->y;
             to[k][2] = from[k]->z;
@@ -55,10 +54,8 @@ void evaluateKept(MFnNurbsSurface::LastEvaluation& last, const NurbsSurfaceData&
         return;
     }
     p = Vec3(last.p[0], last.p[1], last.p[2]);
-    if (du) {
-        *du = Vec3(last.du[0], last.du[1], last.du[2]);
-        *dv = Vec3(last.dv[0], last.dv[1], last.dv[2]);
-    }
+    du = Vec3(last.du[0], last.du[1], last.du[2]);
+    dv = Vec3(last.dv[0], last.dv[1], last.dv[2]);
 }
 
 } // namespace
@@ -227,8 +224,8 @@ MStatus MFnNurbsSurface::getPointAtParam(double u, double v, MPoint& point, MSpa
     SurfaceBinding b(obj_, hasPath_ ? &path_ : nullptr, false);
     if (!b || !b.data()->get().isValid() || std::isnan(u) || std::isnan(v))
         return MS::kInvalidParameter;
-    Vec3 p;
-    evaluateKept(last_, *b.data(), u, v, p, nullptr, nullptr);
+    Vec3 p, du, dv;
+    evaluateKept(last_, *b.data(), u, v, p, du, dv);
     point = kx::geom::toPoint(p);
     if (space == MSpace::kWorld)
         point *= b.world();
@@ -243,7 +240,7 @@ MVector MFnNurbsSurface::normal(double u, double v, MSpace::Space space, MStatus
     if (!ok)
         return MVector();
     Vec3 p, du, dv;
-    evaluateKept(last_, *b.data(), u, v, p, &du, &dv);
+    evaluateKept(last_, *b.data(), u, v, p, du, dv);
     const MVector n = kx::geom::toVector(b.data()->get().normalFrom(u, v, du, dv));
     return space == MSpace::kWorld && n.length() > 0.0 ? kx::geom::transformNormal(n, b.world()) : n;
 }

@@ -51,8 +51,7 @@ MObject surface(unsigned degreeV, const std::vector<double>& knotsV, double lift
     return data;
 }
 
-// The function set's point and then its normal at (u, v), the usual pair, against the bound
-// geometry evaluated afresh.
+// The function set's point and normal at (u, v) against the bound geometry evaluated afresh.
 void expectFresh(MFnNurbsSurface& fn, const MObject& data, double u, double v, const char* step)
 {
     SCOPED_TRACE(step);

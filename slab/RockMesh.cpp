@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 RockMesh::RockMesh(const MDataHandle& outMesh) : Mesh(outMesh, 1)
@@ -357,17 +358,44 @@ void orderSamples(std::vector<OrderedSample>& order, const MFloatArray& along, c
                      [](const OrderedSample& a, const OrderedSample& b) { return a.along < b.along; });
 }
 
+// The samples within 0.0001 of `at` along the order's axis, as a range of the order. The cap points
+// of one row ask for the same `at` one after another: the range found last serves again while
+// `at` keeps its bits and the order stays.
+class NearRange {
+public:
+    using Iterator = std::vector<OrderedSample>::const_iterator;
+    void forget() { known_ = false; }
+    void find(const std::vector<OrderedSample>& order, float at)
+    {
+        if (known_ && std::memcmp(&at, &at_, sizeof at) == 0)
+            return;
+        first_ = std::partition_point(order.begin(), order.end(),
+                                      [at](const OrderedSample& s) { return s.along - at <= -0.0001f; });
+        last_ = first_;
+        while (last_ != order.end() && last_->along - at < 0.0001f)
+            ++last_;
+        at_ = at;
+        known_ = true;
+    }
+    Iterator begin() const { return first_; }
+    Iterator end() const { return last_; }
+
+private:
+    bool known_ = false;
+    float at_ = 0.0f;
+    Iterator first_, last_;
+};
+
 // The samples within 0.0001 of `at` along the order's axis and 0.0001 or more from `off` across
 // it, in outline order.
-void samplesNear(const std::vector<OrderedSample>& order, float at, float off, std::vector<int>& picked,
-                 MIntArray& found)
+void samplesNear(const std::vector<OrderedSample>& order, NearRange& range, float at, float off,
+                 std::vector<int>& picked, MIntArray& found)
 {
-    auto k = std::partition_point(order.begin(), order.end(),
-                                  [at](const OrderedSample& s) { return s.along - at <= -0.0001f; });
+    range.find(order, at);
     picked.clear();
-    for (; k != order.end() && k->along - at < 0.0001f; ++k)
-        if (std::fabs(k->across - off) >= 0.0001f)
-            picked.push_back(k->k);
+    for (const OrderedSample& k : range)
+        if (std::fabs(k.across - off) >= 0.0001f)
+            picked.push_back(k.k);
     std::sort(picked.begin(), picked.end());
     found.clear();
     for (int s : picked)
@@ -381,6 +409,7 @@ void RockMesh::findSampleNeighbours()
     MIntArray rows, columns;
     std::vector<int> onPoint, picked;
     std::vector<OrderedSample> byU, byV;
+    NearRange nearU, nearV;
     for (int i = 1; i <= pieceCount; ++i) {
         RockPiece& p = piece(i);
         if (!p.live() || p.upperCount <= 0)
@@ -398,6 +427,8 @@ void RockMesh::findSampleNeighbours()
         }
         orderSamples(byU, p.outlineU, p.outlineV);
         orderSamples(byV, p.outlineV, p.outlineU);
+        nearU.forget();
+        nearV.forget();
         for (int j = 0; j < p.upperCount; ++j) {
             const int k = onPoint[static_cast<size_t>(j)];
             if (k != -1) {
@@ -409,8 +440,8 @@ void RockMesh::findSampleNeighbours()
             }
             const float uj = static_cast<float>(p.surfaceCoords[static_cast<unsigned>(j)].x);
             const float vj = static_cast<float>(p.surfaceCoords[static_cast<unsigned>(j)].y);
-            samplesNear(byV, vj, uj, picked, rows);
-            samplesNear(byU, uj, vj, picked, columns);
+            samplesNear(byV, nearV, vj, uj, picked, rows);
+            samplesNear(byU, nearU, uj, vj, picked, columns);
             // A side without a sample gets n, which the crack opening reads as "no neighbour".
             pickPair(rows, p.outlineU, uj, n, p.rowSampleA, p.rowSampleB);
             pickPair(columns, p.outlineV, vj, n, p.columnSampleA, p.columnSampleB);

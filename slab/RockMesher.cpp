@@ -87,10 +87,17 @@ float Rock::signedLineDistance(float pu, float pv, float au, float av, float bu,
 
 void Rock::placeCapPair(double u, double v, MPoint& upper, MPoint& lower, MVector& normal)
 {
-    const MPoint P = targetSurfaces[0]->pointAtParam(u, v, 0.0, MSpace::kObject);
+    ZqModel& deform = *targetSurfaces[0];
+    MPoint P;
     double k = 1.0;
-    if (!creaseNormal(u, v, normal, k))
-        k = 1.0;
+    if (deformFn.degreeU() != 1 && deformFn.degreeV() != 1) {
+        // No crease to bridge: the normal is the surface's own, found with the point.
+        deform.pointAndNormalAt(u, v, MSpace::kObject, P, normal);
+    } else {
+        P = deform.pointAtParam(u, v, 0.0, MSpace::kObject);
+        if (!creaseNormal(u, v, normal, k))
+            k = 1.0;
+    }
     upper = P + normal * (k * normalOffset);
     lower = P - normal * (k * thickness) + normal * (k * normalOffset);
 }

@@ -79,6 +79,10 @@ public:
         unsigned long long stamp = 0; // of the geometry evaluated; 0: none
         double u = 0.0, v = 0.0;
         double p[3] = {}, du[3] = {}, dv[3] = {};
+        // The basis in V at v (span, values, first derivatives) for the next point at the same v
+        // of the same geometry: points along a row of a grid share it.
+        int spanV = 0;
+        double basisV[2][8] = {};
     };
 
 protected:

@@ -10,6 +10,7 @@
 #include "geom/Tessellator.h"
 
 #include <cmath>
+#include <cstring>
 
 using kx::geom::Binding;
 using kx::geom::setStatus;
@@ -23,13 +24,23 @@ using SurfaceBinding = Binding<NurbsSurfaceData>;
 
 std::vector<double> knotsOf(const MDoubleArray& a) { return kxVec(a); }
 
+static_assert(sizeof(MFnNurbsSurface::LastEvaluation::basisV[0]) / sizeof(double) >= kx::geom::kMaxDegree + 1,
+              "the kept basis holds every degree");
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // Point and first derivatives at (u, v): from the function set's last evaluation when that was of
-// the same geometry at the same parameters, else evaluated and kept.
+// the same geometry at the same parameters, else evaluated and kept. A new u at the last v reuses
+// the basis in V found there.
 void evaluateKept(MFnNurbsSurface::LastEvaluation& last, const NurbsSurfaceData& data, double u, double v,
                   Vec3& p, Vec3& du, Vec3& dv)
 {
-    if (last.stamp != data.stamp() || last.u != u || last.v != v) {
-        data.get().evaluate(u, v, &p, &du, &dv);
+    const bool sameSurface = last.stamp == data.stamp();
+    if (!sameSurface || last.u != u || last.v != v) {
+        const NurbsSurface& surface = data.get();
+        if (!sameSurface || !sameBits(last.v, v))
+            last.spanV = surface.basisInV(v, last.basisV[0], last.basisV[1]);
+        surface.evaluateOnBasisV(u, last.spanV, last.basisV[0], last.basisV[1], &p, &du, &dv);
         last.stamp = data.stamp();
         last.u = u;
         last.v = v;

@@ -100,26 +100,25 @@ bool NurbsSurface::setCVs(const std::vector<Vec3>& cvs, std::string* error)
 }
 
 // The sums a caller needs and no more: a point alone skips the derivative rows, a normal the point.
-// DegU and DegV are ints, or std::integral_constant when the degrees are known when compiling.
+// DegU and DegV are ints, or std::integral_constant when the degrees are known when compiling. The
+// basis in V (span sv, values bv0, derivatives bv1) comes from the caller.
 template <bool kPoint, bool kDerivatives, class DegU, class DegV>
-void NurbsSurface::evaluateSums(DegU pu, DegV pv, double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
+void NurbsSurface::evaluateSums(DegU pu, DegV pv, double u, int sv, const double* bv0, const double* bv1, Vec3* p,
+                                Vec3* du, Vec3* dv) const
 {
     u = knots::toDomain(u, uMin(), uMax(), formU_ == Form::kPeriodic);
-    v = knots::toDomain(v, vMin(), vMax(), formV_ == Form::kPeriodic);
     const int su = knots::findSpan(knotsU_.data(), nu_, pu, u);
-    const int sv = knots::findSpan(knotsV_.data(), nv_, pv, v);
-    double bu[2][kMaxDegree + 1], bv[2][kMaxDegree + 1];
+    double bu[2][kMaxDegree + 1];
     knots::basisAndFirstOf(knotsU_.data(), su, pu, u, bu[0], bu[1]);
-    knots::basisAndFirstOf(knotsV_.data(), sv, pv, v, bv[0], bv[1]);
 
     Vec3 sp, sdu, sdv;
     for (int i = 0; i <= pu; ++i) {
         const Vec3* row = &cvs_[size_t(su - pu + i) * nv_ + (sv - pv)];
         Vec3 r, rv;
         for (int j = 0; j <= pv; ++j) {
-            r += row[j] * bv[0][j];
+            r += row[j] * bv0[j];
             if constexpr (kDerivatives)
-                rv += row[j] * bv[1][j];
+                rv += row[j] * bv1[j];
         }
         if constexpr (kPoint)
             sp += r * bu[0][i];
@@ -134,13 +133,28 @@ void NurbsSurface::evaluateSums(DegU pu, DegV pv, double u, double v, Vec3* p, V
 }
 
 template <bool kPoint, bool kDerivatives>
-void NurbsSurface::evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
+void NurbsSurface::evaluateSums(double u, int sv, const double* bv0, const double* bv1, Vec3* p, Vec3* du,
+                                Vec3* dv) const
 {
     using Cubic = std::integral_constant<int, 3>;
     if (degreeU_ == 3 && degreeV_ == 3)
-        evaluateSums<kPoint, kDerivatives>(Cubic(), Cubic(), u, v, p, du, dv);
+        evaluateSums<kPoint, kDerivatives>(Cubic(), Cubic(), u, sv, bv0, bv1, p, du, dv);
     else
-        evaluateSums<kPoint, kDerivatives>(degreeU_, degreeV_, u, v, p, du, dv);
+        evaluateSums<kPoint, kDerivatives>(degreeU_, degreeV_, u, sv, bv0, bv1, p, du, dv);
+}
+
+int NurbsSurface::basisInV(double v, double* N, double* dN) const
+{
+    v = knots::toDomain(v, vMin(), vMax(), formV_ == Form::kPeriodic);
+    if (degreeV_ == 3) {
+        const std::integral_constant<int, 3> cubic;
+        const int sv = knots::findSpan(knotsV_.data(), nv_, cubic, v);
+        knots::basisAndFirstOf(knotsV_.data(), sv, cubic, v, N, dN);
+        return sv;
+    }
+    const int sv = knots::findSpan(knotsV_.data(), nv_, degreeV_, v);
+    knots::basisAndFirstOf(knotsV_.data(), sv, degreeV_, v, N, dN);
+    return sv;
 }
 
 void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
@@ -151,12 +165,20 @@ void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) con
         if (dv) *dv = Vec3();
         return;
     }
+    double bv[2][kMaxDegree + 1];
+    const int sv = basisInV(v, bv[0], bv[1]);
+    evaluateOnBasisV(u, sv, bv[0], bv[1], p, du, dv);
+}
+
+void NurbsSurface::evaluateOnBasisV(double u, int spanV, const double* N, const double* dN, Vec3* p, Vec3* du,
+                                    Vec3* dv) const
+{
     if (!du && !dv)
-        evaluateSums<true, false>(u, v, p, nullptr, nullptr);
+        evaluateSums<true, false>(u, spanV, N, dN, p, nullptr, nullptr);
     else if (!p)
-        evaluateSums<false, true>(u, v, nullptr, du, dv);
+        evaluateSums<false, true>(u, spanV, N, dN, nullptr, du, dv);
     else
-        evaluateSums<true, true>(u, v, p, du, dv);
+        evaluateSums<true, true>(u, spanV, N, dN, p, du, dv);
 }
 
 void NurbsSurface::evaluate2(double u, double v, Vec3 d[3][3]) const

@@ -47,6 +47,13 @@ public:
     Vec3 point(double u, double v) const;
     // Point and first partial derivatives; the hot path of every surface query.
     void evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const;
+    // evaluate() in two halves, for a caller that evaluates many points at one v (along a row of
+    // a grid) and keeps the V half while the surface stays as it is: the span and the basis
+    // values and first derivatives (kMaxDegree + 1 each) at v, then the sums at u on them. The
+    // same bits as evaluate(u, v, ...). Both need a valid surface and parameters that are numbers.
+    int basisInV(double v, double* N, double* dN) const;
+    void evaluateOnBasisV(double u, int spanV, const double* N, const double* dN, Vec3* p, Vec3* du,
+                          Vec3* dv) const;
     // Unit normal along du x dv. Where that product vanishes (a collapsed edge or pole) the normal of
     // a parameter just inside the domain is used; the zero vector only if none exists.
     Vec3 normal(double u, double v) const;
@@ -70,9 +77,10 @@ private:
     };
     void evaluate2(double u, double v, Vec3 d[3][3]) const;
     template <bool kPoint, bool kDerivatives>
-    void evaluateSums(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const;
+    void evaluateSums(double u, int sv, const double* bv0, const double* bv1, Vec3* p, Vec3* du, Vec3* dv) const;
     template <bool kPoint, bool kDerivatives, class DegU, class DegV>
-    void evaluateSums(DegU pu, DegV pv, double u, double v, Vec3* p, Vec3* du, Vec3* dv) const;
+    void evaluateSums(DegU pu, DegV pv, double u, int sv, const double* bv0, const double* bv1, Vec3* p, Vec3* du,
+                      Vec3* dv) const;
     const Samples& samples() const;
     void refine(const Vec3& p, double* u, double* v, double tolerance) const;
     Vec3 closestOnTrimBoundary(const Vec3& p, double* u, double* v) const;

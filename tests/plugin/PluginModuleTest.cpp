@@ -3,6 +3,7 @@
 
 #include "BuildConfig.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
@@ -58,6 +59,7 @@ TEST(PluginModule, KxhostLoadsItWithItsScriptsAndUnloadsIt)
     std::ifstream in(outFile);
     std::stringstream out;
     out << in.rdbuf();
+    std::remove(outFile.c_str());
     EXPECT_EQ(status, 0) << out.str();
     EXPECT_EQ(out.str(), std::to_string(KOLVEX_RAMP_VERSION) + " 7\n[]\n0\n");
 }

@@ -3,17 +3,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+// The scratch files and folders of this test process, removed when it ends.
+struct ScratchPaths {
+    std::vector<std::string> paths;
+    ~ScratchPaths()
+    {
+        std::error_code ignored;
+        for (const std::string& path : paths)
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // A scratch path of this test process: two checkouts may run their tests on one machine at once.
 std::string scratch(const std::string& name)
 {
-    return ::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name;
+    static ScratchPaths made;
+    made.paths.push_back(::testing::TempDir() + "/" + std::to_string(getpid()) + "_" + name);
+    return made.paths.back();
 }
 
 struct HostRun {

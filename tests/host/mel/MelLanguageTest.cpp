@@ -302,6 +302,8 @@ TEST(MelInterpreter, SourceSearchesTheScriptPath)
     EXPECT_NE(r.error.find("kxBroken.mel line 2"), std::string::npos) << r.error;
     EXPECT_FALSE(m.run("source \"doesNotExist\"").ok);
     EXPECT_EQ(m.run("catchQuiet(`source doesNotExist`)").value.asInt(), 1);
+    for (const char* written : {"/kxSourced.mel", "/kxAutoLoaded.mel", "/kxBroken.mel"})
+        std::remove((dir + written).c_str());
 }
 
 TEST(MelInterpreter, NestedInputIsRefusedNotCrashed)

@@ -74,41 +74,120 @@ void RockMesh::sizeOutput(unsigned pointTotal)
     numPoints = static_cast<int>(pointTotal);
 }
 
+namespace {
+
+// The first element of an array's block, to be read or written from `at` on.
+template <typename Array>
+auto blockAt(Array& a, unsigned at) -> decltype(&a[0])
+{
+    return &a[0] + at;
+}
+
+// Copies n elements of a piece's small array: a piece holds a few dozen faces and points, and at
+// that size a call to the library's block copy costs as much as the copy, so 32-byte blocks are
+// moved inline. Elements are plain values whose sizes are multiples of 4 bytes.
+template <typename T>
+void copyElements(const T* __restrict in, unsigned n, T* __restrict out)
+{
+    static_assert(sizeof(T) % 4 == 0, "whole 4-byte words");
+    char* to = reinterpret_cast<char*>(out);
+    const char* from = reinterpret_cast<const char*>(in);
+    size_t bytes = sizeof(T) * n;
+    for (; bytes >= 32; bytes -= 32, to += 32, from += 32)
+        std::memcpy(to, from, 32);
+    if (bytes >= 16) {
+        std::memcpy(to, from, 16);
+        bytes -= 16, to += 16, from += 16;
+    }
+    if (bytes >= 8) {
+        std::memcpy(to, from, 8);
+        bytes -= 8, to += 8, from += 8;
+    }
+    if (bytes >= 4)
+        std::memcpy(to, from, 4);
+}
+
+// out[k] = (in[k] - min) / range * scale + offset, each operation rounded to float as written
+// out: four lanes at a time do the same IEEE operations, so every value keeps its bits.
+void mapUVs(float* __restrict out, const float* __restrict in, unsigned n, float min, float range, float scale,
+            float offset)
+{
+    unsigned k = 0;
+#if defined(__GNUC__)
+    typedef float Float4 __attribute__((vector_size(16)));
+    const Float4 vMin = {min, min, min, min}, vRange = {range, range, range, range};
+    const Float4 vScale = {scale, scale, scale, scale}, vOffset = {offset, offset, offset, offset};
+    for (; k + 4 <= n; k += 4) {
+        Float4 x;
+        std::memcpy(&x, in + k, sizeof x);
+        x = (x - vMin) / vRange * vScale + vOffset;
+        std::memcpy(out + k, &x, sizeof x);
+    }
+#endif
+    for (; k < n; ++k)
+        out[k] = (in[k] - min) / range * scale + offset;
+}
+
+void mapConnects(int* __restrict out, const int* __restrict in, unsigned n, const int* __restrict pointMap)
+{
+    for (unsigned c = 0; c < n; ++c)
+        out[c] = pointMap[in[c]];
+}
+
+void offsetIds(int* __restrict out, const int* __restrict in, unsigned n, int base)
+{
+    unsigned c = 0;
+#if defined(__GNUC__)
+    typedef int Int4 __attribute__((vector_size(16)));
+    const Int4 add = {base, base, base, base};
+    for (; c + 4 <= n; c += 4) {
+        Int4 x;
+        std::memcpy(&x, in + c, sizeof x);
+        x += add;
+        std::memcpy(out + c, &x, sizeof x);
+    }
+#endif
+    for (; c < n; ++c)
+        out[c] = base + in[c];
+}
+
+} // namespace
+
+// The per-face arrays are copied block by block, and the rest through raw pointers: element by
+// element through the arrays, every store could alias the arrays' own lengths and the loops
+// would neither be unrolled nor vectorised.
 void RockMesh::appendPolygons(const RockPiece& p, int pointBase, const int* pointMap, float uMin, float uRange,
                               float vMin, float vRange, float uScale, float uOffset, float vScale, float vOffset)
 {
     const unsigned polygons = p.polygonCount;
     const int uvBase = static_cast<int>(uvCursor_);
-    // The cursors in locals: stores into the int arrays may alias unsigned members.
     const unsigned polygonAt = polygonCursor_, connectAt = connectCursor_, uvAt = uvCursor_, uvIdAt = uvIdCursor_;
-    for (unsigned f = 0; f < polygons; ++f) {
-        polygonCounts[polygonAt + f] = p.polygonCounts[f];
-        uvCounts[polygonAt + f] = p.uvCounts[f];
-        faceIds_[polygonAt + f] = p.faceIds[f];
-        faceTypes_[polygonAt + f] = p.faceTypes[f];
+    if (polygons > 0) {
+        copyElements(blockAt(p.polygonCounts, 0), polygons, blockAt(polygonCounts, polygonAt));
+        copyElements(blockAt(p.uvCounts, 0), polygons, blockAt(uvCounts, polygonAt));
+        copyElements(blockAt(p.faceIds, 0), polygons, blockAt(faceIds_, polygonAt));
+        copyElements(blockAt(p.faceTypes, 0), polygons, blockAt(faceTypes_, polygonAt));
+        // A piece released this frame is shown whole one last time.
+        if (p.released)
+            std::fill_n(blockAt(faceCapFlags_, polygonAt), polygons, 0);
+        else
+            copyElements(blockAt(p.faceCapFlags, 0), polygons, blockAt(faceCapFlags_, polygonAt));
     }
-    // A piece released this frame is shown whole one last time.
-    if (p.released)
-        for (unsigned f = 0; f < polygons; ++f)
-            faceCapFlags_[polygonAt + f] = 0;
-    else
-        for (unsigned f = 0; f < polygons; ++f)
-            faceCapFlags_[polygonAt + f] = p.faceCapFlags[f];
     const unsigned corners = p.polygonConnects.length();
-    if (pointMap)
-        for (unsigned c = 0; c < corners; ++c)
-            polygonConnects[connectAt + c] = pointMap[p.polygonConnects[c]];
-    else
-        for (unsigned c = 0; c < corners; ++c)
-            polygonConnects[connectAt + c] = pointBase + p.polygonConnects[c];
+    if (corners > 0) {
+        if (pointMap)
+            mapConnects(blockAt(polygonConnects, connectAt), blockAt(p.polygonConnects, 0), corners, pointMap);
+        else
+            offsetIds(blockAt(polygonConnects, connectAt), blockAt(p.polygonConnects, 0), corners, pointBase);
+    }
     const unsigned uvCount = p.uArray.length();
-    for (unsigned k = 0; k < uvCount; ++k) {
-        uValues[uvAt + k] = (p.uArray[k] - uMin) / uRange * uScale + uOffset;
-        vValues[uvAt + k] = (p.vArray[k] - vMin) / vRange * vScale + vOffset;
+    if (uvCount > 0) {
+        mapUVs(blockAt(uValues, uvAt), blockAt(p.uArray, 0), uvCount, uMin, uRange, uScale, uOffset);
+        mapUVs(blockAt(vValues, uvAt), blockAt(p.vArray, 0), uvCount, vMin, vRange, vScale, vOffset);
     }
     const unsigned uvCorners = p.uvIds.length();
-    for (unsigned c = 0; c < uvCorners; ++c)
-        uvIds[uvIdAt + c] = uvBase + p.uvIds[c];
+    if (uvCorners > 0)
+        offsetIds(blockAt(uvIds, uvIdAt), blockAt(p.uvIds, 0), uvCorners, uvBase);
     polygonCursor_ += polygons;
     connectCursor_ += corners;
     uvCursor_ += uvCount;
@@ -126,10 +205,10 @@ void RockMesh::assembleOutput(float uMin, float uRange, float vMin, float vRange
     unsigned base = 0;
     for (int i : outputPieces_) {
         const RockPiece& p = piece(i);
-        for (unsigned k = 0; k < p.pointCount; ++k) {
-            points[base + k] = p.currentPoints[k];
-            restPoints_[base + k] = p.points[k];
-            pointNormals_[base + k] = p.currentNormals[k];
+        if (p.pointCount > 0) {
+            copyElements(blockAt(p.currentPoints, 0), p.pointCount, blockAt(points, base));
+            copyElements(blockAt(p.points, 0), p.pointCount, blockAt(restPoints_, base));
+            copyElements(blockAt(p.currentNormals, 0), p.pointCount, blockAt(pointNormals_, base));
         }
         appendPolygons(p, static_cast<int>(base), nullptr, uMin, uRange, vMin, vRange, 1.0f, 0.0f, 1.0f, 0.0f);
         base += p.pointCount;
@@ -173,9 +252,8 @@ bool RockMesh::weldHolds() const
             return false;
         at += 3;
         const unsigned keys = std::min(p.pointCount, p.sharedKeys.length());
-        for (unsigned k = 0; k < keys; ++k)
-            if (p.sharedKeys[k] != weldKeys_[keyAt + k])
-                return false;
+        if (keys > 0 && !std::equal(&p.sharedKeys[0], &p.sharedKeys[0] + keys, weldKeys_.data() + keyAt))
+            return false;
         for (unsigned k = keys; k < p.pointCount; ++k)
             if (weldKeys_[keyAt + k] != -1)
                 return false;
@@ -233,6 +311,27 @@ void RockMesh::weld()
         mapAt += p.pointCount;
     }
     weldedCount_ = next;
+    // The new points as runs of consecutive piece points: a point is new when its index is the
+    // next one handed out, and the points of a piece are mostly new in long stretches.
+    newRuns_.clear();
+    runStarts_.assign(1, 0);
+    unsigned written = 0;
+    mapAt = 0;
+    for (int i : outputPieces_) {
+        const RockPiece& p = piece(i);
+        const int* map = pointMap_.data() + mapAt;
+        for (unsigned k = 0; k < p.pointCount; ++k) {
+            if (map[k] != static_cast<int>(written))
+                continue;
+            if (newRuns_.size() > runStarts_.back() && newRuns_.back().first + newRuns_.back().count == k)
+                ++newRuns_.back().count;
+            else
+                newRuns_.push_back({k, 1, written});
+            ++written;
+        }
+        runStarts_.push_back(newRuns_.size());
+        mapAt += p.pointCount;
+    }
     // Keys past the key table's reach go through the hash table, which the frame fills: those
     // are found again every frame.
     weldKept_ = denseKeys_;
@@ -253,18 +352,15 @@ void RockMesh::assembleSharedOutput(float uMin, float uRange, float vMin, float 
         weld();
     const unsigned next = weldedCount_;
     sizeOutput(next);
-    // New indices were handed out in this same order: a point is new when its index is the next.
-    unsigned written = 0, mapAt = 0;
-    for (int i : outputPieces_) {
-        const RockPiece& p = piece(i);
+    unsigned mapAt = 0;
+    for (size_t at = 0; at < outputPieces_.size(); ++at) {
+        const RockPiece& p = piece(outputPieces_[at]);
         const int* map = pointMap_.data() + mapAt;
-        for (unsigned k = 0; k < p.pointCount; ++k) {
-            if (map[k] != static_cast<int>(written))
-                continue;
-            points[written] = p.currentPoints[k];
-            restPoints_[written] = p.points[k];
-            pointNormals_[written] = p.currentNormals[k];
-            ++written;
+        for (size_t r = runStarts_[at]; r < runStarts_[at + 1]; ++r) {
+            const NewRun& run = newRuns_[r];
+            copyElements(blockAt(p.currentPoints, run.first), run.count, blockAt(points, run.out));
+            copyElements(blockAt(p.points, run.first), run.count, blockAt(restPoints_, run.out));
+            copyElements(blockAt(p.currentNormals, run.first), run.count, blockAt(pointNormals_, run.out));
         }
         appendPolygons(p, 0, map, uMin, uRange, vMin, vRange, texULength, texUOffset, texVLength, texVOffset);
         mapAt += p.pointCount;

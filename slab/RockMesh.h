@@ -99,6 +99,13 @@ private:
     std::vector<int> weldPieces_;
     std::vector<int> weldCounts_;
     std::vector<int> weldKeys_;
+    // The points the welding makes new, as runs of one piece's points (from first on, count of
+    // them, written from output index out); per laid-out piece the first of its runs.
+    struct NewRun {
+        unsigned first, count, out;
+    };
+    std::vector<NewRun> newRuns_;
+    std::vector<size_t> runStarts_;
     std::vector<MPoint> upperSurfacePoints_; // scratch of the soft deformation
     bool denseKeys_ = false;
     size_t keyRange_ = 0;

@@ -1,6 +1,10 @@
 // The piece container's output assembly, border marking and sample neighbours.
 #include "SlabRig.h"
 
+#include <cstring>
+#include <map>
+#include <vector>
+
 using namespace slabtest;
 
 namespace {
@@ -217,5 +221,125 @@ TEST(SlabRockMesh, ASpringWithoutLengthMovesNothing)
     for (unsigned k = 0; k < 8; ++k) {
         const MPoint rest(10.0 * p.uArray[k], 10.0 * p.vArray[k], k < 4 ? 0.0 : -1.0);
         EXPECT_LT(p.currentPoints[k].distanceTo(rest), 1e-6) << "point " << k << " at " << p.currentPoints[k].x;
+    }
+}
+
+namespace {
+
+// The output a layout must give, built the plain way: every live piece in turn, its points
+// appended (with shared vertices only the first point of each kind and key), its polygons
+// through those point indices and its UVs mapped into the texture window one by one.
+struct PlainLayout {
+    std::vector<MPoint> points, rest;
+    std::vector<MVector> normals;
+    std::vector<int> counts, connects, uvCounts, uvIds, faceIds, capFlags, types;
+    std::vector<float> us, vs;
+
+    PlainLayout(RockMesh& mesh, bool shared, float u0, float ur, float v0, float vr, float uOffset, float vOffset,
+                float uLength, float vLength)
+    {
+        std::map<std::pair<int, int>, int> welded; // (kind, key) -> output point
+        for (int i = 1; i <= mesh.pieceCount; ++i) {
+            const RockPiece& p = mesh.piece(i);
+            if (!p.live())
+                continue;
+            std::vector<int> index(p.pointCount);
+            for (unsigned k = 0; k < p.pointCount; ++k) {
+                const int key = shared && k < p.sharedKeys.length() ? p.sharedKeys[k] : -1;
+                const int kind = static_cast<int>(k) >= p.capPointCount ? 2 : static_cast<int>(k) >= p.upperCount ? 1 : 0;
+                const auto found = welded.find({kind, key});
+                if (key >= 0 && found != welded.end()) {
+                    index[k] = found->second;
+                    continue;
+                }
+                index[k] = static_cast<int>(points.size());
+                if (key >= 0)
+                    welded[{kind, key}] = index[k];
+                points.push_back(p.currentPoints[k]);
+                rest.push_back(p.points[k]);
+                normals.push_back(p.currentNormals[k]);
+            }
+            for (unsigned f = 0; f < p.polygonCount; ++f) {
+                counts.push_back(p.polygonCounts[f]);
+                uvCounts.push_back(p.uvCounts[f]);
+                faceIds.push_back(p.faceIds[f]);
+                capFlags.push_back(p.released ? 0 : p.faceCapFlags[f]);
+                types.push_back(p.faceTypes[f]);
+            }
+            for (unsigned c = 0; c < p.polygonConnects.length(); ++c)
+                connects.push_back(index[static_cast<size_t>(p.polygonConnects[c])]);
+            const int uvBase = static_cast<int>(us.size());
+            for (unsigned c = 0; c < p.uvIds.length(); ++c)
+                uvIds.push_back(uvBase + p.uvIds[c]);
+            for (unsigned k = 0; k < p.uArray.length(); ++k) {
+                const float u = (p.uArray[k] - u0) / ur, v = (p.vArray[k] - v0) / vr;
+                us.push_back(shared ? u * uLength + uOffset : u * 1.0f + 0.0f);
+                vs.push_back(shared ? v * vLength + vOffset : v * 1.0f + 0.0f);
+            }
+        }
+    }
+};
+
+template <typename T, typename Array>
+void expectSameBits(const std::vector<T>& expected, const Array& got, const char* what)
+{
+    ASSERT_EQ(got.length(), expected.size()) << what;
+    for (unsigned k = 0; k < got.length(); ++k)
+        if (std::memcmp(&got[k], &expected[k], sizeof(T)) != 0) {
+            ADD_FAILURE() << what << " " << k << " differs";
+            return;
+        }
+}
+
+} // namespace
+
+TEST(SlabRockMesh, AssemblyGivesThePlainLayoutBitForBit)
+{
+    // Uneven texture windows, pieces of every UV count and a piece released on the first frame;
+    // the frames after it lay out the pieces left, the last with the welding kept, after the
+    // points moved.
+    const float u0 = 0.125f, ur = 0.7f, v0 = -0.3f, vr = 1.3f;
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "plain");
+        Rig rig;
+        Rock& r = *rig.rock;
+        r.cellCountU = r.cellCountV = 9;
+        r.boxSizeU = 2;
+        r.boxSizeV = 3;
+        r.bevelSegments = 1;
+        r.bevelOffset = 0.1;
+        r.edgeSegments = 1;
+        r.useSharedVertices = shared;
+        r.reset();
+        RockMesh& mesh = *rig.mesh;
+        ASSERT_GT(mesh.pieceCount, 4);
+        mesh.piece(3).released = true;
+        for (int frame = 0; frame < 3; ++frame) {
+            SCOPED_TRACE(frame);
+            const PlainLayout expected(mesh, shared, u0, ur, v0, vr, 0.25f, 0.5f, 0.3f, 0.7f);
+            shared ? mesh.assembleSharedOutput(u0, ur, v0, vr, 0.25f, 0.5f, 0.3f, 0.7f)
+                   : mesh.assembleOutput(u0, ur, v0, vr);
+            EXPECT_EQ(mesh.numPoints, static_cast<int>(expected.points.size()));
+            EXPECT_EQ(mesh.numPolygons, static_cast<int>(expected.counts.size()));
+            expectSameBits(expected.points, mesh.points, "point");
+            expectSameBits(expected.rest, mesh.restPoints(), "rest point");
+            expectSameBits(expected.normals, mesh.pointNormals(), "normal");
+            expectSameBits(expected.counts, mesh.polygonCounts, "polygon count");
+            expectSameBits(expected.connects, mesh.polygonConnects, "polygon connect");
+            expectSameBits(expected.uvCounts, mesh.uvCounts, "UV count");
+            expectSameBits(expected.uvIds, mesh.uvIds, "UV id");
+            expectSameBits(expected.faceIds, mesh.faceIds(), "face id");
+            expectSameBits(expected.capFlags, mesh.faceCapFlags(), "cap flag");
+            expectSameBits(expected.types, mesh.faceTypes(), "face type");
+            expectSameBits(expected.us, mesh.uValues, "u");
+            expectSameBits(expected.vs, mesh.vValues, "v");
+            for (int i = 1; i <= mesh.pieceCount; ++i) {
+                RockPiece& p = mesh.piece(i);
+                for (unsigned k = 0; k < p.pointCount; ++k) {
+                    p.currentPoints[k].z += 0.01 * (k % 7);
+                    p.currentNormals[k].x += 0.02 * (k % 5);
+                }
+            }
+        }
     }
 }

@@ -10,7 +10,9 @@
 #include "geom/Tessellator.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 using kx::geom::Binding;
 using kx::geom::setStatus;
@@ -29,6 +31,45 @@ static_assert(sizeof(MFnNurbsSurface::LastEvaluation::basisV[0]) / sizeof(double
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Bases in U found lately, by geometry and u: the points of a grid meet each column's u once a
+// row, and a surface of degree 3 or less in U keeps its span and basis here meanwhile. One table
+// a thread, each u in one slot: a u that takes the slot of another is found afresh next time.
+class KeptBasesInU {
+public:
+    static constexpr int kMaxKeptDegree = 3;
+
+    // The span at u, with the basis values and first derivatives in N and dN.
+    static int find(const NurbsSurface& surface, unsigned long long stamp, double u, const double*& N,
+                    const double*& dN)
+    {
+        thread_local std::vector<Entry> table(kSize);
+        std::uint64_t bits;
+        std::memcpy(&bits, &u, sizeof bits);
+        Entry& e = table[((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+        if (e.stamp != stamp || e.u != bits) {
+            double basis[2][kx::geom::kMaxDegree + 1] = {};
+            e.span = surface.basisInU(u, basis[0], basis[1]);
+            std::memcpy(e.N, basis[0], sizeof e.N);
+            std::memcpy(e.dN, basis[1], sizeof e.dN);
+            e.stamp = stamp;
+            e.u = bits;
+        }
+        N = e.N;
+        dN = e.dN;
+        return e.span;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    static constexpr std::size_t kSize = std::size_t(1) << kBits;
+    struct Entry {
+        unsigned long long stamp = 0; // 0: empty
+        std::uint64_t u = 0;
+        int span = 0;
+        double N[kMaxKeptDegree + 1] = {}, dN[kMaxKeptDegree + 1] = {};
+    };
+};
+
 // Point and first derivatives at (u, v): from the function set's last evaluation when that was of
 // the same geometry at the same parameters, else evaluated and kept. A new u at the last v reuses
 // the basis in V found there.
@@ -40,7 +81,13 @@ void evaluateKept(MFnNurbsSurface::LastEvaluation& last, const NurbsSurfaceData&
         const NurbsSurface& surface = data.get();
         if (!sameSurface || !sameBits(last.v, v))
             last.spanV = surface.basisInV(v, last.basisV[0], last.basisV[1]);
-        surface.evaluateOnBasisV(u, last.spanV, last.basisV[0], last.basisV[1], &p, &du, &dv);
+        if (surface.degreeU() <= KeptBasesInU::kMaxKeptDegree) {
+            const double *N, *dN;
+            const int spanU = KeptBasesInU::find(surface, data.stamp(), u, N, dN);
+            surface.evaluateOnBases(spanU, N, dN, last.spanV, last.basisV[0], last.basisV[1], &p, &du, &dv);
+        } else {
+            surface.evaluateOnBasisV(u, last.spanV, last.basisV[0], last.basisV[1], &p, &du, &dv);
+        }
         last.stamp = data.stamp();
         last.u = u;
         last.v = v;

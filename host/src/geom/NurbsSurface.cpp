@@ -101,16 +101,11 @@ bool NurbsSurface::setCVs(const std::vector<Vec3>& cvs, std::string* error)
 
 // The sums a caller needs and no more: a point alone skips the derivative rows, a normal the point.
 // DegU and DegV are ints, or std::integral_constant when the degrees are known when compiling. The
-// basis in V (span sv, values bv0, derivatives bv1) comes from the caller.
+// bases in U (span su, values bu0, derivatives bu1) and in V (sv, bv0, bv1) come from the caller.
 template <bool kPoint, bool kDerivatives, class DegU, class DegV>
-void NurbsSurface::evaluateSums(DegU pu, DegV pv, double u, int sv, const double* bv0, const double* bv1, Vec3* p,
-                                Vec3* du, Vec3* dv) const
+void NurbsSurface::evaluateSums(DegU pu, DegV pv, int su, const double* bu0, const double* bu1, int sv,
+                                const double* bv0, const double* bv1, Vec3* p, Vec3* du, Vec3* dv) const
 {
-    u = knots::toDomain(u, uMin(), uMax(), formU_ == Form::kPeriodic);
-    const int su = knots::findSpan(knotsU_.data(), nu_, pu, u);
-    double bu[2][kMaxDegree + 1];
-    knots::basisAndFirstOf(knotsU_.data(), su, pu, u, bu[0], bu[1]);
-
     Vec3 sp, sdu, sdv;
     for (int i = 0; i <= pu; ++i) {
         const Vec3* row = &cvs_[size_t(su - pu + i) * nv_ + (sv - pv)];
@@ -121,10 +116,10 @@ void NurbsSurface::evaluateSums(DegU pu, DegV pv, double u, int sv, const double
                 rv += row[j] * bv1[j];
         }
         if constexpr (kPoint)
-            sp += r * bu[0][i];
+            sp += r * bu0[i];
         if constexpr (kDerivatives) {
-            sdu += r * bu[1][i];
-            sdv += rv * bu[0][i];
+            sdu += r * bu1[i];
+            sdv += rv * bu0[i];
         }
     }
     if (p) *p = sp;
@@ -133,14 +128,14 @@ void NurbsSurface::evaluateSums(DegU pu, DegV pv, double u, int sv, const double
 }
 
 template <bool kPoint, bool kDerivatives>
-void NurbsSurface::evaluateSums(double u, int sv, const double* bv0, const double* bv1, Vec3* p, Vec3* du,
-                                Vec3* dv) const
+void NurbsSurface::evaluateSums(int su, const double* bu0, const double* bu1, int sv, const double* bv0,
+                                const double* bv1, Vec3* p, Vec3* du, Vec3* dv) const
 {
     using Cubic = std::integral_constant<int, 3>;
     if (degreeU_ == 3 && degreeV_ == 3)
-        evaluateSums<kPoint, kDerivatives>(Cubic(), Cubic(), u, sv, bv0, bv1, p, du, dv);
+        evaluateSums<kPoint, kDerivatives>(Cubic(), Cubic(), su, bu0, bu1, sv, bv0, bv1, p, du, dv);
     else
-        evaluateSums<kPoint, kDerivatives>(degreeU_, degreeV_, u, sv, bv0, bv1, p, du, dv);
+        evaluateSums<kPoint, kDerivatives>(degreeU_, degreeV_, su, bu0, bu1, sv, bv0, bv1, p, du, dv);
 }
 
 int NurbsSurface::basisInV(double v, double* N, double* dN) const
@@ -155,6 +150,20 @@ int NurbsSurface::basisInV(double v, double* N, double* dN) const
     const int sv = knots::findSpan(knotsV_.data(), nv_, degreeV_, v);
     knots::basisAndFirstOf(knotsV_.data(), sv, degreeV_, v, N, dN);
     return sv;
+}
+
+int NurbsSurface::basisInU(double u, double* N, double* dN) const
+{
+    u = knots::toDomain(u, uMin(), uMax(), formU_ == Form::kPeriodic);
+    if (degreeU_ == 3) {
+        const std::integral_constant<int, 3> cubic;
+        const int su = knots::findSpan(knotsU_.data(), nu_, cubic, u);
+        knots::basisAndFirstOf(knotsU_.data(), su, cubic, u, N, dN);
+        return su;
+    }
+    const int su = knots::findSpan(knotsU_.data(), nu_, degreeU_, u);
+    knots::basisAndFirstOf(knotsU_.data(), su, degreeU_, u, N, dN);
+    return su;
 }
 
 void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const
@@ -173,12 +182,20 @@ void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) con
 void NurbsSurface::evaluateOnBasisV(double u, int spanV, const double* N, const double* dN, Vec3* p, Vec3* du,
                                     Vec3* dv) const
 {
+    double bu[2][kMaxDegree + 1];
+    const int su = basisInU(u, bu[0], bu[1]);
+    evaluateOnBases(su, bu[0], bu[1], spanV, N, dN, p, du, dv);
+}
+
+void NurbsSurface::evaluateOnBases(int spanU, const double* NU, const double* dNU, int spanV, const double* NV,
+                                   const double* dNV, Vec3* p, Vec3* du, Vec3* dv) const
+{
     if (!du && !dv)
-        evaluateSums<true, false>(u, spanV, N, dN, p, nullptr, nullptr);
+        evaluateSums<true, false>(spanU, NU, dNU, spanV, NV, dNV, p, nullptr, nullptr);
     else if (!p)
-        evaluateSums<false, true>(u, spanV, N, dN, nullptr, du, dv);
+        evaluateSums<false, true>(spanU, NU, dNU, spanV, NV, dNV, nullptr, du, dv);
     else
-        evaluateSums<true, true>(u, spanV, N, dN, p, du, dv);
+        evaluateSums<true, true>(spanU, NU, dNU, spanV, NV, dNV, p, du, dv);
 }
 
 void NurbsSurface::evaluate2(double u, double v, Vec3 d[3][3]) const

@@ -54,6 +54,12 @@ public:
     int basisInV(double v, double* N, double* dN) const;
     void evaluateOnBasisV(double u, int spanV, const double* N, const double* dN, Vec3* p, Vec3* du,
                           Vec3* dv) const;
+    // The same split in U as well, for a caller that meets the same u again and again (the
+    // columns of a grid): the span and basis at u, then the sums on both halves. The same bits
+    // as evaluate(u, v, ...), with the same needs.
+    int basisInU(double u, double* N, double* dN) const;
+    void evaluateOnBases(int spanU, const double* NU, const double* dNU, int spanV, const double* NV,
+                         const double* dNV, Vec3* p, Vec3* du, Vec3* dv) const;
     // Unit normal along du x dv. Where that product vanishes (a collapsed edge or pole) the normal of
     // a parameter just inside the domain is used; the zero vector only if none exists.
     Vec3 normal(double u, double v) const;
@@ -77,10 +83,11 @@ private:
     };
     void evaluate2(double u, double v, Vec3 d[3][3]) const;
     template <bool kPoint, bool kDerivatives>
-    void evaluateSums(double u, int sv, const double* bv0, const double* bv1, Vec3* p, Vec3* du, Vec3* dv) const;
+    void evaluateSums(int su, const double* bu0, const double* bu1, int sv, const double* bv0, const double* bv1,
+                      Vec3* p, Vec3* du, Vec3* dv) const;
     template <bool kPoint, bool kDerivatives, class DegU, class DegV>
-    void evaluateSums(DegU pu, DegV pv, double u, int sv, const double* bv0, const double* bv1, Vec3* p, Vec3* du,
-                      Vec3* dv) const;
+    void evaluateSums(DegU pu, DegV pv, int su, const double* bu0, const double* bu1, int sv, const double* bv0,
+                      const double* bv1, Vec3* p, Vec3* du, Vec3* dv) const;
     const Samples& samples() const;
     void refine(const Vec3& p, double* u, double* v, double tolerance) const;
     Vec3 closestOnTrimBoundary(const Vec3& p, double* u, double* v) const;

@@ -117,3 +117,61 @@ TEST(NurbsRowQueries, EveryPointAlongARowMatchesAFreshEvaluation)
     expectFresh(fn, a, 1.2, -0.5, "v below the domain");
     expectFresh(fn, a, 1.4, 3.5, "v above the domain");
 }
+
+namespace {
+
+// A surface of the given degree and knots in U, cubic in V on uniform knots over [0, 3].
+void createInU(MObject& data, unsigned degreeU, const std::vector<double>& knotsU, double lift)
+{
+    const int nu = static_cast<int>(knotsU.size()) - static_cast<int>(degreeU) + 1;
+    MPointArray cvs;
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < 6; ++j)
+            cvs.append(MPoint(i, j, lift * std::cos(0.7 * i + 0.8 * j) + 0.05 * i * i));
+    MStatus st;
+    MFnNurbsSurface().create(cvs, knots(knotsU), knots({0, 0, 0, 1, 2, 3, 3, 3}), degreeU, 3,
+                             MFnNurbsSurface::kOpen, MFnNurbsSurface::kOpen, false, data, &st);
+    ASSERT_TRUE(st);
+}
+
+} // namespace
+
+// The columns of a grid: the same u comes back on every row. Each answer still carries the bits of
+// a fresh evaluation, whether the u was met on this surface, on another, or before the surface
+// changed.
+TEST(NurbsRowQueries, EveryPointOfAColumnMatchesAFreshEvaluation)
+{
+    kx::dg::Graph::instance().newScene();
+    const std::vector<double> even = {0, 0, 0, 1, 2, 3, 3, 3}, uneven = {0, 0, 0, 0.4, 2.6, 3, 3, 3};
+    MObject a = MFnNurbsSurfaceData().create(), b = MFnNurbsSurfaceData().create();
+    createInU(a, 3, even, 0.5);
+    createInU(b, 3, uneven, 0.5);
+    MFnNurbsSurface fn(a), other(b);
+
+    const double columns[] = {0.3, 1.0, 1.7, 2.95, -0.0, 3.0, 3.4};
+    for (double v : {0.25, 1.5, 2.75})
+        for (double u : columns) {
+            expectFresh(fn, a, u, v, "grid on the first surface");
+            expectFresh(other, b, u, v, "same grid on another surface with other U knots");
+        }
+
+    // Rebuilt in place: other U knots, then degrees below and above three in U, then CVs moved.
+    createInU(a, 3, uneven, 0.8);
+    for (double u : columns)
+        expectFresh(fn, a, u, 1.5, "U knots changed in place");
+    createInU(a, 2, {0, 0, 1, 2, 3, 3}, 0.5);
+    for (double u : columns)
+        expectFresh(fn, a, u, 2.0, "U degree two");
+    createInU(a, 5, {0, 0, 0, 0, 0, 1, 2, 3, 3, 3, 3, 3}, 0.5);
+    for (double v : {0.5, 2.5})
+        for (double u : columns)
+            expectFresh(fn, a, u, v, "U degree five");
+    createInU(a, 3, even, 0.5);
+    MPointArray cvs;
+    fn.getCVs(cvs);
+    for (unsigned k = 0; k < cvs.length(); ++k)
+        cvs[k].z -= 0.2 * cvs[k].x * cvs[k].y;
+    ASSERT_TRUE(fn.setCVs(cvs));
+    for (double u : columns)
+        expectFresh(fn, a, u, 1.5, "CVs moved");
+}

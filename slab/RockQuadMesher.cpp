@@ -298,15 +298,22 @@ void Rock::buildQuadPiece(int piece)
     };
     // Most cells have all four corners inside, away from the outline: their case is the whole
     // cell, kept where its centre is inside, as the case text would have it.
+    // Whether a centre is inside is read off the crossings of its row, found once a row.
     const bool wholeCellCase = cases[15] == "0123";
-    for (int y = minY; y < maxY; ++y)
+    std::vector<double> centreCrossings;
+    for (int y = minY; y < maxY; ++y) {
+        edges.rowCrossings(y + 0.5, centreCrossings);
+        size_t centresPassed = 0; // crossings at or before the centre
         for (int x = minX; x < maxX; ++x) {
             const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
             int cls[4], s[4] = {0, 0, 0, 0};
             for (int j = 0; j < 4; ++j)
                 cls[j] = classes[static_cast<size_t>((cy[j] - minY) * W + cx[j] - minX)];
+            const double centre = x + 0.5;
+            while (centresPassed < centreCrossings.size() && centreCrossings[centresPassed] <= centre)
+                ++centresPassed;
             if (wholeCellCase && cls[0] == 1 && cls[1] == 1 && cls[2] == 1 && cls[3] == 1) {
-                if (edges.inside(x + 0.5, y + 0.5)) {
+                if ((centreCrossings.size() - centresPassed) % 2 == 1) {
                     const MPoint corners[4] = {MPoint(x, y, 0.0), MPoint(x + 1, y, 0.0), MPoint(x + 1, y + 1, 0.0),
                                                MPoint(x, y + 1, 0.0)};
                     const size_t cornerSlots[4] = {slotOf(x, y, 0), slotOf(x + 1, y, 0), slotOf(x + 1, y + 1, 0),
@@ -410,6 +417,7 @@ void Rock::buildQuadPiece(int piece)
             for (const auto& polygon : cellPolygons)
                 addCapFace(polygon.first.data(), polygon.second.data(), polygon.first.size());
         }
+    }
 
     // 4. The lower cap mirrors the upper one. The arrays are sized once: a large piece has as
     // many cap points as cells.

@@ -262,7 +262,6 @@ void Rock::buildQuadPiece(int piece)
     // 3. Marching squares over the cells of the bounding box.
     std::vector<MPoint> polyPoints;
     std::vector<size_t> polySlots;
-    std::vector<int> faceIndices;
     CellPolygons cellPolygons;
     std::vector<std::vector<MPoint>> clipped;
     CellPolygons clippedPolygons;
@@ -282,19 +281,30 @@ void Rock::buildQuadPiece(int piece)
             return slotOf(X, Y, 0);
         return onY ? slotOf(x, Y, 1) : slotOf(X, y, 2);
     };
+    // The upper cap is gathered here and written to the piece once, with the lower cap beside it:
+    // the piece's arrays are sized once instead of growing face by face. A face's corners are its
+    // point ids, its UV ids and its cap entries alike.
+    std::vector<MVector> capCoords;
+    std::vector<int> capCorners, capSizes;
+    {
+        size_t covered = refined.size();
+        for (int c : classes)
+            covered += c != 0 ? 1 : 0;
+        capCoords.reserve(covered);
+        capCorners.reserve(4 * covered);
+        capSizes.reserve(covered);
+    }
     // A cap face on the given points, each new slot becoming a cap point.
     auto addCapFace = [&](const MPoint* points, const size_t* pointSlots, size_t count) {
-        faceIndices.clear();
         for (size_t k = 0; k < count; ++k) {
             int& slot = slots[pointSlots[k]];
             if (slot == -1) {
-                slot = static_cast<int>(p.surfaceCoords.length());
-                p.surfaceCoords.append(MVector(uMin + points[k].x * cellSizeU, vMin + points[k].y * cellSizeV, 0.0));
+                slot = static_cast<int>(capCoords.size());
+                capCoords.emplace_back(uMin + points[k].x * cellSizeU, vMin + points[k].y * cellSizeV, 0.0);
             }
-            faceIndices.push_back(slot);
-            p.vertexTable.append(slot);
+            capCorners.push_back(slot);
         }
-        appendFace(p, faceIndices.data(), faceIndices.data(), static_cast<int>(count), 1, 0);
+        capSizes.push_back(static_cast<int>(count));
     };
     // Most cells have all four corners inside, away from the outline: their case is the whole
     // cell, kept where its centre is inside, as the case text would have it.
@@ -403,8 +413,8 @@ void Rock::buildQuadPiece(int piece)
                         const size_t slot = boundarySlot(q, x, y);
                         const int index = slots[slot];
                         const MPoint there = index == -1 ? q
-                                                         : MPoint((p.surfaceCoords[static_cast<unsigned>(index)].x - uMin) / cellSizeU,
-                                                                  (p.surfaceCoords[static_cast<unsigned>(index)].y - vMin) / cellSizeV, 0.0);
+                                                         : MPoint((capCoords[static_cast<size_t>(index)].x - uMin) / cellSizeU,
+                                                                  (capCoords[static_cast<size_t>(index)].y - vMin) / cellSizeV, 0.0);
                         const MPoint& first = taken.emplace(slot, there).first->second;
                         fits = fits && near(first, q) && near(there, q);
                         polySlots.push_back(slot);
@@ -419,33 +429,38 @@ void Rock::buildQuadPiece(int piece)
         }
     }
 
-    // 4. The lower cap mirrors the upper one. The arrays are sized once: a large piece has as
-    // many cap points as cells.
-    p.upperCount = static_cast<int>(p.surfaceCoords.length());
-    p.upperFaceCount = static_cast<int>(p.polygonCount);
-    const unsigned upper = static_cast<unsigned>(p.upperCount);
+    // 4. The lower cap mirrors the upper one: its points follow the upper ones, and each lower
+    // face is its upper face turned over onto them.
+    const unsigned upper = static_cast<unsigned>(capCoords.size());
+    const unsigned faces = static_cast<unsigned>(capSizes.size()), corners = static_cast<unsigned>(capCorners.size());
+    p.upperCount = static_cast<int>(upper);
+    p.upperFaceCount = static_cast<int>(faces);
     p.surfaceCoords.setLength(2 * upper);
     for (unsigned k = 0; k < upper; ++k)
-        p.surfaceCoords[upper + k] = p.surfaceCoords[k];
-    const unsigned capEntries = p.vertexTable.length();
-    p.vertexTable.setLength(2 * capEntries);
-    for (unsigned e = 0; e < capEntries; ++e)
-        p.vertexTable[capEntries + e] = p.upperCount + p.vertexTable[e];
-    // Each lower face is its upper face turned over onto the lower points.
-    const unsigned faces = p.polygonCount, corners = p.polygonConnects.length();
+        p.surfaceCoords[k] = p.surfaceCoords[upper + k] = capCoords[k];
+    for (MIntArray* perCorner : {&p.vertexTable, &p.polygonConnects, &p.uvIds})
+        perCorner->setLength(2 * corners);
+    for (unsigned e = 0; e < corners; ++e) {
+        const int corner = capCorners[e];
+        p.vertexTable[e] = p.polygonConnects[e] = p.uvIds[e] = corner;
+        p.vertexTable[corners + e] = p.upperCount + corner;
+    }
     for (MIntArray* perFace : {&p.polygonCounts, &p.uvCounts, &p.faceIds, &p.faceCapFlags, &p.faceTypes})
         perFace->setLength(2 * faces);
-    p.polygonConnects.setLength(2 * corners);
-    p.uvIds.setLength(2 * corners);
     for (unsigned f = 0, corner = 0; f < faces; ++f) {
-        const unsigned count = static_cast<unsigned>(p.polygonCounts[f]);
+        const unsigned count = static_cast<unsigned>(capSizes[f]);
         for (unsigned c = 0; c < count; ++c) {
             const unsigned from = corner + c, to = corners + corner + count - 1 - c;
-            p.polygonConnects[to] = p.polygonConnects[from] + p.upperCount;
-            p.uvIds[to] = p.uvIds[from];
+            p.polygonConnects[to] = capCorners[from] + p.upperCount;
+            p.uvIds[to] = capCorners[from];
         }
         corner += count;
-        p.polygonCounts[faces + f] = p.uvCounts[faces + f] = static_cast<int>(count);
+        p.polygonCounts[f] = p.uvCounts[f] = p.polygonCounts[faces + f] = p.uvCounts[faces + f] = static_cast<int>(count);
+        p.faceIds[f] = faceCounter++;
+        p.faceCapFlags[f] = 1;
+        p.faceTypes[f] = 0;
+    }
+    for (unsigned f = 0; f < faces; ++f) {
         p.faceIds[faces + f] = faceCounter++;
         p.faceCapFlags[faces + f] = 1;
         p.faceTypes[faces + f] = 1;

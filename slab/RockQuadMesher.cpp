@@ -145,6 +145,15 @@ double clipToCell(const MVectorArray& outline, int x0, int y0, std::vector<std::
     return area;
 }
 
+// Sizes an array to `length` with capacity for `room` more, so that appending that many later does
+// not move a large array to a new block.
+template <class Array>
+void sizeWithRoom(Array& array, unsigned length, unsigned room)
+{
+    array.setLength(length + room);
+    array.setLength(length);
+}
+
 } // namespace
 
 double Rock::outlineYAtX(double x, double low, double high, double otherX)
@@ -430,23 +439,33 @@ void Rock::buildQuadPiece(int piece)
     }
 
     // 4. The lower cap mirrors the upper one: its points follow the upper ones, and each lower
-    // face is its upper face turned over onto them.
+    // face is its upper face turned over onto them. The arrays are sized with room for the side
+    // columns that follow: each outline sample has at most `profile` side points between its
+    // upper and lower point, and one face fewer than the points of its column.
     const unsigned upper = static_cast<unsigned>(capCoords.size());
     const unsigned faces = static_cast<unsigned>(capSizes.size()), corners = static_cast<unsigned>(capCorners.size());
+    const bool rampPoints = topoRampPointsOption == 1 || topoRampPointsOption == 2;
+    const unsigned profile =
+        rampPoints ? (topoRampPointsOption == 1 ? topoOuter : topoInner).ramp.positions().length()
+                   : static_cast<unsigned>(std::max(0, bevelSegments >= 1 ? 2 * bevelSegments + edgeSegments : edgeSegments));
+    const unsigned samples = static_cast<unsigned>(refined.size());
+    const unsigned sidePoints = samples * profile, columnEntries = samples * (profile + 2),
+                   sideFaces = samples * (profile + 1);
     p.upperCount = static_cast<int>(upper);
     p.upperFaceCount = static_cast<int>(faces);
-    p.surfaceCoords.setLength(2 * upper);
+    sizeWithRoom(p.surfaceCoords, 2 * upper, sidePoints);
     for (unsigned k = 0; k < upper; ++k)
         p.surfaceCoords[k] = p.surfaceCoords[upper + k] = capCoords[k];
-    for (MIntArray* perCorner : {&p.vertexTable, &p.polygonConnects, &p.uvIds})
-        perCorner->setLength(2 * corners);
+    sizeWithRoom(p.vertexTable, 2 * corners, columnEntries);
+    for (MIntArray* perCorner : {&p.polygonConnects, &p.uvIds})
+        sizeWithRoom(*perCorner, 2 * corners, 4 * sideFaces);
     for (unsigned e = 0; e < corners; ++e) {
         const int corner = capCorners[e];
         p.vertexTable[e] = p.polygonConnects[e] = p.uvIds[e] = corner;
         p.vertexTable[corners + e] = p.upperCount + corner;
     }
     for (MIntArray* perFace : {&p.polygonCounts, &p.uvCounts, &p.faceIds, &p.faceCapFlags, &p.faceTypes})
-        perFace->setLength(2 * faces);
+        sizeWithRoom(*perFace, 2 * faces, sideFaces);
     for (unsigned f = 0, corner = 0; f < faces; ++f) {
         const unsigned count = static_cast<unsigned>(capSizes[f]);
         for (unsigned c = 0; c < count; ++c) {
@@ -467,8 +486,8 @@ void Rock::buildQuadPiece(int piece)
     }
     p.polygonCount = 2 * faces;
     const unsigned first = p.points.length(), firstUV = p.uArray.length();
-    p.points.setLength(first + 2 * upper);
-    p.normals.setLength(first + 2 * upper);
+    sizeWithRoom(p.points, first + 2 * upper, sidePoints);
+    sizeWithRoom(p.normals, first + 2 * upper, sidePoints);
     for (unsigned k = 0; k < upper; ++k) {
         MVector normal;
         placeCapPair(p.surfaceCoords[k].x, p.surfaceCoords[k].y, p.points[first + k], p.points[first + upper + k],
@@ -476,8 +495,8 @@ void Rock::buildQuadPiece(int piece)
         p.normals[first + k] = normal;
         p.normals[first + upper + k] = -normal;
     }
-    p.uArray.setLength(firstUV + 2 * upper);
-    p.vArray.setLength(firstUV + 2 * upper);
+    sizeWithRoom(p.uArray, firstUV + 2 * upper, 2 * columnEntries);
+    sizeWithRoom(p.vArray, firstUV + 2 * upper, 2 * columnEntries);
     for (unsigned k = 0; k < 2 * upper; ++k) {
         p.uArray[firstUV + k] = static_cast<float>(p.surfaceCoords[k].x);
         p.vArray[firstUV + k] = static_cast<float>(p.surfaceCoords[k].y);

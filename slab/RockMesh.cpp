@@ -465,8 +465,21 @@ public:
     {
         if (known_ && std::memcmp(&at, &at_, sizeof at) == 0)
             return;
-        first_ = std::partition_point(order.begin(), order.end(),
-                                      [at](const OrderedSample& s) { return s.along - at <= -0.0001f; });
+        auto before = [at](const OrderedSample& s) { return s.along - at <= -0.0001f; };
+        // Successive points along a row or column ask for growing `at`: everything before the last
+        // range is still before, and the new range lies a few steps on, found by doubling steps.
+        Iterator from = order.begin(), to = order.end();
+        if (known_ && at > at_) {
+            from = first_;
+            for (long step = 1; to - from > step; step *= 2) {
+                if (!before(from[step])) {
+                    to = from + step;
+                    break;
+                }
+                from += step;
+            }
+        }
+        first_ = std::partition_point(from, to, before);
         last_ = first_;
         while (last_ != order.end() && last_->along - at < 0.0001f)
             ++last_;

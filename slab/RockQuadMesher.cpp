@@ -145,6 +145,15 @@ double clipToCell(const MVectorArray& outline, int x0, int y0, std::vector<std::
     return area;
 }
 
+// Sizes an array to `length` with capacity for `room` more, so that appending that many later does
+// not move a large array to a new block.
+template <class Array>
+void sizeWithRoom(Array& array, unsigned length, unsigned room)
+{
+    array.setLength(length + room);
+    array.setLength(length);
+}
+
 } // namespace
 
 double Rock::outlineYAtX(double x, double low, double high, double otherX)
@@ -262,7 +271,6 @@ void Rock::buildQuadPiece(int piece)
     // 3. Marching squares over the cells of the bounding box.
     std::vector<MPoint> polyPoints;
     std::vector<size_t> polySlots;
-    std::vector<int> faceIndices;
     CellPolygons cellPolygons;
     std::vector<std::vector<MPoint>> clipped;
     CellPolygons clippedPolygons;
@@ -282,31 +290,49 @@ void Rock::buildQuadPiece(int piece)
             return slotOf(X, Y, 0);
         return onY ? slotOf(x, Y, 1) : slotOf(X, y, 2);
     };
+    // The upper cap is gathered here and written to the piece once, with the lower cap beside it:
+    // the piece's arrays are sized once instead of growing face by face. A face's corners are its
+    // point ids, its UV ids and its cap entries alike.
+    std::vector<MVector> capCoords;
+    std::vector<int> capCorners, capSizes;
+    {
+        size_t covered = refined.size();
+        for (int c : classes)
+            covered += c != 0 ? 1 : 0;
+        capCoords.reserve(covered);
+        capCorners.reserve(4 * covered);
+        capSizes.reserve(covered);
+    }
     // A cap face on the given points, each new slot becoming a cap point.
     auto addCapFace = [&](const MPoint* points, const size_t* pointSlots, size_t count) {
-        faceIndices.clear();
         for (size_t k = 0; k < count; ++k) {
             int& slot = slots[pointSlots[k]];
             if (slot == -1) {
-                slot = static_cast<int>(p.surfaceCoords.length());
-                p.surfaceCoords.append(MVector(uMin + points[k].x * cellSizeU, vMin + points[k].y * cellSizeV, 0.0));
+                slot = static_cast<int>(capCoords.size());
+                capCoords.emplace_back(uMin + points[k].x * cellSizeU, vMin + points[k].y * cellSizeV, 0.0);
             }
-            faceIndices.push_back(slot);
-            p.vertexTable.append(slot);
+            capCorners.push_back(slot);
         }
-        appendFace(p, faceIndices.data(), faceIndices.data(), static_cast<int>(count), 1, 0);
+        capSizes.push_back(static_cast<int>(count));
     };
     // Most cells have all four corners inside, away from the outline: their case is the whole
     // cell, kept where its centre is inside, as the case text would have it.
+    // Whether a centre is inside is read off the crossings of its row, found once a row.
     const bool wholeCellCase = cases[15] == "0123";
-    for (int y = minY; y < maxY; ++y)
+    std::vector<double> centreCrossings;
+    for (int y = minY; y < maxY; ++y) {
+        edges.rowCrossings(y + 0.5, centreCrossings);
+        size_t centresPassed = 0; // crossings at or before the centre
         for (int x = minX; x < maxX; ++x) {
             const int cx[4] = {x, x + 1, x + 1, x}, cy[4] = {y, y, y + 1, y + 1};
             int cls[4], s[4] = {0, 0, 0, 0};
             for (int j = 0; j < 4; ++j)
                 cls[j] = classes[static_cast<size_t>((cy[j] - minY) * W + cx[j] - minX)];
+            const double centre = x + 0.5;
+            while (centresPassed < centreCrossings.size() && centreCrossings[centresPassed] <= centre)
+                ++centresPassed;
             if (wholeCellCase && cls[0] == 1 && cls[1] == 1 && cls[2] == 1 && cls[3] == 1) {
-                if (edges.inside(x + 0.5, y + 0.5)) {
+                if ((centreCrossings.size() - centresPassed) % 2 == 1) {
                     const MPoint corners[4] = {MPoint(x, y, 0.0), MPoint(x + 1, y, 0.0), MPoint(x + 1, y + 1, 0.0),
                                                MPoint(x, y + 1, 0.0)};
                     const size_t cornerSlots[4] = {slotOf(x, y, 0), slotOf(x + 1, y, 0), slotOf(x + 1, y + 1, 0),
@@ -396,8 +422,8 @@ void Rock::buildQuadPiece(int piece)
                         const size_t slot = boundarySlot(q, x, y);
                         const int index = slots[slot];
                         const MPoint there = index == -1 ? q
-                                                         : MPoint((p.surfaceCoords[static_cast<unsigned>(index)].x - uMin) / cellSizeU,
-                                                                  (p.surfaceCoords[static_cast<unsigned>(index)].y - vMin) / cellSizeV, 0.0);
+                                                         : MPoint((capCoords[static_cast<size_t>(index)].x - uMin) / cellSizeU,
+                                                                  (capCoords[static_cast<size_t>(index)].y - vMin) / cellSizeV, 0.0);
                         const MPoint& first = taken.emplace(slot, there).first->second;
                         fits = fits && near(first, q) && near(there, q);
                         polySlots.push_back(slot);
@@ -410,42 +436,58 @@ void Rock::buildQuadPiece(int piece)
             for (const auto& polygon : cellPolygons)
                 addCapFace(polygon.first.data(), polygon.second.data(), polygon.first.size());
         }
+    }
 
-    // 4. The lower cap mirrors the upper one. The arrays are sized once: a large piece has as
-    // many cap points as cells.
-    p.upperCount = static_cast<int>(p.surfaceCoords.length());
-    p.upperFaceCount = static_cast<int>(p.polygonCount);
-    const unsigned upper = static_cast<unsigned>(p.upperCount);
-    p.surfaceCoords.setLength(2 * upper);
+    // 4. The lower cap mirrors the upper one: its points follow the upper ones, and each lower
+    // face is its upper face turned over onto them. The arrays are sized with room for the side
+    // columns that follow: each outline sample has at most `profile` side points between its
+    // upper and lower point, and one face fewer than the points of its column.
+    const unsigned upper = static_cast<unsigned>(capCoords.size());
+    const unsigned faces = static_cast<unsigned>(capSizes.size()), corners = static_cast<unsigned>(capCorners.size());
+    const bool rampPoints = topoRampPointsOption == 1 || topoRampPointsOption == 2;
+    const unsigned profile =
+        rampPoints ? (topoRampPointsOption == 1 ? topoOuter : topoInner).ramp.positions().length()
+                   : static_cast<unsigned>(std::max(0, bevelSegments >= 1 ? 2 * bevelSegments + edgeSegments : edgeSegments));
+    const unsigned samples = static_cast<unsigned>(refined.size());
+    const unsigned sidePoints = samples * profile, columnEntries = samples * (profile + 2),
+                   sideFaces = samples * (profile + 1);
+    p.upperCount = static_cast<int>(upper);
+    p.upperFaceCount = static_cast<int>(faces);
+    sizeWithRoom(p.surfaceCoords, 2 * upper, sidePoints);
     for (unsigned k = 0; k < upper; ++k)
-        p.surfaceCoords[upper + k] = p.surfaceCoords[k];
-    const unsigned capEntries = p.vertexTable.length();
-    p.vertexTable.setLength(2 * capEntries);
-    for (unsigned e = 0; e < capEntries; ++e)
-        p.vertexTable[capEntries + e] = p.upperCount + p.vertexTable[e];
-    // Each lower face is its upper face turned over onto the lower points.
-    const unsigned faces = p.polygonCount, corners = p.polygonConnects.length();
+        p.surfaceCoords[k] = p.surfaceCoords[upper + k] = capCoords[k];
+    sizeWithRoom(p.vertexTable, 2 * corners, columnEntries);
+    for (MIntArray* perCorner : {&p.polygonConnects, &p.uvIds})
+        sizeWithRoom(*perCorner, 2 * corners, 4 * sideFaces);
+    for (unsigned e = 0; e < corners; ++e) {
+        const int corner = capCorners[e];
+        p.vertexTable[e] = p.polygonConnects[e] = p.uvIds[e] = corner;
+        p.vertexTable[corners + e] = p.upperCount + corner;
+    }
     for (MIntArray* perFace : {&p.polygonCounts, &p.uvCounts, &p.faceIds, &p.faceCapFlags, &p.faceTypes})
-        perFace->setLength(2 * faces);
-    p.polygonConnects.setLength(2 * corners);
-    p.uvIds.setLength(2 * corners);
+        sizeWithRoom(*perFace, 2 * faces, sideFaces);
     for (unsigned f = 0, corner = 0; f < faces; ++f) {
-        const unsigned count = static_cast<unsigned>(p.polygonCounts[f]);
+        const unsigned count = static_cast<unsigned>(capSizes[f]);
         for (unsigned c = 0; c < count; ++c) {
             const unsigned from = corner + c, to = corners + corner + count - 1 - c;
-            p.polygonConnects[to] = p.polygonConnects[from] + p.upperCount;
-            p.uvIds[to] = p.uvIds[from];
+            p.polygonConnects[to] = capCorners[from] + p.upperCount;
+            p.uvIds[to] = capCorners[from];
         }
         corner += count;
-        p.polygonCounts[faces + f] = p.uvCounts[faces + f] = static_cast<int>(count);
+        p.polygonCounts[f] = p.uvCounts[f] = p.polygonCounts[faces + f] = p.uvCounts[faces + f] = static_cast<int>(count);
+        p.faceIds[f] = faceCounter++;
+        p.faceCapFlags[f] = 1;
+        p.faceTypes[f] = 0;
+    }
+    for (unsigned f = 0; f < faces; ++f) {
         p.faceIds[faces + f] = faceCounter++;
         p.faceCapFlags[faces + f] = 1;
         p.faceTypes[faces + f] = 1;
     }
     p.polygonCount = 2 * faces;
     const unsigned first = p.points.length(), firstUV = p.uArray.length();
-    p.points.setLength(first + 2 * upper);
-    p.normals.setLength(first + 2 * upper);
+    sizeWithRoom(p.points, first + 2 * upper, sidePoints);
+    sizeWithRoom(p.normals, first + 2 * upper, sidePoints);
     for (unsigned k = 0; k < upper; ++k) {
         MVector normal;
         placeCapPair(p.surfaceCoords[k].x, p.surfaceCoords[k].y, p.points[first + k], p.points[first + upper + k],
@@ -453,8 +495,8 @@ void Rock::buildQuadPiece(int piece)
         p.normals[first + k] = normal;
         p.normals[first + upper + k] = -normal;
     }
-    p.uArray.setLength(firstUV + 2 * upper);
-    p.vArray.setLength(firstUV + 2 * upper);
+    sizeWithRoom(p.uArray, firstUV + 2 * upper, 2 * columnEntries);
+    sizeWithRoom(p.vArray, firstUV + 2 * upper, 2 * columnEntries);
     for (unsigned k = 0; k < 2 * upper; ++k) {
         p.uArray[firstUV + k] = static_cast<float>(p.surfaceCoords[k].x);
         p.vArray[firstUV + k] = static_cast<float>(p.surfaceCoords[k].y);

@@ -29,9 +29,14 @@ struct CrossingPick {
     double result() const { return haveInside ? inside : haveNear ? nearEnd : 0.0; }
 };
 
-// Whether the segment a-b runs through the inside of the box [x0, x1] x [y0, y1], not only along
-// its sides or through a corner.
-bool entersBox(const MVector& a, const MVector& b, double x0, double x1, double y0, double y1)
+double along(const MVector& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
+} // namespace
+
+bool OutlineEdgeIndex::entersBox(const MVector& a, const MVector& b, double x0, double x1, double y0, double y1)
 {
     double t0 = 0.0, t1 = 1.0;
     const double d[2] = {b.x - a.x, b.y - a.y}, from[2] = {a.x, a.y}, lo[2] = {x0, y0}, hi[2] = {x1, y1};
@@ -49,13 +54,6 @@ bool entersBox(const MVector& a, const MVector& b, double x0, double x1, double 
     }
     return t1 - t0 > 1e-9;
 }
-
-double along(const MVector& p, int axis)
-{
-    return axis == 0 ? p.x : p.y;
-}
-
-} // namespace
 
 OutlineEdgeIndex::OutlineEdgeIndex(const MVectorArray& outline) : outline_(outline), count_(outline.length())
 {

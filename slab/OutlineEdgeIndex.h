@@ -22,6 +22,9 @@ public:
     // Whether an edge runs through the inside of the cell [x, x + 1] x [y, y + 1], not only
     // along its sides or through a corner.
     bool entersCell(int x, int y) const;
+    // Whether the segment a-b runs through the inside of the box [x0, x1] x [y0, y1], not only
+    // along its sides or through a corner: the test entersCell and the crossings apply per edge.
+    static bool entersBox(const MVector& a, const MVector& b, double x0, double x1, double y0, double y1);
     // The outline's crossing of the cell side at x (or y) between low and high; the cell reaches
     // from the side to otherX (otherY). An edge that runs through the cell gives the value; only
     // when none does are all edges asked. The first value strictly between low and high wins,

@@ -27,29 +27,10 @@ bool insideByWalk(const MVectorArray& o, double x, double y)
     return inside;
 }
 
-bool runsThrough(const MVector& a, const MVector& b, double x0, double x1, double y0, double y1)
-{
-    double t0 = 0.0, t1 = 1.0;
-    const double d[2] = {b.x - a.x, b.y - a.y}, from[2] = {a.x, a.y}, lo[2] = {x0, y0}, hi[2] = {x1, y1};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (d[axis] == 0.0) {
-            if (from[axis] <= lo[axis] || from[axis] >= hi[axis])
-                return false;
-            continue;
-        }
-        double enter = (lo[axis] - from[axis]) / d[axis], leave = (hi[axis] - from[axis]) / d[axis];
-        if (enter > leave)
-            std::swap(enter, leave);
-        t0 = std::max(t0, enter);
-        t1 = std::min(t1, leave);
-    }
-    return t1 - t0 > 1e-9;
-}
-
 bool entersCellByWalk(const MVectorArray& o, int x, int y)
 {
     for (unsigned i = 0; i + 1 < o.length(); ++i)
-        if (runsThrough(o[i], o[i + 1], x, x + 1, y, y + 1))
+        if (OutlineEdgeIndex::entersBox(o[i], o[i + 1], x, x + 1, y, y + 1))
             return true;
     return false;
 }
@@ -64,7 +45,8 @@ double crossingByWalk(const MVectorArray& o, double low, double high, double x0,
         bool inside = false, nearEnd = false;
         double first = 0.0, firstNear = 0.0, value;
         for (unsigned i = 0; i + 1 < o.length(); ++i) {
-            if ((own && !runsThrough(o[i], o[i + 1], x0, x1, y0, y1)) || !crossing(o[i], o[i + 1], value))
+            const bool through = OutlineEdgeIndex::entersBox(o[i], o[i + 1], x0, x1, y0, y1);
+            if ((own && !through) || !crossing(o[i], o[i + 1], value))
                 continue;
             if (value > low && value < high) {
                 if (!inside)

@@ -44,6 +44,21 @@ bool setError(std::string* error, const std::string& why)
     return false;
 }
 
+// The span at t in one direction, with the basis values and first derivatives there; the cubic
+// case has its loops unrolled.
+int spanAndBasis(const double* knotValues, int count, int degree, double t, double* N, double* dN)
+{
+    if (degree == 3) {
+        const std::integral_constant<int, 3> cubic;
+        const int span = knots::findSpan(knotValues, count, cubic, t);
+        knots::basisAndFirstOf(knotValues, span, cubic, t, N, dN);
+        return span;
+    }
+    const int span = knots::findSpan(knotValues, count, degree, t);
+    knots::basisAndFirstOf(knotValues, span, degree, t, N, dN);
+    return span;
+}
+
 } // namespace
 
 bool NurbsSurface::create(std::vector<Vec3> cvs, int nu, int nv, std::vector<double> knotsU,
@@ -141,29 +156,13 @@ void NurbsSurface::evaluateSums(int su, const double* bu0, const double* bu1, in
 int NurbsSurface::basisInV(double v, double* N, double* dN) const
 {
     v = knots::toDomain(v, vMin(), vMax(), formV_ == Form::kPeriodic);
-    if (degreeV_ == 3) {
-        const std::integral_constant<int, 3> cubic;
-        const int sv = knots::findSpan(knotsV_.data(), nv_, cubic, v);
-        knots::basisAndFirstOf(knotsV_.data(), sv, cubic, v, N, dN);
-        return sv;
-    }
-    const int sv = knots::findSpan(knotsV_.data(), nv_, degreeV_, v);
-    knots::basisAndFirstOf(knotsV_.data(), sv, degreeV_, v, N, dN);
-    return sv;
+    return spanAndBasis(knotsV_.data(), nv_, degreeV_, v, N, dN);
 }
 
 int NurbsSurface::basisInU(double u, double* N, double* dN) const
 {
     u = knots::toDomain(u, uMin(), uMax(), formU_ == Form::kPeriodic);
-    if (degreeU_ == 3) {
-        const std::integral_constant<int, 3> cubic;
-        const int su = knots::findSpan(knotsU_.data(), nu_, cubic, u);
-        knots::basisAndFirstOf(knotsU_.data(), su, cubic, u, N, dN);
-        return su;
-    }
-    const int su = knots::findSpan(knotsU_.data(), nu_, degreeU_, u);
-    knots::basisAndFirstOf(knotsU_.data(), su, degreeU_, u, N, dN);
-    return su;
+    return spanAndBasis(knotsU_.data(), nu_, degreeU_, u, N, dN);
 }
 
 void NurbsSurface::evaluate(double u, double v, Vec3* p, Vec3* du, Vec3* dv) const

@@ -5,8 +5,6 @@
 #include "slab/Rock.h"
 #include "slab/RockMesh.h"
 
-#include "InTurns.h"
-
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MFnNurbsSurfaceData.h>
 #include <maya/MImage.h>
@@ -74,7 +72,15 @@ struct Slab {
 // `discs`, one large disc in each quarter instead: few pieces, each of about a tenth of the cells.
 std::string fractureImage(unsigned n = 512, bool discs = false)
 {
-    static std::map<std::pair<unsigned, bool>, std::string> written;
+    // The images written by this run, removed when it ends.
+    struct Written : std::map<std::pair<unsigned, bool>, std::string> {
+        ~Written()
+        {
+            for (const auto& image : *this)
+                std::remove(image.second.c_str());
+        }
+    };
+    static Written written;
     std::string& path = written[{n, discs}];
     if (!path.empty())
         return path;

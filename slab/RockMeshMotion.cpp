@@ -505,6 +505,16 @@ bool refreshSoftRest(RockPiece& p, ZqModel& surface, std::uint64_t sourceShape, 
     return measured;
 }
 
+// The kept rest points become the current cap points.
+void placeKeptRest(RockPiece& p)
+{
+    const RockPiece::SoftRest& r = p.softRest;
+    for (unsigned k = 0; k < r.points.size(); ++k) {
+        p.currentPoints[k] = r.points[k];
+        p.currentNormals[k] = r.normals[k];
+    }
+}
+
 } // namespace
 
 std::uint64_t RockMesh::noteSource(ZqModel& surface)
@@ -531,7 +541,7 @@ std::uint64_t RockMesh::noteSource(ZqModel& surface)
 // between frames and measures again only the rest points whose inputs changed: evaluating the
 // source at every cap point and finding the edges again every frame cost as much as the rest of
 // a frame.
-void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness)
+void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness, bool restLater)
 {
     const std::uint64_t sourceShape = noteSource(surface);
     std::vector<std::pair<int, int>> edges;
@@ -541,13 +551,14 @@ void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thicknes
             continue;
         p.currentPoints.setLength(p.pointCount);
         p.currentNormals.setLength(p.pointCount);
+        p.softRestPending = false;
         if (sourceShape != 0 && softTopologyHolds(p)) {
             const bool measured = refreshSoftRest(p, surface, sourceShape, offset, thickness);
-            const RockPiece::SoftRest& r = p.softRest;
-            for (unsigned k = 0; k < r.points.size(); ++k) {
-                p.currentPoints[k] = r.points[k];
-                p.currentNormals[k] = r.normals[k];
+            if (restLater && !measured) {
+                p.softRestPending = true;
+                continue;
             }
+            placeKeptRest(p);
             if (measured)
                 for (unsigned s = 0; s < p.springStarts.length(); ++s)
                     p.springLengths[s] = p.currentPoints[static_cast<unsigned>(p.springStarts[s])].distanceTo(
@@ -567,12 +578,23 @@ void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thicknes
     }
 }
 
+void RockMesh::placeDueRest()
+{
+    for (int i = 1; i <= pieceCount; ++i) {
+        RockPiece& p = piece(i);
+        if (p.softRestPending)
+            placeKeptRest(p);
+        p.softRestPending = false;
+    }
+}
+
 void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thickness, unsigned upperPasses,
                                unsigned lowerPasses, bool upperTopo, bool lowerTopo)
 {
     RockPiece& p = piece(i);
     if (!p.live())
         return;
+    p.softRestPending = false;
     p.currentPoints.setLength(p.pointCount);
     p.currentNormals.setLength(p.pointCount);
     const unsigned upper = static_cast<unsigned>(p.upperCount);

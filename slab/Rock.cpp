@@ -271,7 +271,7 @@ MStatus Rock::step()
             openCracksSimple();
     }
     if (meshType == 2)
-        rockMesh->buildSoftSprings(source, normalOffset, thickness);
+        rockMesh->buildSoftSprings(source, normalOffset, thickness, true);
     else
         rockMesh->noteSource(source);
 
@@ -331,10 +331,12 @@ MStatus Rock::step()
         p.lastNormal = N;
     }
 
-    if (meshType == 2)
+    if (meshType == 2) {
+        rockMesh->placeDueRest();
         rockMesh->openSharedEdges(source, deform, sharedTensile);
-    else
+    } else {
         rockMesh->openCrackedEdges();
+    }
     if (useSharedVertices)
         rockMesh->assembleSharedOutput(fu, fur, fv, fvr, texUOffset, texVOffset, texULength, texVLength);
     else

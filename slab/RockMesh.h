@@ -43,7 +43,12 @@ public:
                               float texULength, float texVLength);
 
     // Motion and edge opening.
-    void buildSoftSprings(ZqModel& surface, double offset, double thickness);
+    // Builds or refreshes each live piece's springs and sets its cap points at rest. With
+    // restLater, a piece whose kept rest points hold as they were only notes that they are due:
+    // the caller deforms the pieces next (deformSoftPiece writes over every cap point) and then
+    // calls placeDueRest, which sets at rest the pieces it did not deform.
+    void buildSoftSprings(ZqModel& surface, double offset, double thickness, bool restLater = false);
+    void placeDueRest();
     void deformSoftPiece(int i, ZqModel& target, double offset, double thickness, unsigned upperPasses,
                          unsigned lowerPasses, bool upperTopo, bool lowerTopo);
     void movePiece(int i, const MPoint& targetPoint, const MVector& targetNormal, ZqModel& target, ZqModel& source,

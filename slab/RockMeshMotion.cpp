@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -462,6 +463,14 @@ void keepSoftRest(RockPiece& p, std::uint64_t sourceShape, double offset, double
     r.kept = true;
 }
 
+// Whether the first n elements of an array and of what was kept from it hold the same bits: one
+// block comparison, as the check runs over every piece every frame.
+template <typename Array, typename T>
+bool sameElements(const Array& a, const std::vector<T>& kept, size_t n)
+{
+    return n == 0 || std::memcmp(&a[0], kept.data(), n * sizeof(T)) == 0;
+}
+
 // Whether the kept springs still join the piece's points: the same upper faces over the same
 // counts of points, and the springs as they were left.
 bool softTopologyHolds(const RockPiece& p)
@@ -474,13 +483,8 @@ bool softTopologyHolds(const RockPiece& p)
         r.springCount != p.springEnds.length() || r.springCount != p.springLengths.length() ||
         r.faceCounts.size() > p.polygonCounts.length() || r.faceConnects.size() > p.polygonConnects.length())
         return false;
-    for (unsigned f = 0; f < r.faceCounts.size(); ++f)
-        if (p.polygonCounts[f] != r.faceCounts[f])
-            return false;
-    for (unsigned c = 0; c < r.faceConnects.size(); ++c)
-        if (p.polygonConnects[c] != r.faceConnects[c])
-            return false;
-    return true;
+    return sameElements(p.polygonCounts, r.faceCounts, r.faceCounts.size()) &&
+           sameElements(p.polygonConnects, r.faceConnects, r.faceConnects.size());
 }
 
 // Measures again the kept rest points whose inputs changed: all of them when the source, the
@@ -490,6 +494,8 @@ bool refreshSoftRest(RockPiece& p, ZqModel& surface, std::uint64_t sourceShape, 
     RockPiece::SoftRest& r = p.softRest;
     const bool all =
         r.sourceShape != sourceShape || r.offsetBits != bitsOf(offset) || r.thicknessBits != bitsOf(thickness);
+    if (!all && sameElements(p.uArray, r.u, r.u.size()) && sameElements(p.vArray, r.v, r.v.size()))
+        return false;
     bool measured = false;
     for (unsigned k = 0; k < static_cast<unsigned>(r.capPointCount); ++k) {
         if (!all && bitsOf(p.uArray[k]) == bitsOf(r.u[k]) && bitsOf(p.vArray[k]) == bitsOf(r.v[k]))
@@ -503,6 +509,16 @@ bool refreshSoftRest(RockPiece& p, ZqModel& surface, std::uint64_t sourceShape, 
     r.offsetBits = bitsOf(offset);
     r.thicknessBits = bitsOf(thickness);
     return measured;
+}
+
+// The kept rest points become the current cap points.
+void placeKeptRest(RockPiece& p)
+{
+    const RockPiece::SoftRest& r = p.softRest;
+    for (unsigned k = 0; k < r.points.size(); ++k) {
+        p.currentPoints[k] = r.points[k];
+        p.currentNormals[k] = r.normals[k];
+    }
 }
 
 } // namespace
@@ -531,7 +547,7 @@ std::uint64_t RockMesh::noteSource(ZqModel& surface)
 // between frames and measures again only the rest points whose inputs changed: evaluating the
 // source at every cap point and finding the edges again every frame cost as much as the rest of
 // a frame.
-void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness)
+void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thickness, bool restLater)
 {
     const std::uint64_t sourceShape = noteSource(surface);
     std::vector<std::pair<int, int>> edges;
@@ -541,13 +557,14 @@ void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thicknes
             continue;
         p.currentPoints.setLength(p.pointCount);
         p.currentNormals.setLength(p.pointCount);
+        p.softRestPending = false;
         if (sourceShape != 0 && softTopologyHolds(p)) {
             const bool measured = refreshSoftRest(p, surface, sourceShape, offset, thickness);
-            const RockPiece::SoftRest& r = p.softRest;
-            for (unsigned k = 0; k < r.points.size(); ++k) {
-                p.currentPoints[k] = r.points[k];
-                p.currentNormals[k] = r.normals[k];
+            if (restLater && !measured) {
+                p.softRestPending = true;
+                continue;
             }
+            placeKeptRest(p);
             if (measured)
                 for (unsigned s = 0; s < p.springStarts.length(); ++s)
                     p.springLengths[s] = p.currentPoints[static_cast<unsigned>(p.springStarts[s])].distanceTo(
@@ -567,12 +584,23 @@ void RockMesh::buildSoftSprings(ZqModel& surface, double offset, double thicknes
     }
 }
 
+void RockMesh::placeDueRest()
+{
+    for (int i = 1; i <= pieceCount; ++i) {
+        RockPiece& p = piece(i);
+        if (p.softRestPending)
+            placeKeptRest(p);
+        p.softRestPending = false;
+    }
+}
+
 void RockMesh::deformSoftPiece(int i, ZqModel& target, double offset, double thickness, unsigned upperPasses,
                                unsigned lowerPasses, bool upperTopo, bool lowerTopo)
 {
     RockPiece& p = piece(i);
     if (!p.live())
         return;
+    p.softRestPending = false;
     p.currentPoints.setLength(p.pointCount);
     p.currentNormals.setLength(p.pointCount);
     const unsigned upper = static_cast<unsigned>(p.upperCount);

@@ -117,6 +117,9 @@ struct RockPiece {
         std::vector<MPoint> points;
         std::vector<MVector> normals;
     } softRest;
+    // The kept rest points are still to be copied into the current ones: the soft deformation
+    // writes over them, so a frame that deforms the piece never copies them.
+    bool softRestPending = false;
     int columnSegments = 0;
     MIntArray sidePoints;
     MIntArray sideKeys;

@@ -179,29 +179,35 @@ double OutlineEdgeIndex::pickCrossing(const Buckets& buckets, double at, double 
     return 0.0;
 }
 
+bool OutlineEdgeIndex::edgeYAtX(const MVector& a, const MVector& b, double x, double& y)
+{
+    if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
+        return false;
+    y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
+    return true;
+}
+
+bool OutlineEdgeIndex::edgeXAtY(const MVector& a, const MVector& b, double y, double& x)
+{
+    if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
+        return false;
+    if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
+        x = b.x;
+    else if (std::fabs(a.y - y) < 0.001)
+        x = a.x;
+    else
+        x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+    return true;
+}
+
 double OutlineEdgeIndex::yAtX(double x, double low, double high, double otherX) const
 {
     return pickCrossing(columns_, x, low, high, std::min(x, otherX), std::max(x, otherX), low, high,
-                        [x](const MVector& a, const MVector& b, double& y) {
-                            if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
-                                return false;
-                            y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
-                            return true;
-                        });
+                        [x](const MVector& a, const MVector& b, double& y) { return edgeYAtX(a, b, x, y); });
 }
 
 double OutlineEdgeIndex::xAtY(double y, double low, double high, double otherY) const
 {
     return pickCrossing(rows_, y, low, high, low, high, std::min(y, otherY), std::max(y, otherY),
-                        [y](const MVector& a, const MVector& b, double& x) {
-                            if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
-                                return false;
-                            if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
-                                x = b.x;
-                            else if (std::fabs(a.y - y) < 0.001)
-                                x = a.x;
-                            else
-                                x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-                            return true;
-                        });
+                        [y](const MVector& a, const MVector& b, double& x) { return edgeXAtY(a, b, y, x); });
 }

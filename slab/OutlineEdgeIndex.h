@@ -31,6 +31,10 @@ public:
     // else the first within a hair of an end, else 0.
     double yAtX(double x, double low, double high, double otherX) const;
     double xAtY(double y, double low, double high, double otherY) const;
+    // Where the edge a-b crosses the line x (y), near-vertical (near-horizontal) edges and ends
+    // within a hair snapped to a point: false when it does not reach the line.
+    static bool edgeYAtX(const MVector& a, const MVector& b, double x, double& y);
+    static bool edgeXAtY(const MVector& a, const MVector& b, double y, double& x);
 
 private:
     // Edge e runs from point e to point e + 1; the last one, from the final point back to the

@@ -69,10 +69,7 @@ double yAtXByWalk(const MVectorArray& o, double x, double low, double high, doub
 {
     return crossingByWalk(o, low, high, std::min(x, otherX), std::max(x, otherX), low, high,
                           [x](const MVector& a, const MVector& b, double& y) {
-                              if (x < std::min(a.x, b.x) || x > std::max(a.x, b.x))
-                                  return false;
-                              y = std::fabs(b.x - a.x) < 0.001 ? b.y : a.y + (x - a.x) * (b.y - a.y) / (b.x - a.x);
-                              return true;
+                              return OutlineEdgeIndex::edgeYAtX(a, b, x, y);
                           });
 }
 
@@ -80,15 +77,7 @@ double xAtYByWalk(const MVectorArray& o, double y, double low, double high, doub
 {
     return crossingByWalk(o, low, high, low, high, std::min(y, otherY), std::max(y, otherY),
                           [y](const MVector& a, const MVector& b, double& x) {
-                              if (y < std::min(a.y, b.y) || y > std::max(a.y, b.y) || std::fabs(b.y - a.y) < 0.001)
-                                  return false;
-                              if (std::fabs(b.x - a.x) < 0.001 || std::fabs(b.y - y) < 0.001)
-                                  x = b.x;
-                              else if (std::fabs(a.y - y) < 0.001)
-                                  x = a.x;
-                              else
-                                  x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
-                              return true;
+                              return OutlineEdgeIndex::edgeXAtY(a, b, y, x);
                           });
 }
 

@@ -65,6 +65,9 @@ MObject DamageEmit::RecordIndex;
 MObject DamageEmit::RecordInfo;
 
 DamageEmit::DamageEmit()
+    : take([this](std::FILE* file, std::int32_t, int& slot, std::int64_t fileHeaderBytes) {
+          DamageRecording::writeOwedBlock(cache.get(), file, slot, fileHeaderBytes, fn.name());
+      })
 {
     gatheredPoints.setSizeIncrement(30);
     faceIds.setSizeIncrement(50);
@@ -75,7 +78,7 @@ DamageEmit::DamageEmit()
 
 DamageEmit::~DamageEmit()
 {
-    OwedBlocks::settle(this);
+    take.end();
 }
 
 void* DamageEmit::creator()
@@ -378,6 +381,7 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
     finishFlag = record ? record->writeFlag : false;
     headerBytes = record ? record->headerBytes : 0;
     opening = record ? record->opening : 0;
+    recordTake = record ? record->take : 0;
 
     if (activeFlag == 1 && activeState == 0)
         activate();
@@ -394,13 +398,15 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
             emitNothing(block);
             return MS::kSuccess;
         }
-        const bool newTake = take.begins(recordState, fileId);
+        const bool newTake = take.begins(recordState, opening, recordTake);
         if (recordState == RecordData::kRecording)
             recordFrame(block, newTake);
         if (recordState == RecordData::kPlaying) {
             // Without the open file's block nothing can be played; the outputs keep what they show.
             const DamageRecording::Playable playable =
-                DamageRecording::playable(cache, cacheOpening, recordFile, fileId, opening, recordIndex);
+                take.blockRecorded(recordIndex, opening, fn.name())
+                    ? DamageRecording::playable(cache, cacheOpening, cacheIndex, recordFile, fileId, opening, recordIndex)
+                    : DamageRecording::Playable::kNone;
             if (playable == DamageRecording::Playable::kRead) {
                 cacheMarker = 0;
                 shownFrame = -1;
@@ -454,7 +460,7 @@ void DamageEmit::mapTime(MDataBlock& block)
 MStatus DamageEmit::activate()
 {
     if (!DamageRecording::activate(cache, builder, subMeshBuilder, recordFile, recordState == RecordData::kPlaying,
-                                   fileId, recordIndex, opening, cacheOpening))
+                                   fileId, recordIndex, opening, cacheOpening, cacheIndex))
         return MS::kFailure;
     activeState = 1;
     return MS::kSuccess;
@@ -462,13 +468,12 @@ MStatus DamageEmit::activate()
 
 MStatus DamageEmit::deactivate()
 {
-    OwedBlocks::settle(this);
+    take.end();
     cache.reset();
     builder.reset();
     subMeshBuilder.reset();
     activeState = 0;
     cacheMarker = 0;
-    take.end();
     shownFrame = -1;
     return MS::kSuccess;
 }
@@ -493,21 +498,13 @@ MStatus DamageEmit::recordFrame(MDataBlock& block, bool newTake)
         DamageRecording::appendLive(*cache, *bake, live ? &mesh : nullptr, translation, recordFile, fileId,
                                     currentTime.value(), frameLists, builder->referencePoints);
     bakeValue = frameLists.bakeValue;
-    if (appended && live) {
-        owedSlot = recordIndex;
-        OwedBlocks::owe(opening, this);
-    }
+    if (appended && live)
+        take.recorded(recordIndex);
     return appended;
 }
 
 MStatus DamageEmit::writeBlock()
 {
-    OwedBlocks::settle(this);
+    take.settle();
     return DamageRecording::writeBlock(*cache, recordFile, recordState, recordIndex, headerBytes, fn.name());
-}
-
-void DamageEmit::writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t fileHeaderBytes)
-{
-    OwedBlocks::settle(this);
-    DamageRecording::writeOwedBlock(cache.get(), file, fileId, owedSlot, fileHeaderBytes, fn.name());
 }

@@ -15,7 +15,6 @@
 #include "foundation/EmitterInputs.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/InputCheck.h"
-#include "foundation/OwedBlocks.h"
 #include "foundation/PlaybackTime.h"
 #include "foundation/RecordTake.h"
 #include "foundation/RandomStream.h"
@@ -41,7 +40,7 @@
 class DamageCache;
 class FloatMeshBuilder;
 
-class DamageEmit : public MPxEmitterNode, private OwedBlocks::Debtor {
+class DamageEmit : public MPxEmitterNode {
 public:
     static const MTypeId id;
     static const char* const typeName;
@@ -105,7 +104,6 @@ private:
     // Records the live frame; a new take (or the animation start) empties the cache first.
     MStatus recordFrame(MDataBlock& block, bool newTake);
     MStatus writeBlock();
-    void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
     // Plays the nearest or the blended frame as the time mapping says.
     void play(MDataBlock& block);
     MStatus playFrame(MDataBlock& block);
@@ -157,7 +155,8 @@ private:
     std::int64_t headerBytes = 0;
     std::uint64_t opening = 0;      // RecordData's opening of the stream
     std::uint64_t cacheOpening = 0; // the opening whose block the cache holds for playback
-    int owedSlot = 0;               // the header slot of the take whose block is owed
+    int cacheIndex = 0;             // and the block offset it was read from
+    std::uint64_t recordTake = 0;   // RecordData's take number
     std::int16_t cacheMarker = 0;
     RecordTake take;
     std::int32_t fileId = -1;

@@ -15,15 +15,16 @@ namespace DamageRecording {
 
 bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuilder>& builder,
               std::unique_ptr<FloatMeshBuilder>& subMeshBuilder, std::FILE* file, bool playing, std::int32_t fileId,
-              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening)
+              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening, int& cacheIndex)
 {
     if (!cache) {
         cache = std::make_unique<DamageCache>();
         cacheOpening = 0;
-        if (file && playing) {
+        if (file && playing && recordIndex != 0) {
             if (!cache->readBlock(file, fileId, recordIndex))
                 return false;
             cacheOpening = opening;
+            cacheIndex = recordIndex;
         }
     }
     if (!builder)
@@ -33,12 +34,12 @@ bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuil
     return true;
 }
 
-Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpening, std::FILE* file,
-                  std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex)
+Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpening, int& cacheIndex,
+                  std::FILE* file, std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex)
 {
     if (!file)
         return Playable::kNone;
-    if (cache->fileId() == fileId && cacheOpening == opening && opening != 0)
+    if (cache->fileId() == fileId && cacheOpening == opening && opening != 0 && cacheIndex == recordIndex)
         return Playable::kHeld;
     auto fresh = std::make_unique<DamageCache>();
     fresh->reset();
@@ -46,6 +47,7 @@ Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpeni
         return Playable::kNone;
     cache = std::move(fresh);
     cacheOpening = opening;
+    cacheIndex = recordIndex;
     return Playable::kRead;
 }
 
@@ -91,11 +93,10 @@ MStatus writeBlock(DamageCache& cache, std::FILE* file, std::int16_t recordState
     return cache.writeBlock(file, slotPosition, headerBytes, nodeName);
 }
 
-void writeOwedBlock(DamageCache* cache, std::FILE* file, std::int32_t fileId, std::int64_t slotPosition,
-                    std::int64_t headerBytes, const MString& nodeName)
+void writeOwedBlock(DamageCache* cache, std::FILE* file, std::int64_t slotPosition, std::int64_t headerBytes,
+                    const MString& nodeName)
 {
-    // Frames of another header (the recording started over since) are no take of this file.
-    if (cache && cache->fileId() == fileId)
+    if (cache)
         writeBlock(*cache, file, RecordData::kFinished, slotPosition, headerBytes, nodeName);
 }
 

@@ -23,20 +23,21 @@ namespace DamageRecording {
 // block when the handler plays; while it records, the handler hands out the header slot instead,
 // and reading there would move the position every recording node writes at. False when that
 // read fails: the new cache stays, so the next activation skips the read. A block read here
-// belongs to `opening` (cacheOpening).
+// belongs to `opening` (cacheOpening) and was read at recordIndex (cacheIndex).
 bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuilder>& builder,
               std::unique_ptr<FloatMeshBuilder>& subMeshBuilder, std::FILE* file, bool playing, std::int32_t fileId,
-              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening);
+              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening, int& cacheIndex);
 
 // Whether the node can play from the file the handler has open: its cache holds that file's block
 // (kHeld), or the block has just been read into a fresh cache (kRead: nothing the node kept of
 // another file may be shown), or it cannot be read (kNone: the cache stays as it was, and the
 // read is tried again at the next played evaluation). `cacheOpening` is the opening
 // (RecordData::opening) of the file the cache's block came from: the file id alone cannot tell
-// two takes written within one second apart.
+// two takes written within one second apart. `cacheIndex` is the block offset it was read from:
+// a consumer wired to another slot reads that slot's block.
 enum class Playable { kNone, kHeld, kRead };
-Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpening, std::FILE* file,
-                  std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex);
+Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpening, int& cacheIndex,
+                  std::FILE* file, std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex);
 
 // Empties the cache for a recorded evaluation that begins a take, or whose time is the
 // animation start: a recording that passes it starts over. True when it did.
@@ -64,9 +65,9 @@ MStatus appendLive(DamageCache& cache, const BakeData& bake, const MObject* mesh
 MStatus writeBlock(DamageCache& cache, std::FILE* file, std::int16_t recordState, std::int64_t slotPosition,
                    std::int64_t headerBytes, const MString& nodeName);
 
-// The block a node owes to a finished recording it did not see end (OwedBlocks): written as
-// writeBlock writes it, when the cache's frames are of this file id.
-void writeOwedBlock(DamageCache* cache, std::FILE* file, std::int32_t fileId, std::int64_t slotPosition,
-                    std::int64_t headerBytes, const MString& nodeName);
+// The block a node owes to the take its frames belong to (RecordTake), written as writeBlock
+// writes it as the handler finishes that take.
+void writeOwedBlock(DamageCache* cache, std::FILE* file, std::int64_t slotPosition, std::int64_t headerBytes,
+                    const MString& nodeName);
 
 } // namespace DamageRecording

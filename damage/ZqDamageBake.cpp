@@ -25,6 +25,9 @@ MObject N::CompUpperFaceFlag, N::CompLowerFaceFlag, N::CompInnerSideFaceFlag, N:
 MObject N::OutFaceArray, N::MotionBlurFlag, N::ShutterTiming, N::RecordIndex, N::RecordInfo, N::OutFaceType;
 
 ZqDamageBake::ZqDamageBake()
+    : take([this](std::FILE* file, std::int32_t, int& slot, std::int64_t fileHeaderBytes) {
+          DamageRecording::writeOwedBlock(cache.get(), file, slot, fileHeaderBytes, fn.name());
+      })
 {
     gatheredPoints.setSizeIncrement(30);
     faceIds.setSizeIncrement(50);
@@ -34,7 +37,7 @@ ZqDamageBake::ZqDamageBake()
 
 ZqDamageBake::~ZqDamageBake()
 {
-    OwedBlocks::settle(this);
+    take.end();
 }
 
 void* ZqDamageBake::creator()

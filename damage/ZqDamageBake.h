@@ -11,7 +11,6 @@
 #include "damage/FaceIdIndex.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
-#include "foundation/OwedBlocks.h"
 #include "foundation/PlaybackTime.h"
 #include "foundation/RecordTake.h"
 
@@ -32,7 +31,7 @@
 
 class BakeData;
 
-class ZqDamageBake : public MPxNode, private OwedBlocks::Debtor {
+class ZqDamageBake : public MPxNode {
 public:
     static const MTypeId id;
     static const char* const typeName;
@@ -100,7 +99,6 @@ private:
     // Records the live frame; a new take (or the animation start) empties the cache first.
     MStatus recordFrame(MDataBlock& block, bool newTake);
     MStatus writeBlock();
-    void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
 
     // Playback and the mesh outputs.
     MStatus playFrame(MDataBlock& block);
@@ -148,7 +146,8 @@ private:
     std::int64_t headerBytes = 0;
     std::uint64_t opening = 0;      // RecordData's opening of the stream
     std::uint64_t cacheOpening = 0; // the opening whose block the cache holds for playback
-    int owedSlot = 0;               // the header slot of the take whose block is owed
+    int cacheIndex = 0;             // and the block offset it was read from
+    std::uint64_t recordTake = 0;   // RecordData's take number
     MMatrix damageMatrix;
     FaceTypePasses::ComponentOutputs components;
     std::unique_ptr<FloatMeshBuilder> subMeshBuilder;

@@ -47,6 +47,7 @@ MStatus ZqDamageBake::compute(const MPlug& plug, MDataBlock& block)
     finishFlag = record && record->writeFlag;
     headerBytes = record ? record->headerBytes : 0;
     opening = record ? record->opening : 0;
+    recordTake = record ? record->take : 0;
 
     if (activeFlag == 1 && activeState == 0)
         activate();
@@ -62,13 +63,15 @@ MStatus ZqDamageBake::compute(const MPlug& plug, MDataBlock& block)
             markOutputsClean(plug, block);
             return MS::kSuccess;
         }
-        const bool newTake = take.begins(recordState, fileId);
+        const bool newTake = take.begins(recordState, opening, recordTake);
         if (recordState == RecordData::kRecording)
             recordFrame(block, newTake);
         if (recordState == RecordData::kPlaying) {
             // Without the open file's block nothing can be played; the outputs keep what they show.
             const DamageRecording::Playable playable =
-                DamageRecording::playable(cache, cacheOpening, recordFile, fileId, opening, recordIndex);
+                take.blockRecorded(recordIndex, opening, fn.name())
+                    ? DamageRecording::playable(cache, cacheOpening, cacheIndex, recordFile, fileId, opening, recordIndex)
+                    : DamageRecording::Playable::kNone;
             if (playable == DamageRecording::Playable::kRead) {
                 cacheMarker = 0;
                 shownFrame = -1;
@@ -108,7 +111,7 @@ void ZqDamageBake::markOutputsClean(const MPlug& plug, MDataBlock& block)
 MStatus ZqDamageBake::activate()
 {
     if (!DamageRecording::activate(cache, builder, subMeshBuilder, recordFile, recordState == RecordData::kPlaying,
-                                   fileId, recordIndex, opening, cacheOpening))
+                                   fileId, recordIndex, opening, cacheOpening, cacheIndex))
         return MS::kFailure;
     activeState = 1;
     return MS::kSuccess;
@@ -116,13 +119,12 @@ MStatus ZqDamageBake::activate()
 
 MStatus ZqDamageBake::deactivate()
 {
-    OwedBlocks::settle(this);
+    take.end();
     cache.reset();
     builder.reset();
     subMeshBuilder.reset();
     activeState = 0;
     cacheMarker = 0;
-    take.end();
     shownFrame = -1;
     return MS::kSuccess;
 }
@@ -160,21 +162,13 @@ MStatus ZqDamageBake::recordFrame(MDataBlock& block, bool newTake)
     const MStatus appended = DamageRecording::appendLive(*cache, *bake, live ? &mesh : nullptr, translation, recordFile,
                                                          fileId, time.value(), frameLists, builder->referencePoints);
     bakeValue = frameLists.bakeValue;
-    if (appended && live) {
-        owedSlot = recordIndex;
-        OwedBlocks::owe(opening, this);
-    }
+    if (appended && live)
+        take.recorded(recordIndex);
     return appended;
 }
 
 MStatus ZqDamageBake::writeBlock()
 {
-    OwedBlocks::settle(this);
+    take.settle();
     return DamageRecording::writeBlock(*cache, recordFile, recordState, recordIndex, headerBytes, fn.name());
-}
-
-void ZqDamageBake::writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t fileHeaderBytes)
-{
-    OwedBlocks::settle(this);
-    DamageRecording::writeOwedBlock(cache.get(), file, fileId, owedSlot, fileHeaderBytes, fn.name());
 }

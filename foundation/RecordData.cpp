@@ -13,6 +13,7 @@ void RecordData::copyFrom(const RecordData& other)
     writeFlag = other.writeFlag;
     headerBytes = other.headerBytes;
     opening = other.opening;
+    take = other.take;
 }
 
 RecordData::RecordData(const RecordData& other) : RecordData()

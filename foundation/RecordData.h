@@ -46,4 +46,9 @@ public:
     // takes written within one second share their file id, and a handler may switch between
     // them: what a consumer keeps of a file belongs to one opening, and is let go at another.
     std::uint64_t opening = 0;
+    // Which take of the opening the handler records: raised at every header it writes (a new
+    // recording, or one started over at the animation start), never given twice in a session;
+    // 0 outside a recording. Frames a node recorded belong to one take, and its block is owed
+    // to that take alone.
+    std::uint64_t take = 0;
 };

@@ -3,16 +3,46 @@
 #include "foundation/RecordData.h"
 #include "foundation/RecordFile.h"
 
-bool RecordTake::begins(std::int16_t recordState, std::int32_t fileId)
+bool RecordTake::begins(std::int16_t recordState, std::uint64_t opening, std::uint64_t take)
 {
-    if (recordState != RecordData::kRecording) {
-        recording_ = false;
+    if (recordState != RecordData::kRecording)
         return false;
-    }
-    const bool begun = !recording_ || fileId != fileId_;
-    recording_ = true;
-    fileId_ = fileId;
-    return begun;
+    if (opening == opening_ && take == take_ && opening != 0)
+        return false;
+    // Whatever was owed belongs to the take the node leaves.
+    OwedBlocks::settle(this);
+    opening_ = opening;
+    take_ = take;
+    return true;
+}
+
+void RecordTake::recorded(int slot)
+{
+    slot_ = slot;
+    OwedBlocks::owe(opening_, take_, this);
+}
+
+void RecordTake::end()
+{
+    OwedBlocks::settle(this);
+    opening_ = 0;
+    take_ = 0;
+}
+
+void RecordTake::writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes)
+{
+    OwedBlocks::settle(this);
+    writer_(file, fileId, slot_, headerBytes);
+}
+
+bool RecordTake::blockRecorded(std::int64_t blockOffset, std::uint64_t opening, const MString& nodeName)
+{
+    if (blockOffset != 0)
+        return true;
+    if (saidUnfinished_ != opening || opening == 0)
+        RecordFile::report(nodeName, "the take in the record file was not finished: it holds no block of this node");
+    saidUnfinished_ = opening;
+    return false;
 }
 
 void RecordTake::refuseEmptyBlock(const MString& nodeName)

@@ -1,29 +1,64 @@
 #pragma once
-// Where a recording node's take begins. A take is the run of evaluations that record into one
-// file with no evaluation between them that does not record. Between two takes the record
-// handler truncates or rewrites its file, so whatever a node still holds of the take before
-// points at bytes that are gone: a node empties its state when a take begins. The handler's
-// file id tells takes apart too, when a node was not evaluated while the handler was off.
+// A recording node's take: the frames it holds belong to one take of the handler (the opening of
+// the file and the take number the handler raises at every header it writes, RecordData::opening
+// and RecordData::take), and from its first recorded frame on the node owes that take its block.
+// The take registers the debt, settles it and writes the owed block through the node, so that
+// every recording node keeps its block the same way; the handler collects what is owed whenever a
+// take ends. Takes are told apart by their numbers, never by the one-second file id: two takes
+// within one second share it.
+#include "foundation/OwedBlocks.h"
+
 #include <maya/MString.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <utility>
 
-class RecordTake {
+class RecordTake : private OwedBlocks::Debtor {
 public:
-    // Follows the handler through one evaluation that does not write the blocks. True when the
-    // evaluation records and begins a take: the node's evaluation before did not record, or
-    // recorded into a file with another id.
-    bool begins(std::int16_t recordState, std::int32_t fileId);
+    // Writes the node's block of its take into `file` (open for writing, at the end of the data)
+    // under the block rule: the header slot field at `slot` of a header of headerBytes bytes gets
+    // the block's offset.
+    using BlockWriter = std::function<void(std::FILE* file, std::int32_t fileId, int& slot, std::int64_t headerBytes)>;
 
-    // The blocks are written (as a recording ends, or asked for outside one), or the node lets
-    // its state go: the next recorded evaluation begins a take.
-    void end() { recording_ = false; }
+    explicit RecordTake(BlockWriter writer) : writer_(std::move(writer)) {}
+    ~RecordTake() { OwedBlocks::settle(this); }
+    RecordTake(const RecordTake&) = delete;
+    RecordTake& operator=(const RecordTake&) = delete;
+
+    // Follows the handler through one evaluation that does not write the blocks. True when the
+    // evaluation records into a take other than the one the node's frames belong to: the node
+    // empties its state, and the take begins. An evaluation that does not record (the handler
+    // off, deleted or playing for a moment) changes nothing: the same take recorded again later
+    // goes on where it was.
+    bool begins(std::int16_t recordState, std::uint64_t opening, std::uint64_t take);
+
+    // A frame of the current take was recorded for the header slot field at `slot`: the node
+    // owes the take its block.
+    void recorded(int slot);
+    bool owes() const { return OwedBlocks::owes(this); }
+    // The node writes its block itself (the handler's write flag): nothing is owed.
+    void settle() { OwedBlocks::settle(this); }
+    // The node lets its frames go (deactivated, deleted): nothing is owed, and the next recorded
+    // evaluation begins a take.
+    void end();
+
+    // False, said once per opening of the file, when the block offset a played file gives the
+    // node is 0: the take in the file was never finished (its writer was killed) and holds no
+    // block of the node, so nothing of it is read.
+    bool blockRecorded(std::int64_t blockOffset, std::uint64_t opening, const MString& nodeName);
 
     // Says that the node writes no block: its state holds no frame since it was emptied, and a
     // block of it would replace a good block of the same file, or stand for a take it lost.
     static void refuseEmptyBlock(const MString& nodeName);
 
 private:
-    bool recording_ = false;
-    std::int32_t fileId_ = 0;
+    void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
+
+    BlockWriter writer_;
+    std::uint64_t opening_ = 0; // of the take the node's frames belong to; 0: none
+    std::uint64_t take_ = 0;
+    int slot_ = 0; // the header slot field of that take
+    std::uint64_t saidUnfinished_ = 0; // the opening an unfinished take was said for
 };

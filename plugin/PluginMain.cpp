@@ -4,6 +4,7 @@
 #include "foundation/PluginBusy.h"
 #include "plugin/RegistrationTables.h"
 #include "plugin/SceneCallbacks.h"
+#include "record/RecordNode.h"
 
 #include <maya/MConditionMessage.h>
 #include <maya/MFnPlugin.h>
@@ -33,6 +34,20 @@ MCallbackId sceneUpdateCallbackId = 0;
 MCallbackId afterNewCallbackId = 0;
 MCallbackId afterImportCallbackId = 0;
 MCallbackId deleteCallbackId = 0;
+// A recording ends with the scene that holds it, and with the session: its take is finished then.
+MCallbackId takeCallbackIds[3] = {0, 0, 0};
+MCallbackId takeDeleteCallbackId = 0;
+
+void finishTakes(void*)
+{
+    RecordNode::finishAllTakes();
+}
+
+void settleDeletedHandlers(bool deleting, void*)
+{
+    if (!deleting)
+        RecordNode::settleDeletedHandlers();
+}
 
 // What this load registered. A name or id that another plug-in holds was not ours to register,
 // so it is not ours to take back at unload either.
@@ -87,6 +102,18 @@ PLUGIN_EXPORT MStatus initializePlugin(MObject obj)
     }
     deleteCallbackId = MConditionMessage::addConditionCallback("delete", deleteConditionCallback, nullptr, &status);
     succeeded(status, "install condition callback", "delete");
+    const struct {
+        MSceneMessage::Message message;
+        const char* name;
+    } takeEnds[] = {{MSceneMessage::kBeforeNew, "kBeforeNew"},
+                    {MSceneMessage::kBeforeOpen, "kBeforeOpen"},
+                    {MSceneMessage::kMayaExiting, "kMayaExiting"}};
+    for (int i = 0; i < 3; ++i) {
+        takeCallbackIds[i] = MSceneMessage::addCallback(takeEnds[i].message, finishTakes, nullptr, &status);
+        succeeded(status, "install scene callback", takeEnds[i].name);
+    }
+    takeDeleteCallbackId = MConditionMessage::addConditionCallback("delete", settleDeletedHandlers, nullptr, &status);
+    succeeded(status, "install condition callback", "delete");
 
     // The rigid-body commands keep the current solver's name here.
     MGlobal::executeCommand("global string $QK_CURRENTRIGIDSOLVER", false, false);
@@ -100,6 +127,11 @@ PLUGIN_EXPORT MStatus uninitializePlugin(MObject obj)
     MMessage::removeCallback(afterNewCallbackId);
     MMessage::removeCallback(afterImportCallbackId);
     MMessage::removeCallback(deleteCallbackId);
+    MMessage::removeCallback(takeDeleteCallbackId);
+    // Unloading takes the handlers' type away: every take still recording is finished first.
+    RecordNode::finishAllTakes();
+    for (MCallbackId& id : takeCallbackIds)
+        MMessage::removeCallback(id);
 
     for (const CommandEntry& e : commandsInUnloadOrder())
         if (registeredCommands.erase(e.name))

@@ -74,14 +74,18 @@ MObject DebrisEmit::SmoothAngle;
 MObject DebrisEmit::ControlNormalsFlag;
 
 DebrisEmit::DebrisEmit()
-    : previousEvalTime(std::numeric_limits<double>::quiet_NaN()), emittedTime(std::numeric_limits<double>::quiet_NaN())
+    : previousEvalTime(std::numeric_limits<double>::quiet_NaN()), emittedTime(std::numeric_limits<double>::quiet_NaN()),
+      take([this](std::FILE* file, std::int32_t, int& slot, std::int64_t fileHeaderBytes) {
+          if (state)
+              writeBlockInto(file, slot, fileHeaderBytes);
+      })
 {
     emitStream.reset();
 }
 
 DebrisEmit::~DebrisEmit()
 {
-    OwedBlocks::settle(this);
+    take.end();
 }
 
 void* DebrisEmit::creator()
@@ -422,6 +426,7 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
         writeFlag = record->writeFlag;
         headerBytes = record->headerBytes;
         recordOpening = record->opening;
+        recordTake = record->take;
     } else {
         recordFile = nullptr;
         recordState = RecordData::kOff;
@@ -429,6 +434,7 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
         writeFlag = false;
         headerBytes = 0;
         recordOpening = 0;
+        recordTake = 0;
     }
 
     if (activeFlag == 1 && wasActive == 0)
@@ -446,13 +452,15 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
             block.outputArrayValue(mOutput).setAllClean();
             return MS::kSuccess;
         }
-        const bool newTake = take.begins(recordState, recordFileId);
+        const bool newTake = take.begins(recordState, recordOpening, recordTake);
         if (recordState == RecordData::kPlaying) {
             bool loaded = holdsPlayedBlock();
             if (!loaded) {
                 state->reset();
-                loaded = recordFile && state->readBlock(recordFile, recordFileId, recordIndex, fn.name());
+                loaded = recordFile && take.blockRecorded(recordIndex, recordOpening, fn.name()) &&
+                         state->readBlock(recordFile, recordFileId, recordIndex, fn.name());
                 playedOpening = loaded ? recordOpening : 0;
+                playedIndex = recordIndex;
                 recordPhase = 0;
             }
             if (loaded) {
@@ -508,9 +516,11 @@ MStatus DebrisEmit::activate()
         initLayers();
         playedOpening = 0;
         if (recordFile && recordState == RecordData::kPlaying) {
-            if (!state->readBlock(recordFile, recordFileId, recordIndex, fn.name()))
+            if (!take.blockRecorded(recordIndex, recordOpening, fn.name()) ||
+                !state->readBlock(recordFile, recordFileId, recordIndex, fn.name()))
                 return MS::kFailure;
             playedOpening = recordOpening;
+            playedIndex = recordIndex;
         }
     }
     if (!subMeshBuilder)
@@ -527,13 +537,12 @@ void DebrisEmit::initLayers()
 
 MStatus DebrisEmit::deactivate()
 {
-    OwedBlocks::settle(this);
+    take.end();
     state.reset();
     subMeshBuilder.reset();
     keptMeshes.clear();
     wasActive = 0;
     recordPhase = 0;
-    take.end();
     playedOpening = 0;
     return MS::kSuccess;
 }

@@ -8,7 +8,6 @@
 #include "foundation/EmitterInputs.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/InputCheck.h"
-#include "foundation/OwedBlocks.h"
 #include "foundation/RandomStream.h"
 #include "record/DebrisState.h"
 #include "foundation/PlaybackTime.h"
@@ -40,7 +39,7 @@ class BakeData;
 class DebrisLayer;
 class FloatMeshBuilder;
 
-class DebrisEmit : public MPxEmitterNode, private OwedBlocks::Debtor {
+class DebrisEmit : public MPxEmitterNode {
 public:
     static const MTypeId id;
     static const char* const typeName;
@@ -110,7 +109,6 @@ private:
     MStatus deactivate();
     MStatus writeBlock();
     MStatus writeBlockInto(std::FILE* file, int& slot, std::int64_t headerBytes);
-    void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
     void recordFrame(MDataBlock& block);
     // Tabulates the piece centres once per block; returns the recorded frame count.
     int beginPlayback();
@@ -122,7 +120,8 @@ private:
     // True when the state holds the block of the file the handler has open now.
     bool holdsPlayedBlock() const
     {
-        return playedOpening != 0 && playedOpening == recordOpening && state->fileId == recordFileId;
+        return playedOpening != 0 && playedOpening == recordOpening && state->fileId == recordFileId &&
+               playedIndex == recordIndex;
     }
     void markMeshesClean(MDataBlock& block);
 
@@ -211,14 +210,15 @@ private:
     std::int16_t recordPhase = 0;
     RecordTake take;
     int recordFileId = -1;
+    std::uint64_t recordTake = 0; // RecordData's take number
     bool writeFlag = false;
     std::int64_t headerBytes = 0;
     bool recordFailed = false;   // a frame could not be written: no more frames, no block
     double recordedTime = 0.0;   // the time of the last frame written
-    int owedSlot = 0;            // the header slot of the take whose block is owed
     // The opening (RecordData::opening) of the file whose block the state holds for playback;
     // 0 when it holds none. The file id alone cannot tell two takes of one second apart.
     std::uint64_t playedOpening = 0;
+    int playedIndex = 0; // and the block offset it was read from: a consumer moved to another slot reads again
     std::uint64_t recordOpening = 0; // the opening of RecordData's stream, 0 without one
     MFloatVectorArray previousPositions;
     bool emitEnabled = false;

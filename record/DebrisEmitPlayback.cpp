@@ -32,18 +32,11 @@ BakeData* DebrisEmit::readBake(MDataBlock& block)
 
 MStatus DebrisEmit::writeBlock()
 {
-    OwedBlocks::settle(this);
+    take.settle();
     // Only a recording's file has slots to patch; a file open for playback is never written.
     if (!recordFile || (recordState != RecordData::kRecording && recordState != RecordData::kFinished))
         return MS::kSuccess;
     return writeBlockInto(recordFile, recordIndex, headerBytes);
-}
-
-void DebrisEmit::writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t fileHeaderBytes)
-{
-    // Frames of another header (the recording started over since) are no take of this file.
-    if (state && state->fileId == fileId)
-        writeBlockInto(file, owedSlot, fileHeaderBytes);
 }
 
 MStatus DebrisEmit::writeBlockInto(std::FILE* file, int& slot, std::int64_t fileHeaderBytes)
@@ -77,8 +70,7 @@ void DebrisEmit::recordFrame(MDataBlock& block)
         return;
     }
     recordedTime = evalTime.value();
-    owedSlot = recordIndex;
-    OwedBlocks::owe(recordOpening, this);
+    take.recorded(recordIndex);
 }
 
 int DebrisEmit::beginPlayback()

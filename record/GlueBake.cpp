@@ -271,6 +271,7 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
     writeFlag_ = info ? info->writeFlag : false;
     headerBytes_ = info ? info->headerBytes : 0;
     opening_ = info ? info->opening : 0;
+    recordTake_ = info ? info->take : 0;
 
     if (activeFlag_ == 1 && active_ == 0)
         activate();
@@ -289,14 +290,18 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
             block.setClean(OutTranslate);
             return MS::kSuccess;
         }
-        const bool newTake = take_.begins(recordState_, fileId_);
+        const bool newTake = take_.begins(recordState_, opening_, recordTake_);
         if (recordState_ == RecordData::kPlaying) {
             // What the record holds belongs to one opening of one file: the file id alone cannot
             // tell two takes written within one second apart. The block read is played at once,
             // so the first played frame of a file is its frame, not what the node showed before.
-            if (record_->fileId != fileId_ || playedOpening_ != opening_ || opening_ == 0) {
+            if (record_->fileId != fileId_ || playedOpening_ != opening_ || opening_ == 0 || playedSlot_ != slot_) {
                 record_->reset();
-                playedOpening_ = record_->Read(stream_, fileId_, slot_, fn_.name()) ? opening_ : 0;
+                playedOpening_ =
+                    take_.blockRecorded(slot_, opening_, fn_.name()) && record_->Read(stream_, fileId_, slot_, fn_.name())
+                        ? opening_
+                        : 0;
+                playedSlot_ = slot_;
             }
             if (playedOpening_ != 0)
                 playFrame(block);
@@ -310,7 +315,7 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
                 recordFrame();
             } else if (recordState_ == RecordData::kFinished) {
                 // A record whose block missed the write flag writes it before it is emptied.
-                if (OwedBlocks::owes(this))
+                if (take_.owes())
                     writeBlock();
                 // Emptied, the record no longer stands for the block in the file: playback of
                 // this file must read the block again rather than serve nothing.
@@ -341,40 +346,41 @@ MStatus GlueBake::activate()
         writtenThenEmptied_ = false;
         playedOpening_ = 0;
         if (stream_ && recordState_ == RecordData::kPlaying) {
-            if (!record_->Read(stream_, fileId_, slot_, fn_.name()))
+            if (!take_.blockRecorded(slot_, opening_, fn_.name()) || !record_->Read(stream_, fileId_, slot_, fn_.name()))
                 return MS::kFailure;
             playedOpening_ = opening_;
+            playedSlot_ = slot_;
         }
     }
     active_ = 1;
     return MS::kSuccess;
 }
 
+GlueBake::GlueBake()
+    : take_([this](std::FILE* file, std::int32_t fileId, int& slot, std::int64_t headerBytes) {
+          if (record_)
+              writeBlockInto(file, fileId, slot, headerBytes);
+      })
+{
+}
+
 GlueBake::~GlueBake()
 {
-    OwedBlocks::settle(this);
+    take_.end();
 }
 
 MStatus GlueBake::deactivate()
 {
-    OwedBlocks::settle(this);
+    take_.end();
     record_.reset();
     active_ = 0;
     writtenThenEmptied_ = false;
-    take_.end();
     return MS::kSuccess;
-}
-
-void GlueBake::writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes)
-{
-    OwedBlocks::settle(this);
-    if (record_)
-        writeBlockInto(file, fileId, owedSlot_, headerBytes);
 }
 
 MStatus GlueBake::writeBlock()
 {
-    OwedBlocks::settle(this);
+    take_.settle();
     // Only a file open for writing takes blocks: in playback RecordIndex holds block offsets.
     if (recordState_ != RecordData::kRecording && recordState_ != RecordData::kFinished)
         return MS::kFailure;
@@ -417,8 +423,7 @@ MStatus GlueBake::recordFrame()
         record_->replaceLast(t, r);
     writtenThenEmptied_ = false;
     lastRecordedTime_ = currentTime_;
-    owedSlot_ = slot_;
-    OwedBlocks::owe(opening_, this);
+    take_.recorded(slot_);
     return MS::kSuccess;
 }
 

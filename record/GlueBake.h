@@ -4,7 +4,6 @@
 // while the effect records it keeps one frame per time in memory and writes them as one block
 // when the recording ends; in playback it reads that block once and serves the frame for the
 // current time, blending the two frames around a fractional frame position.
-#include "foundation/OwedBlocks.h"
 #include "foundation/RecordTake.h"
 #include "record/ZqGlueRec.h"
 
@@ -21,12 +20,12 @@
 #include <cstdio>
 #include <memory>
 
-class GlueBake : public MPxNode, private OwedBlocks::Debtor {
+class GlueBake : public MPxNode {
 public:
     static const MTypeId id;
     static const char* const typeName;
 
-    GlueBake() = default;
+    GlueBake();
     ~GlueBake() override;
 
     static void* creator();
@@ -65,7 +64,6 @@ private:
     MStatus recordFrame();
     MStatus writeBlock();
     MStatus writeBlockInto(std::FILE* file, std::int32_t fileId, int& slot, std::int64_t headerBytes);
-    void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
     MStatus playFrame(MDataBlock& block);
     void passThrough(MDataBlock& block);
     void setOutputs(MDataBlock& block, const MVector& translation, const MVector& rotation);
@@ -91,9 +89,10 @@ private:
     bool writeFlag_ = false;
     std::int64_t headerBytes_ = 0;
     std::uint64_t opening_ = 0;       // RecordData's opening of the stream
+    std::uint64_t recordTake_ = 0;    // RecordData's take number
     std::uint64_t playedOpening_ = 0; // the opening whose block the record holds for playback
+    int playedSlot_ = 0;              // and the block offset it was read from
     MTime lastRecordedTime_;
-    int owedSlot_ = 0; // the header slot of the take whose block is owed
     // The block of this recording is in the file and the record has been emptied since: an
     // empty record must not replace that block.
     bool writtenThenEmptied_ = false;

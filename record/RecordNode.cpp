@@ -17,7 +17,12 @@
 #include <maya/MGlobal.h>
 #include <maya/MIntArray.h>
 #include <maya/MPlug.h>
+#include <maya/MSelectionList.h>
+#include <maya/MFileIO.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <new>
@@ -69,7 +74,7 @@ MString joinPath(const MString& directory, const MString& name)
 bool isPlainFileName(const MString& name)
 {
     const std::string s = name.asChar();
-    return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s.find("..") == std::string::npos;
+    return s.find('/') == std::string::npos && s.find('\\') == std::string::npos && s != "." && s != "..";
 }
 
 // Why the record file path cannot be opened as a record file, or null when it can: only a
@@ -107,12 +112,103 @@ bool RecordNode::FileStamp::operator==(const FileStamp& other) const
     return path == other.path && size == other.size && modified == other.modified;
 }
 
+namespace {
+
+// Every handler of the session, alive or held by an undo, in creation order. Maya's main thread.
+std::vector<RecordNode*>& handlers()
+{
+    static std::vector<RecordNode*> all;
+    return all;
+}
+
+} // namespace
+
+RecordNode::RecordNode()
+{
+    handlers().push_back(this);
+}
+
 RecordNode::~RecordNode()
 {
-    // The scene is going: the nodes that owe blocks may be going with it, and are not asked.
-    OwedBlocks::forget(opening_);
+    auto& all = handlers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    // A node that still owes a block is alive (a node settles as it goes): the take is finished
+    // with its blocks before the file closes.
+    finishTake();
     if (state_ != RecordData::kOff)
         closeFile();
+}
+
+void RecordNode::finishAllTakes()
+{
+    for (RecordNode* h : std::vector<RecordNode*>(handlers())) {
+        h->finishTake();
+        if (h->state_ == RecordData::kOff)
+            continue;
+        h->stop();
+        // Consumers that read the published record before the handler's next evaluation must
+        // not find the closed stream there.
+        h->staging_ = RecordData();
+        if (!h->published_.isNull())
+            if (MPxData* record = MFnPluginData(h->published_).data())
+                record->copy(h->staging_);
+    }
+}
+
+void RecordNode::settleDeletedHandlers()
+{
+    for (RecordNode* h : handlers())
+        if (h->state_ == RecordData::kRecording && h->stream_ && !h->inScene()) {
+            h->collectOwedBlocks();
+            std::fflush(h->stream_);
+        }
+}
+
+const RecordNode* RecordNode::writerOf(const MString& path) const
+{
+    for (const RecordNode* h : handlers()) {
+        if (h == this || !h->stream_ || (h->state_ != RecordData::kRecording && h->state_ != RecordData::kFinished))
+            continue;
+        std::error_code error;
+        if (h->filePath_ == path || std::filesystem::equivalent(h->filePath_.asChar(), path.asChar(), error))
+            return h;
+    }
+    return nullptr;
+}
+
+void RecordNode::say(const std::string& text) const
+{
+    if (!quiet_)
+        printFlushed(text);
+}
+
+bool RecordNode::inScene() const
+{
+    MSelectionList list;
+    MObject found;
+    return list.add(MFnDependencyNode(thisMObject()).name()) && list.getDependNode(0, found) &&
+           found == thisMObject();
+}
+
+void RecordNode::collectOwedBlocks()
+{
+    if (!stream_)
+        return;
+    if (std::fseek(stream_, 0, SEEK_END) != 0) {
+        OwedBlocks::forget(opening_);
+        return;
+    }
+    OwedBlocks::collect(opening_, take_, stream_, static_cast<std::int32_t>(timeStamp_ & 0xffffffffLL), headerBytes_);
+}
+
+void RecordNode::finishTake()
+{
+    if (state_ != RecordData::kRecording)
+        return;
+    collectOwedBlocks();
+    if (stream_)
+        std::fflush(stream_);
+    state_ = RecordData::kFinished;
 }
 
 void* RecordNode::creator()
@@ -184,6 +280,29 @@ MStatus RecordNode::initialize()
     return MS::kSuccess;
 }
 
+void RecordNode::postConstructor()
+{
+    readFromFile_ = MFileIO::isReadingFile();
+}
+
+bool RecordNode::waitsToRecord()
+{
+    if (!readFromFile_)
+        return false;
+    double animationStart = 0.0;
+    MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
+    if (mode_ != 1 || currentTime_.value() == animationStart) {
+        readFromFile_ = false;
+        return false;
+    }
+    if (!saidWaiting_)
+        printFlushed(std::string(MFnDependencyNode(thisMObject()).name().asChar()) +
+                     ": read from a scene file in Record; it records from the animation start, or once RecordFlag "
+                     "is set to another value and back\n");
+    saidWaiting_ = true;
+    return true;
+}
+
 MStatus RecordNode::compute(const MPlug& plug, MDataBlock& block)
 {
     currentTime_ = block.inputValue(Time).asTime();
@@ -199,11 +318,17 @@ MStatus RecordNode::compute(const MPlug& plug, MDataBlock& block)
         block.outputValue(RecordInfo).set(published_);
     }
 
-    if (state_ == RecordData::kRecording && mode_ != 1) {
-        // The recording ends: consumers evaluating in this pass write their blocks into the
-        // still-open file.
-        writeFlag_ = true;
-        state_ = RecordData::kFinished;
+    if (waitsToRecord()) {
+        // Nothing is opened or written while it waits.
+    } else if (state_ == RecordData::kRecording && mode_ != 1) {
+        // The recording ends: every consumer's block is written now, whether or not this pass
+        // reaches it. Play opens the file at once, so that this evaluation plays its frame;
+        // 4 keeps the finished file open for blocks asked for again; Off closes it.
+        finishTake();
+        if (mode_ == 2)
+            startPlayback(block);
+        else if (mode_ != 4)
+            stop();
     } else if (mode_ == 1) {
         startRecording(block);
     } else if (mode_ == 2) {
@@ -230,19 +355,24 @@ void RecordNode::startRecording(MDataBlock& block)
     MGlobal::executeCommand("playbackOptions -q -ast", animationStart, false, false);
 
     if (state_ == RecordData::kRecording && currentTime_.value() == animationStart) {
-        // A new pass over the animation start restarts the recording in the same file.
-        if (std::fseek(stream_, 0, SEEK_SET) != 0 || !writeHeader(block)) {
-            stop();
+        if (!namesAnotherFile(block)) {
+            // A new pass over the animation start restarts the recording in the same file: the
+            // blocks owed to the take before are of a header about to be rewritten.
+            OwedBlocks::forget(opening_);
+            if (std::fseek(stream_, 0, SEEK_SET) != 0 || !writeHeader(block))
+                stop();
+            return;
         }
-        return;
+        // The handler names another file now: the take in this one is finished and kept.
+        finishTake();
     }
     switch (state_) {
     case RecordData::kRecording:
-    case RecordData::kFinished:
         return;
+    case RecordData::kFinished:
     case RecordData::kPlaying:
-        closeFile();
-        state_ = RecordData::kOff;
+        // A Record request after a finished take starts a new one, in the file named now.
+        stop();
         break;
     default:
         break;
@@ -256,11 +386,17 @@ void RecordNode::startRecording(MDataBlock& block)
         stop();
 }
 
+bool RecordNode::namesAnotherFile(MDataBlock& block) const
+{
+    return directory_ != directoryAtOpen_ || block.inputValue(FileName).asString() != nameAtOpen_;
+}
+
 void RecordNode::startPlayback(MDataBlock& block)
 {
     if (state_ == RecordData::kPlaying) {
-        // Another directory or another name is another file: playback turns to it at once.
-        if (directory_ == directoryAtOpen_ && block.inputValue(FileName).asString() == nameAtOpen_)
+        // Another directory or another name is another file: playback turns to it at once. The
+        // same file rewritten since it was opened (another take recorded into it) is read afresh.
+        if (!namesAnotherFile(block) && FileStamp::of(filePath_) == playedFile_)
             return;
         closeFile();
     }
@@ -278,6 +414,7 @@ void RecordNode::startPlayback(MDataBlock& block)
         return;
     }
     refusedFile_ = FileStamp();
+    playedFile_ = FileStamp::of(filePath_);
 }
 
 void RecordNode::stop()
@@ -300,6 +437,11 @@ bool RecordNode::openForRead(MDataBlock& block)
 bool RecordNode::open(MDataBlock& block, const char* mode)
 {
     const bool writing = mode[0] == 'w';
+    // An open that failed is said once, not at every evaluation that tries it again, until the
+    // path or the mode changes.
+    const MString attempt = MString(mode) + "|" + directory_ + "|" + block.inputValue(FileName).asString();
+    quiet_ = attempt == failedOpen_;
+    failedOpen_ = attempt;
     if (!resolveFilePath(block))
         return false;
     // A file whose header was refused is refused again as long as it has not changed: it is
@@ -307,16 +449,25 @@ bool RecordNode::open(MDataBlock& block, const char* mode)
     if (!writing && refusedFile_.path.length() > 0 && FileStamp::of(filePath_) == refusedFile_)
         return false;
     // A recording and a playback both name their file as they open it.
-    printFlushed(std::string("FileName: ") + filePath_.asChar() + "\n");
+    say(std::string("FileName: ") + filePath_.asChar() + "\n");
+    const std::string failed = std::string(writing ? "OPEN FOR WRITE: " : "OPEN FOR READ: ") + filePath_.asChar() +
+                               " -- FAILED";
     if (const char* why = notARecordFile(filePath_)) {
-        printFlushed(std::string(writing ? "OPEN FOR WRITE: " : "OPEN FOR READ: ") + filePath_.asChar() +
-                     " -- FAILED: " + why + " \n");
+        say(failed + ": " + why + " \n");
         return false;
     }
+    if (writing)
+        if (const RecordNode* other = writerOf(filePath_)) {
+            // Two takes in one file would overwrite each other's frames.
+            say(failed + ": " + MFnDependencyNode(other->thisMObject()).name().asChar() +
+                " is recording into it; " + MFnDependencyNode(thisMObject()).name().asChar() +
+                " records nothing \n");
+            return false;
+        }
     stream_ = std::fopen(filePath_.asChar(), mode);
     if (!stream_) {
-        printFlushed(std::string(writing ? "OPEN FOR WRITE: " : "OPEN FOR READ: ") + filePath_.asChar() +
-                     " -- FAILED \n");
+        const int error = errno;
+        say(failed + ": " + std::strerror(error) + " \n");
         return false;
     }
     if (!buffer_)
@@ -329,6 +480,7 @@ bool RecordNode::open(MDataBlock& block, const char* mode)
         return false;
     }
     headerBytes_ = 0;
+    failedOpen_ = MString();
     // Numbered across every handler: a consumer moved to another handler never takes that
     // handler's file for the one it kept.
     static std::uint64_t openings = 0;
@@ -340,11 +492,10 @@ bool RecordNode::closeFile()
 {
     if (!stream_)
         return true;
-    // A finished recording takes the blocks of the nodes that did not see its write flag.
-    if (state_ == RecordData::kFinished && std::fseek(stream_, 0, SEEK_END) == 0)
-        OwedBlocks::collect(opening_, stream_, static_cast<std::int32_t>(timeStamp_ & 0xffffffffLL), headerBytes_);
-    else
-        OwedBlocks::forget(opening_);
+    // A recording closed unfinished (a failed header) still takes what its consumers owe.
+    if (state_ == RecordData::kRecording)
+        collectOwedBlocks();
+    OwedBlocks::forget(opening_);
     // A recording whose writes failed is incomplete, even when the close succeeds.
     const bool writing = state_ == RecordData::kRecording || state_ == RecordData::kFinished;
     const bool writeFailed = writing && std::ferror(stream_) != 0;
@@ -370,7 +521,7 @@ bool RecordNode::resolveFilePath(MDataBlock& block)
         if (isDirectory(underRoot))
             directory_ = underRoot;
         else
-            printFlushed(std::string("Can NOT find directory: ") + directory_.asChar() + "\n");
+            say(std::string("Can NOT find directory: ") + directory_.asChar() + "\n");
     }
     MString name = block.inputValue(FileName).asString();
     if (name.length() == 0) {
@@ -378,7 +529,7 @@ bool RecordNode::resolveFilePath(MDataBlock& block)
         block.outputValue(FileName).set(name);
         block.setClean(FileName);
     } else if (!isPlainFileName(name)) {
-        printFlushed(std::string("ERROR: FileName must name a file without a directory: ") + name.asChar() + "\n");
+        say(std::string("ERROR: FileName must name a file without a directory: ") + name.asChar() + "\n");
         return false;
     }
     nameAtOpen_ = name;
@@ -395,6 +546,9 @@ bool RecordNode::writeHeader(MDataBlock& block)
         logical.append(static_cast<int>(slots.elementIndex()));
     }
     timeStamp_ = static_cast<std::int64_t>(std::time(nullptr));
+    // Numbered across every handler, like openings: a take is never taken for another.
+    static std::uint64_t takes = 0;
+    take_ = ++takes;
     std::vector<std::int64_t> fields;
     if (!RecordHeader::write(stream_, timeStamp_, logical, fields)) {
         printFlushed(std::string("ERROR: cannot write the record file header: ") + filePath_.asChar() + "\n");
@@ -450,6 +604,8 @@ void RecordNode::publishRecordInfo(MDataBlock& block)
     staging_.writeFlag = writeFlag_;
     staging_.headerBytes = stream_ ? headerBytes_ : 0;
     staging_.opening = stream_ ? opening_ : 0;
+    const bool writing = state_ == RecordData::kRecording || state_ == RecordData::kFinished;
+    staging_.take = stream_ && writing ? take_ : 0;
     MFnPluginData dataFn(published_);
     if (MPxData* record = dataFn.data())
         record->copy(staging_);

@@ -1,11 +1,14 @@
 // kxhost: loads plug-ins into the host and runs MEL against them, frame by frame.
 #include "dg/Graph.h"
+#include "dg/Messages.h"
 #include "mel/MelHost.h"
+#include "mel/MelStop.h"
 #include "view/FrameDrawer.h"
 #include "view/Viewport.h"
 
 #include <maya/MString.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +24,26 @@ void usage()
     std::fprintf(stderr,
                  "usage: kxhost [--plugin PATH]... [--script FILE.mel] [-c \"MEL\"]... "
                  "[--frames START END] [--snapshot DIR] [--quiet]\n");
+}
+
+// The signal that asked the program to end (SIGTERM, SIGINT), 0 while none has. The run stops at
+// the next MEL statement or frame and ends as a finished run does: the scene closes, so that what
+// the plug-in holds (a recording's blocks) reaches its files. A second signal ends it at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal)
+{
+    g_stopSignal = signal;
+}
+
+void catchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 bool parseNumber(const char* text, double& out)
@@ -74,7 +97,12 @@ int main(int argc, char** argv)
         }
     }
 
+    // Line by line, as a script editor shows it: whoever watches the output (a pipeline, a log)
+    // sees each line as it is printed, and a run that is stopped loses none.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     kx::mel::MelHost& host = kx::mel::MelHost::instance();
+    catchStopSignals();
+    kx::mel::setStopFlag(&g_stopSignal);
     if (quiet) {
         // Quiet keeps what MEL prints and the errors; it drops info and warnings.
         host.interp().setOutput([](kx::mel::MelMessage kind, const std::string& text) {
@@ -131,7 +159,7 @@ int main(int argc, char** argv)
         }
         if (failures == 0 && frames) {
             const double step = host.playback.by > 0.0 ? host.playback.by : 1.0;
-            for (double f = frameStart; f <= frameEnd + 1e-9 && failures == 0; f += step)
+            for (double f = frameStart; f <= frameEnd + 1e-9 && failures == 0 && !g_stopSignal; f += step)
                 if (!host.run("currentTime " + kxFormatDouble(f), false).ok) ++failures;
         }
         // Without frames to step, the snapshot is of the scene as the scripts left it.
@@ -141,11 +169,15 @@ int main(int argc, char** argv)
         if (!snapshotDir.empty() && kx::view::snapshotFailures() > 0)
             ++failures;
     }
+    // The session ends: Maya says so before its scene goes.
+    kx::dg::raiseSceneMessage(MSceneMessage::kMayaExiting);
     std::fflush(stdout);
     host.unloadAll();
     // The GL context goes before the exit handlers run: the GL library's own may already have
     // torn down what it needs, above all after a draw that failed half way.
     kx::view::stopSnapshots();
     kx::view::Viewport::close();
+    if (g_stopSignal)
+        return 128 + static_cast<int>(g_stopSignal);
     return failures ? 1 : 0;
 }

@@ -543,7 +543,8 @@ TEST(DamageEmitMeasure, TheLimitCutsEveryFaceTypeAlike)
     }
 }
 
-TEST_F(DamageEmitParticles, TheFinishingEvaluationEmitsNothing)
+// An evaluation that writes the blocks (RecordFlag 4 on a finished take) emits nothing.
+TEST_F(DamageEmitParticles, AnEvaluationThatWritesTheBlocksEmitsNothing)
 {
     buildEmitter();
     recordInto("finish");
@@ -551,12 +552,14 @@ TEST_F(DamageEmitParticles, TheFinishingEvaluationEmitsNothing)
     ok("setAttr qdh.RecordFlag 1");
     for (int t = 1; t <= 3; ++t)
         ok("currentTime " + std::to_string(t));
+    EXPECT_GT(std::stoi(ok("getAttr dustAShape.count")), 0);
+    ok("setAttr qdh.RecordFlag 4");
+    ok("currentTime 4"); // finishes the take
     const int before = std::stoi(ok("getAttr dustAShape.count"));
-    EXPECT_GT(before, 0);
-    ok("setAttr qdh.RecordFlag 2");
-    ok("currentTime 4");
+    ok("currentTime 5"); // the write flag
     EXPECT_EQ(std::stoi(ok("getAttr dustAShape.count")), before);
-    ok("currentTime 5");
+    ok("setAttr qdh.RecordFlag 2");
+    ok("currentTime 6");
     EXPECT_GT(std::stoi(ok("getAttr dustAShape.count")), before) << "playback emits from the played mesh";
 }
 

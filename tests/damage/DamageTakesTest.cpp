@@ -68,7 +68,7 @@ protected:
     // are pulled, as a viewport would.
     void go(double t, int flag, double v = -1.0)
     {
-        lift = v;
+        feed(v);
         ok("setAttr qdh.RecordFlag " + std::to_string(flag));
         ok("currentTime " + std::to_string(t));
         shown();
@@ -76,6 +76,16 @@ protected:
     std::pair<double, double> shown() { return {heightOf("dmg.OutMesh"), heightOf("emit.OutMesh")}; }
     void otherLayout();
     void pullOnly(int node) { heightOf(std::string(kNodes[node]) + ".OutMesh"); }
+    void feed(double v) { lift = v; }
+    void hide(int node)
+    {
+        if (node == 0) {
+            ok("disconnectAttr dmg.OutMesh damagedShape.inMesh");
+            ok("disconnectAttr dmg.RefMesh referenceShape.inMesh");
+        } else {
+            ok("disconnectAttr emit.OutMesh emitShape.inMesh");
+        }
+    }
     // The mean height of a mesh output's points: the box's height.
     static double heightOf(const std::string& meshPlug)
     {
@@ -128,24 +138,38 @@ TEST_F(DamageTakes, AStateWithoutFramesKeepsTheBlockBeforeIt)
 {
     for (int t = 1; t <= 5; ++t)
         go(t, 1, 100 + t);
-    go(6, 0); // finishes: the blocks are written
+    go(6, 4); // finishes: the blocks are written, the file stays open
     // Switched off and on (as suspend and resume do), the nodes let their frames go.
     ok("setAttr dmg.ActiveFlag 0");
     ok("setAttr emit.ActiveFlag 0");
-    go(7, 1); // Record again at once: the handler stays finished
+    go(7, 4);
     ok("setAttr dmg.ActiveFlag 1");
     ok("setAttr emit.ActiveFlag 1");
     ::testing::internal::CaptureStdout();
-    go(1, 1);
-    go(2, 4); // asks for the blocks again
+    go(8, 4); // asks for the blocks again
     const std::string said = ::testing::internal::GetCapturedStdout();
     for (const char* name : {"dmg", "emit"})
         EXPECT_NE(said.find(std::string("ERROR: ") + name +
                             " - no frame recorded since its state was emptied; block not written"),
                   std::string::npos)
             << said;
-    go(3, 0);
+    go(9, 0);
     expectPlayed({{1, 101}, {3, 103}, {5, 105}});
+}
+
+TEST_F(DamageTakes, EveryWayARecordingEndsKeepsTheTake)
+{
+    expectEveryEndingPlayed();
+}
+
+TEST_F(DamageTakes, ARestartAbandonsTheTakeOfDamageEmitNotEvaluatedSince)
+{
+    expectARestartAbandonsTheTakeBefore(0);
+}
+
+TEST_F(DamageTakes, ARestartAbandonsTheTakeOfDamageObjectNotEvaluatedSince)
+{
+    expectARestartAbandonsTheTakeBefore(1);
 }
 
 TEST_F(DamageTakes, ATakeEndedUnseenByDamageEmitIsKept)
@@ -357,6 +381,11 @@ TEST_F(DamageTakesByFileId, AnotherFileIdStartsANewTake)
         ASSERT_TRUE(block.loadFrame(second, 0)) << i;
         EXPECT_DOUBLE_EQ(block.held().translation.x, 204.0) << i;
     }
+}
+
+TEST_F(DamageTakesByFileId, AnOwedBlockOfAnOlderTakeIsNotWritten)
+{
+    expectAnOlderTakeNotWritten();
 }
 
 } // namespace

@@ -17,6 +17,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <csignal>
+#include <chrono>
+#include <thread>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -205,9 +210,8 @@ TEST_P(ExampleRun, AnUnrelatedDeleteChangesNothingItPrintsOrWrites)
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(kExamples),
                          [](const ::testing::TestParamInfo<Example>& info) { return std::string(info.param.name); });
 
-// The README's own commands, put in a file and run as it says: every line works, and the record
-// file goes where it says, named as the recording starts and as the playback opens it.
-TEST(Readme, TheEffectCommandsRunAsWritten)
+// The lines of the README's block that a user puts in a file.
+std::string readmeScript()
 {
     std::istringstream readme(readText(fs::path(KX_SOURCE_DIR) / "README.md"));
     std::string script;
@@ -220,6 +224,14 @@ TEST(Readme, TheEffectCommandsRunAsWritten)
         else if (found && !script.empty())
             break;
     }
+    return script;
+}
+
+// The README's own commands, put in a file and run as it says: every line works, and the record
+// file goes where it says, named as the recording starts and as the playback opens it.
+TEST(Readme, TheEffectCommandsRunAsWritten)
+{
+    const std::string script = readmeScript();
     ASSERT_FALSE(script.empty()) << "the README has no commands to put in a file";
 
     const fs::path dir = fs::path(KX_BINARY_DIR) / "test_examples" / (std::to_string(getpid()) + "_readme");
@@ -236,6 +248,151 @@ TEST(Readme, TheEffectCommandsRunAsWritten)
     EXPECT_TRUE(fs::is_regular_file(dir / "plate_quarbData1.qrb"));
     std::error_code ignored;
     fs::remove_all(dir, ignored);
+}
+
+// Played back as the README says, the first frame shows what was recorded at it: the evaluation
+// that ends the recording because the flag is now Play also plays its frame. The slab's damaged
+// mesh at frame 1, recorded and then played, is the same mesh.
+TEST(Readme, TheFirstPlayedFrameIsTheFrameRecorded)
+{
+    std::istringstream lines(readmeScript());
+    std::string script;
+    int frameOnes = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("currentTime 1;", 0) == 0) {
+            // The mesh as frame 1 shows it, the first time recorded, the second played.
+            const std::string name = ++frameOnes == 1 ? "recorded" : "played";
+            line = "currentTime 1; select -r plate_dmgShape1; "
+                   "file -force -type \"OBJexport\" -exportSelected \"" + name + ".obj\"; " + line.substr(14);
+        }
+        script += line + "\n";
+    }
+    ASSERT_EQ(frameOnes, 2) << "the block records and plays from frame 1";
+
+    const fs::path dir = fs::path(KX_BINARY_DIR) / "test_examples" / (std::to_string(getpid()) + "_readme_first");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "mine.mel") << script;
+    const HostRun run = runKxhost(dir, std::string(KX_SOURCE_DIR) + "/scripts", "--script mine.mel");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string recorded = readText(dir / "recorded.obj"), played = readText(dir / "played.obj");
+    EXPECT_NE(recorded.find("\nv "), std::string::npos) << "frame 1 shows a mesh:\n" << recorded;
+    EXPECT_EQ(played, recorded);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+// The debris network of the record example, recording into take.qrb in the folder kxhost runs in.
+std::string recordingScene()
+{
+    const std::string example = readText(fs::path(KX_SOURCE_DIR) / "examples" / "record.mel");
+    const std::size_t end = example.find("// Record the 48 frames.");
+    std::string scene = example.substr(0, end);
+    const std::string out = "FilePath\") \"out\"";
+    const std::size_t at = scene.find(out);
+    if (end == std::string::npos || at == std::string::npos)
+        return std::string();
+    scene.replace(at, out.size(), "FilePath\") \".\"");
+    const std::string name = "FileName\") \"record\"";
+    const std::size_t named = scene.find(name);
+    if (named == std::string::npos)
+        return std::string();
+    scene.replace(named, name.size(), "FileName\") \"take\"");
+    return scene + "setAttr controlSurface_quarbData1.RecordFlag 1;\n";
+}
+
+// Starts kxhost in dir on the script, its output in stdout.txt; waits until it has printed
+// `ready`, sends it `signal`, and returns its exit status (-1 when it did not exit by itself).
+int runKxhostUntilSignal(const fs::path& dir, const std::string& script, const std::string& ready, int signal)
+{
+    const std::string kxhost = std::string(KX_BINARY_DIR) + "/kxhost", plugin = std::string(KX_BINARY_DIR) + "/kolvex.so";
+    const std::string scripts = std::string(KX_SOURCE_DIR) + "/scripts:" + KX_SOURCE_DIR + "/examples";
+    // Everything the child needs is made before the fork: it only redirects and runs kxhost.
+    const int out = open((dir / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "MAYA_SCRIPT_PATH=", 17) != 0)
+            env.emplace_back(*e);
+    env.push_back("MAYA_SCRIPT_PATH=" + scripts);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string args[] = {kxhost, "--plugin", plugin, "--script", script};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.c_str()) != 0)
+            _exit(127);
+        execve(kxhost.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out);
+    close(err);
+    if (child < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (readText(dir / "stdout.txt").find(ready) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// However a kxhost session that records ends (the flag set to Off or Play as its last line, the
+// script or the frames to play ending while it records, a SIGTERM or SIGINT), the take is
+// finished: the file is the one a recording ended by Off and one more evaluation leaves.
+TEST(RecordSession, EveryWayASessionEndsFinishesTheTake)
+{
+    const std::string scene = recordingScene();
+    ASSERT_FALSE(scene.empty()) << "the record example no longer builds its handler as this test expects";
+    const std::string frames = "for ($frame = 1; $frame <= 12; $frame++) currentTime $frame;\n";
+    const fs::path root = fs::path(KX_BINARY_DIR) / "test_examples" / (std::to_string(getpid()) + "_session");
+    fs::remove_all(root);
+    auto run = [&](const std::string& name, const std::string& script, const std::string& arguments) {
+        const fs::path dir = root / name;
+        fs::create_directories(dir);
+        std::ofstream(dir / "scene.mel") << script;
+        const HostRun r = runKxhost(dir, std::string(KX_SOURCE_DIR) + "/scripts:" + KX_SOURCE_DIR + "/examples",
+                                    "--script scene.mel " + arguments);
+        EXPECT_EQ(r.status, 0) << name << "\n" << r.out << r.err;
+        return readBytes(dir / "take.qrb");
+    };
+    const std::vector<char> finished =
+        run("finished", scene + frames + "setAttr controlSurface_quarbData1.RecordFlag 0;\ncurrentTime 13;\n", "");
+    ASSERT_GT(finished.size(), 1000u);
+    const std::int64_t firstSlot = [&] {
+        std::int64_t v = 0;
+        std::memcpy(&v, finished.data() + 528, 8);
+        return v;
+    }();
+    ASSERT_GT(firstSlot, 0) << "the finished take has its block";
+
+    const std::pair<const char*, std::vector<char>> ended[] = {
+        {"Off as the last line", run("off", scene + frames + "setAttr controlSurface_quarbData1.RecordFlag 0;\n", "")},
+        {"Play as the last line", run("play", scene + frames + "setAttr controlSurface_quarbData1.RecordFlag 2;\n", "")},
+        {"the script ends recording", run("script", scene + frames, "")},
+        {"--frames past the script", run("frames", scene, "--frames 1 12")},
+    };
+    for (const auto& e : ended)
+        EXPECT_TRUE(sameRecords(e.second, finished)) << e.first;
+
+    for (int signal : {SIGTERM, SIGINT}) {
+        const fs::path dir = root / ("signal" + std::to_string(signal));
+        fs::create_directories(dir);
+        std::ofstream(dir / "scene.mel") << scene + frames + "print \"recorded\\n\";\nwhile (1) { $frame = 0; }\n";
+        EXPECT_EQ(runKxhostUntilSignal(dir, "scene.mel", "recorded\n", signal), 128 + signal)
+            << readText(dir / "stdout.txt") << readText(dir / "stderr.txt");
+        EXPECT_TRUE(sameRecords(readBytes(dir / "take.qrb"), finished)) << "signal " << signal;
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
 }
 
 } // namespace

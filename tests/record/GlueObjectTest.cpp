@@ -317,11 +317,11 @@ TEST_F(GlueObjectNode, RecordFinishRecordPlayKeepsTheGoodBlock)
 {
     for (int t = 1; t <= 5; ++t)
         go(t, 1, 10.0 * t);
-    go(6, 0, 60.0); // finishes: the block is written
-    // Record again without an Off in between: the handler stays finished, the node empties its
-    // record. Asking for the blocks then must not replace the good block with an empty one.
-    go(7, 1, 70.0);
+    go(6, 4, 60.0); // finishes: the block is written, the file stays open
+    // Finished, the node empties its record. Asking for the blocks again then must not replace
+    // the good block with an empty one.
     EXPECT_EQ(node().record()->frameCount, 0);
+    go(7, 4, 70.0);
     go(8, 4, 80.0);
     // Play: the emptied record reads its block again and serves the recorded frames.
     go(9, 2);

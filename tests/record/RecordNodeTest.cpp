@@ -60,38 +60,47 @@ TEST_F(QuarbDataHandler, SlotsFollowTheLogicalIndicesOfRecordIndex)
 TEST_F(QuarbDataHandler, StatesAndTheWriteFlag)
 {
     handler("qdh", "states");
-    // Record -> Off: the flag in the finishing evaluation, the file closed in the next.
-    EXPECT_EQ(step("qdh", 1, 5).state, RecordData::kRecording);
+    // Record -> Off: the take is finished (every block written) and the file closed at once.
+    const RecordData first = step("qdh", 1, 5);
+    EXPECT_EQ(first.state, RecordData::kRecording);
+    EXPECT_NE(first.take, 0u);
     RecordData r = step("qdh", 0, 6);
-    EXPECT_EQ(r.state, RecordData::kFinished);
-    EXPECT_TRUE(r.writeFlag);
-    EXPECT_NE(r.stream, nullptr);
-    r = step("qdh", 0, 7);
     EXPECT_EQ(r.state, RecordData::kOff);
     EXPECT_FALSE(r.writeFlag);
     EXPECT_EQ(r.stream, nullptr);
+    EXPECT_EQ(r.take, 0u);
 
-    // Record -> Off for one evaluation -> Record: stays finished until Off once more.
+    // Record -> Off for one evaluation -> Record: a new take at once, with a new take number.
     step("qdh", 1, 8);
-    EXPECT_EQ(step("qdh", 0, 9).state, RecordData::kFinished);
+    EXPECT_EQ(step("qdh", 0, 9).state, RecordData::kOff);
     r = step("qdh", 1, 10);
-    EXPECT_EQ(r.state, RecordData::kFinished);
-    EXPECT_FALSE(r.writeFlag);
-    EXPECT_EQ(step("qdh", 0, 11).state, RecordData::kOff);
+    EXPECT_EQ(r.state, RecordData::kRecording);
+    EXPECT_GT(r.take, first.take);
 
-    // Record -> Play: the flag, then the file opened for reading with its header read.
+    // Record -> Play: the take finished and the file opened for reading in one evaluation.
     const RecordData recording = step("qdh", 1, 12);
     r = step("qdh", 2, 13);
-    EXPECT_EQ(r.state, RecordData::kFinished);
-    EXPECT_TRUE(r.writeFlag);
-    r = step("qdh", 2, 14);
     EXPECT_EQ(r.state, RecordData::kPlaying);
     EXPECT_FALSE(r.writeFlag);
     EXPECT_EQ(r.fileId, recording.fileId);
 
-    // 4 while Off raises the flag without a stream.
-    step("qdh", 0, 15);
+    // Record -> 4: finished with the file open; 4 again raises the flag into it; Record then
+    // starts a new take.
+    const RecordData third = step("qdh", 1, 14);
+    r = step("qdh", 4, 15);
+    EXPECT_EQ(r.state, RecordData::kFinished);
+    EXPECT_FALSE(r.writeFlag) << "the finishing evaluation has written every block";
+    EXPECT_NE(r.stream, nullptr);
     r = step("qdh", 4, 16);
+    EXPECT_EQ(r.state, RecordData::kFinished);
+    EXPECT_TRUE(r.writeFlag);
+    r = step("qdh", 1, 17);
+    EXPECT_EQ(r.state, RecordData::kRecording);
+    EXPECT_GT(r.take, third.take);
+
+    // 4 while Off raises the flag without a stream.
+    step("qdh", 0, 18);
+    r = step("qdh", 4, 19);
     EXPECT_EQ(r.state, RecordData::kOff);
     EXPECT_TRUE(r.writeFlag);
     EXPECT_EQ(r.stream, nullptr);
@@ -114,6 +123,8 @@ TEST_F(QuarbDataHandler, PassingTheAnimationStartRewritesTheHeader)
     const RecordData again = step("qdh", 1, 1);
     EXPECT_EQ(again.state, RecordData::kRecording);
     EXPECT_GE(again.fileId, first.fileId);
+    EXPECT_EQ(again.opening, first.opening);
+    EXPECT_GT(again.take, first.take) << "another take, whatever the clock says";
     step("qdh", 0, 2);
     step("qdh", 0, 3);
     const Bytes data = bytes(file("restart"));
@@ -193,7 +204,8 @@ TEST_F(QuarbDataHandler, SceneTextNeverReachesMelOrLeavesTheDirectory)
     EXPECT_NE(out.find("Can NOT find directory"), std::string::npos);
 
     const std::pair<const char*, const char*> refused[] = {{"../escape", "a path"}, {"sub/name", "a separator"},
-                                                           {"..", "the parent"}, {"a\\\\b", "a backslash"}};
+                                                           {"..", "the parent"}, {".", "the folder itself"},
+                                                           {"a\\\\b", "a backslash"}};
     for (const auto& name : refused) {
         ok("setAttr qdh.RecordFlag 0");
         ok("currentTime 6");
@@ -205,6 +217,13 @@ TEST_F(QuarbDataHandler, SceneTextNeverReachesMelOrLeavesTheDirectory)
         EXPECT_NE(said.find("FileName must name a file"), std::string::npos) << name.second;
     }
     EXPECT_FALSE(std::filesystem::exists(scratch.parent_path() / "escape.qrb"));
+
+    // Two dots inside a name are part of the name.
+    ok("setAttr h0.RecordFlag 0");
+    ok("currentTime 8");
+    handler("dots", "v1..2");
+    EXPECT_EQ(step("dots", 1, 9).state, RecordData::kRecording);
+    EXPECT_TRUE(std::filesystem::is_regular_file(scratch / "v1..2.qrb"));
 }
 
 // Files the reader must refuse: the node prints why, closes the file and returns to Off.
@@ -240,6 +259,7 @@ TEST_F(QuarbDataHandler, RefusesFilesItCannotTrust)
         {"cut in a slot", Bytes(good.begin(), good.begin() + 540), "slot table"},
         {"offset into the header", with(528, 100, 8), "outside the file"},
         {"offset past the end", with(540, 4096, 8), "outside the file"},
+        {"offset at the end", with(540, 548, 8), "outside the file"},
         {"negative offset", with(540, -528, 8), "outside the file"},
     };
     ok("createNode DebrisEmit -n e0");
@@ -339,6 +359,72 @@ TEST_F(QuarbDataHandler, ARefusedFileIsReportedOncePerFileChange)
 
     write("cut", 0, 17); // mended: no block yet, but nothing outside the file
     EXPECT_EQ(step("h", 2, t++).state, RecordData::kPlaying);
+}
+
+// Two handlers of the scene never write one file: the second is refused, both named, and the
+// first one's take goes on.
+TEST_F(QuarbDataHandler, AFileAnotherHandlerRecordsIntoIsRefused)
+{
+    handler("first", "shared");
+    handler("second", "shared");
+    EXPECT_EQ(step("first", 1, 1).state, RecordData::kRecording);
+    ::testing::internal::CaptureStdout();
+    const RecordData refused = step("second", 1, 2);
+    const std::string said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(refused.state, RecordData::kOff);
+    EXPECT_NE(said.find("first is recording into it; second records nothing"), std::string::npos) << said;
+    EXPECT_EQ(step("first", 1, 3).state, RecordData::kRecording);
+    // Finished, the file is free for another take.
+    step("first", 0, 4);
+    EXPECT_EQ(step("second", 1, 5).state, RecordData::kRecording);
+}
+
+// A file played while another take is recorded into it is read afresh at the next evaluation:
+// what the consumers kept of its old bytes belongs to another opening.
+TEST_F(QuarbDataHandler, AFileRewrittenWhileItPlaysIsReadAfresh)
+{
+    handler("player", "live");
+    handler("writer", "live");
+    step("player", 1, 1);
+    step("player", 0, 2);
+    const RecordData played = step("player", 2, 3);
+    ASSERT_EQ(played.state, RecordData::kPlaying);
+    EXPECT_EQ(step("player", 2, 4).opening, played.opening) << "an unchanged file stays open";
+    ok("createNode DebrisEmit -n e0");
+    ok("setAttr e0.ActiveFlag 0");
+    ok("connectAttr writer.RecordIndex[0] e0.RecordIndex");
+    step("writer", 1, 5);
+    step("writer", 0, 6);
+    std::filesystem::last_write_time(file("live"), std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    const RecordData again = step("player", 2, 7);
+    EXPECT_EQ(again.state, RecordData::kPlaying);
+    EXPECT_NE(again.opening, played.opening);
+}
+
+// An open that fails says why, once, until the path changes.
+TEST_F(QuarbDataHandler, AFailedOpenSaysWhyOnce)
+{
+    handler("qdh", "missing");
+    ok("setAttr -type \"string\" qdh.FilePath \"" + (scratch / "no" / "such").string() + "\"");
+    ::testing::internal::CaptureStdout();
+    for (int t = 1; t <= 5; ++t)
+        EXPECT_EQ(step("qdh", 1, t).state, RecordData::kOff);
+    std::string said = ::testing::internal::GetCapturedStdout();
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(said, "-- FAILED: No such file or directory"), 1) << said;
+    EXPECT_EQ(count(said, "OPEN FOR WRITE: "), 1) << said;
+    EXPECT_EQ(count(said, "Can NOT find directory"), 1) << said;
+    ok("setAttr -type \"string\" qdh.FileName \"other\"");
+    ::testing::internal::CaptureStdout();
+    step("qdh", 1, 6);
+    step("qdh", 1, 7);
+    said = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(said, "OPEN FOR WRITE: "), 1) << "another path is said again:\n" << said;
 }
 
 } // namespace

@@ -50,7 +50,9 @@ public:
                                MPxNode::kDependNode, "kxTests");
         infoObject = MFnPluginData().create(RecordData::id);
     }
-    static void publish(std::FILE* file, std::int32_t id, RecordData::State state, bool writeFlag = false)
+    // Without a take number given, each file id is a take of its own, all of one opening.
+    static void publish(std::FILE* file, std::int32_t id, RecordData::State state, bool writeFlag = false,
+                        std::uint64_t take = 0, std::uint64_t opening = 1)
     {
         RecordData& d = *static_cast<RecordData*>(MFnPluginData(infoObject).data());
         d.stream = file;
@@ -58,6 +60,8 @@ public:
         d.state = state;
         d.writeFlag = writeFlag;
         d.headerBytes = RecordFile::headerBytes(2);
+        d.opening = opening;
+        d.take = take != 0 ? take : static_cast<std::uint64_t>(static_cast<std::uint32_t>(id));
     }
 };
 

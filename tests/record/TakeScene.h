@@ -5,8 +5,11 @@
 // recorded evaluations. `Scene` names the nodes (kNodes), feeds both the value v at time t under
 // a RecordFlag and pulls their outputs (go(t, flag, v)), tells what each shows (shown()), and
 // switches its source to another layout (otherLayout(): other sizes, so that the frames of a
-// file of it lie elsewhere), and pulls one node's outputs alone (pullOnly(i)).
+// file of it lie elsewhere), pulls one node's outputs alone (pullOnly(i)), and takes a node's
+// outputs from the shapes a change of time evaluates (hide(i)).
 #include "RecordSource.h"
+
+#include "foundation/OwedBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,80 @@ protected:
         expectPlayed({{1, 101}, {4, 104}, {2, 102}});
     }
 
+    // Records 100 + t at times 1 to 6 and ends the recording with `end`, with no evaluation after
+    // it; the scene then ends (`file -f -new`). The file, played in a fresh scene, holds both
+    // nodes' takes, every frame as recorded.
+    void expectEndedTakePlayed(const std::function<void()>& end)
+    {
+        for (int t = 1; t <= 6; ++t)
+            this->go(t, 1, 100 + t);
+        end();
+        this->ok("file -f -new");
+        const std::filesystem::path file = this->scratch / "takes.qrb";
+        const std::vector<char> kept = Scene::bytes(file);
+        this->SetUp();
+        std::ofstream(file, std::ios::binary).write(kept.data(), static_cast<std::streamsize>(kept.size()));
+        expectPlayed({{1, 101}, {6, 106}, {3, 103}, {2, 102}, {5, 105}, {4, 104}});
+    }
+    // The ways a recording ends that the scene can show, each followed by the end of the scene.
+    void expectEveryEndingPlayed()
+    {
+        const std::pair<const char*, std::function<void()>> endings[] = {
+            {"Off, no evaluation", [this] { this->ok("setAttr qdh.RecordFlag 0"); }},
+            {"Play, no evaluation", [this] { this->ok("setAttr qdh.RecordFlag 2"); }},
+            {"Off, one evaluation", [this] { this->go(7, 0); }},
+            {"handler deleted", [this] { this->ok("delete qdh"); }},
+            {"handler deleted, one evaluation", [this] {
+                 this->ok("delete qdh");
+                 this->feed(107);
+                 this->ok("currentTime 7");
+                 this->shown();
+             }},
+            {"the scene ends", [] {}},
+        };
+        for (const auto& ending : endings) {
+            SCOPED_TRACE(ending.first);
+            this->ok("file -f -new");
+            this->SetUp();
+            expectEndedTakePlayed(ending.second);
+        }
+    }
+
+    // The header slot field of node i in the file (0 when the node wrote no block).
+    std::int64_t slotOf(const std::filesystem::path& file, int i)
+    {
+        return Scene::template at<std::int64_t>(Scene::bytes(file), 528 + 12 * static_cast<std::size_t>(i));
+    }
+    // Records 100 + t at times 1 to 6 with both nodes; then node `seen` alone (the other one no
+    // longer evaluated) records 300 + t at times 1 to 4, the recording started over at the
+    // animation start. The other node's frames belong to the take abandoned there: its slot
+    // stays empty, whether or not the clock ticked between, and `seen` plays its new take.
+    void expectARestartAbandonsTheTakeBefore(int seen)
+    {
+        for (int t = 1; t <= 6; ++t)
+            this->go(t, 1, 100 + t);
+        this->hide(1 - seen);
+        for (int t = 1; t <= 4; ++t)
+            goOnly(seen, t, 1, 300 + t);
+        goOnly(seen, 5, 0);
+        EXPECT_EQ(slotOf(this->scratch / "takes.qrb", 1 - seen), 0) << Scene::kNodes[1 - seen];
+        EXPECT_NE(slotOf(this->scratch / "takes.qrb", seen), 0) << Scene::kNodes[seen];
+        this->go(50, 2);
+        for (int t = 1; t <= 4; ++t) {
+            this->go(t, 2);
+            const std::pair<double, double> shown = this->shown();
+            EXPECT_NEAR(seen == 0 ? shown.first : shown.second, 300 + t, 1e-4) << "time " << t;
+        }
+    }
+    // The nodes are fed v at time t under the flag, and node i alone is pulled.
+    void goOnly(int i, double t, int flag, double v = -1.0)
+    {
+        this->feed(v);
+        this->ok("setAttr qdh.RecordFlag " + std::to_string(flag));
+        this->ok("currentTime " + std::to_string(t));
+        this->pullOnly(i);
+    }
+
     // Both nodes take their record from a kxRecordSource and their slots from TwoSlotFiles.
     void standIn()
     {
@@ -201,6 +278,27 @@ protected:
         KxRecordSource::publish(second, 22, RecordData::kFinished, true);
         this->go(6, 0);
         return second;
+    }
+    // Through the stand-in: records 100 + t at times 1 to 3 into take 1 of a file, then the file's
+    // take becomes 2 (its header rewritten) with no evaluation of the nodes, and the handler
+    // finishes take 2. The nodes' frames are of take 1: nothing is written for them.
+    void expectAnOlderTakeNotWritten()
+    {
+        std::FILE* file = files.make(11);
+        KxRecordSource::publish(file, 11, RecordData::kRecording, false, 1);
+        for (int t = 1; t <= 3; ++t)
+            this->go(t, 0, 100 + t);
+        KxRecordSource::publish(file, 11, RecordData::kRecording, false, 2);
+        std::fseek(file, 0, SEEK_END);
+        OwedBlocks::collect(1, 2, file, 11, RecordFile::headerBytes(2));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(TwoSlotFiles::blockAt(file, i), 0) << Scene::kNodes[i];
+        // A frame of take 2 is owed to take 2, and written as it finishes.
+        this->go(4, 0, 104);
+        std::fseek(file, 0, SEEK_END);
+        OwedBlocks::collect(1, 2, file, 11, RecordFile::headerBytes(2));
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NE(TwoSlotFiles::blockAt(file, i), 0) << Scene::kNodes[i];
     }
     TwoSlotFiles files;
 };

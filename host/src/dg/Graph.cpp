@@ -346,6 +346,7 @@ bool Graph::pluginInUse(const std::string& plugin) const
 
 void Graph::newScene()
 {
+    raiseSceneMessage(MSceneMessage::kBeforeNew);
     std::vector<MObject> doomed;
     for (const auto& e : nodes_)
         if (!isDefaultNode(MObject(e.second)))

@@ -1,4 +1,5 @@
 #include "mel/MelInterpreter.h"
+#include "mel/MelStop.h"
 
 #include "mel/MelParser.h"
 
@@ -653,6 +654,8 @@ MelInterpreter::Flow MelInterpreter::exec(const Stmt& s)
 {
     if (statementLimit_ && ++statementCount_ > statementLimit_)
         fail(s, "Stopped after " + std::to_string(statementLimit_) + " statements");
+    if (const volatile std::sig_atomic_t* stop = stopFlag(); stop && *stop)
+        fail(s, "Stopped by signal " + std::to_string(static_cast<int>(*stop)));
     switch (s.kind) {
     case StmtKind::Empty:
     case StmtKind::Proc: return Flow::Normal;
@@ -1260,6 +1263,24 @@ MelValue MelInterpreter::callProc(const ProcDef& proc, std::vector<MelValue>& ar
         fail(at, "Procedure " + proc.name + " returns " + melTypeName(rv.type()) + " where " +
                      melTypeName(proc.returnType) + " is declared");
     return out;
+}
+
+} // namespace kx::mel
+
+namespace kx::mel {
+
+namespace {
+const volatile std::sig_atomic_t* g_stopFlag = nullptr;
+} // namespace
+
+void setStopFlag(const volatile std::sig_atomic_t* flag)
+{
+    g_stopFlag = flag;
+}
+
+const volatile std::sig_atomic_t* stopFlag()
+{
+    return g_stopFlag;
 }
 
 } // namespace kx::mel

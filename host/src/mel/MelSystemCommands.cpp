@@ -3,7 +3,9 @@
 #include "dg/Graph.h"
 #include "dg/Registry.h"
 #include "geom/ObjExport.h"
+#include "dg/Messages.h"
 #include "mel/MelCommandArgs.h"
+#include "mel/MelFileRead.h"
 #include "mel/MelHost.h"
 #include "mel/MelNoise.h"
 
@@ -16,6 +18,8 @@
 #include <maya/MTime.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +200,32 @@ std::string exportSelected(const MelCommandArgs& args)
     return path;
 }
 
+// Opens a scene saved as MEL (the lines Maya writes: createNode, setAttr, connectAttr...): the
+// scene is emptied, then the file is run with MFileIO::isReadingFile() true, and kAfterOpen is
+// raised once it is read.
+std::string openScene(MelCommandArgs& args)
+{
+    if (args.objectCount() != 1) throw MelError("file -open: give the scene file");
+    const std::string path = args.object(0);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw MelError("file -open: cannot read " + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    MelHost& host = MelHost::instance();
+    kx::dg::raiseSceneMessage(MSceneMessage::kBeforeOpen);
+    Graph::instance().newScene();
+    host.undoQueue().clear();
+    host.interp().clearCache();
+    MGlobal::clearSelectionList();
+    host.sceneName = path;
+    {
+        FileReading reading;
+        if (!host.interp().execute(text.str(), path).ok) throw MelError("file -open: " + path + " could not be read");
+    }
+    kx::dg::raiseSceneMessage(MSceneMessage::kAfterOpen);
+    return path;
+}
+
 MelValue fileCommand(MelCall& c)
 {
     MSyntax syntax;
@@ -207,6 +237,7 @@ MelValue fileCommand(MelCall& c)
     syntax.addFlag("-rn", "-rename", MSyntax::kString);
     syntax.addFlag("-typ", "-type", MSyntax::kString);
     syntax.addFlag("-es", "-exportSelected");
+    syntax.addFlag("-o", "-open");
     syntax.enableQuery();
     syntax.setObjectType(MSyntax::kStringObjects, 0, 1);
     MelCommandArgs args(c, syntax);
@@ -229,7 +260,8 @@ MelValue fileCommand(MelCall& c)
         return MelValue(host.sceneName);
     }
     if (args.has("-es")) return MelValue(exportSelected(args));
-    throw MelError("file: use -q -sceneName, -new, -rename or -exportSelected");
+    if (args.has("-o")) return MelValue(openScene(args));
+    throw MelError("file: use -q -sceneName, -new, -open, -rename or -exportSelected");
 }
 
 MelValue filetestCommand(MelCall& c)

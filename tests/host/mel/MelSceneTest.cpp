@@ -1,10 +1,16 @@
 // The host commands on a small scene.
 #include "MelSceneFixture.h"
 
+#include <maya/MFileIO.h>
+#include <maya/MMessage.h>
+#include <maya/MSceneMessage.h>
 #include <maya/MSelectionList.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 MObject KxDoubler::input, KxDoubler::output, KxDoubler::values;
 int KxDoubler::computeCount = 0;
@@ -220,4 +226,52 @@ TEST_F(MelScene, UndoAndRedoPerStatement)
     ASSERT_TRUE(MGlobal::executeCommand("setAttr u.input 7", false, false));
     ok("undo"); // takes back the connection, the last entry on the queue
     EXPECT_EQ(ok("getAttr u.input"), "7");
+}
+
+namespace {
+
+// Notes, as each probe node is made, whether a scene file was being read.
+class KxReadProbe : public MPxNode {
+public:
+    static std::vector<bool> made;
+    static void* creator() { return new KxReadProbe; }
+    static MStatus initialize() { return MS::kSuccess; }
+    void postConstructor() override { made.push_back(MFileIO::isReadingFile()); }
+};
+std::vector<bool> KxReadProbe::made;
+
+std::vector<std::string> g_opened;
+void noteOpen(void* what)
+{
+    g_opened.push_back(static_cast<const char*>(what) + std::string(MFileIO::isReadingFile() ? " reading" : ""));
+}
+
+} // namespace
+
+// `file -f -o` of a MEL scene file: the scene is emptied, the file's lines run with
+// MFileIO::isReadingFile() true, and kBeforeOpen and kAfterOpen come before and after.
+TEST_F(MelScene, FileOpenReadsAMelSceneFile)
+{
+    if (!kx::dg::Registry::instance().findType("kxReadProbe"))
+        kx::dg::Registry::instance().registerNodeType("kxReadProbe", 0x7f0102, &KxReadProbe::creator,
+                                                      &KxReadProbe::initialize, MPxNode::kDependNode, "kxTests");
+    const std::string scene = testing::TempDir() + "kx_open_scene.mel";
+    std::ofstream(scene) << "createNode kxDoubler -n d;\nsetAttr d.input 3;\ncreateNode kxReadProbe -n p;\n";
+    ok("createNode kxDoubler -n before");
+    KxReadProbe::made.clear();
+    g_opened.clear();
+    const MCallbackId ids[] = {
+        MSceneMessage::addCallback(MSceneMessage::kBeforeOpen, noteOpen, const_cast<char*>("before")),
+        MSceneMessage::addCallback(MSceneMessage::kAfterOpen, noteOpen, const_cast<char*>("after"))};
+    ok("file -f -o \"" + scene + "\"");
+    for (MCallbackId id : ids)
+        MMessage::removeCallback(id);
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(ok("objExists before"), "0") << "the scene was emptied first";
+    EXPECT_EQ(ok("getAttr d.output"), "6");
+    EXPECT_EQ(ok("file -q -sceneName"), scene);
+    ok("createNode kxReadProbe -n q");
+    EXPECT_EQ(KxReadProbe::made, (std::vector<bool>{true, false}));
+    fails("file -f -o \"" + testing::TempDir() + "kx_no_such_scene.mel\"", "cannot read");
+    std::remove(scene.c_str());
 }

@@ -304,7 +304,7 @@ TEST_F(SlabNode, ABusyPluginLeavesTheNodeAlone)
     plug("slab1.OutMesh").asMObject();
     EXPECT_TRUE(rock().notBuilt) << "nothing is read or built";
     pluginBusy = false;
-    ok("setAttr slab1.Thickness 2");
+    // Nothing changed since: the busy pass left OutMesh dirty, so the next read builds it.
     plug("slab1.OutMesh").asMObject();
     EXPECT_FALSE(rock().notBuilt);
     EXPECT_GT(meshFaces("slab1.OutMesh"), 0);

@@ -41,6 +41,8 @@ struct Cell {
     bool locked = false;
     bool inBlock = false;    // made in one allocation with the rest of its tree
     bool blockStart = false; // the first cell of that allocation
+    bool refusedNaN = false; // a NaN was refused here and said; said again only after a good value
+    bool leftDirty = false;  // its node's compute left it dirty: what reads it must hear of changes
 
     double n[3] = {0.0, 0.0, 0.0};
     MObject data;

@@ -3,6 +3,7 @@
 #include "dg/Messages.h"
 #include "dg/Registry.h"
 #include "dg/Units.h"
+#include "dg/Values.h"
 
 #include <maya/MDataBlock.h>
 #include <maya/MPxNode.h>
@@ -974,8 +975,11 @@ void Graph::spreadSubtree(Cell* c)
 
 void Graph::makeDirty(Cell* c)
 {
-    if (!c->dirty) {
+    // A plug its compute left dirty was read since: what read it is clean, so a change must
+    // still reach it, once.
+    if (!c->dirty || c->leftDirty) {
         c->dirty = true;
+        c->leftDirty = false;
         spread(c);
     }
     for (const auto& ch : c->children)
@@ -1020,14 +1024,25 @@ void Graph::clean(Cell* c)
 
 void Graph::copyValue(const Cell* from, Cell* to)
 {
-    if (from->attr->unit != to->attr->unit) {
+    double n[3] = {from->n[0], from->n[1], from->n[2]};
+    if (from->attr->unit != to->attr->unit)
         for (int i = 0; i < 3; ++i)
-            to->n[i] = convertUnits(from->attr->unit, to->attr->unit, from->n[i]);
+            n[i] = convertUnits(from->attr->unit, to->attr->unit, n[i]);
+    if (to->attr->isNumericLike() && to->children.empty() && !to->isHolder()) {
+        // A value arriving over a connection is stored as a set value is: held to the type's
+        // range and the hard limits, and a NaN a whole-number plug cannot hold is refused.
+        if (takesNumber(to->attr, n[0])) {
+            to->n[0] = normalise(to->attr, n[0]);
+            to->refusedNaN = false;
+        } else if (!to->refusedNaN) {
+            to->refusedNaN = true;
+            reportError(nanRefusal(plugOf(to).name(), to->n[0], plugOf(from).name()));
+        }
     } else {
-        to->n[0] = from->n[0];
-        to->n[1] = from->n[1];
-        to->n[2] = from->n[2];
+        to->n[0] = n[0];
     }
+    to->n[1] = n[1];
+    to->n[2] = n[2];
     if (to->data != from->data)
         to->data = from->data;
     size_t nc = std::min(from->children.size(), to->children.size());
@@ -1046,13 +1061,32 @@ void Graph::copyValue(const Cell* from, Cell* to)
     }
 }
 
+// Whether a plug its node's compute did not set clean stays dirty. A plug-in node computes the
+// attributes it added itself, so one it did not set clean (busy, failed, or not its plug) is
+// asked for again. The host's own nodes and the attributes a plug-in node inherits from a host
+// type are the host's: those are clean after compute whatever it did.
+static bool computeOwes(const Node* n, const Cell* c, const MStatus& status)
+{
+    const NodeType* host = n->type;
+    if (host->plugin.empty())
+        return false;
+    if (status.statusCode() != MS::kUnknownParameter)
+        return true;
+    while (host && !host->plugin.empty())
+        host = host->parent;
+    const Attribute* top = c->attr;
+    while (top->parent)
+        top = top->parent;
+    return !host || host->slotOf(top) < 0;
+}
+
 void Graph::computeCell(Cell* c)
 {
     Node* n = c->node;
     if (Cell* ns = n->nodeStateCell) {
         if (ns->dirty)
             pull(ns);
-        if (static_cast<int>(ns->n[0]) == 2) { // blocking: outputs keep their values
+        if (wholeNumber<int>(ns->n[0]) == 2) { // blocking: outputs keep their values
             clean(c);
             return;
         }
@@ -1068,6 +1102,11 @@ void Graph::computeCell(Cell* c)
         ++computeFailures_;
     computing_ = previous;
     c->evaluating = false;
+    if (c->dirty && computeOwes(n, c, status)) {
+        // Not computed: the plug stays dirty and its node is asked again at the next read.
+        c->leftDirty = true;
+        return;
+    }
     clean(c);
 }
 

@@ -53,27 +53,38 @@ double MDataHandle::component(int i) const
     return static_cast<size_t>(i) < c_->children.size() ? c_->children[static_cast<size_t>(i)]->n[0] : 0.0;
 }
 
+// A whole-number cell refuses a NaN and keeps its value, said once until a good value comes.
+static void store(Cell* c, double v)
+{
+    if (!takesNumber(c->attr, v)) {
+        if (!c->refusedNaN)
+            reportError(nanRefusal(Graph::instance().plugOf(c).name(), c->n[0]));
+        c->refusedNaN = true;
+        return;
+    }
+    c->n[0] = normalise(c->attr, v);
+    c->refusedNaN = false;
+}
+
 void MDataHandle::setComponents(const double* v, int n)
 {
     if (!c_)
         return;
     if (c_->children.empty()) {
-        c_->n[0] = normalise(c_->attr, v[0]);
+        store(c_, v[0]);
         for (int i = 1; i < n && i < 3; ++i)
             c_->n[i] = v[i];
         return;
     }
-    for (size_t i = 0; i < c_->children.size() && static_cast<int>(i) < n; ++i) {
-        Cell* ch = c_->children[i].get();
-        ch->n[0] = normalise(ch->attr, v[i]);
-    }
+    for (size_t i = 0; i < c_->children.size() && static_cast<int>(i) < n; ++i)
+        store(c_->children[i].get(), v[i]);
 }
 
 bool MDataHandle::asBool() const { return component(0) != 0.0; }
-char MDataHandle::asChar() const { return static_cast<char>(component(0)); }
-unsigned char MDataHandle::asUChar() const { return static_cast<unsigned char>(component(0)); }
-short MDataHandle::asShort() const { return static_cast<short>(component(0)); }
-int MDataHandle::asInt() const { return static_cast<int>(component(0)); }
+char MDataHandle::asChar() const { return wholeNumber<char>(component(0)); }
+unsigned char MDataHandle::asUChar() const { return wholeNumber<unsigned char>(component(0)); }
+short MDataHandle::asShort() const { return wholeNumber<short>(component(0)); }
+int MDataHandle::asInt() const { return wholeNumber<int>(component(0)); }
 float MDataHandle::asFloat() const { return static_cast<float>(component(0)); }
 double MDataHandle::asDouble() const { return component(0); }
 
@@ -104,7 +115,7 @@ int3& MDataHandle::asInt3()
     if (!c_)
         return none;
     for (int i = 0; i < 3; ++i)
-        c_->i3[i] = static_cast<int>(component(i));
+        c_->i3[i] = wholeNumber<int>(component(i));
     return *reinterpret_cast<int3*>(c_->i3);
 }
 
@@ -114,7 +125,7 @@ short3& MDataHandle::asShort3()
     if (!c_)
         return none;
     for (int i = 0; i < 3; ++i)
-        c_->s3[i] = static_cast<short>(component(i));
+        c_->s3[i] = wholeNumber<short>(component(i));
     return *reinterpret_cast<short3*>(c_->s3);
 }
 

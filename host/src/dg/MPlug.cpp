@@ -428,16 +428,21 @@ MStatus MPlug::writeNumber(double value)
         c = graph().cellOf(*this, true);
     if (!c)
         return MS::kInvalidParameter;
+    if (!takesNumber(a, value)) {
+        reportError(MString("cannot set ") + name() + " to NaN: it holds whole numbers");
+        return MS::kInvalidParameter;
+    }
     c->n[0] = normalise(a, value);
+    c->refusedNaN = false;
     c->dirty = false;
     graph().touch(c);
     return MS::kSuccess;
 }
 
 MStatus MPlug::getValue(bool& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = d != 0.0; return s; }
-MStatus MPlug::getValue(char& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = static_cast<char>(d); return s; }
-MStatus MPlug::getValue(short& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = static_cast<short>(d); return s; }
-MStatus MPlug::getValue(int& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = static_cast<int>(d); return s; }
+MStatus MPlug::getValue(char& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = wholeNumber<char>(d); return s; }
+MStatus MPlug::getValue(short& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = wholeNumber<short>(d); return s; }
+MStatus MPlug::getValue(int& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = wholeNumber<int>(d); return s; }
 MStatus MPlug::getValue(float& v) const { double d = 0; MStatus s = readNumber(d); if (s) v = static_cast<float>(d); return s; }
 MStatus MPlug::getValue(double& v) const { return readNumber(v); }
 

@@ -3,24 +3,48 @@
 #include "dg/Data.h"
 
 #include <algorithm>
-#include <cmath>
+#include <string>
 
 namespace kx::dg {
 
-double normalise(const Attribute* a, double v)
+bool holdsWholeNumbers(const Attribute* a)
 {
     switch (a->numericType) {
-    case MFnNumericData::kBoolean: v = v != 0.0 ? 1.0 : 0.0; break;
+    case MFnNumericData::kBoolean:
     case MFnNumericData::kByte:
     case MFnNumericData::kChar:
     case MFnNumericData::kShort:
-    case MFnNumericData::kLong:
-        v = std::isfinite(v) ? std::trunc(v) : 0.0;
-        break;
-    case MFnNumericData::kFloat: v = static_cast<double>(static_cast<float>(v)); break;
-    default: break;
+    case MFnNumericData::kLong: return true;
+    default: return false;
     }
-    return a->clamp(0, v);
+}
+
+bool takesNumber(const Attribute* a, double v)
+{
+    return !std::isnan(v) || !holdsWholeNumbers(a);
+}
+
+double normalise(const Attribute* a, double v)
+{
+    v = a->clamp(0, v);
+    switch (a->numericType) {
+    case MFnNumericData::kBoolean: return v != 0.0 ? 1.0 : 0.0;
+    case MFnNumericData::kByte: return wholeNumber<unsigned char>(v);
+    case MFnNumericData::kChar: return wholeNumber<signed char>(v);
+    case MFnNumericData::kShort: return wholeNumber<short>(v);
+    case MFnNumericData::kLong: return wholeNumber<int>(v);
+    case MFnNumericData::kFloat: return static_cast<double>(static_cast<float>(v));
+    default: return v;
+    }
+}
+
+MString nanRefusal(const MString& plug, double kept, const MString& from)
+{
+    MString text = plug + ": ";
+    text += from.length() > 0 ? MString("the NaN from ") + from + " is refused" : MString("NaN refused");
+    text += " (it holds whole numbers); it keeps ";
+    text += MString(std::to_string(wholeNumber<long long>(kept)).c_str());
+    return text;
 }
 
 bool acceptsData(const Attribute* a, const MObject& obj)

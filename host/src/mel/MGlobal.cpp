@@ -112,7 +112,8 @@ MStatus MGlobal::executeCommand(const MString& command, MIntArray& result, bool,
     const size_t n = v.isArray() ? v.arraySize() : 1;
     for (size_t k = 0; k < n; ++k) {
         double d;
-        if (!numeric(v.isArray() ? v.element(k) : v, d)) return MS::kFailure;
+        if (!numeric(v.isArray() ? v.element(k) : v, d) || std::isnan(d) || std::fabs(d) > 2147483647.0)
+            return MS::kFailure;
         result.append(static_cast<int>(d));
     }
     return MS::kSuccess;

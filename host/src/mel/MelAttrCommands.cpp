@@ -3,6 +3,7 @@
 #include "dg/Attribute.h"
 #include "dg/Graph.h"
 #include "dg/Units.h"
+#include "dg/Values.h"
 #include "mel/MelCommandArgs.h"
 #include "mel/MelInterpreter.h"
 #include "mel/MelNames.h"
@@ -32,6 +33,7 @@
 #include <maya/MVectorArray.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kx::mel {
@@ -182,8 +184,7 @@ void setValues(MelInterpreter& interp, const MPlug& plug, const std::string& pat
         } else if (type == "doubleArray" || type == "Int32Array" || type == "stringArray") {
             // The count comes first, then the elements.
             const double count = numberArg(value(0), pathText);
-            if (count < 0 || count != static_cast<double>(static_cast<size_t>(count)) ||
-                static_cast<size_t>(count) != total - 1)
+            if (!(count == static_cast<double>(total - 1)))
                 throw MelError("setAttr: -type " + type + " needs the element count followed by that many values");
             MObject data;
             if (type == "doubleArray") {
@@ -193,8 +194,11 @@ void setValues(MelInterpreter& interp, const MPlug& plug, const std::string& pat
                 data = MFnDoubleArrayData().create(a);
             } else if (type == "Int32Array") {
                 MIntArray a;
-                for (size_t k = 1; k < total; ++k)
-                    a.append(static_cast<int>(numberArg(value(k), pathText)));
+                for (size_t k = 1; k < total; ++k) {
+                    const double d = numberArg(value(k), pathText);
+                    if (std::isnan(d)) throw MelError("setAttr: NaN is not a whole number for " + pathText);
+                    a.append(dg::wholeNumber<int>(d));
+                }
                 data = MFnIntArrayData().create(a);
             } else {
                 MStringArray a;
@@ -207,8 +211,7 @@ void setValues(MelInterpreter& interp, const MPlug& plug, const std::string& pat
             // The count, then three numbers for each vector or four for each point.
             const size_t width = type == "vectorArray" ? 3 : 4;
             const double count = numberArg(value(0), pathText);
-            if (count < 0 || count != static_cast<double>(static_cast<size_t>(count)) ||
-                static_cast<size_t>(count) * width != total - 1)
+            if (!(count * static_cast<double>(width) == static_cast<double>(total - 1)))
                 throw MelError("setAttr: -type " + type + " needs the element count followed by " +
                                std::to_string(width) + " numbers for each element");
             auto at = [&](size_t e, size_t j) { return numberArg(value(1 + e * width + j), pathText); };
@@ -244,17 +247,25 @@ void setValues(MelInterpreter& interp, const MPlug& plug, const std::string& pat
         throw MelError("setAttr: '" + pathText + "' takes " + std::to_string(n) + " value" + (n == 1 ? "" : "s") +
                        ", not " + std::to_string(total));
     double old[16];
+    double wanted[16];
     const bool undo = interp.recordingUndo();
+    // Every value is read and checked before any is set: a refused one leaves the plug as it was.
     for (int k = 0; k < n; ++k) {
         const Attribute* a = attrOf(leaves[k]);
-        if (undo) leaves[k].getValue(old[k]);
         const MelValue& v = value(static_cast<size_t>(k));
         double d;
         bool b;
         if (v.isNumber()) d = v.asFloat();
         else if (a->numericType == MFnNumericData::kBoolean && asBoolWord(v, b)) d = b ? 1.0 : 0.0;
         else d = numberArg(v, pathText);
-        if (!leaves[k].setValue(toInternal(a, d))) throw MelError("setAttr: cannot set '" + pathText + "'");
+        wanted[k] = toInternal(a, d);
+        if (!dg::takesNumber(a, wanted[k]))
+            throw MelError("setAttr: '" + std::string(leaves[k].name().asChar()) +
+                           "' holds whole numbers: NaN is refused");
+    }
+    for (int k = 0; k < n; ++k) {
+        if (undo) leaves[k].getValue(old[k]);
+        if (!leaves[k].setValue(wanted[k])) throw MelError("setAttr: cannot set '" + pathText + "'");
     }
     if (undo) {
         std::vector<std::pair<MPlug, double>> before, after;
@@ -376,7 +387,7 @@ MelValue getAttrCommand(MelCall& c)
     if (n == 1 && leaves[0] == plug) {
         double v = 0.0;
         readOk(plug.getValue(v));
-        if (isIntegral(a)) return MelValue(static_cast<int>(v));
+        if (isIntegral(a)) return MelValue(dg::wholeNumber<int>(v));
         return MelValue(toUi(a, v));
     }
     if (n > 0) {

@@ -1,6 +1,7 @@
 #include "mel/MelPluginCommand.h"
 
 #include "dg/Registry.h"
+#include "dg/Values.h"
 #include "mel/MelError.h"
 #include "mel/MelInterpreter.h"
 #include "mel/MelUndo.h"
@@ -44,10 +45,10 @@ MelValue toMel(const MPxCommand::Result& r)
         if (r.isArray) {
             MelValue::IntArray a;
             for (double d : r.numbers)
-                a.push_back(static_cast<int>(d));
+                a.push_back(dg::wholeNumber<int>(d));
             return MelValue(std::move(a));
         }
-        return MelValue(r.numbers.empty() ? 0 : static_cast<int>(r.numbers[0]));
+        return MelValue(r.numbers.empty() ? 0 : dg::wholeNumber<int>(r.numbers[0]));
     case MPxCommand::kDouble:
         if (r.isArray) return MelValue(MelValue::FloatArray(r.numbers.begin(), r.numbers.end()));
         return MelValue(r.numbers.empty() ? 0.0 : r.numbers[0]);

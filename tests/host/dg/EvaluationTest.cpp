@@ -197,3 +197,88 @@ TEST(Evaluation, AnInputAffectingItselfComputesWhenReadDownstream)
 }
 
 } // namespace
+
+namespace {
+
+// output = input + 1, unless busy: then its compute returns at once, neither writing nor
+// cleaning the plug it was asked for.
+class Busy : public MPxNode {
+public:
+    static void* creator() { return new Busy(); }
+    static MStatus initialize()
+    {
+        MFnNumericAttribute n;
+        input = n.create("input", "in", MFnNumericData::kDouble, 0.0);
+        output = n.create("output", "out", MFnNumericData::kDouble, -1.0);
+        n.setWritable(false);
+        addAttribute(input);
+        addAttribute(output);
+        return attributeAffects(input, output);
+    }
+    MStatus compute(const MPlug& plug, MDataBlock& block) override
+    {
+        if (plug != output)
+            return MS::kUnknownParameter;
+        ++computes;
+        if (busy)
+            return MS::kSuccess;
+        block.outputValue(output).set(block.inputValue(input).asDouble() + 1.0);
+        block.setClean(plug);
+        return MS::kSuccess;
+    }
+    static MObject input, output;
+    static bool busy;
+    int computes = 0;
+};
+MObject Busy::input, Busy::output;
+bool Busy::busy = false;
+
+class BusyPass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerTestTypes();
+        static bool registered = false;
+        if (!registered) {
+            MObject plugin = kx::dg::Registry::pluginObject("busy");
+            MFnPlugin(plugin).registerNode("Busy", MTypeId(0x7f011), Busy::creator, Busy::initialize);
+            registered = true;
+        }
+        Graph::instance().newScene();
+        busy.setObject(Graph::instance().createNode("Busy"));
+        reader.setObject(Graph::instance().createNode("AddNode"));
+        Busy::busy = false;
+    }
+    void TearDown() override { Busy::busy = false; }
+    int computes() { return static_cast<Busy*>(busy.userNode())->computes; }
+    MFnDependencyNode busy, reader;
+};
+
+// A plug its compute did not set clean stays dirty, and the node is asked again at the next
+// read: once no longer busy, it computes without any input having changed.
+TEST_F(BusyPass, APlugItsComputeLeftDirtyIsAskedForAgain)
+{
+    ASSERT_TRUE(busy.findPlug("input").setValue(2.0));
+    Busy::busy = true;
+    EXPECT_DOUBLE_EQ(busy.findPlug("output").asDouble(), -1.0);
+    EXPECT_DOUBLE_EQ(busy.findPlug("output").asDouble(), -1.0);
+    EXPECT_EQ(computes(), 2) << "asked again at every read while it is left dirty";
+    Busy::busy = false;
+    EXPECT_DOUBLE_EQ(busy.findPlug("output").asDouble(), 3.0);
+    EXPECT_DOUBLE_EQ(busy.findPlug("output").asDouble(), 3.0);
+    EXPECT_EQ(computes(), 3) << "clean once computed";
+}
+
+// What read a plug that was left dirty hears of the next change upstream, although the plug
+// was dirty already when the change came.
+TEST_F(BusyPass, AChangeStillReachesWhatReadAPlugLeftDirty)
+{
+    ASSERT_TRUE(Graph::instance().connect(busy.findPlug("output"), reader.findPlug("input")));
+    Busy::busy = true;
+    EXPECT_DOUBLE_EQ(reader.findPlug("output").asDouble(), 0.0) << "-1 + 1 from the busy pass";
+    Busy::busy = false;
+    ASSERT_TRUE(busy.findPlug("input").setValue(5.0));
+    EXPECT_DOUBLE_EQ(reader.findPlug("output").asDouble(), 7.0);
+}
+
+} // namespace

@@ -2,10 +2,20 @@
 // Exact comparison of floating-point values, bit for bit. What is kept from one evaluation for
 // the next holds only while its inputs are the same to the bit: a tolerance would hand back a
 // neighbour's result, and even -0 against 0 can change what an evaluation gives.
+#include "BuildConfig.h"
+
 #include <maya/MDoubleArray.h>
 
 #include <cstdint>
 #include <cstring>
+
+// Whether the element loops read and compare four lanes at once through GCC's vector extensions.
+// Without them they run as plain loops, which give the same bits.
+#if defined(__GNUC__) && !KOLVEX_SCALAR_PATHS
+#define KOLVEX_VECTOR_LANES 1
+#else
+#define KOLVEX_VECTOR_LANES 0
+#endif
 
 inline std::uint64_t bitsOf(double d)
 {
@@ -45,7 +55,7 @@ bool sameElementBits(const Array& in, unsigned n, const T* kept)
     static_assert(sizeof(T) == 4, "4-byte numbers");
     std::uint32_t diff = 0;
     unsigned k = 0;
-#if defined(__GNUC__)
+#if KOLVEX_VECTOR_LANES
     typedef std::uint32_t Bits4 __attribute__((vector_size(16)));
     Bits4 diffs = {0, 0, 0, 0};
     for (; n - k >= 4; k += 4) {

@@ -105,7 +105,7 @@ public:
     void four(T* out, const T (&values)[4])
     {
         static_assert(sizeof(T) == 4, "4-byte numbers");
-#if defined(__GNUC__)
+#if KOLVEX_VECTOR_LANES
         Bits4 was, now;
         std::memcpy(&was, out, sizeof was);
         std::memcpy(&now, values, sizeof now);
@@ -130,14 +130,14 @@ public:
 private:
     bool any() const
     {
-#if defined(__GNUC__)
+#if KOLVEX_VECTOR_LANES
         return (diff_ | diff4_[0] | diff4_[1] | diff4_[2] | diff4_[3]) != 0;
 #else
         return diff_ != 0;
 #endif
     }
 
-#if defined(__GNUC__)
+#if KOLVEX_VECTOR_LANES
     typedef std::uint32_t Bits4 __attribute__((vector_size(16)));
     Bits4 diff4_ = {0, 0, 0, 0};
 #endif
@@ -209,7 +209,7 @@ void mapUVs(const MFloatArray& inU, const MFloatArray& inV, unsigned n, const UV
 {
     Stores stores(changed);
     unsigned k = 0;
-#if defined(__GNUC__)
+#if KOLVEX_VECTOR_LANES
     typedef float Float4 __attribute__((vector_size(16)));
     const Float4 uMin = {u.min, u.min, u.min, u.min}, uRange = {u.range, u.range, u.range, u.range};
     const Float4 uScale = {u.scale, u.scale, u.scale, u.scale}, uOffset = {u.offset, u.offset, u.offset, u.offset};
@@ -249,7 +249,7 @@ void offsetIds(const MIntArray& in, unsigned n, int base, int* out, bool& change
 {
     Stores stores(changed);
     unsigned c = 0;
-#if defined(__GNUC__)
+#if KOLVEX_VECTOR_LANES
     typedef int Int4 __attribute__((vector_size(16)));
     const Int4 add = {base, base, base, base};
     for (; n - c >= 4; c += 4) {

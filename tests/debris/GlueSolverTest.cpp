@@ -59,6 +59,18 @@ protected:
         }
         plug("tgtShape.create").setValue(data);
     }
+    // The pressure surface on the second target: a patch at height y(x, z), created on first use.
+    void setPressure(const std::function<double(double, double)>& y)
+    {
+        if (!objExists("prsShape")) {
+            ok("createNode transform -n prs");
+            ok("createNode nurbsSurface -n prsShape -p prs");
+            ok("connectAttr prsShape.worldSpace[0] glue1.TargetCG[1]");
+        }
+        MObject data = patch(10.0, y);
+        plug("prsShape.create").setValue(data);
+    }
+    bool objExists(const std::string& name) { return ok("objExists " + name) == "1"; }
     // A 1 x 0.5 x 1 box piece placed at (x, 0, z), in slot k.
     ZqRigidBodyData& addPiece(int k, double x, double z, bool connectTranslate = true)
     {
@@ -245,6 +257,31 @@ TEST_F(GlueRelease, DeformDeltaWithoutOffsetReleasesAlongTheTargetNormal)
     EXPECT_EQ(engine().linearVelocities[0], MVector(0, 0, 0)) << "zeroed once the piece follows";
     EXPECT_TRUE(translate(0).isEquivalent(MVector(0, 1.0 + v.y / 24.0, 0), 1e-6));
     EXPECT_TRUE(errors.empty()) << errors;
+}
+
+TEST_F(GlueRelease, PressureSurfaceGivesTheComparedPointAndTheLaunchNormal)
+{
+    // The pressure surface slopes along x and stands 2 above the target at the piece, (u, v) =
+    // (0.5, 0.5), x = 5; it then rises 1.5 while the target and the source hold still.
+    build();
+    setPressure([](double x, double) { return 0.3 * x + 0.5; });
+    ZqRigidBodyData& d = addPiece(0, 5, 5);
+    d.snapOption = 2;
+    d.snapTime = 2.5;
+    d.tensileOption = 1;    // Pressure: the compared point is the pressure surface's
+    d.trajectoryOption = 3; // Pressure Normal
+    at(1);
+    at(2);
+    ASSERT_EQ(engine().ages[0], 0);
+    setPressure([](double x, double) { return 0.3 * x + 2.0; });
+    at(3);
+    ASSERT_EQ(engine().ages[0], 1);
+    const MVector v = engine().linearVelocities[0];
+    // The compared point moved from y 2 to 3.5 since the evaluation before: 1.5 x 24 a second.
+    EXPECT_NEAR(v.length(), 1.5 * 24.0, 1e-9);
+    // Along the pressure surface's normal, across the slope y = 0.3 x, not the flat target's.
+    const MVector slopeNormal = MVector(-0.3, 1.0, 0.0).normal();
+    EXPECT_NEAR(std::abs(v.normal() * slopeNormal), 1.0, 1e-9) << v;
 }
 
 TEST_F(GlueRelease, EveryReleaseConsumesSevenDrawsInPieceOrder)

@@ -223,6 +223,30 @@ TEST_F(UnusableValues, Sweep)
                 });
 }
 
+// The ends of a float's range are numbers a float attribute holds: taken as they are, unsaid.
+TEST_F(UnusableValues, AFloatAtEitherEndIsTaken)
+{
+    ok("source \"slab_scene.mel\"");
+    for (const char* end : {"-3.4028234663852886e38", "3.4028234663852886e38"}) {
+        SCOPED_TRACE(end);
+        ok(std::string("setAttr slab1.FractureThreshold ") + end);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        play(2, [] {
+            Numbers n;
+            addMesh(n, value("slab1.OutMesh"));
+            return n;
+        });
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("FractureThreshold"), std::string::npos) << said;
+        EXPECT_EQ(warnings.find("FractureThreshold"), std::string::npos) << warnings;
+    }
+}
+
 // Texture values that are numbers but that a texture coordinate cannot hold once added to another,
 // or once turned into a length along the path (of about 16 units in the sweep example).
 TEST_F(UnusableValues, TextureValuesBeyondWhatACoordinateHolds)

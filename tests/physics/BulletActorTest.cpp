@@ -534,6 +534,11 @@ TEST(BulletBodies, KinematicBodyFollowsItsPosesUntilReleased)
     EXPECT_FALSE(piece.isKinematic());
     EXPECT_TRUE(piece.rigidBody()->isActive());
     EXPECT_FLOAT_EQ(1.0f / piece.rigidBody()->getInvMass(), 0.125f);
+    // Released, it turns again under contacts and torques: a unit cube of mass 0.125 has the
+    // inertia m (1 + 1) / 12 about each axis, 48 inverted.
+    const btVector3 inverseInertia = piece.rigidBody()->getInvInertiaDiagLocal();
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(inverseInertia[axis], 48.0f, 1e-3f) << "axis " << axis;
     run(*scene, 3);
     EXPECT_NEAR(piece.getGlobalPosition().y(), 0.5f, 0.05f);
     EXPECT_NEAR(weight.getGlobalPosition().y(), 1.5f, 0.05f);

@@ -658,6 +658,8 @@ TEST_F(DebrisEmitNode, SubMeshesSplitLayerZeroByFaceGroup)
     buildScene();
     appendCube(bake(), 0, 0, MFloatVector());
     appendCube(bake(), 1, 1, MFloatVector(3, 0, 0)); // layer 1 never feeds a sub-mesh
+    // Every face of this one a side: its groups, not the first piece's, sort it.
+    appendCube(bake(), 2, 0, MFloatVector(0, 0, 3), 0.0, 0, kAllSides);
     for (int e = 0; e < 3; ++e) {
         const std::string i = std::to_string(e);
         ok("createNode mesh -n sub" + i + "Shape");
@@ -665,7 +667,7 @@ TEST_F(DebrisEmitNode, SubMeshesSplitLayerZeroByFaceGroup)
     }
     ok("setAttr emit.SubBackOffsetU 2");
     ok("currentTime 1");
-    const int expected[3][2] = {{1, 4}, {1, 4}, {4, 8}}; // polygons, vertices
+    const int expected[3][2] = {{1, 4}, {1, 4}, {4 + 6, 8 + 8}}; // polygons, vertices
     for (int e = 0; e < 3; ++e) {
         MFnMesh m(value("emit.OutSubMesh[" + std::to_string(e) + "]"));
         EXPECT_EQ(m.numPolygons(), expected[e][0]) << e;

@@ -40,12 +40,13 @@ std::int64_t sizeOf(std::FILE* f)
     return RecordFile::fileSize(f);
 }
 
-// Three cubes: ids 0 and 2 in layer 0, id 1 in layer 1, released at 0, 2 and 4.
+// Three cubes: ids 0 and 2 in layer 0, id 1 in layer 1, released at 0, 2 and 4; id 2 has every
+// face a side, so that each piece's face groups are told apart.
 void threePieces(BakeData& b)
 {
     appendCube(b, 0, 0, MFloatVector(0, 0, 0), 0.0);
     appendCube(b, 1, 1, MFloatVector(5, 0, 0), 2.0, 3);
-    appendCube(b, 2, 0, MFloatVector(0, 5, 0), 4.0);
+    appendCube(b, 2, 0, MFloatVector(0, 5, 0), 4.0, 0, kAllSides);
     b.uValues[9] = 0.75f; // one UV of piece 2 differs, so that UVs are told apart
 }
 
@@ -176,6 +177,8 @@ TEST(DebrisState, WhatIsWrittenReadsBackTheSame)
         }
     }
     EXPECT_EQ(reader.layer(0).pieces()[1]->us[1], 0.75f);
+    for (unsigned k = 0; k < 6; ++k)
+        EXPECT_EQ(reader.layer(0).pieces()[1]->polygonGroups[k], kAllSides[k]) << "face " << k;
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(reader.readFrame(f.get(), i));
         EXPECT_EQ(reader.loadedFrame, i);

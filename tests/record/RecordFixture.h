@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -60,9 +61,16 @@ public:
     }
 };
 
-// A cube piece of side 1 around `centre`: upper cap (group 0), lower cap (1), four sides (2, 3, 2, 3),
-// 4 UVs shared by every face.
-inline void appendCube(BakeData& b, int id, int layer, const MFloatVector& centre, double birth = 0.0, int state = 0)
+// The face groups of a cube's six faces, in the order upper cap, lower cap, then the four sides.
+using CubeGroups = std::array<int, 6>;
+// Upper cap (group 0), lower cap (1), sides (2, 3, 2, 3): a slab piece's layout.
+constexpr CubeGroups kCapsAndSides = {0, 1, 2, 3, 2, 3};
+// Every face a side (2): a piece of another layout, so that each piece's groups are told apart.
+constexpr CubeGroups kAllSides = {2, 2, 2, 2, 2, 2};
+
+// A cube piece of side 1 around `centre` with its faces in `groups`, 4 UVs shared by every face.
+inline void appendCube(BakeData& b, int id, int layer, const MFloatVector& centre, double birth = 0.0, int state = 0,
+                       const CubeGroups& groups = kCapsAndSides)
 {
     const double h = 0.5;
     const double corners[8][3] = {{-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h},
@@ -73,7 +81,6 @@ inline void appendCube(BakeData& b, int id, int layer, const MFloatVector& centr
         b.normals.append(MVector(0.0, c[1] > 0 ? 1.0 : -1.0, 0.0));
     }
     const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
-    const int groups[6] = {0, 1, 2, 3, 2, 3};
     for (int f = 0; f < 6; ++f) {
         b.polygonVertexCounts.append(4);
         b.faceTypes.append(groups[f]);

@@ -95,11 +95,14 @@ TEST(SlabCracks, AmountIsCappedAtOne)
         CrackRig rig(0);
         rig.rock->crackUpperAmount = 0.5;
         rig.rock->crackNormalize = true;
-        rig.rock->uRange = rig.rock->vRange = 0.1; // amounts act in fractions of the domain
+        // Amounts act in fractions of the domain, each direction in its own.
+        rig.rock->uRange = 0.1;
+        rig.rock->vRange = 0.2;
         rig.gap(gap);
         rig.rock->currentTime = MTime(2.0, MTime::uiUnit());
         rig.rock->step();
         EXPECT_NEAR(rig.piece(1).uArray[0], 0.1, 1e-6) << gap;
+        EXPECT_NEAR(rig.piece(1).vArray[0], 0.2, 1e-6) << gap;
     }
 }
 

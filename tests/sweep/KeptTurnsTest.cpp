@@ -147,6 +147,42 @@ TEST(KeptTurns, BentRingsFollowAProfileThatChangesShape)
     expectSameVectors(moved.engine.frameRotations(), fresh.engine.frameRotations(), "ring frame");
 }
 
+TEST(KeptTurns, BentRingsFollowTheControlSurfaceTurnedAboutTheRail)
+{
+    // The rail runs along v at u = 0.5, the line the control surface turns about: the rest
+    // centres keep their bits while the normals under them turn, and so must the rings.
+    const auto alongTheAxis = [](Rig& rig) {
+        configure(rig, true);
+        rig.path = polyline({MPoint(0.5, 0.1, 0.0), MPoint(0.5, 0.4, 0.0), MPoint(0.5, 0.7, 0.0), MPoint(0.5, 0.9, 0.0)});
+        rig.target = plane(0.5, 0.5);
+    };
+    const auto turned = [] { return plane(-0.5, 1.0); }; // through y = 0 at u = 0.5
+
+    Rig moved;
+    alongTheAxis(moved);
+    frame(moved, 1.0, 0.2);
+    frame(moved, 2.0, 0.2);
+    const MPointArray centresBefore = moved.engine.sourcePositions;
+    moved.source = turned();
+    frame(moved, 3.0, 0.2);
+    expectSamePoints(moved.engine.sourcePositions, centresBefore, "rest centre");
+
+    Rig fresh;
+    alongTheAxis(fresh);
+    fresh.source = turned();
+    frame(fresh, 1.0, 0.2);
+    frame(fresh, 3.0, 0.2);
+    expectSamePoints(moved.mesh.record(0).points, fresh.mesh.record(0).points, "ring point");
+    expectSameVectors(moved.engine.frameRotations(), fresh.engine.frameRotations(), "ring frame");
+    Rig unturned;
+    alongTheAxis(unturned);
+    frame(unturned, 1.0, 0.2);
+    frame(unturned, 3.0, 0.2);
+    ASSERT_EQ(unturned.mesh.record(0).points.length(), fresh.mesh.record(0).points.length());
+    EXPECT_FALSE(unturned.mesh.record(0).points[0].isEquivalent(fresh.mesh.record(0).points[0], 1e-6))
+        << "the turn moves the rings";
+}
+
 TEST(KeptTurns, BentRingsWithTiltedEndsGiveTheirShiftsEveryFrame)
 {
     // Each placement of the rings gives the end rings' shifts along the path anew, while the

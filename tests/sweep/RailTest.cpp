@@ -80,25 +80,30 @@ TEST(Rail, FollowsTheDeformTargetWhenNotBending)
 {
     struct Case {
         bool bend;
-        double lift;
+        double lift, tilt; // the target rises by `tilt` across u
     };
     // Bending waits for a deformation above 0.05; without BendFlag it never starts.
-    for (const Case c : {Case{true, 0.04}, Case{false, 3.0}}) {
-        SCOPED_TRACE(testing::Message() << "BendFlag " << c.bend << ", lift " << c.lift);
+    for (const Case c : {Case{true, 0.04, 0.0}, Case{false, 3.0, 0.0}, Case{false, 3.0, 4.0}}) {
+        SCOPED_TRACE(testing::Message() << "BendFlag " << c.bend << ", lift " << c.lift << ", tilt " << c.tilt);
         Rig rig;
-        rig.target = plane(c.lift);
+        rig.target = plane(c.lift, c.tilt);
         rig.engine.BendFlag = c.bend;
         rig.engine.NormalOffset = 0.5;
         rig.start();
         ZqSweep& e = rig.engine;
         EXPECT_EQ(e.recoilState, 0);
         ASSERT_EQ(e.targetPositions.length(), 5u);
+        // The tilted target's normal: across u it rises by `tilt` over 10 units.
+        const MVector targetNormal = MVector(0.0, 10.0, -c.tilt).normal();
         for (unsigned i = 0; i < 5; ++i) {
             const MPoint& s = e.sampleParams[i];
-            // The normal offset lifts both the source and the target positions.
-            EXPECT_TRUE(e.targetPositions[i].isEquivalent(onPlane(s.x, s.y, c.lift + 0.5), 1e-9));
-            EXPECT_TRUE(e.sourcePositions[i].isEquivalent(onPlane(s.x, s.y, 0.5), 1e-9));
-            EXPECT_NEAR(e.deformDistances[i], c.lift, 1e-9);
+            // The normal offset lifts the source and the target positions, each along its own
+            // surface's normal.
+            const MPoint target = onPlane(s.x, s.y, c.lift + c.tilt * s.x) + 0.5 * targetNormal;
+            const MPoint source = onPlane(s.x, s.y, 0.5);
+            EXPECT_TRUE(e.targetPositions[i].isEquivalent(target, 1e-9));
+            EXPECT_TRUE(e.sourcePositions[i].isEquivalent(source, 1e-9));
+            EXPECT_NEAR(e.deformDistances[i], target.distanceTo(source), 1e-9);
         }
         // The shown rail is the target positions.
         EXPECT_EQ(rig.shown->numPoints, 5);

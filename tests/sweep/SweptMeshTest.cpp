@@ -356,6 +356,19 @@ TEST(SweptTexture, EndRingUFollowsTheTiltOnlyWhenItWasOnAtTheReset)
     EXPECT_FLOAT_EQ(late.engine.shiftedRingU(4, 3), late.engine.ringU[4]);
 }
 
+namespace {
+
+// A closed regular hexagon of side 1 about the origin.
+std::unique_ptr<Curve> hexagon()
+{
+    std::vector<MPoint> corners;
+    for (int k = 0; k <= 6; ++k)
+        corners.push_back(MPoint(std::cos(k % 6 * M_PI / 3.0), std::sin(k % 6 * M_PI / 3.0), 0.0));
+    return polyline(corners);
+}
+
+} // namespace
+
 TEST(Cracks, CountsPerProfileEdge)
 {
     struct Case {
@@ -370,6 +383,9 @@ TEST(Cracks, CountsPerProfileEdge)
         {"no cracks", squareProfile(), 0.0, {0, 0, 0, 0}},
         {"negative per unit", squareProfile(), -5.0, {0, 0, 0, 0}},
         {"open, zero-length edge", polyline({MPoint(0, 0, 0), MPoint(0, 0, 0), MPoint(2.5, 0, 0)}), 1.0, {0, 2}},
+        // Six edges held to 1000 each ask for 6000, past the profile's 4000: two thirds of each,
+        // rounded down, so that the profile stays within its bound.
+        {"regular hexagon, past both bounds", hexagon(), 1e9, {666, 666, 666, 666, 666, 666}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -86,6 +86,7 @@ void ZqDamageHook::hookComponents(bool edges, MString attributeName)
                        " needs a mesh transform that a DebrisEmit, DamageEmit or DamageObject drives selected");
         return;
     }
+    MDGModifier& wiring = steps.dg();
     std::vector<MPlug> queued;
     bool hooked = false; // now or before
     auto pass = [&](const char* meshAttribute, bool report) {
@@ -108,7 +109,7 @@ void ZqDamageHook::hookComponents(bool edges, MString attributeName)
                     if (report) print("ATTRIBUUTE CONNECTED \n");
                     continue;
                 }
-                dgModB.connect(component, plug);
+                wiring.connect(component, plug);
                 queued.push_back(plug);
             }
         }
@@ -119,5 +120,5 @@ void ZqDamageHook::hookComponents(bool edges, MString attributeName)
         refusal.refuse("no node downstream of the selected meshes has an attribute named " + attributeName);
         return;
     }
-    dgModB.doIt();
+    wiring.doIt();
 }

@@ -42,60 +42,63 @@ MObject ZqDamageHook::buildNetwork(const MTypeId& fractureType, const char* role
     const MPlug outTime = plugOf(time, "outTime");
 
     NetworkNodes n;
-    n.O = dagModC.createNode("transform", setup.T);
-    n.G = dagModC.createNode("transform", n.O);
-    n.GS = dagModC.createNode("mesh", n.G);
-    n.R = dagModC.createNode("transform", n.O);
-    n.RS = dagModC.createNode("mesh", n.R);
-    dagModC.doIt();
+    MDagModifier& shapes = steps.dag();
+    n.O = shapes.createNode("transform", setup.T);
+    n.G = shapes.createNode("transform", n.O);
+    n.GS = shapes.createNode("mesh", n.G);
+    n.R = shapes.createNode("transform", n.O);
+    n.RS = shapes.createNode("mesh", n.R);
+    shapes.doIt();
     MFnDependencyNode(n.O).setName(prefix + "_obj#");
     MFnDependencyNode(n.G).setName(prefix + "_dmg#");
     MFnDependencyNode(n.GS).setName(prefix + "_dmgShape#");
     MFnDependencyNode(n.R).setName(prefix + "_dmgRef#");
     MFnDependencyNode(n.RS).setName(prefix + "_dmgRefShape#");
 
-    const MObject fracture = dgModB.createNode(fractureType);
-    const MObject damage = dgModB.createNode(damageObjectId);
+    MDGModifier& wiring = steps.dg();
+    const MObject fracture = wiring.createNode(fractureType);
+    const MObject damage = wiring.createNode(damageObjectId);
     MFnDependencyNode(fracture).setName(prefix + role);
     MFnDependencyNode(damage).setName(prefix + "_dmgObj#");
 
     const bool isSweep = !sweep.path.isNull();
-    if (isSweep) dgModB.connect(worldSpace(sweep.path), plugOf(fracture, "InCurve"));
-    dgModB.connect(outTime, plugOf(fracture, "Time"));
-    if (isSweep) dgModB.connect(plugOf(sweep.recoilCurve, "message"), plugOf(fracture, "RecoilGraph"));
-    dgModB.connect(plugOf(fracture, "OutMesh"), plugOf(damage, "InMesh"));
-    dgModB.connect(plugOf(damage, "OutMesh"), plugOf(n.GS, "inMesh"));
-    dgModB.connect(plugOf(damage, "RefMesh"), plugOf(n.RS, "inMesh"));
-    dgModB.connect(plugOf(n.RS, "message"), plugOf(n.GS, "referenceObject"));
-    dgModB.connect(plugOf(fracture, "OutTranslation"), plugOf(damage, "InTranslation"));
-    dgModB.connect(plugOf(damage, "OutTranslation"), plugOf(n.O, "translate"));
-    dgModB.connect(plugOf(fracture, "BakeInfo"), plugOf(damage, "BakeInfo"));
-    dgModB.connect(plugOf(setup.dataHandler, RecordNode::RecordInfo), plugOf(damage, "RecordInfo"));
+    if (isSweep) wiring.connect(worldSpace(sweep.path), plugOf(fracture, "InCurve"));
+    wiring.connect(outTime, plugOf(fracture, "Time"));
+    if (isSweep) wiring.connect(plugOf(sweep.recoilCurve, "message"), plugOf(fracture, "RecoilGraph"));
+    wiring.connect(plugOf(fracture, "OutMesh"), plugOf(damage, "InMesh"));
+    wiring.connect(plugOf(damage, "OutMesh"), plugOf(n.GS, "inMesh"));
+    wiring.connect(plugOf(damage, "RefMesh"), plugOf(n.RS, "inMesh"));
+    wiring.connect(plugOf(n.RS, "message"), plugOf(n.GS, "referenceObject"));
+    wiring.connect(plugOf(fracture, "OutTranslation"), plugOf(damage, "InTranslation"));
+    wiring.connect(plugOf(damage, "OutTranslation"), plugOf(n.O, "translate"));
+    wiring.connect(plugOf(fracture, "BakeInfo"), plugOf(damage, "BakeInfo"));
+    wiring.connect(plugOf(setup.dataHandler, RecordNode::RecordInfo), plugOf(damage, "RecordInfo"));
     const MPlug indices = plugOf(setup.dataHandler, RecordNode::RecordIndex);
-    dgModB.connect(indices.elementByLogicalIndex(firstFreeElement(indices)), plugOf(damage, "RecordIndex"));
-    if (isSweep) dgModB.connect(worldSpace(sweep.profile), plugOf(fracture, "InProfile"));
+    wiring.connect(indices.elementByLogicalIndex(firstFreeElement(indices)), plugOf(damage, "RecordIndex"));
+    if (isSweep) wiring.connect(worldSpace(sweep.profile), plugOf(fracture, "InProfile"));
     const MPlug targets = plugOf(fracture, "TargetCG");
-    dgModB.connect(worldSpace(setup.deform.isNull() ? setup.control : setup.deform),
+    wiring.connect(worldSpace(setup.deform.isNull() ? setup.control : setup.deform),
                    targets.elementByLogicalIndex(0));
     for (unsigned int k = 0; k < 3; ++k)
         if (!setup.targets[k].isNull())
-            dgModB.connect(worldSpace(setup.targets[k]), targets.elementByLogicalIndex(k + 1));
-    dgModB.connect(worldSpace(setup.control), plugOf(fracture, "SourceCG"));
-    dgModB.connect(plugOf(n.G, "matrix"), plugOf(fracture, "DamageMatrix"));
-    dgModB.connect(plugOf(n.G, "translate"), plugOf(n.O, "rotatePivot"));
-    dgModB.connect(outTime, plugOf(damage, "currentTime"));
-    dgModB.connect(plugOf(n.G, "worldMatrix").elementByLogicalIndex(0), plugOf(damage, "DamageMatrix"));
+            wiring.connect(worldSpace(setup.targets[k]), targets.elementByLogicalIndex(k + 1));
+    wiring.connect(worldSpace(setup.control), plugOf(fracture, "SourceCG"));
+    wiring.connect(plugOf(n.G, "matrix"), plugOf(fracture, "DamageMatrix"));
+    wiring.connect(plugOf(n.G, "translate"), plugOf(n.O, "rotatePivot"));
+    wiring.connect(outTime, plugOf(damage, "currentTime"));
+    wiring.connect(plugOf(n.G, "worldMatrix").elementByLogicalIndex(0), plugOf(damage, "DamageMatrix"));
     const MPlug newDebris = plugOf(setup.debrisSolver, ZqDebrisNode::NewDebris);
-    dgModB.connect(plugOf(fracture, "NewDebris"), newDebris.elementByLogicalIndex(firstFreeElement(newDebris)));
-    dgModB.doIt();
+    wiring.connect(plugOf(fracture, "NewDebris"), newDebris.elementByLogicalIndex(firstFreeElement(newDebris)));
+    wiring.doIt();
 
     // Full paths: short names of DAG nodes need not be unique.
     const MString ref = pathOf(n.R), object = pathOf(n.O);
-    dgModA.commandToExecute("setAttr " + ref + ".template 1");
-    dgModA.commandToExecute("setAttr " + ref + ".visibility 0");
+    MDGModifier& lines = steps.dg();
+    lines.commandToExecute("setAttr " + ref + ".template 1");
+    lines.commandToExecute("setAttr " + ref + ".visibility 0");
     for (const char* channel : {".translate", ".rotate", ".scale"})
-        dgModA.commandToExecute("setAttr -l true " + object + channel);
-    dgModA.doIt();
+        lines.commandToExecute("setAttr -l true " + object + channel);
+    lines.doIt();
 
     appendToResult(nameOf(fracture));
     return fracture;
@@ -213,8 +216,10 @@ void ZqDamageHook::createSweeps(const MString& profileName, int profileKind)
     if (profileName.length() > 0) {
         MSelectionList named;
         if (!named.add(profileName)) {
-            std::printf("No profile\n");
-            std::fflush(stdout);
+            // The selection is not looked at then: the user asked for that name.
+            MGlobal::displayWarning("damagehook: No profile named " + profileName + ": a new default " +
+                                    (profileKind == 0 ? "circle" : "square") +
+                                    " profile is used instead, whatever curve is selected");
             sweep.profile = createDefaultProfile(profileKind);
         } else {
             MDagPath path;

@@ -82,55 +82,58 @@ void ZqQuarbHook::buildDebrisNetwork(MString prefix, MStringArray layerPaths, MO
     const MPlug outTime = plugOf(time, "outTime");
 
     std::vector<DebrisNetwork> networks;
+    MDagModifier& shapes = steps.dag();
     for (unsigned int k = 0; k < layerPaths.length(); ++k) {
         DebrisNetwork n;
         n.index = k;
         MSelectionList list;
         // A path that names nothing gets no network.
         if (!list.add(layerPaths[k]) || !list.getDependNode(0, n.layer)) continue;
-        createNetworkNodes(dagModF, n);
+        createNetworkNodes(shapes, n);
         networks.push_back(n);
     }
-    dagModF.doIt();
+    shapes.doIt();
 
+    MDGModifier& wiring = steps.dg();
+    MDGModifier& lines = steps.dg();
     for (const DebrisNetwork& n : networks) {
         nameNetworkNodes(n, prefix);
         addParticleAttributes(n.particleShape);
 
-        const MObject solver = dgModE.createNode(ZqDebrisNode::id);
-        dgModE.connect(plugOf(n.layer, "message"), plugOf(solver, ZqDebrisNode::Owner));
-        dgModE.connect(plugOf(n.particleShape, "fieldData"), plugOf(solver, ZqDebrisNode::ParticleData));
+        const MObject solver = wiring.createNode(ZqDebrisNode::id);
+        wiring.connect(plugOf(n.layer, "message"), plugOf(solver, ZqDebrisNode::Owner));
+        wiring.connect(plugOf(n.particleShape, "fieldData"), plugOf(solver, ZqDebrisNode::ParticleData));
         const MPlug forces = plugOf(n.particleShape, "inputForce");
-        dgModE.connect(plugOf(solver, ZqDebrisNode::OutParticleForce),
+        wiring.connect(plugOf(solver, ZqDebrisNode::OutParticleForce),
                        forces.elementByLogicalIndex(firstFreeElement(forces)));
-        dgModE.connect(plugOf(n.particleShape, "event"), plugOf(solver, ZqDebrisNode::ParticleEvent));
-        dgModE.connect(outTime, plugOf(solver, ZqDebrisNode::Time));
-        dgModE.connect(outTime, plugOf(n.particleShape, "currentTime"));
-        dgModE.connect(plugOf(solver, ZqDebrisNode::BakeInfo), plugOf(n.emitter, DebrisEmit::BakeInfo));
-        dgModE.connect(plugOf(n.group, "worldMatrix").elementByLogicalIndex(0),
+        wiring.connect(plugOf(n.particleShape, "event"), plugOf(solver, ZqDebrisNode::ParticleEvent));
+        wiring.connect(outTime, plugOf(solver, ZqDebrisNode::Time));
+        wiring.connect(outTime, plugOf(n.particleShape, "currentTime"));
+        wiring.connect(plugOf(solver, ZqDebrisNode::BakeInfo), plugOf(n.emitter, DebrisEmit::BakeInfo));
+        wiring.connect(plugOf(n.group, "worldMatrix").elementByLogicalIndex(0),
                        plugOf(n.emitter, DebrisEmit::DebrisMatrix));
         const MPlug outMesh = plugOf(n.emitter, DebrisEmit::OutMesh);
         const MPlug refMesh = plugOf(n.emitter, DebrisEmit::RefMesh);
-        dgModE.connect(outMesh.elementByLogicalIndex(0), plugOf(n.primaryMesh, "inMesh"));
-        dgModE.connect(outMesh.elementByLogicalIndex(1), plugOf(n.secondaryMesh, "inMesh"));
-        dgModE.connect(refMesh.elementByLogicalIndex(0), plugOf(n.primaryRefMesh, "inMesh"));
-        dgModE.connect(refMesh.elementByLogicalIndex(1), plugOf(n.secondaryRefMesh, "inMesh"));
-        dgModE.connect(plugOf(n.primaryRefMesh, "message"), plugOf(n.primaryMesh, "referenceObject"));
-        dgModE.connect(plugOf(n.secondaryRefMesh, "message"), plugOf(n.secondaryMesh, "referenceObject"));
-        dgModE.connect(outTime, plugOf(n.emitter, "currentTime"));
+        wiring.connect(outMesh.elementByLogicalIndex(0), plugOf(n.primaryMesh, "inMesh"));
+        wiring.connect(outMesh.elementByLogicalIndex(1), plugOf(n.secondaryMesh, "inMesh"));
+        wiring.connect(refMesh.elementByLogicalIndex(0), plugOf(n.primaryRefMesh, "inMesh"));
+        wiring.connect(refMesh.elementByLogicalIndex(1), plugOf(n.secondaryRefMesh, "inMesh"));
+        wiring.connect(plugOf(n.primaryRefMesh, "message"), plugOf(n.primaryMesh, "referenceObject"));
+        wiring.connect(plugOf(n.secondaryRefMesh, "message"), plugOf(n.secondaryMesh, "referenceObject"));
+        wiring.connect(outTime, plugOf(n.emitter, "currentTime"));
 
         MObject handler = n.index < dataHandlers.length() ? dataHandlers[n.index] : MObject();
         if (handler.isNull()) {
-            handler = dgModE.createNode(RecordNode::id);
-            dgModE.connect(outTime, plugOf(handler, RecordNode::Time));
+            handler = wiring.createNode(RecordNode::id);
+            wiring.connect(outTime, plugOf(handler, RecordNode::Time));
         }
-        dgModE.connect(plugOf(handler, RecordNode::RecordInfo), plugOf(n.emitter, DebrisEmit::RecordInfo));
+        wiring.connect(plugOf(handler, RecordNode::RecordInfo), plugOf(n.emitter, DebrisEmit::RecordInfo));
         const MPlug indices = plugOf(handler, RecordNode::RecordIndex);
-        dgModE.connect(indices.elementByLogicalIndex(firstFreeElement(indices)),
+        wiring.connect(indices.elementByLogicalIndex(firstFreeElement(indices)),
                        plugOf(n.emitter, DebrisEmit::RecordIndex));
 
-        queueNetworkLines(dgModD, n);
+        queueNetworkLines(lines, n);
     }
-    dgModE.doIt();
-    dgModD.doIt();
+    wiring.doIt();
+    lines.doIt();
 }

@@ -60,12 +60,18 @@ void* FluidHook::creator() { return new FluidHook; }
 
 MStatus FluidHook::doIt(const MArgList&)
 {
+    insertInjector();
+    return finish();
+}
+
+void FluidHook::insertInjector()
+{
     MObject fluid, emitter;
     scanSelection(fluid, emitter);
     if (fluid.isNull() || emitter.isNull()) {
-        MGlobal::displayError(fluid.isNull() ? "fluidhook: select a fluid shape (or its transform) and an emitter"
-                                             : "fluidhook: select an emitter (or its transform) with the fluid");
-        return MS::kFailure;
+        refusal.refuse(fluid.isNull() ? "select a fluid shape (or its transform) and an emitter"
+                                      : "select an emitter (or its transform) with the fluid");
+        return;
     }
 
     // The time chain must end in the scene's time node or in an earlier injector; anything else
@@ -76,41 +82,27 @@ MStatus FluidHook::doIt(const MArgList&)
     const MObject source = feeding.length() > 0 ? feeding[0].node() : MObject();
     const bool fromTime = source.apiType() == MFn::kTime;
     if (source.isNull() || (!fromTime && !hasTypeId(source, FluidParticle::id))) {
-        MGlobal::displayError("fluidhook: " + nameOf(fluid) +
-                              ".currentTime must be fed by the scene's time or by an earlier FluidParticle");
-        return MS::kFailure;
+        refusal.refuse(nameOf(fluid) + ".currentTime must be fed by the scene's time or by an earlier FluidParticle");
+        return;
     }
     const MPlug sourceTime = fromTime ? plugOf(source, "outTime") : plugOf(source, FluidParticle::Time);
 
     // An emitter that feeds nothing yet has no particle stream to share.
     const int output = firstConnectedOutput(emitter);
     if (output < 0) {
-        MGlobal::displayError("fluidhook: " + nameOf(emitter) + " feeds no particles yet: connect it to a particle "
-                              "object first");
-        return MS::kFailure;
+        refusal.refuse(nameOf(emitter) + " feeds no particles yet: connect it to a particle object first");
+        return;
     }
 
-    const MObject injector = dgModA.createNode(FluidParticle::id);
+    MDGModifier& wiring = steps.dg();
+    const MObject injector = wiring.createNode(FluidParticle::id);
     const MPlug injectorTime = plugOf(injector, FluidParticle::Time);
-    dgModA.connect(sourceTime, injectorTime);
-    dgModA.disconnect(feeding[0], currentTime);
-    dgModA.connect(injectorTime, currentTime);
+    wiring.connect(sourceTime, injectorTime);
+    wiring.disconnect(feeding[0], currentTime);
+    wiring.connect(injectorTime, currentTime);
     const MPlug particleData = plugOf(injector, FluidParticle::ParticleData);
-    dgModA.connect(plugOf(emitter, "output").elementByLogicalIndex(static_cast<unsigned int>(output)),
+    wiring.connect(plugOf(emitter, "output").elementByLogicalIndex(static_cast<unsigned int>(output)),
                    particleData.elementByLogicalIndex(firstFreeElement(particleData)));
-    dgModA.connect(plugOf(fluid, "message"), plugOf(injector, FluidParticle::FluidShape));
-    dgModA.doIt();
-    return MS::kSuccess;
-}
-
-MStatus FluidHook::undoIt()
-{
-    dgModA.undoIt();
-    return MS::kSuccess;
-}
-
-MStatus FluidHook::redoIt()
-{
-    dgModA.doIt();
-    return MS::kSuccess;
+    wiring.connect(plugOf(fluid, "message"), plugOf(injector, FluidParticle::FluidShape));
+    wiring.doIt();
 }

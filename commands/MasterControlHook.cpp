@@ -24,14 +24,15 @@ const MTypeId kDamageObject(DamageCache::kDamageObjectTypeId);
 
 void* MasterControlHook::creator() { return new MasterControlHook; }
 
-void MasterControlHook::feedIfFree(const MPlug& source, const MObject& target, const char* input)
+void MasterControlHook::feedIfFree(MDGModifier& wiring, const MPlug& source, const MObject& target, const char* input)
 {
     const MPlug destination = plugOf(target, input);
     if (destination.isNull() || destination.isConnected()) return;
-    dgModA.connect(source, destination);
+    wiring.connect(source, destination);
 }
 
-void MasterControlHook::feedParticleStartFrames(const MObject& master, const MObject& damageEmit)
+void MasterControlHook::feedParticleStartFrames(MDGModifier& wiring, const MObject& master,
+                                                const MObject& damageEmit)
 {
     MPlug outputs = plugOf(damageEmit, "output");
     if (outputs.isNull()) return;
@@ -45,7 +46,7 @@ void MasterControlHook::feedParticleStartFrames(const MObject& master, const MOb
         for (unsigned int j = 0; j < fed.length(); ++j) {
             const MObject particle = fed[j].node();
             if (particle.apiType() == MFn::kParticle)
-                feedIfFree(plugOf(master, MasterControl::QuarbStartFrame), particle, "startFrame");
+                feedIfFree(wiring, plugOf(master, MasterControl::QuarbStartFrame), particle, "startFrame");
         }
     }
 }
@@ -53,34 +54,23 @@ void MasterControlHook::feedParticleStartFrames(const MObject& master, const MOb
 MStatus MasterControlHook::doIt(const MArgList&)
 {
     const MObject time = timeNode();
-    const MObject master = dgModA.createNode(MasterControl::id);
+    MDGModifier& wiring = steps.dg();
+    const MObject master = wiring.createNode(MasterControl::id);
     MFnDependencyNode(master).setName("MasterControl");
-    if (!time.isNull()) feedIfFree(plugOf(time, "outTime"), master, "Time");
+    if (!time.isNull()) feedIfFree(wiring, plugOf(time, "outTime"), master, "Time");
 
     for (MItDependencyNodes it; !it.isDone(); it.next()) {
         const MObject node = it.thisNode();
         const MTypeId type = MFnDependencyNode(node).typeId();
         const bool glue = type == GlueBake::id;
         if (!glue && type != DebrisEmit::id && type != kDamageEmit && type != kDamageObject) continue;
-        feedIfFree(plugOf(master, MasterControl::QuarbStartTime), node, "PlayBackStart");
-        feedIfFree(plugOf(master, MasterControl::QuarbTimeStretch), node, "TimeStretch");
+        feedIfFree(wiring, plugOf(master, MasterControl::QuarbStartTime), node, "PlayBackStart");
+        feedIfFree(wiring, plugOf(master, MasterControl::QuarbTimeStretch), node, "TimeStretch");
         if (glue) continue;
-        feedIfFree(plugOf(master, MasterControl::MotionBlurFlag), node, "MotionBlurFlag");
-        feedIfFree(plugOf(master, MasterControl::ShutterTiming), node, "ShutterTiming");
-        if (type == kDamageEmit) feedParticleStartFrames(master, node);
+        feedIfFree(wiring, plugOf(master, MasterControl::MotionBlurFlag), node, "MotionBlurFlag");
+        feedIfFree(wiring, plugOf(master, MasterControl::ShutterTiming), node, "ShutterTiming");
+        if (type == kDamageEmit) feedParticleStartFrames(wiring, master, node);
     }
-    dgModA.doIt();
-    return MS::kSuccess;
-}
-
-MStatus MasterControlHook::undoIt()
-{
-    dgModA.undoIt();
-    return MS::kSuccess;
-}
-
-MStatus MasterControlHook::redoIt()
-{
-    dgModA.doIt();
-    return MS::kSuccess;
+    wiring.doIt();
+    return finish();
 }

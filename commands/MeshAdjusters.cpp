@@ -12,7 +12,6 @@
 #include <maya/MPlugArray.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 using namespace kx::commands;
@@ -79,36 +78,39 @@ void ZqDamageHook::createMeshPairs(const MObject& node, const MObject& group,
         MObject mesh, meshShape, ref, refShape;
     };
     std::vector<Pair> pairs;
+    MDagModifier& shapes = steps.dag();
     for (size_t k = 0; k < outputs.size(); ++k) {
         Pair p;
-        p.mesh = dagModC.createNode("transform", group);
-        p.meshShape = dagModC.createNode("mesh", p.mesh);
-        p.ref = dagModC.createNode("transform", group);
-        p.refShape = dagModC.createNode("mesh", p.ref);
+        p.mesh = shapes.createNode("transform", group);
+        p.meshShape = shapes.createNode("mesh", p.mesh);
+        p.ref = shapes.createNode("transform", group);
+        p.refShape = shapes.createNode("mesh", p.ref);
         pairs.push_back(p);
     }
-    dagModC.doIt();
+    shapes.doIt();
 
     const PairNames names = pairNames(hasTypeId(node, DebrisEmit::id), sub);
+    MDGModifier& wiring = steps.dg();
+    MDGModifier& lines = steps.dg();
     for (size_t k = 0; k < pairs.size(); ++k) {
         const Pair& p = pairs[k];
         MFnDependencyNode(p.mesh).setName(names.mesh);
         MFnDependencyNode(p.ref).setName(names.ref);
         const MString ref = pathOf(p.ref);
-        dgModA.commandToExecute("setAttr " + ref + ".template 1");
-        dgModA.commandToExecute("setAttr " + ref + ".visibility 0");
-        if (sub) dgModA.commandToExecute("setAttr " + melName(node) + ".SubMeshFlag 1");
+        lines.commandToExecute("setAttr " + ref + ".template 1");
+        lines.commandToExecute("setAttr " + ref + ".visibility 0");
+        if (sub) lines.commandToExecute("setAttr " + melName(node) + ".SubMeshFlag 1");
         MFnDependencyNode(p.meshShape).setName(names.meshShape);
         MFnDependencyNode(p.refShape).setName(names.refShape);
-        dgModB.connect(outputs[k].first, plugOf(p.meshShape, "inMesh"));
-        dgModB.connect(outputs[k].second, plugOf(p.refShape, "inMesh"));
-        dgModB.connect(plugOf(p.refShape, "message"), plugOf(p.meshShape, "referenceObject"));
+        wiring.connect(outputs[k].first, plugOf(p.meshShape, "inMesh"));
+        wiring.connect(outputs[k].second, plugOf(p.refShape, "inMesh"));
+        wiring.connect(plugOf(p.refShape, "message"), plugOf(p.meshShape, "referenceObject"));
     }
-    dgModB.doIt();
-    dgModA.doIt();
+    wiring.doIt();
+    lines.doIt();
 }
 
-// The pairs go through the command's line modifier, so undo brings them back and redo deletes
+// The pairs go through a MEL step, so undo brings them back and redo deletes
 // them again; the selection ends empty, and undo gives the user's selection back too.
 void ZqDamageHook::deleteMeshPairs(const std::vector<MPlug>& outputs)
 {
@@ -125,8 +127,9 @@ void ZqDamageHook::deleteMeshPairs(const std::vector<MPlug>& outputs)
     MString line = doomed.empty() ? MString("select -cl") : MString("select -r");
     for (const MObject& transform : doomed) line += " " + pathOf(transform);
     if (!doomed.empty()) line += "; delete";
-    dgModA.commandToExecute(line);
-    dgModA.doIt();
+    MDGModifier& lines = steps.dg();
+    lines.commandToExecute(line);
+    lines.doIt();
 }
 
 std::vector<MObject> ZqDamageHook::selectedEmitters(const char* flag)
@@ -143,9 +146,8 @@ std::vector<MObject> ZqDamageHook::selectedEmitters(const char* flag)
 void ZqDamageHook::adjustSubMeshes(int count)
 {
     if (count > kMaxSubMeshes) {
-        std::printf("damagehook: at most %d sub meshes per node \n", kMaxSubMeshes);
-        std::fflush(stdout);
-        refusal.refuse(MString("-adjustsub takes at most ") + kMaxSubMeshes + " sub meshes per node");
+        refusal.refuse(MString("at most ") + kMaxSubMeshes + " sub meshes per node: -adjustsub " + count +
+                       " asks for more");
         return;
     }
     for (const MObject& node : selectedEmitters("-adjustsub")) {
@@ -171,8 +173,9 @@ void ZqDamageHook::adjustSubMeshes(int count)
             }
             deleteMeshPairs(outputs);
             if (count == 0) {
-                dgModA.commandToExecute("setAttr " + melName(node) + ".SubMeshFlag 0");
-                dgModA.doIt();
+                MDGModifier& lines = steps.dg();
+                lines.commandToExecute("setAttr " + melName(node) + ".SubMeshFlag 0");
+                lines.doIt();
             }
         }
     }

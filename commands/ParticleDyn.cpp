@@ -55,9 +55,7 @@ MStatus ParticleDyn::parseArgs(const MArgList& args)
             findParticleChild(name, select);
         }
     }
-    if (!refusal.refused()) return MS::kSuccess;
-    undoIt();
-    return MS::kFailure;
+    return finish();
 }
 
 void ParticleDyn::findParticleChild(const MString& objectName, bool select)
@@ -71,29 +69,14 @@ void ParticleDyn::findParticleChild(const MString& objectName, bool select)
         MDagPath childPath = parent;
         childPath.push(child);
         if (select) {
-            // On the modifier, so that undo gives the selection back.
-            dgModA.commandToExecute("select -r " + childPath.fullPathName());
-            dgModA.doIt();
+            // A step of its own, so that undo gives the selection back.
+            MDGModifier& selecting = steps.dg();
+            selecting.commandToExecute("select -r " + childPath.fullPathName());
+            selecting.doIt();
         } else {
             setResult(childPath.fullPathName());
         }
         return;
     }
     refusal.refuse(objectName + " has no child whose name begins with " + kChildPrefix);
-}
-
-MStatus ParticleDyn::undoIt()
-{
-    dgModC.undoIt();
-    dgModA.undoIt();
-    dagModB.undoIt();
-    return MS::kSuccess;
-}
-
-MStatus ParticleDyn::redoIt()
-{
-    dagModB.doIt();
-    dgModA.doIt();
-    dgModC.doIt();
-    return MS::kSuccess;
 }

@@ -102,6 +102,19 @@ void reexpress(const MObject& piece, ZqGlueRec& rec)
     }
 }
 
+// Whether the glue object's handler plays a recording back; one that is not connected to a
+// handler at all is reported by keyGlueObject.
+bool playsBack(const MObject& glueObject)
+{
+    const MPlug infoPlug = plugOf(glueObject, GlueBake::RecordInfo);
+    if (!infoPlug.isConnected())
+        return true;
+    MObject infoObject;
+    infoPlug.getValue(infoObject);
+    const RecordData* info = dynamic_cast<const RecordData*>(MFnPluginData(infoObject).data());
+    return info && info->state == RecordData::kPlaying && info->stream;
+}
+
 const char* const kSuffixes[6] = {"_translateX", "_translateY", "_translateZ", "_rotateX", "_rotateY", "_rotateZ"};
 const char* const kPlugs[6] = {"translateX", "translateY", "translateZ", "rotateX", "rotateY", "rotateZ"};
 
@@ -116,8 +129,19 @@ void ZqQuarbHook::keyGlueObjects()
     const std::vector<MObject> glueObjects = nodesOfType(GlueBake::id);
     say("Num Glue Objects Found: " + std::to_string(glueObjects.size()) + "\n");
     std::vector<MObject> glueTransforms;
-    for (const MObject& glueObject : glueObjects)
+    MString idle; // the glue objects with a recording that does not play back
+    unsigned idleCount = 0;
+    for (const MObject& glueObject : glueObjects) {
+        if (!playsBack(glueObject)) {
+            idle += MString(idleCount++ ? ", " : "") + nameOf(glueObject);
+        }
         keyGlueObject(glueObject, glueTransforms);
+    }
+    // Scripts run -keydetail with other flags whatever the scene plays: it says what it passed over.
+    if (idleCount > 0)
+        MGlobal::displayWarning("quarbhook: -keydetail keyed nothing of " + idle +
+                                ": no recording plays back there (record the set-up, then play it back with "
+                                "quarbhook -bake and 2)");
     if (!glueTransforms.empty()) {
         MDagModifier& removal = steps.dag(true);
         for (const MObject& t : glueTransforms)

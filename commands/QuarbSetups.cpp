@@ -92,6 +92,14 @@ void queueLayerLines(MDGModifier& mod, const Layer& layer)
     }
 }
 
+// The name of the layer transform a set-up's deform surface lives under, for messages.
+MString layerNameOf(const MObject& quarbSurface)
+{
+    const MObject deform = firstDestinationNode(plugOf(quarbSurface, ZqQuarbSurface::Target).elementByLogicalIndex(0));
+    if (!deform.hasFn(MFn::kDagNode) || MFnDagNode(deform).parentCount() == 0) return nameOf(quarbSurface);
+    return nameOf(MFnDagNode(deform).parent(0));
+}
+
 } // namespace
 
 void ZqQuarbHook::createQuarbSetups()
@@ -101,71 +109,95 @@ void ZqQuarbHook::createQuarbSetups()
     MGlobal::getActiveSelectionList(selection);
 
     std::vector<Setup> setups;
+    MStringArray skipped; // why each selected item was passed over
     for (unsigned int i = 0; i < selection.length(); ++i) {
         MDagPath path;
-        if (!selection.getDagPath(i, path)) continue;
+        if (!selection.getDagPath(i, path)) {
+            MObject node;
+            selection.getDependNode(i, node);
+            skipped.append(nameOf(node) + " is no DAG node");
+            continue;
+        }
         Setup s;
         s.control = controlSurfaceOf(path);
-        if (s.control.isNull()) continue;
-        if (!findConnectedOfType(s.control, ZqQuarbSurface::id, MItDependencyGraph::kDownstream,
-                                 MItDependencyGraph::kDepthFirst)
-                 .isNull())
-            continue; // set up already
+        if (s.control.isNull()) {
+            const MFn::Type type = path.node().apiType();
+            skipped.append(path.partialPathName() + (type == MFn::kTransform      ? " has no NURBS surface below it"
+                                                     : type == MFn::kNurbsSurface ? " is a shape: select its transform"
+                                                                                  : " is no NURBS surface's transform"));
+            continue;
+        }
+        const MObject existing = findConnectedOfType(s.control, ZqQuarbSurface::id, MItDependencyGraph::kDownstream,
+                                                     MItDependencyGraph::kDepthFirst);
+        if (!existing.isNull()) {
+            skipped.append(path.partialPathName() + " is already set up: " + layerNameOf(existing));
+            continue;
+        }
         s.object = path.node();
         bool seen = false;
         for (const Setup& other : setups) seen = seen || other.object == s.object;
         if (!seen) setups.push_back(s);
     }
-    if (setups.empty()) return;
+    if (setups.empty()) {
+        // Scripts call -newquarb with other flags and rely on it succeeding: it says why it did nothing.
+        MString why = selection.length() == 0 ? MString("nothing is selected") : MString();
+        for (unsigned int k = 0; k < skipped.length(); ++k) why += (k ? "; " : "") + skipped[k];
+        MGlobal::displayWarning("quarbhook: -newquarb set up nothing (select the transform of a NURBS surface): " + why);
+        return;
+    }
 
+    MDagModifier& layers = steps.dag();
     for (Setup& s : setups) {
         if (!hasUnitScale(s.object))
-            dagModC.commandToExecute("makeIdentity -apply true -scale true " + pathOf(s.object));
-        s.layer = createLayer(dagModC, s.object, true);
+            layers.commandToExecute("makeIdentity -apply true -scale true " + pathOf(s.object));
+        s.layer = createLayer(layers, s.object, true);
     }
-    dagModC.doIt();
+    layers.doIt();
 
+    MDGModifier& wiring = steps.dg();
     for (Setup& s : setups) {
         const MString prefix = nameOf(s.object);
-        s.quarbSurface = dgModB.createNode(ZqQuarbSurface::id);
-        s.dataHandler = dgModB.createNode(RecordNode::id);
+        s.quarbSurface = wiring.createNode(ZqQuarbSurface::id);
+        s.dataHandler = wiring.createNode(RecordNode::id);
         MFnDependencyNode(s.quarbSurface).setName(prefix + "_quarbSurf#");
         const MString layerName = nameLayer(s.layer, prefix);
         MFnDependencyNode(s.dataHandler).setName(prefix + "_quarbData#");
         nameLayerSurfaces(s.layer, layerName);
-        dgModB.connect(plugOf(s.control, "worldSpace").elementByLogicalIndex(0),
+        wiring.connect(plugOf(s.control, "worldSpace").elementByLogicalIndex(0),
                        plugOf(s.quarbSurface, ZqQuarbSurface::Source));
-        connectTargets(dgModB, s.quarbSurface, s.layer);
-        dgModB.connect(plugOf(time, "outTime"), plugOf(s.quarbSurface, ZqQuarbSurface::InTime));
-        dgModB.connect(plugOf(s.quarbSurface, "message"), plugOf(s.dataHandler, RecordNode::Owner));
-        dgModB.connect(plugOf(time, "outTime"), plugOf(s.dataHandler, RecordNode::Time));
+        connectTargets(wiring, s.quarbSurface, s.layer);
+        wiring.connect(plugOf(time, "outTime"), plugOf(s.quarbSurface, ZqQuarbSurface::InTime));
+        wiring.connect(plugOf(s.quarbSurface, "message"), plugOf(s.dataHandler, RecordNode::Owner));
+        wiring.connect(plugOf(time, "outTime"), plugOf(s.dataHandler, RecordNode::Time));
     }
-    dgModB.doIt();
+    wiring.doIt();
 
+    MDGModifier& lines = steps.dg();
     for (Setup& s : setups) {
         // The object colour as MFnDagNode::setObjectColor and setUseObjectColor write it, but on
-        // the modifier, so that undo gives the control surface its own colour back.
-        dgModA.newPlugValueInt(plugOf(s.control, "objectColor"), 1);
-        dgModA.newPlugValueBool(plugOf(s.control, "useObjectColor"), true);
-        dgModA.commandToExecute("setAttr " + pathOf(s.control) + ".visibility 0");
-        queueLayerLines(dgModA, s.layer);
+        // a step, so that undo gives the control surface its own colour back.
+        lines.newPlugValueInt(plugOf(s.control, "objectColor"), 1);
+        lines.newPlugValueBool(plugOf(s.control, "useObjectColor"), true);
+        lines.commandToExecute("setAttr " + pathOf(s.control) + ".visibility 0");
+        queueLayerLines(lines, s.layer);
     }
-    dgModA.doIt();
+    lines.doIt();
 
     for (Setup& s : setups) {
-        MStringArray layers;
-        layers.append(pathOf(s.layer.transform));
+        MStringArray layerPaths;
+        layerPaths.append(pathOf(s.layer.transform));
         MObjectArray handlers;
         handlers.append(s.dataHandler);
-        buildDebrisNetwork(nameOf(s.object), layers, handlers);
+        buildDebrisNetwork(nameOf(s.object), layerPaths, handlers);
     }
 
-    // The new layers become the selection, on the modifier like the rest: undo gives the user's
+    // The new layers become the selection, on a step like the rest: undo gives the user's
     // selection back.
     MString select = "select -r";
     for (const Setup& s : setups) select += " " + pathOf(s.layer.transform);
-    dgModA.commandToExecute(select);
-    dgModA.doIt();
+    MDGModifier& selecting = steps.dg();
+    selecting.commandToExecute(select);
+    selecting.doIt();
 }
 
 void ZqQuarbHook::addLayer(const MString& surfaceName)
@@ -188,16 +220,19 @@ void ZqQuarbHook::addLayer(const MString& surfaceName)
     if (fed.length() > 0) handler = fed[0].node();
 
     const bool surfaces = shape.apiType() == MFn::kNurbsSurface;
-    const Layer layer = createLayer(dagModC, object, surfaces);
-    dagModC.doIt();
+    MDagModifier& made = steps.dag();
+    const Layer layer = createLayer(made, object, surfaces);
+    made.doIt();
     const MString prefix = nameOf(object);
     const MString layerName = nameLayer(layer, prefix);
     if (surfaces) {
         nameLayerSurfaces(layer, layerName);
-        connectTargets(dgModB, quarbSurface, layer);
-        dgModB.doIt();
-        queueLayerLines(dgModA, layer);
-        dgModA.doIt();
+        MDGModifier& wiring = steps.dg();
+        connectTargets(wiring, quarbSurface, layer);
+        wiring.doIt();
+        MDGModifier& lines = steps.dg();
+        queueLayerLines(lines, layer);
+        lines.doIt();
     }
 
     MStringArray layers;
@@ -206,7 +241,8 @@ void ZqQuarbHook::addLayer(const MString& surfaceName)
     handlers.append(handler);
     buildDebrisNetwork(prefix, layers, handlers);
 
-    dgModA.commandToExecute("select -r " + pathOf(layer.transform));
-    dgModA.doIt();
+    MDGModifier& selecting = steps.dg();
+    selecting.commandToExecute("select -r " + pathOf(layer.transform));
+    selecting.doIt();
     setResult(nameOf(layer.transform));
 }

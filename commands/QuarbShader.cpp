@@ -13,7 +13,6 @@
 #include <maya/MPlugArray.h>
 #include <maya/MSelectionList.h>
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -36,12 +35,6 @@ bool isFaceGroupOwner(const MObject& node)
 {
     return hasTypeId(node, DebrisEmit::id) || hasTypeId(node, MTypeId(DamageCache::kDamageEmitTypeId)) ||
            hasTypeId(node, MTypeId(DamageCache::kDamageObjectTypeId));
-}
-
-void say(const char* line)
-{
-    std::printf("%s", line);
-    std::fflush(stdout);
 }
 
 // The shading group a material's "outColor" feeds; the particle default group does not count.
@@ -163,60 +156,70 @@ void* QuarbShader::creator() { return new QuarbShader; }
 
 MStatus QuarbShader::doIt(const MArgList& args)
 {
+    shadeFaceGroups(args);
+    return finish();
+}
+
+void QuarbShader::shadeFaceGroups(const MArgList& args)
+{
     MStatus parsed;
     const int faceGroup = args.length() > 0 ? args.asInt(0, &parsed) : 0;
     if (args.length() == 0 || !parsed) {
-        MGlobal::displayError("quarbshader: give the index of the face group to shade, a whole number, as its "
-                              "argument");
-        return MS::kFailure;
+        refusal.refuse("give the index of the face group to shade, a whole number, as its argument");
+        return;
     }
 
     MObject shadingGroup;
     MObjectArray meshes;
     scanSelection(shadingGroup, meshes);
-    if (meshes.length() == 0) say("Fail: No Mesh Shape found \n");
-    if (shadingGroup.isNull()) say("Fail: No Shading Engine found \n");
-    if (meshes.length() == 0 || shadingGroup.isNull()) return MS::kFailure;
+    if (meshes.length() == 0 || shadingGroup.isNull()) {
+        MString reason;
+        if (meshes.length() == 0) reason += "Fail: No Mesh Shape found: select the meshes that debris or damage nodes drive";
+        if (meshes.length() == 0 && shadingGroup.isNull()) reason += "; ";
+        if (shadingGroup.isNull())
+            reason += "Fail: No Shading Engine found: select a shading group, or a material that feeds one";
+        refusal.refuse(reason);
+        return;
+    }
     if (faceGroup < 0) {
-        say("Fail: Face group index must not be negative \n");
-        return MS::kFailure;
+        refusal.refuse(MString("Fail: Face group index must not be negative: ") + faceGroup + " names no face group");
+        return;
     }
 
-    // Every mesh must lead to its owner before anything changes: a command that fails is not
-    // kept for undo, so a half-done assignment could never be taken back.
+    // Every mesh must lead to its owner before anything changes, so that nothing is half done.
     std::vector<std::pair<MObject, MObject>> targets;
     for (unsigned int i = 0; i < meshes.length(); ++i) {
         if (MFnDagNode(meshes[i]).isIntermediateObject()) continue;
         const MObject owner = findOwner(meshes[i]);
         if (owner.isNull()) {
-            const MString line = "Fail: No debris or damage node drives " + pathOf(meshes[i]) + " \n";
-            say(line.asChar());
-            return MS::kFailure;
+            refusal.refuse("Fail: No debris or damage node drives " + pathOf(meshes[i]) +
+                           ": select only meshes that a DebrisEmit, DamageEmit or DamageObject drives");
+            return;
         }
         targets.emplace_back(meshes[i], owner);
     }
     for (const auto& target : targets) assignFaceGroup(target.first, target.second, faceGroup, shadingGroup);
-    return MS::kSuccess;
 }
 
-MObject QuarbShader::groupNodeFor(const MObject& mesh, const MObject& owner, int faceGroup, unsigned int& entry)
+MObject QuarbShader::groupNodeFor(MDGModifier& first, MDGModifier& lines, const MObject& mesh, const MObject& owner,
+                                  int faceGroup, unsigned int& entry)
 {
     MPlugArray feeding;
     const MPlug ownerGroup = plugOf(owner, "PolyGrpId").elementByLogicalIndex(static_cast<unsigned int>(faceGroup));
     ownerGroup.connectedTo(feeding, true, false);
     if (feeding.length() == 0) {
-        const MObject group = dgModA.createNode("groupId");
-        dgModA.doIt();
+        const MObject group = first.createNode("groupId");
+        first.doIt();
         MString line = "connectAttr " + nameOf(group) + ".groupId " + ownerName(owner) + ".PolyGrpId[";
         line += faceGroup;
         line += "]";
-        dgModB.commandToExecute(line);
-        dgModB.commandToExecute(objectGroupIdLine(group, mesh, entry));
+        lines.commandToExecute(line);
+        lines.commandToExecute(objectGroupIdLine(group, mesh, entry));
         return group;
     }
 
     const MObject group = feeding[0].node();
-    dgModA.doIt();
+    first.doIt();
     // Reuse the entry of this mesh that the group node already numbers. Another mesh of the
     // same owner has entries of its own: this one gets its free entry numbered too.
     MPlugArray fed;
@@ -228,25 +231,27 @@ MObject QuarbShader::groupNodeFor(const MObject& mesh, const MObject& owner, int
         entry = fed[i].parent().logicalIndex();
         numbered = true;
     }
-    if (!numbered) dgModB.commandToExecute(objectGroupIdLine(group, mesh, entry));
+    if (!numbered) lines.commandToExecute(objectGroupIdLine(group, mesh, entry));
     return group;
 }
 
 void QuarbShader::assignFaceGroup(const MObject& mesh, const MObject& owner, int faceGroup,
                                   const MObject& shadingGroup)
 {
+    MDGModifier& first = steps.dg();
+    MDGModifier& lines = steps.dg();
     // The instance leaves whatever shading group held it whole.
-    disconnectFirstOut(dgModA, plugOf(mesh, "instObjGroups").elementByLogicalIndex(0));
+    disconnectFirstOut(first, plugOf(mesh, "instObjGroups").elementByLogicalIndex(0));
     const MPlug objectGroups = objectGroupsOf(mesh);
     unsigned int entry = firstFreeObjectGroup(objectGroups);
-    const MObject group = groupNodeFor(mesh, owner, faceGroup, entry);
+    const MObject group = groupNodeFor(first, lines, mesh, owner, faceGroup, entry);
 
     MPlugArray fed;
     const MPlug message = plugOf(group, "message");
     message.connectedTo(fed, false, true);
-    for (unsigned int i = 0; i < fed.length(); ++i) dgModB.disconnect(message, fed[i]);
+    for (unsigned int i = 0; i < fed.length(); ++i) lines.disconnect(message, fed[i]);
     const unsigned int member = firstFreeSetMember(shadingGroup);
-    disconnectFirstOut(dgModB, objectGroups.elementByLogicalIndex(entry));
+    disconnectFirstOut(lines, objectGroups.elementByLogicalIndex(entry));
 
     const MString sg = nameOf(shadingGroup);
     MString line = "connectAttr " + pathOf(mesh) + ".instObjGroups[0].objectGroups[";
@@ -254,24 +259,10 @@ void QuarbShader::assignFaceGroup(const MObject& mesh, const MObject& owner, int
     line += "] " + sg + ".dagSetMembers[";
     line += member;
     line += "]";
-    dgModB.commandToExecute(line);
+    lines.commandToExecute(line);
     line = "connectAttr " + nameOf(group) + ".message " + sg + ".groupNodes[";
     line += member;
     line += "]";
-    dgModB.commandToExecute(line);
-    dgModB.doIt();
-}
-
-MStatus QuarbShader::undoIt()
-{
-    dgModB.undoIt();
-    dgModA.undoIt();
-    return MS::kSuccess;
-}
-
-MStatus QuarbShader::redoIt()
-{
-    dgModA.doIt();
-    dgModB.doIt();
-    return MS::kSuccess;
+    lines.commandToExecute(line);
+    lines.doIt();
 }

@@ -10,7 +10,6 @@
 #include <maya/MItDependencyNodes.h>
 #include <maya/MPlugArray.h>
 
-#include <cstdio>
 
 using namespace kx::commands;
 
@@ -41,11 +40,9 @@ void ZqQuarbHook::setBakeFlag(const MString& objectName, int state)
 {
     MDagPath path;
     if (!resolveDagPath(objectName, path) || path.childCount() == 0) {
-        std::printf("NO SHAPE FOUND \n");
-        std::fflush(stdout);
         MObject node;
-        refusal.refuse(resolveNode(objectName, node) ? objectName + " has no shape below it"
-                                                     : "no node named " + objectName);
+        refusal.refuse("NO SHAPE FOUND: " + (resolveNode(objectName, node) ? objectName + " has no shape below it"
+                                                                           : "no node named " + objectName));
         return;
     }
     const MObject control = path.child(0);
@@ -56,8 +53,9 @@ void ZqQuarbHook::setBakeFlag(const MString& objectName, int state)
         if (quarbSurface.isNull() || !feedsSource(control, quarbSurface)) continue;
         MString line = "setAttr " + pathOf(handler) + ".RecordFlag ";
         line += static_cast<double>(state);
-        dgModA.commandToExecute(line);
-        dgModA.doIt();
+        MDGModifier& lines = steps.dg();
+        lines.commandToExecute(line);
+        lines.doIt();
         return;
     }
     refusal.refuse(objectName + " is not the control surface of a set-up made by quarbhook -newquarb");
@@ -67,6 +65,11 @@ void ZqQuarbHook::setDebrisSolverOption(const MString& nodeName, int option)
 {
     MObject owner;
     if (!refusal.node(nodeName, owner)) return;
+    if (option != 0 && option != 1) {
+        refusal.refuse(MString("-setdebrissolver ") + nodeName + " " + option +
+                       ": the solver option is 0 (particle solver) or 1 (rigid body solver)");
+        return;
+    }
     MPlugArray owned;
     plugOf(owner, "message").connectedTo(owned, false, true);
     MDGModifier& values = steps.dg();

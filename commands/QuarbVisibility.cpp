@@ -170,9 +170,17 @@ void ZqQuarbHook::setMapVisibility(const MString& nodeName, short layer, int sho
         return;
     }
     MDGModifier& values = steps.dg();
+    bool any = false;
     for (const MObject& child : childrenOf(path.node()))
-        if (isOfTypeName(child, "nurbsSurface") && nameContainsEither(child, kWords[layer][0], kWords[layer][1]))
+        if (isOfTypeName(child, "nurbsSurface") && nameContainsEither(child, kWords[layer][0], kWords[layer][1])) {
             setVisible(values, child, show == 1);
+            any = true;
+        }
+    if (!any) {
+        refusal.refuse(nodeName + " has no " + kWords[layer][1] +
+                       " map surface below it: give a layer made by quarbhook -newquarb");
+        return;
+    }
     status = values.doIt();
 }
 

@@ -12,7 +12,6 @@
 #include <maya/MItDependencyGraph.h>
 #include <maya/MItDependencyNodes.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <vector>
 
@@ -45,24 +44,27 @@ void ZqRigidHook::makeCurrent(MDGModifier& values, const MObject& solver, const 
 
 MObject ZqRigidHook::createSolver()
 {
-    MObject transform = dagModC.createNode("transform");
-    MObject shape = dagModC.createNode(ZqRigidSolver::id, transform);
-    dagModC.doIt();
+    MDagModifier& shapes = steps.dag();
+    MObject transform = shapes.createNode("transform");
+    MObject shape = shapes.createNode(ZqRigidSolver::id, transform);
+    shapes.doIt();
     MFnDependencyNode(transform).setName("ZqSolv#");
     MFnDependencyNode(shape).setName("ZqSolver#");
 
+    MDGModifier& wiring = steps.dg();
     const MObject time = timeNode();
-    if (!time.isNull()) dgModB.connect(plugOf(time, "outTime"), plugOf(shape, ZqRigidSolver::Time));
-    dgModB.doIt();
+    if (!time.isNull()) wiring.connect(plugOf(time, "outTime"), plugOf(shape, ZqRigidSolver::Time));
+    wiring.doIt();
 
+    MDGModifier& lines = steps.dg();
     const MString transformPath = pathOf(transform);
-    dgModA.commandToExecute("setAttr " + pathOf(shape) + ".template 1");
+    lines.commandToExecute("setAttr " + pathOf(shape) + ".template 1");
     for (const char* channel : {".translate", ".rotate", ".scale"})
-        dgModA.commandToExecute("setAttr -l true " + transformPath + channel);
-    dgModA.commandToExecute("$QK_CURRENTRIGIDSOLVER = " + melQuoted(nameOf(shape)));
-    dgModA.doIt();
+        lines.commandToExecute("setAttr -l true " + transformPath + channel);
+    lines.commandToExecute("$QK_CURRENTRIGIDSOLVER = " + melQuoted(nameOf(shape)));
+    lines.doIt();
 
-    makeCurrent(dgModA, shape, MString());
+    makeCurrent(steps.dg(), shape, MString());
     return shape;
 }
 
@@ -95,7 +97,7 @@ MObject ZqRigidHook::currentSolver()
 {
     MObject solver = findCurrentSolver();
     if (solver.isNull()) solver = createSolver();
-    makeCurrent(dgModA, solver, nameOf(solver));
+    makeCurrent(steps.dg(), solver, nameOf(solver));
     return solver;
 }
 
@@ -103,15 +105,13 @@ void ZqRigidHook::setCurrentSolver(const MString& name)
 {
     MObject node;
     if (!resolveNode(name, node) || !hasTypeId(node, ZqRigidSolver::id)) {
-        std::printf("ERROR: Solver Not Found. \n");
-        std::fflush(stdout);
-        refusal.refuse(resolveNode(name, node) ? name + " is not a ZqSolver: give the solver shape"
-                                               : "no ZqSolver named " + name);
+        refusal.refuse("Solver Not Found: " + (resolveNode(name, node) ? name + " is not a ZqSolver: give the solver shape"
+                                                                       : "no ZqSolver named " + name));
         return;
     }
     // The global gets the node's own name, never the user's text: that text could be a
     // pattern or carry quotes into the MEL line.
-    makeCurrent(dgModA, node, nameOf(node));
+    makeCurrent(steps.dg(), node, nameOf(node));
 }
 
 MObject ZqRigidHook::findSolverDownstream(const MObject& node)

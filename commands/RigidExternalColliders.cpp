@@ -60,19 +60,28 @@ void ZqRigidHook::makeExternal()
     MSelectionList selection;
     MGlobal::getActiveSelectionList(selection);
     MObjectArray transforms;
+    MString skipped; // why each selected item was passed over, said when none qualifies
+    auto skip = [&skipped](const MString& why) { skipped += (skipped.length() > 0 ? "; " : "") + why; };
     for (unsigned int s = 0; s < selection.length(); ++s) {
         MObject node;
-        if (!selection.getDependNode(s, node) || node.apiType() != MFn::kTransform) continue;
-        if (MFnDagNode(node).inUnderWorld()) continue;
-        if (feedsRigidBody(plugOf(node, "matrix"))) continue;
-        if (qualifiesAsCollider(node)) transforms.append(node);
+        selection.getDependNode(s, node);
+        const MString name = nameOf(node);
+        if (node.apiType() != MFn::kTransform || MFnDagNode(node).inUnderWorld()) skip(name + " is no transform");
+        else if (feedsRigidBody(plugOf(node, "matrix"))) skip(name + " is a rigid body already");
+        else if (!qualifiesAsCollider(node)) skip(name + " holds no mesh or NURBS surface, or holds other shapes");
+        else transforms.append(node);
     }
     if (transforms.length() > 0) createExternalBodies(solver, transforms);
+    else
+        // Scripts rely on the flag succeeding: it says why it added no collider.
+        MGlobal::displayWarning("rbhook: -external added no collider to " + nameOf(solver) + " (select transforms of "
+                                "meshes or NURBS surfaces): " +
+                                (selection.length() == 0 ? MString("nothing is selected") : skipped));
 }
 
 // Every mesh and NURBS surface at or below the root, intermediate ones too, as the body's
 // geometry, each with the matrix of its own parent.
-void ZqRigidHook::queueGeometryShapes(const MObject& body, const MObject& root)
+void ZqRigidHook::queueGeometryShapes(MDGModifier& wiring, const MObject& body, const MObject& root)
 {
     const MPlug shapes = plugOf(body, ZqRigidBodyNode::GeometryShape);
     unsigned int k = 0;
@@ -82,33 +91,35 @@ void ZqRigidHook::queueGeometryShapes(const MObject& body, const MObject& root)
         const MObject shape = it.currentItem();
         if (!isGeometryShape(shape)) continue;
         const MPlug element = shapes.elementByLogicalIndex(k++);
-        dgModB.connect(plugOf(shape, "message"), element.child(ZqRigidBodyNode::GeometryShapeMsg));
-        dgModB.connect(plugOf(MFnDagNode(shape).parent(0), "matrix"), element.child(ZqRigidBodyNode::GeometryShapeMatrix));
+        wiring.connect(plugOf(shape, "message"), element.child(ZqRigidBodyNode::GeometryShapeMsg));
+        wiring.connect(plugOf(MFnDagNode(shape).parent(0), "matrix"), element.child(ZqRigidBodyNode::GeometryShapeMatrix));
     }
 }
 
 void ZqRigidHook::createExternalBodies(const MObject& solver, const MObjectArray& transforms)
 {
     const MObject time = timeNode();
+    MDGModifier& wiring = steps.dg();
     unsigned int running = 0;
     for (unsigned int t = 0; t < transforms.length(); ++t) {
         const MObject& transform = transforms[t];
-        const MObject body = dgModB.createNode(ZqRigidBodyNode::id);
-        dgModB.newPlugValueBool(plugOf(body, ZqRigidBodyNode::ActiveFlag), false);
-        dgModB.connect(plugOf(transform, "worldMatrix").elementByLogicalIndex(0),
+        const MObject body = wiring.createNode(ZqRigidBodyNode::id);
+        wiring.newPlugValueBool(plugOf(body, ZqRigidBodyNode::ActiveFlag), false);
+        wiring.connect(plugOf(transform, "worldMatrix").elementByLogicalIndex(0),
                        plugOf(body, ZqRigidBodyNode::GeometryMatrix));
-        queueGeometryShapes(body, transform);
-        if (!time.isNull()) dgModB.connect(plugOf(time, "outTime"), plugOf(body, ZqRigidBodyNode::Time));
+        queueGeometryShapes(wiring, body, transform);
+        if (!time.isNull()) wiring.connect(plugOf(time, "outTime"), plugOf(body, ZqRigidBodyNode::Time));
         const MPlug externals = plugOf(solver, ZqRigidSolver::ExtRigidBodyInfo);
-        dgModB.connect(plugOf(body, ZqRigidBodyNode::RigidBodyInfo),
+        wiring.connect(plugOf(body, ZqRigidBodyNode::RigidBodyInfo),
                        externals.elementByLogicalIndex(takeFreeElement(externals, running)));
     }
-    dgModB.doIt();
+    wiring.doIt();
 }
 
 void ZqRigidHook::setResetFlag(bool value)
 {
+    MDGModifier& values = steps.dg();
     for (const MObject& body : nodesOfType(ZqRigidBodyNode::id))
-        dgModA.newPlugValueBool(plugOf(body, ZqRigidBodyNode::ResetFlag), value);
-    dgModA.doIt();
+        values.newPlugValueBool(plugOf(body, ZqRigidBodyNode::ResetFlag), value);
+    values.doIt();
 }

@@ -65,7 +65,7 @@ MDoubleArray faceTypes(const MFnMesh& mesh)
 
 } // namespace
 
-// The attribute and its values go on dgModB, so undo takes both back from a mesh that had none.
+// The attribute and its values go on the call's steps, so undo takes both back from a mesh that had none.
 void ZqRigidHook::createFaceType()
 {
     const std::vector<MObject> meshes = selectedMeshes();
@@ -81,14 +81,16 @@ void ZqRigidHook::createFaceType()
         if (!found) {
             MFnTypedAttribute typed;
             MObject attribute = typed.create("rmanF__qkFaceType", "qkft", MFnData::kDoubleArray);
-            dgModB.addAttribute(node, attribute);
-            dgModB.doIt();
+            MDGModifier& added = steps.dg();
+            added.addAttribute(node, attribute);
+            added.doIt();
             plug = mesh.findPlug("rmanF__qkFaceType", true, &found);
             if (!found) continue;
         }
         MFnDoubleArrayData data;
         MObject value = data.create(types);
-        dgModB.newPlugValue(plug, value);
-        dgModB.doIt();
+        MDGModifier& values = steps.dg();
+        values.newPlugValue(plug, value);
+        values.doIt();
     }
 }

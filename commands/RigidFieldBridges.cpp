@@ -78,16 +78,17 @@ void ZqRigidHook::attachField(const MString& bodyName, const MString& fieldName,
             membership = fed[i];
             member = true;
         }
+    MDGModifier& wiring = steps.dg();
     if (attach && !member) {
         const MPlug ids = plugOf(bridge, ZqFieldNode::InRigidBodyIDs);
-        dgModB.connect(id, ids.elementByLogicalIndex(firstFreeElement(ids)));
+        wiring.connect(id, ids.elementByLogicalIndex(firstFreeElement(ids)));
     } else if (!attach && member) {
-        dgModB.disconnect(id, membership);
+        wiring.disconnect(id, membership);
     } else if (!attach) {
         refusal.refuse(bodyName + " is not pushed by " + fieldName);
         return;
     }
-    dgModB.doIt();
+    wiring.doIt();
 }
 
 MObject ZqRigidHook::createFieldBridge(const MString& fieldName, const MObject& solverGiven)
@@ -97,26 +98,27 @@ MObject ZqRigidHook::createFieldBridge(const MString& fieldName, const MObject& 
     MObject field;
     if (!resolveNode(fieldName, field)) return MObject();
 
-    MObject bridge = dgModB.createNode(ZqFieldNode::id);
+    MDGModifier& wiring = steps.dg();
+    MObject bridge = wiring.createNode(ZqFieldNode::id);
     MFnDependencyNode(bridge).setName("ZqField#");
 
     MStatus found;
     const MPlug inputs = MFnDependencyNode(field).findPlug("inputData", true, &found);
     if (found) {
         const unsigned int k = firstFreeElement(inputs);
-        dgModB.connect(plugOf(bridge, ZqFieldNode::FieldData), inputs.elementByLogicalIndex(k));
+        wiring.connect(plugOf(bridge, ZqFieldNode::FieldData), inputs.elementByLogicalIndex(k));
         const MPlug forces = MFnDependencyNode(field).findPlug("outputForce", true, &found);
-        if (found) dgModB.connect(forces.elementByLogicalIndex(k), plugOf(bridge, ZqFieldNode::FieldForce));
+        if (found) wiring.connect(forces.elementByLogicalIndex(k), plugOf(bridge, ZqFieldNode::FieldForce));
     }
 
     const unsigned int n = firstFreeElement(plugOf(solver, ZqRigidSolver::FieldInputData));
-    dgModB.connect(plugOf(bridge, ZqFieldNode::FieldForce),
+    wiring.connect(plugOf(bridge, ZqFieldNode::FieldForce),
                    plugOf(solver, ZqRigidSolver::FieldInputData).elementByLogicalIndex(n));
-    dgModB.connect(plugOf(bridge, ZqFieldNode::OutRigidBodyIDs),
+    wiring.connect(plugOf(bridge, ZqFieldNode::OutRigidBodyIDs),
                    plugOf(solver, ZqRigidSolver::FieldRigidBodyIDs).elementByLogicalIndex(n));
-    dgModB.connect(plugOf(solver, ZqRigidSolver::FieldOutputData).elementByLogicalIndex(n),
+    wiring.connect(plugOf(solver, ZqRigidSolver::FieldOutputData).elementByLogicalIndex(n),
                    plugOf(bridge, ZqFieldNode::FieldData));
-    if (!time.isNull()) dgModB.connect(plugOf(time, "outTime"), plugOf(bridge, "Time"));
-    dgModB.doIt();
+    if (!time.isNull()) wiring.connect(plugOf(time, "outTime"), plugOf(bridge, "Time"));
+    wiring.doIt();
     return bridge;
 }

@@ -102,33 +102,36 @@ MObject ZqRigidHook::wireGlueNetwork(const GlueLayer& layer, const MObject& pare
     const MString prefix = hasObjectName ? objectName : parentName(layer.controlSurface);
     const MObject time = timeNode();
 
-    MObject particles = dagModC.createNode("transform", parent);
-    MObject shape = dagModC.createNode("particle", particles);
-    dagModC.doIt();
+    MDagModifier& shapes = steps.dag();
+    MObject particles = shapes.createNode("transform", parent);
+    MObject shape = shapes.createNode("particle", particles);
+    shapes.doIt();
     MFnDependencyNode(particles).setName(prefix + "_gParticle#");
     MFnDependencyNode(shape).setName(prefix + "_gParticleShape#");
     addParticleAttributes(shape);
 
-    MObject glue = dgModB.createNode(ZqGlueSolverNode::id);
-    dgModB.connect(plugOf(layer.controlSurface, "worldSpace").elementByLogicalIndex(0),
+    MDGModifier& wiring = steps.dg();
+    MObject glue = wiring.createNode(ZqGlueSolverNode::id);
+    wiring.connect(plugOf(layer.controlSurface, "worldSpace").elementByLogicalIndex(0),
                    plugOf(glue, ZqGlueSolverNode::SourceCG));
     const MObject* targets[] = {&layer.deformSurface, &layer.pressureSurface};
     for (unsigned int t = 0; t < 2; ++t)
         if (!targets[t]->isNull())
-            dgModB.connect(plugOf(*targets[t], "worldSpace").elementByLogicalIndex(0),
+            wiring.connect(plugOf(*targets[t], "worldSpace").elementByLogicalIndex(0),
                            plugOf(glue, ZqGlueSolverNode::TargetCG).elementByLogicalIndex(t));
-    if (!time.isNull()) dgModB.connect(plugOf(time, "outTime"), plugOf(glue, ZqGlueSolverNode::Time));
-    dgModB.connect(plugOf(layer.layer, "message"), plugOf(glue, ZqGlueSolverNode::Owner));
-    dgModB.connect(plugOf(shape, "fieldData"), plugOf(glue, ZqGlueSolverNode::ParticleData));
+    if (!time.isNull()) wiring.connect(plugOf(time, "outTime"), plugOf(glue, ZqGlueSolverNode::Time));
+    wiring.connect(plugOf(layer.layer, "message"), plugOf(glue, ZqGlueSolverNode::Owner));
+    wiring.connect(plugOf(shape, "fieldData"), plugOf(glue, ZqGlueSolverNode::ParticleData));
     const MPlug forces = plugOf(shape, "inputForce");
-    dgModB.connect(plugOf(glue, ZqGlueSolverNode::OutParticleForce),
+    wiring.connect(plugOf(glue, ZqGlueSolverNode::OutParticleForce),
                    forces.elementByLogicalIndex(firstFreeElement(forces)));
-    dgModB.connect(plugOf(shape, "event"), plugOf(glue, ZqGlueSolverNode::ParticleEvent));
-    if (!time.isNull()) dgModB.connect(plugOf(time, "outTime"), plugOf(shape, "currentTime"));
-    dgModB.doIt();
+    wiring.connect(plugOf(shape, "event"), plugOf(glue, ZqGlueSolverNode::ParticleEvent));
+    if (!time.isNull()) wiring.connect(plugOf(time, "outTime"), plugOf(shape, "currentTime"));
+    wiring.doIt();
 
-    dgModA.commandToExecute("setAttr " + pathOf(particles) + ".it 0");
-    dgModA.doIt();
+    MDGModifier& lines = steps.dg();
+    lines.commandToExecute("setAttr " + pathOf(particles) + ".it 0");
+    lines.doIt();
     return glue;
 }
 
@@ -136,8 +139,14 @@ void ZqRigidHook::setGlueSolverOption(const MString& layerName, int value)
 {
     MObject layer;
     if (!refusal.node(layerName, layer)) return;
+    if (value != 0 && value != 1) {
+        refusal.refuse(MString("-setgluesolver ") + layerName + " " + value +
+                       ": the solver option is 0 (particle solver) or 1 (rigid body solver)");
+        return;
+    }
     MPlugArray fed;
     plugOf(layer, "message").connectedTo(fed, false, true);
+    MDGModifier& values = steps.dg();
     bool owns = false;
     for (unsigned int f = 0; f < fed.length(); ++f) {
         const MObject glue = fed[f].node();
@@ -147,12 +156,12 @@ void ZqRigidHook::setGlueSolverOption(const MString& layerName, int value)
         for (unsigned int e = 0; e < details.numElements(); ++e) {
             const MObject body = sourceNode(details.elementByPhysicalIndex(e));
             if (hasTypeId(body, ZqRigidBodyNode::id))
-                dgModA.newPlugValueInt(plugOf(body, ZqRigidBodyNode::SolverOption), value);
+                values.newPlugValueInt(plugOf(body, ZqRigidBodyNode::SolverOption), value);
         }
     }
     if (!owns) {
         refusal.refuse(layerName + " owns no GlueSolver: glue pieces to it with rbhook -glue first");
         return;
     }
-    dgModA.doIt();
+    values.doIt();
 }

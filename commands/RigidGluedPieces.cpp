@@ -173,30 +173,34 @@ MObject ZqRigidHook::createGlue(const MString& layerName)
     } else if (!hasObjectName) {
         prefix = parentName(sourceNode(plugOf(glue, ZqGlueSolverNode::SourceCG)));
         if (prefix.length() == 0) {
-            std::printf("ERROR: %s has no control surface to glue to \n", layerName.asChar());
-            std::fflush(stdout);
-            refusal.refuse(layerName + "'s GlueSolver has no control surface to glue to");
+            refusal.refuse(layerName + " has no control surface to glue to: its GlueSolver " + nameOf(glue) +
+                           " takes none through SourceCG");
             return MObject();
         }
     }
 
     MObject group = findObjectsGroup(layer);
+    MDagModifier& grouping = steps.dag();
     if (group.isNull()) {
-        group = dagModC.createNode("transform", layer);
+        group = grouping.createNode("transform", layer);
         MFnDependencyNode(group).setName(nameOf(layer) + "_Objects#");
     }
     // Renamed before anything is built below it, so that every path this run queues names the
     // group as it stays; on the modifier, so that undo gives a group that was there before its
     // old name back and the paths that earlier runs queued hold again when they are redone.
-    dagModC.renameNode(group, prefix + "_gObjects#");
-    dagModC.doIt();
+    grouping.renameNode(group, prefix + "_gObjects#");
+    grouping.doIt();
     if (glue.isNull()) glue = wireGlueNetwork(surfaces, group);
+    MDagModifier& transforms = steps.dag();
     std::vector<MObject> glueTransforms;
-    for (std::size_t p = 0; p < pieces.size(); ++p) glueTransforms.push_back(dagModC.createNode("transform", group));
-    dagModC.doIt();
+    for (std::size_t p = 0; p < pieces.size(); ++p) glueTransforms.push_back(transforms.createNode("transform", group));
+    transforms.doIt();
 
     const MObject time = timeNode();
     const MObject handler = findRecordHandler(glue);
+    // The pieces are parented under their transforms before the wiring's connections are made.
+    MDagModifier& parenting = steps.dag();
+    MDGModifier& wiring = steps.dg();
     unsigned int i = 0, j = 0, k = 0;
     MObject body;
     for (std::size_t p = 0; p < pieces.size(); ++p) {
@@ -204,47 +208,47 @@ MObject ZqRigidHook::createGlue(const MString& layerName)
         const MObject& glueTransform = glueTransforms[p];
         MFnDependencyNode(glueTransform).setName(prefix + "_gObj#");
         appendToResult(nameOf(glueTransform));
-        body = dgModB.createNode(ZqRigidBodyNode::id);
-        const MObject glueObject = dgModB.createNode(GlueBake::id);
+        body = wiring.createNode(ZqRigidBodyNode::id);
+        const MObject glueObject = wiring.createNode(GlueBake::id);
 
         // An index freed by a deleted piece is reused once the stale links on its outputs go.
         i = firstFreeElement(plugOf(glue, ZqGlueSolverNode::InDetailInfo), i);
         for (const MObject* output : {&ZqGlueSolverNode::OutDetailInfo, &ZqGlueSolverNode::OutTranslate,
                                       &ZqGlueSolverNode::OutRotate})
-            disconnectOutputs(dgModB, plugOf(glue, *output).elementByLogicalIndex(i));
+            disconnectOutputs(wiring, plugOf(glue, *output).elementByLogicalIndex(i));
         j = firstFreeElement(plugOf(solver, ZqRigidSolver::InDetailInfo), j);
-        disconnectOutputs(dgModB, plugOf(solver, ZqRigidSolver::OutDetailInfo).elementByLogicalIndex(j));
+        disconnectOutputs(wiring, plugOf(solver, ZqRigidSolver::OutDetailInfo).elementByLogicalIndex(j));
 
-        dgModB.connect(plugOf(piece, "matrix"), plugOf(body, ZqRigidBodyNode::GeometryMatrix));
-        dgModB.connect(plugOf(piece, "rotatePivot"), plugOf(body, ZqRigidBodyNode::GeometryShapeRotPivot));
-        queueGeometryShapes(body, piece);
-        dgModB.connect(plugOf(body, ZqRigidBodyNode::RigidBodyInfo),
+        wiring.connect(plugOf(piece, "matrix"), plugOf(body, ZqRigidBodyNode::GeometryMatrix));
+        wiring.connect(plugOf(piece, "rotatePivot"), plugOf(body, ZqRigidBodyNode::GeometryShapeRotPivot));
+        queueGeometryShapes(wiring, body, piece);
+        wiring.connect(plugOf(body, ZqRigidBodyNode::RigidBodyInfo),
                        plugOf(glue, ZqGlueSolverNode::InDetailInfo).elementByLogicalIndex(i));
-        dgModB.connect(plugOf(glue, ZqGlueSolverNode::OutDetailInfo).elementByLogicalIndex(i),
+        wiring.connect(plugOf(glue, ZqGlueSolverNode::OutDetailInfo).elementByLogicalIndex(i),
                        plugOf(solver, ZqRigidSolver::InDetailInfo).elementByLogicalIndex(j));
-        dgModB.connect(plugOf(solver, ZqRigidSolver::OutDetailInfo).elementByLogicalIndex(j),
+        wiring.connect(plugOf(solver, ZqRigidSolver::OutDetailInfo).elementByLogicalIndex(j),
                        plugOf(glueObject, GlueBake::InDetailInfo));
-        dgModB.connect(plugOf(glue, ZqGlueSolverNode::OutTranslate).elementByLogicalIndex(i),
+        wiring.connect(plugOf(glue, ZqGlueSolverNode::OutTranslate).elementByLogicalIndex(i),
                        plugOf(glueObject, GlueBake::InTranslate));
-        dgModB.connect(plugOf(glue, ZqGlueSolverNode::OutRotate).elementByLogicalIndex(i),
+        wiring.connect(plugOf(glue, ZqGlueSolverNode::OutRotate).elementByLogicalIndex(i),
                        plugOf(glueObject, GlueBake::InRotate));
         if (!handler.isNull()) {
-            dgModB.connect(plugOf(handler, RecordNode::RecordInfo), plugOf(glueObject, GlueBake::RecordInfo));
+            wiring.connect(plugOf(handler, RecordNode::RecordInfo), plugOf(glueObject, GlueBake::RecordInfo));
             const MPlug indices = plugOf(handler, RecordNode::RecordIndex);
-            dgModB.connect(indices.elementByLogicalIndex(takeFreeElement(indices, k)),
+            wiring.connect(indices.elementByLogicalIndex(takeFreeElement(indices, k)),
                            plugOf(glueObject, GlueBake::RecordIndex));
         }
         if (!time.isNull()) {
-            dgModB.connect(plugOf(time, "outTime"), plugOf(body, ZqRigidBodyNode::Time));
-            dgModB.connect(plugOf(time, "outTime"), plugOf(glueObject, "Time"));
+            wiring.connect(plugOf(time, "outTime"), plugOf(body, ZqRigidBodyNode::Time));
+            wiring.connect(plugOf(time, "outTime"), plugOf(glueObject, "Time"));
         }
-        dgModB.connect(plugOf(glueObject, GlueBake::OutTranslate), plugOf(glueTransform, "translate"));
-        dgModB.connect(plugOf(glueObject, GlueBake::OutRotate), plugOf(glueTransform, "rotate"));
-        dagModC.commandToExecute("parent " + pathOf(piece) + " " + pathOf(glueTransform));
+        wiring.connect(plugOf(glueObject, GlueBake::OutTranslate), plugOf(glueTransform, "translate"));
+        wiring.connect(plugOf(glueObject, GlueBake::OutRotate), plugOf(glueTransform, "rotate"));
+        parenting.commandToExecute("parent " + pathOf(piece) + " " + pathOf(glueTransform));
         ++i;
         ++j;
     }
-    dagModC.doIt();
-    dgModB.doIt();
+    parenting.doIt();
+    wiring.doIt();
     return body;
 }

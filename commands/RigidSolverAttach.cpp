@@ -18,7 +18,6 @@
 #include <maya/MPlugArray.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 using namespace kx::commands;
@@ -60,12 +59,11 @@ void queueDebrisLinks(MDGModifier& mod, const MObject& debrisSolver, const MObje
                     plugOf(emitter, DebrisEmit::DebrisSolverInfo));
 }
 
-void report(const MString& name, const char* text)
+// Why one of the named objects was left out: one warning naming the command, the object and the
+// solver, while the others are attached.
+void report(const MString& text)
 {
-    const MString line = "ERROR: " + name + text;
-    MGlobal::displayInfo(line);
-    std::printf("%s", line.asChar());
-    std::fflush(stdout);
+    MGlobal::displayWarning("rbhook: " + text);
 }
 
 struct Named {
@@ -99,30 +97,31 @@ MObject findAttachable(const MObject& node)
 
 // Element k of the glue solver into the solver's lowest free InDetailInfo element from the
 // running index, and the solver's matching output into the piece's GlueObject.
-void ZqRigidHook::queueGluePieceLinks(const MObject& glueSolver, unsigned int k, const MObject& solver,
-                                      unsigned int& running)
+void ZqRigidHook::queueGluePieceLinks(MDGModifier& wiring, const MObject& glueSolver, unsigned int k,
+                                      const MObject& solver, unsigned int& running)
 {
     const unsigned int j = takeFreeElement(plugOf(solver, ZqRigidSolver::InDetailInfo), running);
-    dgModB.connect(plugOf(glueSolver, ZqGlueSolverNode::OutDetailInfo).elementByLogicalIndex(k),
+    wiring.connect(plugOf(glueSolver, ZqGlueSolverNode::OutDetailInfo).elementByLogicalIndex(k),
                    plugOf(solver, ZqRigidSolver::InDetailInfo).elementByLogicalIndex(j));
     const MObject glueObject =
         firstDestinationNode(plugOf(glueSolver, ZqGlueSolverNode::OutTranslate).elementByLogicalIndex(k));
     if (hasTypeId(glueObject, GlueBake::id))
-        dgModB.connect(plugOf(solver, ZqRigidSolver::OutDetailInfo).elementByLogicalIndex(j),
+        wiring.connect(plugOf(solver, ZqRigidSolver::OutDetailInfo).elementByLogicalIndex(j),
                        plugOf(glueObject, GlueBake::InDetailInfo));
 }
 
 MObject ZqRigidHook::attachSolver()
 {
     const MObject solver = currentSolver();
-    setPluginNodesBlocked(dgModA, true);
+    setPluginNodesBlocked(steps.dg(), true);
 
+    MDGModifier& wiring = steps.dg();
     unsigned int debrisIndex = 0, glueIndex = 0;
     for (const MObject& debris : nodesOfType(ZqDebrisNode::id)) {
         if (plugOf(debris, ZqDebrisNode::DebrisSolverInfo).isConnected()) continue;
         const MPlug bake = plugOf(debris, ZqDebrisNode::BakeInfo);
         if (!bake.isConnected()) continue;
-        queueDebrisLinks(dgModB, debris, firstDestinationNode(bake), solver, debrisIndex);
+        queueDebrisLinks(wiring, debris, firstDestinationNode(bake), solver, debrisIndex);
     }
     for (const MObject& glue : nodesOfType(ZqGlueSolverNode::id)) {
         const MPlug translates = plugOf(glue, ZqGlueSolverNode::OutTranslate);
@@ -131,48 +130,54 @@ MObject ZqRigidHook::attachSolver()
         for (unsigned int p = 0; p < count; ++p) {
             const unsigned int k = translates.connectionByPhysicalIndex(p).logicalIndex();
             if (details.elementByLogicalIndex(k).isConnected()) continue;
-            queueGluePieceLinks(glue, k, solver, glueIndex);
+            queueGluePieceLinks(wiring, glue, k, solver, glueIndex);
         }
     }
-    dgModB.doIt();
-    setPluginNodesBlocked(dgModA, false);
+    wiring.doIt();
+    setPluginNodesBlocked(steps.dg(), false);
     return solver;
 }
 
 MObject ZqRigidHook::attachObjectsToSolver(const MStringArray& names)
 {
+    // Every name must name something before anything changes.
+    std::vector<MObject> nodes;
+    for (unsigned int n = 0; n < names.length(); ++n) {
+        MObject node;
+        if (!resolveNode(names[n], node)) {
+            refusal.refuse("-attachObjectToSolver: " + names[n] + " Not Found: no node has that name");
+            return MObject();
+        }
+        nodes.push_back(node);
+    }
     const MObject solver = currentSolver();
     std::vector<Named> debrisList, bodyList;
     for (unsigned int n = 0; n < names.length(); ++n) {
         const MString& name = names[n];
-        MObject node;
-        if (!resolveNode(name, node)) {
-            std::printf("ERROR: %s  Not Found! \n", name.asChar());
-        } else {
-            const MObject found = findAttachable(node);
-            if (hasTypeId(found, ZqDebrisNode::id)) appendOnce(debrisList, found, name);
-            else if (hasTypeId(found, ZqRigidBodyNode::id)) appendOnce(bodyList, found, name);
-            else report(name, " has no GlueSolverNode or DebrisNode \n");
-        }
-        std::fflush(stdout);
+        const MObject found = findAttachable(nodes[n]);
+        if (hasTypeId(found, ZqDebrisNode::id)) appendOnce(debrisList, found, name);
+        else if (hasTypeId(found, ZqRigidBodyNode::id)) appendOnce(bodyList, found, name);
+        else report(name + " has no GlueSolverNode or DebrisNode: nothing of it is attached to " + nameOf(solver));
     }
 
-    setPluginNodesBlocked(dgModA, true);
+    setPluginNodesBlocked(steps.dg(), true);
+    MDGModifier& wiring = steps.dg();
     unsigned int debrisIndex = 0, glueIndex = 0;
     for (const Named& debris : debrisList) {
         const MPlug bake = plugOf(debris.node, ZqDebrisNode::BakeInfo);
-        if (plugOf(debris.node, ZqDebrisNode::DebrisSolverInfo).isConnected())
-            report(debris.name, " already connected to Solver \n");
+        const MPlug attached = plugOf(debris.node, ZqDebrisNode::DebrisSolverInfo);
+        if (attached.isConnected())
+            report(debris.name + " already connected to Solver " + nameOf(firstDestinationNode(attached)));
         else if (bake.isConnected())
-            queueDebrisLinks(dgModB, debris.node, firstDestinationNode(bake), solver, debrisIndex);
+            queueDebrisLinks(wiring, debris.node, firstDestinationNode(bake), solver, debrisIndex);
         else
-            report(debris.name, " missing bake node \n");
+            report(debris.name + " missing bake node: it is not attached to " + nameOf(solver));
     }
     for (const Named& body : bodyList) {
         MPlugArray fed;
         plugOf(body.node, ZqRigidBodyNode::RigidBodyInfo).connectedTo(fed, false, true);
         if (fed.length() == 0) {
-            report(body.name, " not connected to ZqGlueSolverNode \n");
+            report(body.name + " not connected to ZqGlueSolverNode: it is not attached to " + nameOf(solver));
             continue;
         }
         const MObject glue = fed[0].node();
@@ -182,12 +187,13 @@ MObject ZqRigidHook::attachObjectsToSolver(const MStringArray& names)
             takeFreeElement(plugOf(solver, ZqRigidSolver::InDetailInfo), glueIndex);
             continue;
         }
-        if (plugOf(glue, ZqGlueSolverNode::OutDetailInfo).elementByLogicalIndex(k).isConnected())
-            report(body.name, " already connected to Solver \n");
+        const MPlug details = plugOf(glue, ZqGlueSolverNode::OutDetailInfo).elementByLogicalIndex(k);
+        if (details.isConnected())
+            report(body.name + " already connected to Solver " + nameOf(firstDestinationNode(details)));
         else
-            queueGluePieceLinks(glue, k, solver, glueIndex);
+            queueGluePieceLinks(wiring, glue, k, solver, glueIndex);
     }
-    dgModB.doIt();
-    setPluginNodesBlocked(dgModA, false);
+    wiring.doIt();
+    setPluginNodesBlocked(steps.dg(), false);
     return solver;
 }

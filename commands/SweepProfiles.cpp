@@ -66,8 +66,9 @@ MObject ZqDamageHook::profilesGroup()
     MObject group;
     if (resolveNode("Profiles", group) && group.apiType() == MFn::kTransform && !MFnDagNode(group).inUnderWorld())
         return group;
-    group = dagModC.createNode("transform");
-    dagModC.doIt();
+    MDagModifier& made = steps.dag();
+    group = made.createNode("transform");
+    made.doIt();
     MFnDependencyNode(group).setName("Profiles");
     return group;
 }
@@ -79,25 +80,27 @@ bool ZqDamageHook::isUsableCurve(const MObject& shape, MStatus& status)
     return status && curve.numSpans() != 0;
 }
 
-// The profile, its group and the parenting go on dagModC, which redo replays before the
-// network's connections to the profile and undo takes back after them.
+// The profile, its group and the parenting are steps of their own ahead of the network's, so redo
+// replays them before the network's connections to the profile and undo takes them back after.
 MObject ZqDamageHook::createDefaultProfile(int kind)
 {
     const KeepSelection keep;
     profileMade = true;
     const MObject group = profilesGroup();
-    const MObject shape = runForNewNode(dagModC, kind == 0 ? kCircleProfile : kSquareProfile, MFn::kNurbsCurve);
+    MDagModifier& made = steps.dag();
+    const MObject shape = runForNewNode(made, kind == 0 ? kCircleProfile : kSquareProfile, MFn::kNurbsCurve);
     if (shape.isNull() || group.isNull()) return MObject();
-    dagModC.reparentNode(MFnDagNode(shape).parent(0), group);
-    dagModC.doIt();
+    made.reparentNode(MFnDagNode(shape).parent(0), group);
+    made.doIt();
     return shape;
 }
 
-// Made on dgModB ahead of the connection from it, so undo removes it with the network.
+// Made in a step ahead of the connection from it, so undo removes it after the network.
 MObject ZqDamageHook::createRecoilCurve()
 {
-    const MObject curve = dgModB.createNode("animCurveTU");
-    dgModB.doIt();
+    MDGModifier& made = steps.dg();
+    const MObject curve = made.createNode("animCurveTU");
+    made.doIt();
     if (!curve.isNull()) recoilCurveName = nameOf(curve);
     return curve;
 }
@@ -130,6 +133,7 @@ void ZqDamageHook::modifyProfile(const MString& curveName)
         refusal.refuse("-modifyprofile needs a sweep's curve on surface or damage mesh selected");
         return;
     }
+    MDGModifier& rewiring = steps.dg();
     std::vector<MObject> done;
     for (const MObject& sweep : sweeps) {
         // A sweep reached twice is rewired once: its old input is still in place until doIt.
@@ -138,10 +142,10 @@ void ZqDamageHook::modifyProfile(const MString& curveName)
         const MPlug profile = plugOf(sweep, ZqSweepNode::InProfile);
         MPlugArray sources;
         if (profile.connectedTo(sources, true, false) && sources.length() > 0)
-            dgModB.disconnect(sources[0], profile);
-        dgModB.connect(source, profile);
+            rewiring.disconnect(sources[0], profile);
+        rewiring.connect(source, profile);
     }
-    dgModB.doIt();
+    rewiring.doIt();
 }
 
 void ZqDamageHook::findProfile()

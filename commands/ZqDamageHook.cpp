@@ -68,32 +68,14 @@ MStatus ZqDamageHook::parseArgs(const MArgList& args)
     if (!refusal.refused() && db.isFlagSet("-hf") && db.getFlagArgument("-hf", 0, text)) hookComponents(false, text);
     if (!refusal.refused() && db.isFlagSet("-as") && db.getFlagArgument("-as", 0, value)) adjustSubMeshes(value);
     if (!refusal.refused() && db.isFlagSet("-ap") && db.getFlagArgument("-ap", 0, value)) adjustPrimaryMeshes(value);
-    if (refusal.refused()) return refused();
-    if (profileMade) MGlobal::getActiveSelectionList(selectionAfter);
-    return MS::kSuccess;
+    if (!refusal.refused() && profileMade) MGlobal::getActiveSelectionList(selectionAfter);
+    return finish();
 }
 
-MStatus ZqDamageHook::refused()
-{
-    undoIt();
-    setResult(MStringArray());
-    return MS::kFailure;
-}
+void ZqDamageHook::clearResult() { setResult(MStringArray()); }
 
-// Queued lines go first on undo; DAG nodes come back first on redo.
-MStatus ZqDamageHook::undoIt()
+// A default profile's MEL selected its curve: redo leaves the selection as doIt did.
+void ZqDamageHook::redone()
 {
-    dgModA.undoIt();
-    dgModB.undoIt();
-    dagModC.undoIt();
-    return MS::kSuccess;
-}
-
-MStatus ZqDamageHook::redoIt()
-{
-    dagModC.doIt();
-    dgModB.doIt();
-    dgModA.doIt();
     if (profileMade) MGlobal::setActiveSelectionList(selectionAfter);
-    return MS::kSuccess;
 }

@@ -2,10 +2,10 @@
 // "damagehook": turns QuarbSurface set-ups into slab and sweep damage networks, manages sweep
 // profiles and recoil curves, hooks the damage nodes' component outputs into downstream nodes and
 // adjusts the sub and primary meshes that debris and damage nodes drive. Every change it makes to
-// the scene goes on the three modifiers, so undo gives back what was there and redo repeats it;
+// the scene goes on the call's steps, so undo gives back what was there and redo repeats it;
 // names leave and come back with their nodes. A flag that finds nothing to work on says what it
 // needed and the command fails.
-#include "commands/CommandRefusal.h"
+#include "commands/UndoableCommand.h"
 
 #include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
@@ -22,13 +22,11 @@
 #include <utility>
 #include <vector>
 
-class ZqDamageHook : public MPxCommand {
+class ZqDamageHook : public kx::commands::UndoableCommand {
 public:
+    ZqDamageHook() : UndoableCommand("damagehook") {}
     ~ZqDamageHook() override = default;
     MStatus doIt(const MArgList& args) override;
-    MStatus undoIt() override;
-    MStatus redoIt() override;
-    bool isUndoable() const override { return true; }
 
     static void* creator();
     static MSyntax newSyntax();
@@ -99,17 +97,13 @@ private:
     void deleteMeshPairs(const std::vector<MPlug>& outputs);
     // The nodes the adjusters work on; none refuses the flag.
     std::vector<MObject> selectedEmitters(const char* flag);
-    // Takes back what this call changed and fails, after a handler refused.
-    MStatus refused();
+    void redone() override;
+    void clearResult() override;
 
     MStatus status;
-    MDGModifier dgModA;   // queued MEL lines
-    MDGModifier dgModB;   // dependency nodes, connections and disconnections
-    MDagModifier dagModC; // transforms and shapes
     MString recoilCurveName;
     bool hasObjectName = false;
     MString objectName;
-    kx::commands::CommandRefusal refusal{"damagehook"};
     // A default profile's MEL selects the curve; redo gives the selection back as doIt left it.
     bool profileMade = false;
     MSelectionList selectionAfter;

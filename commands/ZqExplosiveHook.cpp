@@ -75,35 +75,17 @@ MStatus ZqExplosiveHook::parseArgs(const MArgList& args)
     } else if (db.isFlagSet("-sel")) {
         if (db.getFlagArgument("-sel", 0, first)) selectExplosiveDriver(first);
     }
-    if (!refusal.refused()) return MS::kSuccess;
-    undoIt();
-    return MS::kFailure;
+    return finish();
 }
 
-MStatus ZqExplosiveHook::undoIt()
+MObject ZqExplosiveHook::wireExplosive(MDGModifier& wiring, const MObject& transform)
 {
-    dgModA.undoIt();
-    dgModB.undoIt();
-    dagModC.undoIt();
-    return MS::kSuccess;
-}
-
-MStatus ZqExplosiveHook::redoIt()
-{
-    dagModC.doIt();
-    dgModB.doIt();
-    dgModA.doIt();
-    return MS::kSuccess;
-}
-
-MObject ZqExplosiveHook::wireExplosive(const MObject& transform)
-{
-    MObject explosive = dgModB.createNode(ZqExplosiveNode::id);
-    dgModB.connect(plugOf(transform, "worldMatrix").elementByLogicalIndex(0),
+    MObject explosive = wiring.createNode(ZqExplosiveNode::id);
+    wiring.connect(plugOf(transform, "worldMatrix").elementByLogicalIndex(0),
                    plugOf(explosive, ZqExplosiveNode::QuarbMatrix));
-    MObject wave = dgModB.createNode("animCurveTU");
+    MObject wave = wiring.createNode("animCurveTU");
     MFnDependencyNode(wave).setName("QuarbWave#");
-    dgModB.connect(plugOf(wave, "message"), plugOf(explosive, ZqExplosiveNode::QuarbWaveGraph));
+    wiring.connect(plugOf(wave, "message"), plugOf(explosive, ZqExplosiveNode::QuarbWaveGraph));
     return explosive;
 }
 
@@ -112,41 +94,58 @@ void ZqExplosiveHook::createExplosives()
     MSelectionList selection;
     MGlobal::getActiveSelectionList(selection);
     MObject last;
+    MString skipped; // why each selected item was passed over, said when nothing is made
+    auto skip = [&skipped](const MString& why) { skipped += (skipped.length() > 0 ? "; " : "") + why; };
+    MDGModifier& wiring = steps.dg();
     for (unsigned int i = 0; i < selection.length(); ++i) {
         MObject node;
         MDagPath path;
-        if (!selection.getDependNode(i, node) || node.apiType() != MFn::kTransform) continue;
-        if (!selection.getDagPath(i, path)) continue;
+        selection.getDependNode(i, node);
+        const MString name = nameOf(node);
+        if (node.apiType() != MFn::kTransform || !selection.getDagPath(i, path)) {
+            skip(name + " is no transform");
+            continue;
+        }
         const MObject transform = path.transform();
-        if (!path.extendToShape()) continue;
+        const Carrier* carrier = path.extendToShape() ? carrierOf(path.node().apiType()) : nullptr;
+        if (!carrier) {
+            skip(name + " carries no surface, curve, mesh, particles or locator");
+            continue;
+        }
         const MObject shape = path.node();
-        const Carrier* carrier = carrierOf(shape.apiType());
-        if (!carrier) continue;
-        last = wireExplosive(transform);
+        last = wireExplosive(wiring, transform);
         if (carrier->shapePlug) {
             MPlug from = plugOf(shape, carrier->shapePlug);
             if (from.isArray()) from = from.elementByLogicalIndex(0);
-            dgModB.connect(from, plugOf(last, carrier->points ? ZqExplosiveNode::QuarbVectors
+            wiring.connect(from, plugOf(last, carrier->points ? ZqExplosiveNode::QuarbVectors
                                                                 : ZqExplosiveNode::QuarbGeometry));
         }
     }
-    dgModB.doIt();
-    // With no carrier there is no explosive to name, so no line.
+    wiring.doIt();
+    // With no carrier there is no explosive to name, so no line; scripts rely on the flag
+    // succeeding, so it says why it made nothing.
     if (!last.isNull()) evaluateClip(last);
+    else
+        MGlobal::displayWarning("explosivehook: -new made no explosive (select the transforms of surfaces, curves, "
+                                "meshes, particles or locators): " +
+                                (selection.length() == 0 ? MString("nothing is selected") : skipped));
 }
 
 void ZqExplosiveHook::createDefaultExplosive()
 {
-    MObject transform = dagModC.createNode("transform");
-    MObject locator = dagModC.createNode(ZqExplosiveLocator::id, transform);
-    dagModC.doIt();
+    MDagModifier& shapes = steps.dag();
+    MObject transform = shapes.createNode("transform");
+    MObject locator = shapes.createNode(ZqExplosiveLocator::id, transform);
+    shapes.doIt();
     MFnDependencyNode(locator).setName("BombLocatorShape#");
     MFnDependencyNode(transform).setName("BombLocator#");
-    MObject explosive = wireExplosive(transform);
-    dgModB.doIt();
+    MDGModifier& wiring = steps.dg();
+    MObject explosive = wireExplosive(wiring, transform);
+    wiring.doIt();
     evaluateClip(explosive);
-    dgModA.commandToExecute("select -r " + pathOf(transform));
-    dgModA.doIt();
+    MDGModifier& selecting = steps.dg();
+    selecting.commandToExecute("select -r " + pathOf(transform));
+    selecting.doIt();
 }
 
 bool ZqExplosiveHook::lookUpSurface(const MString& explosiveName, const MString& surfaceName, MObject& explosive,
@@ -182,8 +181,9 @@ void ZqExplosiveHook::attachExplosive(const MString& explosiveName, const MStrin
             return;
         }
     const MPlug clips = plugOf(quarbSurface, ZqQuarbSurface::Clip);
-    dgModB.connect(clip, clips.elementByLogicalIndex(firstFreeElement(clips)));
-    dgModB.doIt();
+    MDGModifier& wiring = steps.dg();
+    wiring.connect(clip, clips.elementByLogicalIndex(firstFreeElement(clips)));
+    wiring.doIt();
 }
 
 void ZqExplosiveHook::detachExplosive(const MString& explosiveName, const MString& surfaceName)
@@ -195,8 +195,9 @@ void ZqExplosiveHook::detachExplosive(const MString& explosiveName, const MStrin
     clip.connectedTo(fed, false, true);
     for (unsigned int i = 0; i < fed.length(); ++i)
         if (fed[i].node() == quarbSurface) {
-            dgModB.disconnect(clip, fed[i]);
-            dgModB.doIt();
+            MDGModifier& wiring = steps.dg();
+            wiring.disconnect(clip, fed[i]);
+            wiring.doIt();
             return;
         }
     refusal.refuse(explosiveName + " is not attached to " + surfaceName);
@@ -216,6 +217,7 @@ void ZqExplosiveHook::selectExplosiveDriver(const MString& explosiveName)
         refusal.refuse(explosiveName + " has no transform driving its QuarbMatrix");
         return;
     }
-    dgModA.commandToExecute("select -r " + pathOf(drivers[0].node()));
-    dgModA.doIt();
+    MDGModifier& selecting = steps.dg();
+    selecting.commandToExecute("select -r " + pathOf(drivers[0].node()));
+    selecting.doIt();
 }

@@ -1,9 +1,9 @@
 #pragma once
 // "explosivehook": creates explosives on the selected carriers or on a new locator, attaches
 // and detaches them to control surfaces and selects the transform that drives one. Its changes,
-// the selection included, go on the modifiers; a flag whose target is missing says so and the
+// the selection included, go on the call's steps; a flag whose target is missing says so and the
 // command fails.
-#include "commands/CommandRefusal.h"
+#include "commands/UndoableCommand.h"
 
 #include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
@@ -14,13 +14,11 @@
 #include <maya/MString.h>
 #include <maya/MSyntax.h>
 
-class ZqExplosiveHook : public MPxCommand {
+class ZqExplosiveHook : public kx::commands::UndoableCommand {
 public:
+    ZqExplosiveHook() : UndoableCommand("explosivehook") {}
     ~ZqExplosiveHook() override = default;
     MStatus doIt(const MArgList& args) override;
-    MStatus undoIt() override;
-    MStatus redoIt() override;
-    bool isUndoable() const override { return true; }
 
     static void* creator();
     static MSyntax newSyntax();
@@ -33,14 +31,9 @@ public:
     void selectExplosiveDriver(const MString& explosiveName);
 
 private:
-    // Explosive driven by the transform's world matrix, with its own wave curve, on dgModB.
-    MObject wireExplosive(const MObject& transform);
+    // Explosive driven by the transform's world matrix, with its own wave curve, on the given step.
+    static MObject wireExplosive(MDGModifier& wiring, const MObject& transform);
     // The explosive and the QuarbSurface below the surface; false when either is missing.
     bool lookUpSurface(const MString& explosiveName, const MString& surfaceName, MObject& explosive,
                        MObject& quarbSurface);
-
-    MDGModifier dgModA;
-    MDGModifier dgModB;
-    MDagModifier dagModC;
-    kx::commands::CommandRefusal refusal{"explosivehook"};
 };

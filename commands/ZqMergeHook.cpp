@@ -24,30 +24,9 @@ void* ZqMergeHook::creator() { return new ZqMergeHook; }
 
 MStatus ZqMergeHook::doIt(const MArgList&)
 {
+    keepGlobal(ZqRigidHook::currentSolverGlobal);
     mergeSolvers();
-    return MS::kSuccess;
-}
-
-// Undo takes the steps back in the reverse of the order they ran: resume, deletions, rewiring,
-// suspension.
-MStatus ZqMergeHook::undoIt()
-{
-    dgModD.undoIt();
-    dagModC.undoIt();
-    dgModB.undoIt();
-    dgModA.undoIt();
-    ZqRigidHook::setCurrentSolverGlobal(globalBefore);
-    return MS::kSuccess;
-}
-
-MStatus ZqMergeHook::redoIt()
-{
-    dgModA.doIt();
-    dgModB.doIt();
-    dagModC.doIt();
-    dgModD.doIt();
-    ZqRigidHook::setCurrentSolverGlobal(globalAfter);
-    return MS::kSuccess;
+    return finish();
 }
 
 namespace {
@@ -185,10 +164,15 @@ bool isCurrent(const MObject& solver) { return plugOf(solver, ZqRigidSolver::Cur
 
 void ZqMergeHook::mergeSolvers()
 {
-    globalBefore = globalAfter = ZqRigidHook::currentSolverGlobal();
     const std::vector<MObject> solvers = nodesOfType(ZqRigidSolver::id);
-    if (solvers.size() < 2) return;
-    suspendPluginNodes(dgModA, SuspendScope::DagNodesOnly);
+    if (solvers.size() < 2) {
+        // Scripts call it whatever the scene holds: it says why it merged nothing.
+        MGlobal::displayWarning(solvers.empty() ? MString("rbmerge: the scene has no ZqSolver: nothing to merge")
+                                                : "rbmerge: " + nameOf(solvers[0]) +
+                                                      " is the scene's only ZqSolver: nothing to merge");
+        return;
+    }
+    suspendPluginNodes(steps.dg(), SuspendScope::DagNodesOnly);
 
     const MObject& kept = solvers[0];
     Targets targets;
@@ -198,25 +182,27 @@ void ZqMergeHook::mergeSolvers()
 
     // The scene keeps a current solver: when a merged one was current, the kept one takes over.
     MObject named;
-    const MString global = globalBefore;
+    const MString global = readGlobal(ZqRigidHook::currentSolverGlobal);
     const bool globalNamesSolver = global.length() > 0 && resolveNode(global, named);
     bool handOverCurrent = false;
+    MDGModifier& rewiring = steps.dg();
+    MDagModifier& deletions = steps.dag();
     for (std::size_t s = 1; s < solvers.size(); ++s) {
         const MObject& merged = solvers[s];
         handOverCurrent = handOverCurrent || isCurrent(merged) || (globalNamesSolver && named == merged);
-        moveDebris(dgModB, kept, merged, targets);
-        moveGluePieces(dgModB, kept, merged, targets);
-        moveFieldBridges(dgModB, kept, merged, targets);
-        moveExternalBodies(dgModB, kept, merged, targets);
-        disconnectSources(dgModB, plugOf(merged, ZqRigidSolver::Time));
+        moveDebris(rewiring, kept, merged, targets);
+        moveGluePieces(rewiring, kept, merged, targets);
+        moveFieldBridges(rewiring, kept, merged, targets);
+        moveExternalBodies(rewiring, kept, merged, targets);
+        disconnectSources(rewiring, plugOf(merged, ZqRigidSolver::Time));
         MStatus found;
         const MPlug drawOverride = MFnDependencyNode(merged).findPlug("drawOverride", true, &found);
-        if (found) disconnectSources(dgModB, drawOverride);
-        dagModC.deleteNode(merged);
+        if (found) disconnectSources(rewiring, drawOverride);
+        deletions.deleteNode(merged);
     }
-    dgModB.doIt();
-    dagModC.doIt();
-    if (handOverCurrent) ZqRigidHook::makeCurrent(dgModD, kept, nameOf(kept));
-    resumePluginNodes(dgModD, SuspendScope::DagNodesOnly);
-    globalAfter = ZqRigidHook::currentSolverGlobal();
+    rewiring.doIt();
+    deletions.doIt();
+    MDGModifier& handOver = steps.dg();
+    if (handOverCurrent) ZqRigidHook::makeCurrent(handOver, kept, nameOf(kept));
+    resumePluginNodes(handOver, SuspendScope::DagNodesOnly);
 }

@@ -43,7 +43,7 @@ MStatus ZqQuarbHook::parseArgs(const MArgList& args)
     int value = 0;
     if (db.isFlagSet("-bak")) {
         if (nameAndLong(db, "-bak", name, value)) setBakeFlag(name, value);
-        return refusal.refused() ? refused() : MS::kSuccess;
+        return finish();
     }
     if (nameAndLong(db, "-blk", name, value)) blockSolvers(name, value);
     if (refusal.refused()) return refused();
@@ -78,38 +78,5 @@ MStatus ZqQuarbHook::parseArgs(const MArgList& args)
         if (!refusal.refused() && db.isFlagSet("-kdb")) keyDebris();
         if (!refusal.refused() && db.isFlagSet("-fix")) removeOrphanNodes();
     }
-    return refusal.refused() ? refused() : MS::kSuccess;
-}
-
-MStatus ZqQuarbHook::refused()
-{
-    undoIt();
-    return MS::kFailure;
-}
-
-// The set-up handlers fill the named modifiers before any maintenance or keying step runs: undo
-// takes the steps back first, then the set-up modifiers in the reverse of the order in which
-// the set-up handlers fill them; redo runs the other way round.
-MStatus ZqQuarbHook::undoIt()
-{
-    steps.undoIt();
-    dgModD.undoIt();
-    dgModE.undoIt();
-    dagModF.undoIt();
-    dgModA.undoIt();
-    dgModB.undoIt();
-    dagModC.undoIt();
-    return MS::kSuccess;
-}
-
-MStatus ZqQuarbHook::redoIt()
-{
-    dagModC.doIt();
-    dgModB.doIt();
-    dgModA.doIt();
-    dagModF.doIt();
-    dgModE.doIt();
-    dgModD.doIt();
-    steps.redoIt();
-    return MS::kSuccess;
+    return finish();
 }

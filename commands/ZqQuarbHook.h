@@ -1,10 +1,9 @@
 #pragma once
 // "quarbhook": builds effect set-ups on control surfaces and switches their visibility,
-// recording and solver state. Every change it makes to the scene goes on the modifiers below, so
+// recording and solver state. Every change it makes to the scene goes on the call's steps, so
 // that undo gives back what was there and redo repeats it; node names leave and come back with
 // their nodes. A flag that finds nothing to work on says what it needed and the command fails.
-#include "commands/CommandRefusal.h"
-#include "commands/ModifierSteps.h"
+#include "commands/UndoableCommand.h"
 
 #include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
@@ -24,13 +23,11 @@ namespace kx::commands {
 class KeyedDebrisBuilder;
 }
 
-class ZqQuarbHook : public MPxCommand {
+class ZqQuarbHook : public kx::commands::UndoableCommand {
 public:
+    ZqQuarbHook() : UndoableCommand("quarbhook") {}
     ~ZqQuarbHook() override = default;
     MStatus doIt(const MArgList& args) override;
-    MStatus undoIt() override;
-    MStatus redoIt() override;
-    bool isUndoable() const override { return true; }
 
     static void* creator();
     static MSyntax newSyntax();
@@ -67,21 +64,9 @@ public:
     void keyDebris();
 
 private:
-    // Takes back what this call changed and fails, after a handler refused.
-    MStatus refused();
     bool keyEmitter(const MObject& emitter, kx::commands::KeyedDebrisBuilder& builder);
     bool keyGlueObject(const MObject& glueObject, std::vector<MObject>& glueTransforms);
 
     MStatus status;
-    MDGModifier dgModA;  // queued MEL lines
-    MDGModifier dgModB;  // set-up nodes and their connections
-    MDagModifier dagModC; // layer transforms and layer surfaces
-    MDGModifier dgModD;  // queued MEL lines of the debris networks
-    MDGModifier dgModE;  // debris-network nodes and connections
-    MDagModifier dagModF; // debris-network DAG nodes
     double randomRange = 0.0;
-    // The switches (-sv, -tv, -mv, -blk, -sdb) and the maintenance and keying handlers (-mod,
-    // -cln, -kdt, -kdb, -fix) put each step on a modifier of its own, in the order they run.
-    kx::commands::ModifierSteps steps;
-    kx::commands::CommandRefusal refusal{"quarbhook"};
 };

@@ -47,7 +47,7 @@ MStatus ZqRigidHook::parseArgs(const MArgList& args)
 {
     MArgDatabase db(newSyntax(), args);
     hasObjectName = false;
-    globalBefore = currentSolverGlobal();
+    keepGlobal(currentSolverGlobal);
     MString text, second;
     if (db.isFlagSet("-nm") && db.getFlagArgument("-nm", 0, text)) {
         if (!checkNamePrefix(text, "rbhook")) return MS::kFailure;
@@ -74,6 +74,7 @@ MStatus ZqRigidHook::parseArgs(const MArgList& args)
             std::fflush(stdout);
         }
     }
+    if (refusal.refused()) return refused();
     if (db.isFlagSet("-ext")) makeExternal();
 
     // Reset and the field flags exclude each other and everything after them, even when
@@ -96,54 +97,9 @@ MStatus ZqRigidHook::parseArgs(const MArgList& args)
         if (!refusal.refused() && db.isFlagSet("-cft")) createFaceType();
         bool block = false;
         if (!refusal.refused() && db.isFlagSet("-b") && db.getFlagArgument("-b", 0, block)) {
-            if (block) suspendPluginNodes(dgModA, SuspendScope::DagNodesOnly);
-            else resumePluginNodes(dgModA, SuspendScope::DagNodesOnly);
+            if (block) suspendPluginNodes(steps.dg(), SuspendScope::DagNodesOnly);
+            else resumePluginNodes(steps.dg(), SuspendScope::DagNodesOnly);
         }
     }
-    if (refusal.refused()) return refused();
-    globalAfter = currentSolverGlobal();
-    return MS::kSuccess;
-}
-
-MStatus ZqRigidHook::refused()
-{
-    undoIt();
-    return MS::kFailure;
-}
-
-MString ZqRigidHook::currentSolverGlobal()
-{
-    MString text;
-    MGlobal::executeCommand("global string $QK_CURRENTRIGIDSOLVER; $QK_CURRENTRIGIDSOLVER", text, false, false);
-    return text;
-}
-
-void ZqRigidHook::setCurrentSolverGlobal(const MString& text)
-{
-    MGlobal::executeCommand("global string $QK_CURRENTRIGIDSOLVER; $QK_CURRENTRIGIDSOLVER = " + melQuoted(text),
-                            false, false);
-}
-
-MStatus ZqRigidHook::undoIt()
-{
-    dgModD.undoIt();
-    dgModE.undoIt();
-    dagModF.undoIt();
-    dgModA.undoIt();
-    dgModB.undoIt();
-    dagModC.undoIt();
-    setCurrentSolverGlobal(globalBefore);
-    return MS::kSuccess;
-}
-
-MStatus ZqRigidHook::redoIt()
-{
-    dagModC.doIt();
-    dgModB.doIt();
-    dgModA.doIt();
-    dagModF.doIt();
-    dgModE.doIt();
-    dgModD.doIt();
-    setCurrentSolverGlobal(globalAfter);
-    return MS::kSuccess;
+    return finish();
 }

@@ -2,10 +2,10 @@
 // "rbhook": manages rigid-body simulation. It creates and chooses the current ZqSolver, hands
 // debris solvers, glued pieces and collider geometry to it, bridges Maya fields to it, builds
 // glue networks and glued pieces, writes the per-face type attribute and freezes the plug-in's
-// nodes. Every change it makes to the scene, plug values included, goes on the modifiers below,
-// so undo gives back what was there and redo repeats it; the MEL global naming the current solver
+// nodes. Every change it makes to the scene, plug values included, goes on the call's steps, so
+// undo gives back what was there and redo repeats it; the MEL global naming the current solver
 // is given back with them. A flag whose target is missing says so and the command fails.
-#include "commands/CommandRefusal.h"
+#include "commands/UndoableCommand.h"
 
 #include <maya/MArgList.h>
 #include <maya/MDGModifier.h>
@@ -20,13 +20,11 @@
 
 struct GlueLayer;
 
-class ZqRigidHook : public MPxCommand {
+class ZqRigidHook : public kx::commands::UndoableCommand {
 public:
+    ZqRigidHook() : UndoableCommand("rbhook") {}
     ~ZqRigidHook() override = default;
     MStatus doIt(const MArgList& args) override;
-    MStatus undoIt() override;
-    MStatus redoIt() override;
-    bool isUndoable() const override { return true; }
 
     static void* creator();
     static MSyntax newSyntax();
@@ -42,9 +40,8 @@ public:
     // Flags the solver as the only current one, on the given modifier, and, when a text is given,
     // names it in the global.
     static void makeCurrent(MDGModifier& values, const MObject& solver, const MString& globalText);
-    // The global's text, and setting it back (undo and redo: no MEL run for it is on the queue).
-    static MString currentSolverGlobal();
-    static void setCurrentSolverGlobal(const MString& text);
+    // The MEL global naming the current solver.
+    static constexpr const char* currentSolverGlobal = "$QK_CURRENTRIGIDSOLVER";
 
     // Debris solvers and glued pieces wired into the current solver.
     MObject attachSolver();
@@ -67,27 +64,14 @@ public:
     void createFaceType();
 
 private:
-    // Takes back what this call changed and fails, after a handler refused.
-    MStatus refused();
     // The solver the global or the flags name, without creating one; null when there is none.
     MObject findCurrentSolver() const;
-    void queueGeometryShapes(const MObject& body, const MObject& root);
+    void queueGeometryShapes(MDGModifier& wiring, const MObject& body, const MObject& root);
     // The glue network's particle objects and wiring, once the layer's surfaces are known.
     MObject wireGlueNetwork(const GlueLayer& layer, const MObject& parent);
-    void queueGluePieceLinks(const MObject& glueSolver, unsigned int element, const MObject& solver,
-                             unsigned int& running);
+    static void queueGluePieceLinks(MDGModifier& wiring, const MObject& glueSolver, unsigned int element,
+                                    const MObject& solver, unsigned int& running);
 
-    MStatus status;
-    MDGModifier dgModA;   // queued MEL lines
-    MDGModifier dgModB;   // dependency nodes, connections and disconnections
-    MDagModifier dagModC; // transforms, shapes and queued "parent" lines
-    MDGModifier dgModD;   // unused; kept so undo and redo replay the same six modifiers
-    MDGModifier dgModE;   // unused
-    MDagModifier dagModF; // unused
     bool hasObjectName = false;
     MString objectName;
-    kx::commands::CommandRefusal refusal{"rbhook"};
-    // The global as the call found and left it: a MEL variable is no part of the scene's undo, so
-    // undo and redo set it themselves.
-    MString globalBefore, globalAfter;
 };

@@ -110,13 +110,19 @@ TEST_F(DamageProfiles, NamedProfilesAndRecoilCurves)
     // curve is taken as it is.
     ok("curve -d 1 -n userProfile -p 0 0 0 -p 1 0 0 -p 1 1 0");
     ok("select -r userProfile curve1");
-    EXPECT_EQ(stdoutOf("damagehook -swp nothing -rec kick"), "No profile\n");
+    messages.clear();
+    EXPECT_EQ(stdoutOf("damagehook -swp nothing -rec kick"), "");
+    EXPECT_NE(messages.find("damagehook: No profile named nothing: a new default square profile is used"),
+              std::string::npos)
+        << messages;
     EXPECT_EQ(parentOf("curve2"), "Profiles");
     EXPECT_EQ(ofType("animCurveTU"), (Names{"kick"}));
 
     // A name that is not a curve falls back to the selection, without "No profile".
     ok("select -r userProfile curve1");
+    messages.clear();
     EXPECT_EQ(stdoutOf("damagehook -swp flat"), "Curve Name: userProfileShape \n");
+    EXPECT_EQ(messages.find("No profile"), std::string::npos) << messages;
     // -sweep and -defaultsweep of one call share the recoil curve the first made; a -recoil
     // naming nothing is told, and a new curve takes its place.
     ok("select -r curve1");

@@ -209,13 +209,17 @@ TEST_F(KeyGlue, AGlueObjectThatCannotBeKeyedKeepsItsNetwork)
         EXPECT_TRUE(exists("rb")) << c.what;
         EXPECT_EQ(ofType("animCurveTL").size(), 0u) << c.what;
     }
-    // Not playing: passed over without a word.
+    // Not playing: passed over, with one warning naming it.
     ok("file -f -new");
     glueScene(glueFile(moves(), turns()));
     ok("setAttr qdh.RecordFlag 0");
     ok("currentTime 3");
     ok("getAttr gT.translate");
+    messages.clear();
     EXPECT_EQ(stdoutOf("quarbhook -keydetail"), "Num Glue Objects Found: 1\n");
+    EXPECT_EQ(messages, "quarbhook: -keydetail keyed nothing of gObj: no recording plays back there (record the "
+                        "set-up, then play it back with quarbhook -bake and 2)\n");
+    EXPECT_EQ(source("gT.translate"), "gObj.OutTranslate");
 }
 
 TEST_F(KeyGlue, UndoPutsTheNetworkBackAndRedoKeysAgain)

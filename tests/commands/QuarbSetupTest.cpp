@@ -148,8 +148,8 @@ TEST_F(QuarbSetup, BakeSetsTheHandlerOfTheNamedSurfaceOnlyAndUndoes)
     EXPECT_EQ(ok("getAttr first_quarbData1.RecordFlag"), "1");
 
     // A name that finds no shape, or a surface no set-up records, is said and fails.
-    EXPECT_EQ(stdoutOfRefused("quarbhook -bake nothing 1"), "NO SHAPE FOUND \n");
-    EXPECT_NE(errors.find("no node named nothing"), std::string::npos) << errors;
+    EXPECT_EQ(stdoutOfRefused("quarbhook -bake nothing 1"), "");
+    EXPECT_NE(errors.find("quarbhook: NO SHAPE FOUND: no node named nothing"), std::string::npos) << errors;
     EXPECT_EQ(stdoutOfRefused("quarbhook -bake third 1"), "");
     EXPECT_NE(errors.find("third is not the control surface of a set-up"), std::string::npos) << errors;
 }

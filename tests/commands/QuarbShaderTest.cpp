@@ -1,7 +1,11 @@
 // quarbshader: per-face shading of the meshes that debris nodes drive.
 #include "HookFixture.h"
 
+#include <maya/MIntArray.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,6 +58,13 @@ TEST_F(QuarbShader, WiresTheFaceGroupIntoTheShadingGroup)
     EXPECT_TRUE(ofType("groupId").empty());
     EXPECT_EQ(fed("chunkShape.instObjGroups[0]"), Names{"initialShadingGroup.dagSetMembers[0]"});
     EXPECT_TRUE(fed(entry("chunk", 0)).empty());
+    // The face group's element goes with the connection that added it.
+    MSelectionList list;
+    MPlug groups;
+    ASSERT_TRUE(list.add("de.PolyGrpId") && list.getPlug(0, groups));
+    MIntArray held;
+    groups.getExistingArrayAttributeIndices(held);
+    EXPECT_EQ(held.length(), 0u);
     ok("redo");
     EXPECT_EQ(fed(entry("chunk", 0)), Names{"redSG.dagSetMembers[0]"});
     EXPECT_EQ(fed("groupId1.message"), Names{"redSG.groupNodes[0]"});
@@ -119,9 +130,7 @@ TEST_F(QuarbShader, ShadingGroupComesFromTheFirstGroupOrMaterialSelected)
         SCOPED_TRACE(row.selection);
         ok(std::string("select -r ") + row.selection);
         if (!*row.group) {
-            ::testing::internal::CaptureStdout();
-            EXPECT_FALSE(run("quarbshader 1").ok);
-            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Fail: No Shading Engine found \n");
+            EXPECT_NE(refused("quarbshader 1").find("Fail: No Shading Engine found"), std::string::npos) << errors;
             continue;
         }
         stdoutOf("quarbshader 1");
@@ -134,32 +143,29 @@ TEST_F(QuarbShader, ShadingGroupComesFromTheFirstGroupOrMaterialSelected)
 TEST_F(QuarbShader, RefusalsPrintWhyAndChangeNothing)
 {
     addMesh("loose", "");
+    // One error says what was missing and what to select; nothing more is printed.
     struct Row {
         const char* selection; // "" for none
         const char* call;
-        const char* printed;
+        std::vector<const char*> said;
     };
     const Row rows[] = {
-        {"", "quarbshader 1", "Fail: No Mesh Shape found \nFail: No Shading Engine found \n"},
-        {"redSG", "quarbshader 1", "Fail: No Mesh Shape found \n"},
-        {"chunk", "quarbshader 1", "Fail: No Shading Engine found \n"},
-        {"redSG chunk", "quarbshader", ""},
-        {"redSG chunk", "quarbshader \"two\"", ""},
-        {"redSG chunk", "quarbshader -1", "Fail: Face group index must not be negative \n"},
+        {"", "quarbshader 1", {"Fail: No Mesh Shape found: select", "Fail: No Shading Engine found: select"}},
+        {"redSG", "quarbshader 1", {"Fail: No Mesh Shape found: select the meshes"}},
+        {"chunk", "quarbshader 1", {"Fail: No Shading Engine found: select a shading group"}},
+        {"redSG chunk", "quarbshader", {"quarbshader: give the index of the face group"}},
+        {"redSG chunk", "quarbshader \"two\"", {"quarbshader: give the index of the face group"}},
+        {"redSG chunk", "quarbshader -1", {"Fail: Face group index must not be negative"}},
         // A mesh with no debris or damage node upstream stops the command before the others move.
-        {"redSG chunk loose", "quarbshader 1", "Fail: No debris or damage node drives |loose|looseShape \n"},
+        {"redSG chunk loose", "quarbshader 1", {"Fail: No debris or damage node drives |loose|looseShape"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.selection) + " / " + row.call);
         ok(std::string("select -cl; ") + (*row.selection ? std::string("select -r ") + row.selection : ""));
-        ::testing::internal::CaptureStdout();
-        errors.clear();
-        EXPECT_FALSE(run(row.call).ok);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), row.printed);
-        // Without a face group index the error says what the command takes.
-        if (!*row.printed) {
-            EXPECT_NE(errors.find("quarbshader: give the index of the face group"), std::string::npos) << errors;
-        }
+        EXPECT_EQ(stdoutOfRefused(row.call), "");
+        // The command's one error, then the interpreter's "command failed".
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+        for (const char* part : row.said) EXPECT_NE(errors.find(part), std::string::npos) << part << "\n" << errors;
         EXPECT_TRUE(ofType("groupId").empty());
         EXPECT_EQ(fed("chunkShape.instObjGroups[0]"), Names{"initialShadingGroup.dagSetMembers[0]"});
     }
@@ -188,9 +194,8 @@ TEST_F(QuarbShader, HistoryIsFollowedToTheOwnerAndIntermediateShapesAreSkipped)
     ok("connectAttr aShape.outMesh bShape.inMesh");
     ok("connectAttr bShape.outMesh aShape.inMesh");
     ok("select -r redSG a");
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(run("quarbshader 1").ok);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Fail: No debris or damage node drives |a|aShape \n");
+    EXPECT_NE(refused("quarbshader 1").find("Fail: No debris or damage node drives |a|aShape"), std::string::npos)
+        << errors;
 }
 
 TEST_F(QuarbShader, EveryOwnerKindAndEveryMeshOfOneOwnerGetTheFaceGroup)

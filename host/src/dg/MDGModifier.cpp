@@ -1,5 +1,6 @@
 #include <maya/MDGModifier.h>
 
+#include "dg/AddedElements.h"
 #include "dg/Graph.h"
 #include "dg/Messages.h"
 #include "dg/ModifierOp.h"
@@ -103,6 +104,8 @@ public:
     {
         if (!connecting)
             return graph().disconnect(src, dst);
+        addedSrc = missingElement(src);
+        addedDst = missingElement(dst);
         Cell* c = graph().findCell(dst);
         hadValue = c && !c->connected() && c->children.empty() && c->elements.empty();
         if (hadValue) {
@@ -126,8 +129,12 @@ public:
             c->data = oldData;
             graph().touch(c);
         }
+        // Array elements the connection added go with it, as undo gives back what was there.
+        dropAddedElement(addedDst);
+        dropAddedElement(addedSrc);
     }
     MPlug src, dst;
+    MPlug addedSrc, addedDst;
     bool connecting;
     bool hadValue = false;
     double old[3] = {0, 0, 0};

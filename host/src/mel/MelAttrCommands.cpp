@@ -1,5 +1,6 @@
 // Host commands on attributes and connections: setAttr, getAttr, addAttr, connectAttr,
 // disconnectAttr and listConnections. Values in MEL are in UI units, as in Maya.
+#include "dg/AddedElements.h"
 #include "dg/Attribute.h"
 #include "dg/Graph.h"
 #include "dg/Units.h"
@@ -562,13 +563,18 @@ MelValue connectAttrCommand(MelCall& c)
         throw MelError("connectAttr: " + args.object(1) + " already has an incoming connection (from " +
                        previous.name().str() + "); use -f to replace it");
     if (dst.isLocked()) throw MelError("connectAttr: " + args.object(1) + " is locked");
+    const MPlug addedSrc = kx::dg::missingElement(src);
+    const MPlug addedDst = kx::dg::missingElement(dst);
     MStatus st = Graph::instance().connect(src, dst, args.has("-f"));
     if (!st) throw MelError("connectAttr: cannot connect " + args.object(0) + " to " + args.object(1));
     if (c.interp.recordingUndo())
         c.interp.recordUndo(std::make_unique<MelLambdaUndo>(
-            [src, dst, previous] {
+            [src, dst, previous, addedSrc, addedDst] {
                 Graph::instance().disconnect(src, dst);
                 if (!previous.isNull()) Graph::instance().connect(previous, dst);
+                // Array elements the connection added go with it.
+                kx::dg::dropAddedElement(addedDst);
+                kx::dg::dropAddedElement(addedSrc);
             },
             [src, dst] { Graph::instance().connect(src, dst, true); }));
     return MelValue(src.name().str() + " " + dst.name().str());

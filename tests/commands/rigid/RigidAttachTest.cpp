@@ -94,29 +94,30 @@ TEST_F(RigidAttach, NamedObjectsAttachWhatTheyLeadToAndReportTheRest)
     ok("polyCube -n cube");
     ok("rbhook -new");
 
+    // What is left out gets one warning naming the solver; nothing goes to standard output.
     struct Case {
         const char* names;
-        const char* printed;
-        const char* info;
+        const char* warned;
     };
     const Case cases[] = {
         // A debris solver named twice (once through its emitter, upstream) is attached once.
-        {"d1 d1Emit", "", ""},
-        {"d1", "ERROR: d1 already connected to Solver \n", "ERROR: d1 already connected to Solver \n"},
-        {"gBody1", "", ""},
-        {"gBody1", "ERROR: gBody1 already connected to Solver \n", "ERROR: gBody1 already connected to Solver \n"},
-        {"bare", "ERROR: bare missing bake node \n", "ERROR: bare missing bake node \n"},
-        {"loose", "ERROR: loose not connected to ZqGlueSolverNode \n", "ERROR: loose not connected to ZqGlueSolverNode \n"},
-        {"cube", "ERROR: cube has no GlueSolverNode or DebrisNode \n", "ERROR: cube has no GlueSolverNode or DebrisNode \n"},
-        {"ghost", "ERROR: ghost  Not Found! \n", ""},
+        {"d1 d1Emit", ""},
+        {"d1", "rbhook: d1 already connected to Solver ZqSolver1"},
+        {"gBody1", ""},
+        {"gBody1", "rbhook: gBody1 already connected to Solver ZqSolver1"},
+        {"bare", "rbhook: bare missing bake node: it is not attached to ZqSolver1"},
+        {"loose", "rbhook: loose not connected to ZqGlueSolverNode: it is not attached to ZqSolver1"},
+        {"cube", "rbhook: cube has no GlueSolverNode or DebrisNode: nothing of it is attached to ZqSolver1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.names);
         messages.clear();
-        EXPECT_EQ(stdoutOf(std::string("rbhook -aos ") + c.names), c.printed);
-        // The info line goes to the script editor, which ends every message with a newline.
-        EXPECT_EQ(messages, *c.info ? std::string(c.info) + "\n" : "");
+        EXPECT_EQ(stdoutOf(std::string("rbhook -aos ") + c.names), "");
+        EXPECT_EQ(messages, *c.warned ? std::string(c.warned) + "\n" : "");
     }
+    // A name that names nothing fails, before anything is attached.
+    EXPECT_EQ(stdoutOfRefused("rbhook -aos d1 ghost"), "");
+    EXPECT_EQ(errors.rfind("rbhook: -attachObjectToSolver: ghost Not Found: no node has that name\n", 0), 0u) << errors;
     EXPECT_EQ(source("ZqSolver1.DebrisNodeInfo[0]"), "d1.DebrisSolverInfo");
     EXPECT_EQ(source("ZqSolver1.DebrisNodeInfo[1]"), "");
     EXPECT_EQ(source("ZqSolver1.InDetailInfo[0]"), "g.OutDetailInfo[1]");

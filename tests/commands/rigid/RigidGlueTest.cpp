@@ -102,9 +102,17 @@ TEST_F(RigidGlue, NameGivesThePrefixAndTheSolverOptionRunsBeforeGluing)
     EXPECT_TRUE(exists("wall_gParticle1"));
 
     const std::string body = ofType("ZqRigidBody").at(0);
-    for (const char* value : {"1", "7", "0"}) {
+    for (const char* value : {"1", "0"}) {
         ok(std::string("rbhook -setgluesolver plate_lyr1 ") + value);
         EXPECT_EQ(ok("getAttr " + body + ".SolverOption"), value);
+    }
+    // The option is an enum of two: a value outside it is refused, naming the layer.
+    for (const char* value : {"7", "-1", "2147483647"}) {
+        EXPECT_NE(refused(std::string("rbhook -setgluesolver plate_lyr1 ") + value)
+                      .find(std::string("-setgluesolver plate_lyr1 ") + value + ": the solver option is 0"),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(ok("getAttr " + body + ".SolverOption"), "0");
     }
     // plate's message feeds no glue solver; undo and redo take the option back and set it again.
     EXPECT_NE(refused("rbhook -sgs plate 1").find("plate owns no GlueSolver"), std::string::npos) << errors;

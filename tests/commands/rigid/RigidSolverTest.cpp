@@ -79,7 +79,8 @@ TEST_F(RigidSolver, SetSolverTakesOnlySolverShapesAndStoresTheNodesOwnName)
     // A name of something else, or of nothing, is said and fails: catch sees it.
     for (const char* name : {"ZqSolv1", "nothing", "ZqSolver1\\\"; delete -all; \\\""}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(stdoutOfRefused(std::string("rbhook -setsolver \"") + name + "\""), "ERROR: Solver Not Found. \n");
+        EXPECT_EQ(stdoutOfRefused(std::string("rbhook -setsolver \"") + name + "\""), "");
+        EXPECT_EQ(errors.rfind("rbhook: Solver Not Found: ", 0), 0u) << errors;
         EXPECT_NE(errors.find("ZqSolver"), std::string::npos) << errors;
         EXPECT_EQ(flagged(), Strings{"ZqSolver2"});
         EXPECT_EQ(global(), "ZqSolver2");

@@ -1,5 +1,7 @@
 #include "sweep/SweepMesh.h"
 
+#include "sweep/SameBits.h"
+
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MObject.h>
@@ -253,9 +255,13 @@ MObject SweepMesh::createWithUVs()
     }
     outputData = MFnMeshData().create();
     meshFn.copy(lastMesh, outputData);
-    meshFn.getCurrentUVSetName(uvSet);
     meshFn.setPoints(points);
-    meshFn.setUVs(uValues, vValues, &uvSet);
+    // The copy carries the UV values the kept mesh was built with: they are set again only
+    // where they differ from those.
+    if (!samebits::same(uValues, lastU) || !samebits::same(vValues, lastV)) {
+        meshFn.getCurrentUVSetName(uvSet);
+        meshFn.setUVs(uValues, vValues, &uvSet);
+    }
     status = MS::kSuccess;
     dataHandle.set(outputData);
     return outputData;
@@ -286,4 +292,6 @@ void SweepMesh::keepMesh(const MObject& mesh)
     lastUVCountsLength = uvCounts.length();
     lastUVIdsLength = uvIds.length();
     lastUVCount = uValues.length();
+    lastU = uValues;
+    lastV = vValues;
 }

@@ -1,5 +1,7 @@
 #include "sweep/SweepMesh.h"
 
+#include "sweep/SameBits.h"
+
 #include <maya/MFnMesh.h>
 #include <maya/MFnMeshData.h>
 #include <maya/MObject.h>
@@ -43,13 +45,16 @@ void pointsByList(const MPointArray& whole, const MIntArray& list, MPointArray& 
 // Whether every point stays finite in the single precision a mesh keeps, as building one demands.
 bool finiteAsFloats(const MPointArray& points)
 {
-    for (unsigned i = 0; i < points.length(); ++i) {
+    // A double stays finite as a float below 2^128 - 2^103, where rounding to nearest would
+    // reach infinity; a NaN fails the comparison. No branch in the loop: it is checked whole.
+    const double limit = 0x1.ffffffp+127;
+    bool finite = true;
+    const unsigned n = points.length();
+    for (unsigned i = 0; i < n; ++i) {
         const MPoint& p = points[i];
-        if (!std::isfinite(static_cast<float>(p.x)) || !std::isfinite(static_cast<float>(p.y)) ||
-            !std::isfinite(static_cast<float>(p.z)))
-            return false;
+        finite &= (std::fabs(p.x) < limit) & (std::fabs(p.y) < limit) & (std::fabs(p.z) < limit);
     }
-    return true;
+    return finite;
 }
 
 void setFlags(MIntArray& flags, int first, int count)
@@ -253,9 +258,13 @@ MObject SweepMesh::createWithUVs()
     }
     outputData = MFnMeshData().create();
     meshFn.copy(lastMesh, outputData);
-    meshFn.getCurrentUVSetName(uvSet);
     meshFn.setPoints(points);
-    meshFn.setUVs(uValues, vValues, &uvSet);
+    // The copy carries the UV values the kept mesh was built with: they are set again only
+    // where they differ from those.
+    if (!samebits::same(uValues, lastU) || !samebits::same(vValues, lastV)) {
+        meshFn.getCurrentUVSetName(uvSet);
+        meshFn.setUVs(uValues, vValues, &uvSet);
+    }
     status = MS::kSuccess;
     dataHandle.set(outputData);
     return outputData;
@@ -286,4 +295,6 @@ void SweepMesh::keepMesh(const MObject& mesh)
     lastUVCountsLength = uvCounts.length();
     lastUVIdsLength = uvIds.length();
     lastUVCount = uValues.length();
+    lastU = uValues;
+    lastV = vValues;
 }

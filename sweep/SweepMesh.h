@@ -6,6 +6,7 @@
 #include "foundation/MeshBuilder.h"
 #include "sweep/SweepSegment.h"
 
+#include <maya/MFloatArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
 #include <maya/MPointArray.h>
@@ -97,4 +98,5 @@ private:
     int lastVertexCount = 0;
     int lastPolygonCount = 0;
     unsigned lastUVCount = 0;
+    MFloatArray lastU, lastV; // the UV values the last mesh was built with
 };

@@ -270,7 +270,7 @@ void ZqSweep::sweepVertices()
     const unsigned n = centres.length();
     if (n < 2)
         return;
-    const MPointArray profilePts = profilePoints(MSpace::kWorld);
+    MPointArray profilePts = profilePoints(MSpace::kWorld);
     const unsigned m = profilePts.length();
     // The normals the rail's update found with its samples, or asked for again.
     const MVectorArray* normals = railNormals(BendFlag);
@@ -296,6 +296,18 @@ void ZqSweep::sweepVertices()
             normals ? (*normals)[i] : surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
         const MMatrix& frame = ringFrame(i, normal, ringTangent(centres, i));
         const bool bottom = RotEndFlag && i == 0, top = RotEndFlag && i == n - 1;
+        if (!bottom && !top) {
+            // The profile point turned by the frame, as MPoint's product with it sums the terms,
+            // then moved to the centre: the frame's projective column is never needed.
+            const double(*f)[4] = frame.matrix;
+            for (unsigned j = 0; j < m; ++j, ++at) {
+                const MPoint& e = profilePts[j];
+                whole.points[at] = MPoint(e.x * f[0][0] + e.y * f[1][0] + e.z * f[2][0] + e.w * f[3][0] + centre.x,
+                                          e.x * f[0][1] + e.y * f[1][1] + e.z * f[2][1] + e.w * f[3][1] + centre.y,
+                                          e.x * f[0][2] + e.y * f[1][2] + e.z * f[2][2] + e.w * f[3][2] + centre.z);
+            }
+            continue;
+        }
         for (unsigned j = 0; j < m; ++j, ++at) {
             MPoint e = profilePts[j];
             if (bottom)

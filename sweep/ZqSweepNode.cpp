@@ -548,8 +548,9 @@ MStatus ZqSweepNode::writeOutputs(MDataBlock& block)
 void ZqSweepNode::publishDebrisAndBake(MDataBlock& block)
 {
     if (newDebrisData) {
-        const std::unique_ptr<DebrisData> snapshot = engine->debrisSnapshot();
-        newDebrisData->copyFrom(*snapshot);
+        // The pieces of this evaluation go straight into the one data object, with no snapshot
+        // of them made and dropped on the way.
+        newDebrisData->copyFrom(engine->debrisData);
         block.outputValue(NewDebris).set(newDebrisObject);
     }
     if (!bakeData)
@@ -557,9 +558,9 @@ void ZqSweepNode::publishDebrisAndBake(MDataBlock& block)
     bakeData->pathSampleCount = engine->sampleCount;
     bakeData->profilePointCount = engine->profilePointCount;
     if (sweepMeshModel) {
-        bakeData->slabFaceIds = sweepMeshModel->getFaceIds();
-        bakeData->slabFaceVisible = sweepMeshModel->getFaceFlags();
-        bakeData->slabFaceTypes = sweepMeshModel->getFaceTypes();
+        bakeData->slabFaceIds = sweepMeshModel->faceIds;
+        bakeData->slabFaceVisible = sweepMeshModel->faceFlags;
+        bakeData->slabFaceTypes = sweepMeshModel->faceTypes;
         bakeData->slabPoints = sweepMeshModel->referencePoints;
     } else {
         bakeData->slabFaceIds.clear();
@@ -567,6 +568,10 @@ void ZqSweepNode::publishDebrisAndBake(MDataBlock& block)
         bakeData->slabFaceTypes.clear();
         bakeData->slabPoints.clear();
     }
-    bakeData->slabNormals = MVectorArray(bakeData->slabPoints.length(), MVector::zero);
+    // Zeros written over the list in place: it keeps its storage from frame to frame.
+    MVectorArray& normals = bakeData->slabNormals;
+    normals.setLength(bakeData->slabPoints.length());
+    for (unsigned i = 0; i < normals.length(); ++i)
+        normals[i] = MVector::zero;
     block.outputValue(BakeInfo).set(bakeObject);
 }

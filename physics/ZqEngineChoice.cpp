@@ -7,28 +7,26 @@
 #include "physics/physx/ZqPhysxSolver.h"
 #endif
 
-#include <cstdio>
-
 bool ZqEngineChoice::physxAvailable()
 {
 #if KOLVEX_WITH_PHYSX
+    // PhysX is there only when its SDK could be made when the library loaded.
     return ZqPhysxSolver::instance()->sdk() != nullptr;
 #else
     return false;
 #endif
 }
 
-int ZqEngineChoice::resolve(int engineOption)
+int ZqEngineChoice::resolve(int engineOption, std::string* fallback)
 {
+    if (fallback)
+        fallback->clear();
     if (engineOption != ZqScene::kPhysx)
         return ZqScene::kBullet;
     if (physxAvailable())
         return ZqScene::kPhysx;
-#if KOLVEX_WITH_PHYSX
-    std::printf("PhysX is not available: using Bullet\n");
-#else
-    std::printf("PhysX is not part of this build: using Bullet\n");
-#endif
-    std::fflush(stdout);
+    if (fallback)
+        *fallback = KOLVEX_WITH_PHYSX ? "the PhysX engine could not be set up; using Bullet"
+                                      : "this build has no PhysX engine; using Bullet";
     return ZqScene::kBullet;
 }

@@ -25,6 +25,7 @@
 #include <maya/MTesselationParams.h>
 #include <maya/MTransformationMatrix.h>
 
+#include <cfloat>
 #include <cmath>
 #include <iostream>
 
@@ -55,11 +56,12 @@ MMatrix parentMatrix(const MDagPath& shapePath)
 }
 
 // Rotation (XYZ) then translation, both in object space.
-MMatrix rotateThenTranslate(const double3& rotation, const double3& translation)
+MMatrix rotateThenTranslate(const MVector& rotationAngles, const MVector& translation)
 {
     MTransformationMatrix t;
+    const double rotation[3] = {rotationAngles.x, rotationAngles.y, rotationAngles.z};
     t.setRotation(rotation, MTransformationMatrix::kXYZ);
-    t.setTranslation(MVector(translation[0], translation[1], translation[2]), MSpace::kObject);
+    t.setTranslation(translation, MSpace::kObject);
     return t.asMatrix();
 }
 
@@ -72,16 +74,9 @@ MFloatMatrix toFloat(const MMatrix& m)
     return MFloatMatrix(f);
 }
 
-MFloatVector floatVector(MDataBlock& block, const MObject& attribute)
+MFloatPoint floatPoint(const MVector& v)
 {
-    const float3& v = block.inputValue(attribute).asFloat3();
-    return MFloatVector(v[0], v[1], v[2]);
-}
-
-MFloatPoint floatPoint(MDataBlock& block, const MObject& attribute)
-{
-    const double3& v = block.inputValue(attribute).asDouble3();
-    return MFloatPoint(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), 1.0f);
+    return MFloatPoint(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z), 1.0f);
 }
 
 } // namespace
@@ -95,6 +90,7 @@ void* ZqRigidBodyNode::creator() { return new ZqRigidBodyNode(); }
 MStatus ZqRigidBodyNode::compute(const MPlug& plug, MDataBlock& block)
 {
     nodeFn.setObject(thisMObject());
+    check.setNode(thisMObject());
     time = block.inputValue(Time).asTime();
     double start = 0.0;
     const MStatus queried = MGlobal::executeCommand("playbackOptions -q -ast", start, false, false);
@@ -138,15 +134,14 @@ MStatus ZqRigidBodyNode::reset(MDataBlock& block)
     }
 
     pivotUnconnected = !MPlug(thisMObject(), GeometryShapeRotPivot).isConnected();
-    const double3& p = block.inputValue(GeometryShapeRotPivot).asDouble3();
-    pivot = MVector(p[0], p[1], p[2]);
+    pivot = check.triple(block, GeometryShapeRotPivot);
 
-    const MMatrix g = block.inputValue(GeometryMatrix).asMatrix();
+    const MMatrix g = readGeometryMatrix(block);
     data.geometryMatrix = g;
     data.pivotMatrix = g;
     referenceInverse = g.inverse();
     data.standInOption = block.inputValue(StandInOption).asShort();
-    jitter = block.inputValue(HeightFieldRandom).asFloat();
+    jitter = check.single(block, HeightFieldRandom);
 
     status = readGeometry();
 
@@ -154,17 +149,15 @@ MStatus ZqRigidBodyNode::reset(MDataBlock& block)
     previousGeometryMatrix = g;
     data.bodyId = number;
     data.heightFieldAxis = block.inputValue(HeightFieldAxis).asShort();
-    data.heightFieldExtent = block.inputValue(HeightFieldExtent).asFloat();
-    data.boxDimensions = MFloatVector(block.inputValue(StandInBoxDimX).asFloat(),
-                                      block.inputValue(StandInBoxDimY).asFloat(),
-                                      block.inputValue(StandInBoxDimZ).asFloat());
-    data.sphereRadius = block.inputValue(StandInSphereRadius).asFloat();
-    data.capsuleRadius = block.inputValue(StandInCapsuleRadius).asFloat();
-    data.capsuleHeight = block.inputValue(StandInCapsuleHeight).asFloat();
+    data.heightFieldExtent = check.single(block, HeightFieldExtent);
+    data.boxDimensions = checkedFloats(block, StandInBoxDimX, StandInBoxDimY, StandInBoxDimZ);
+    data.sphereRadius = check.single(block, StandInSphereRadius);
+    data.capsuleRadius = check.single(block, StandInCapsuleRadius);
+    data.capsuleHeight = check.single(block, StandInCapsuleHeight);
     data.solverDelay = block.inputValue(RBSolverDelay).asInt();
     data.centreOfMassFlag = block.inputValue(CMassFlag).asBool();
-    data.centreOfMassPose = toFloat(rotateThenTranslate(block.inputValue(CMassLocalRot).asDouble3(),
-                                                        block.inputValue(CMassLocalPos).asDouble3()));
+    data.centreOfMassPose =
+        toFloat(rotateThenTranslate(check.triple(block, CMassLocalRot), check.triple(block, CMassLocalPos)));
     return MS::kSuccess;
 }
 
@@ -364,10 +357,10 @@ void ZqRigidBodyNode::checkStandIn(unsigned shapesRead)
 
 MStatus ZqRigidBodyNode::updateData(MDataBlock& block)
 {
-    const MMatrix g = block.inputValue(GeometryMatrix).asMatrix();
+    const MMatrix g = readGeometryMatrix(block);
     data.geometryMatrix = g;
     data.pivotMatrix = g;
-    const double k = block.inputValue(InheritLocalMotion).asDouble();
+    const double k = check.real(block, InheritLocalMotion);
     data.inheritLocalMotion = k;
 
     const MTransformationMatrix current(g);
@@ -379,13 +372,12 @@ MStatus ZqRigidBodyNode::updateData(MDataBlock& block)
     data.inheritedAngularVelocity = k * framesPerSecond * MVector(ec.x - ep.x, ec.y - ep.y, ec.z - ep.z);
     previousGeometryMatrix = g;
 
-    const double3& p = block.inputValue(GeometryShapeRotPivot).asDouble3();
-    pivot = MVector(p[0], p[1], p[2]);
+    pivot = check.triple(block, GeometryShapeRotPivot);
     MTransformationMatrix world(g);
     world.addTranslation(pivot, MSpace::kObject);
     data.pivotMatrix = world.asMatrix();
     data.standInMatrix =
-        rotateThenTranslate(block.inputValue(StandInRotate).asDouble3(), block.inputValue(StandInTranslate).asDouble3());
+        rotateThenTranslate(check.triple(block, StandInRotate), check.triple(block, StandInTranslate));
 
     copySettings(block);
 
@@ -398,8 +390,8 @@ MStatus ZqRigidBodyNode::updateData(MDataBlock& block)
 
 void ZqRigidBodyNode::copySettings(MDataBlock& block)
 {
-    auto f = [&](const MObject& a) { return block.inputValue(a).asFloat(); };
-    auto d = [&](const MObject& a) { return block.inputValue(a).asDouble(); };
+    auto f = [&](const MObject& a) { return check.single(block, a); };
+    auto d = [&](const MObject& a) { return check.real(block, a); };
     auto s = [&](const MObject& a) { return block.inputValue(a).asShort(); };
     auto b = [&](const MObject& a) { return block.inputValue(a).asBool(); };
     data.density = f(Density);
@@ -418,18 +410,18 @@ void ZqRigidBodyNode::copySettings(MDataBlock& block)
 
     data.forceMode = s(ForceMode);
     data.forceOption = s(ForceOption);
-    data.force = floatVector(block, Force);
-    data.forcePosition = floatPoint(block, ForcePos);
+    data.force = checkedFloats(block, ForceX, ForceY, ForceZ);
+    data.forcePosition = floatPoint(check.triple(block, ForcePos));
     data.torqueMode = s(TorqueMode);
     data.torqueOption = s(TorqueOption);
-    data.torque = floatVector(block, Torque);
+    data.torque = checkedFloats(block, TorqueX, TorqueY, TorqueZ);
     data.snapForceMode = s(SnapForceMode);
     data.snapForceOption = s(SnapForceOption);
-    data.snapForce = floatVector(block, SnapForce);
-    data.snapForcePosition = floatPoint(block, SnapForcePos);
+    data.snapForce = checkedFloats(block, SnapForceX, SnapForceY, SnapForceZ);
+    data.snapForcePosition = floatPoint(check.triple(block, SnapForcePos));
     data.snapTorqueMode = s(SnapTorqueMode);
     data.snapTorqueOption = s(SnapTorqueOption);
-    data.snapTorque = floatVector(block, SnapTorque);
+    data.snapTorque = checkedFloats(block, SnapTorqueX, SnapTorqueY, SnapTorqueZ);
 
     data.snapOption = s(SnapOption);
     data.snapTime = d(SnapTime);
@@ -448,4 +440,30 @@ void ZqRigidBodyNode::copySettings(MDataBlock& block)
     data.btForceMode = s(BtForceMode);
     data.btForceOption = s(BtForceOption);
     data.btTorqueMode = s(BtTorqueMode);
+}
+
+MFloatVector ZqRigidBodyNode::checkedFloats(MDataBlock& block, const MObject& x, const MObject& y, const MObject& z)
+{
+    return MFloatVector(check.single(block, x), check.single(block, y), check.single(block, z));
+}
+
+MMatrix ZqRigidBodyNode::readGeometryMatrix(MDataBlock& block)
+{
+    const MMatrix g = block.inputValue(GeometryMatrix).asMatrix();
+    bool usable = true;
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            usable = usable && std::isfinite(g(r, c)) && std::fabs(g(r, c)) <= FLT_MAX;
+    if (usable) {
+        goodGeometryMatrix = g;
+        geometryMatrixRefused = false;
+        return g;
+    }
+    // A transform that is not a number (a NaN typed into it, or a parent scaled past any
+    // number) would reach the glue solver and the rigid-body solver as it is.
+    if (!geometryMatrixRefused)
+        MGlobal::displayWarning(MString("ZqRigidBody ") + nodeFn.name() +
+                                ": GeometryMatrix refused (not a finite number); using the last usable one");
+    geometryMatrixRefused = true;
+    return goodGeometryMatrix;
 }

@@ -3,9 +3,11 @@
 // its physical settings, published each evaluation as a fresh rigid-body record for the solver.
 // Geometry and the settings that shape the body are read at a reset; the world matrix, the motion
 // the body inherits from its animated transform and every other setting follow each evaluation.
+#include "foundation/InputCheck.h"
 #include "foundation/RandomStream.h"
 #include "foundation/ZqRigidBodyData.h"
 
+#include <maya/MFloatVector.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MMatrix.h>
 #include <maya/MObject.h>
@@ -125,6 +127,11 @@ private:
     void checkStandIn(unsigned shapesRead);
     MStatus updateData(MDataBlock& block);
     void copySettings(MDataBlock& block);
+    // The geometry's matrix, when every element is a float; else the last such one (identity
+    // before any), with one message until a usable one comes again.
+    MMatrix readGeometryMatrix(MDataBlock& block);
+    // A three-component float attribute, each component through the check.
+    MFloatVector checkedFloats(MDataBlock& block, const MObject& x, const MObject& y, const MObject& z);
 
     std::int32_t number;
     bool pivotUnconnected = true;
@@ -142,4 +149,8 @@ private:
     MMatrix referenceInverse;
     RandomStream random;
     bool readFailed = false;
+    // Every number the node reads goes through it.
+    InputCheck check;
+    MMatrix goodGeometryMatrix;
+    bool geometryMatrixRefused = false;
 };

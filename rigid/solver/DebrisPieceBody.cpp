@@ -42,22 +42,30 @@ bool debrisPieceWantsBox(DebrisPiece& piece)
     return piece.standIn != 0;
 }
 
-bool debrisPieceFits(const DebrisPiece& piece, const SolverUnits& units)
+std::string debrisPieceRefusal(const DebrisPiece& piece, const SolverUnits& units)
 {
     if (!units.lengthFits(piece.position) || !units.lengthFits(piece.shapeTranslation) ||
         !units.lengthFits(piece.halfExtents.x, piece.halfExtents.y, piece.halfExtents.z) ||
         !fitsFloat(piece.linearVelocity) || !fitsFloat(piece.angularVelocity) || !fitsFloat(piece.shapeRotation) ||
         !fitsFloat(piece.orientation))
-        return false;
+        return "its pose, motion or size is not a finite number";
     for (double v : {piece.density, piece.bounciness, piece.staticFriction, piece.dynamicFriction,
                      piece.linearDamping, piece.angularDamping})
         if (!std::isfinite(v))
-            return false;
-    if (piece.standIn == 0)
-        for (unsigned i = 0; i < piece.points.length(); ++i)
+            return "its material or damping is not a finite number";
+    const char* const beyond = "its position or size is beyond the 100000 units the engines simulate";
+    if (!units.withinReach(piece.position) || !units.withinReach(piece.shapeTranslation) ||
+        !units.withinReach(piece.halfExtents.x, piece.halfExtents.y, piece.halfExtents.z))
+        return beyond;
+    if (piece.standIn == 0) {
+        for (unsigned i = 0; i < piece.points.length(); ++i) {
             if (!units.lengthFits(piece.points[i].x, piece.points[i].y, piece.points[i].z))
-                return false;
-    return true;
+                return "its points are not finite numbers";
+            if (!units.withinReach(piece.points[i].x, piece.points[i].y, piece.points[i].z))
+                return beyond;
+        }
+    }
+    return std::string();
 }
 
 OwnedBody<> createBoxActor(DebrisPiece& piece, ZqScene& scene, double scale)

@@ -12,13 +12,16 @@
 #include <maya/MMatrix.h>
 #include <maya/MVector.h>
 
+#include <string>
+
 // A piece of fewer than 5 or more than 255 points, or one whose producer asked for a stand-in,
 // becomes a box; the record's standIn reads 2 for every piece made a box this way.
 bool debrisPieceWantsBox(DebrisPiece& piece);
 
-// Whether the values that reach the engine (pose, velocities, sizes, material, points) fit its
-// floats, the lengths once taken into engine units.
-bool debrisPieceFits(const DebrisPiece& piece, const SolverUnits& units);
+// Why the values that would reach the engine (pose, velocities, sizes, material, points) do not
+// fit its floats, or its positions and lengths its reach (SolverUnits::kReach, in engine units);
+// empty when they do.
+std::string debrisPieceRefusal(const DebrisPiece& piece, const SolverUnits& units);
 
 // A box body for the piece in the scene, placed and moving as the record says. The half extents,
 // the box centre within the piece and the position are multiplied by `scale`; the velocities

@@ -1,6 +1,7 @@
 #include "rigid/solver/EngineLeaves.h"
 
 #include "BuildConfig.h"
+#include "physics/ZqEngineChoice.h"
 #include "physics/ZqSolver.h"
 #include "physics/bullet/ZqBulletBoxActor.h"
 #include "physics/bullet/ZqBulletCapsuleActor.h"
@@ -41,14 +42,9 @@ OwnedBody<Interface> make(int engine)
 
 bool available(int engine)
 {
-#if KOLVEX_WITH_PHYSX
-    // PhysX is there only when its SDK could be made when the library loaded.
     if (engine == ZqScene::kPhysx)
-        return physxSolver && static_cast<ZqPhysxSolver*>(physxSolver)->sdk();
+        return ZqEngineChoice::physxAvailable();
     return engine == ZqScene::kBullet;
-#else
-    return engine == ZqScene::kBullet;
-#endif
 }
 
 std::unique_ptr<ZqScene> newScene(int engine)

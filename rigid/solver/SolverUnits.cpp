@@ -1,6 +1,7 @@
 #include "rigid/solver/SolverUnits.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 Zq::ZqMatrix<float> SolverUnits::toZqMatrix(const MFloatMatrix& m)
@@ -80,6 +81,14 @@ bool SolverUnits::usable(double scale)
 bool SolverUnits::lengthFits(double x, double y, double z) const
 {
     return fitsFloat(x * scale, y * scale, z * scale);
+}
+
+bool SolverUnits::withinReach(double x, double y, double z) const
+{
+    for (double v : {x, y, z})
+        if (!(std::fabs(v * scale) <= kReach))
+            return false;
+    return true;
 }
 
 bool SolverUnits::poseFits(const MMatrix& m) const

@@ -40,6 +40,17 @@ public:
     bool poseFits(const MMatrix& m) const;
     bool poseFits(const MFloatMatrix& m) const;
 
+    // The farthest from the origin a position may lie, and the longest a length may be, in the
+    // engine's units, on either engine. Both keep positions in floats: up to 1e5 a float still
+    // tells apart 1/128 of a unit, finer than the contact margins the engines keep (a few
+    // hundredths), so contacts hold; beyond it bodies sink into or pass through what they land
+    // on, and from 1e6 Bullet's broadphase gives up on a body's bounds. One bound for both
+    // engines, so that a scene that runs on one runs alike on the other.
+    static constexpr double kReach = 1e5;
+    // Whether lengths, once multiplied by the scale, are finite and within kReach.
+    bool withinReach(double x, double y, double z) const;
+    bool withinReach(const MVector& v) const { return withinReach(v.x, v.y, v.z); }
+
     double scale;
 };
 

@@ -5,7 +5,9 @@
 #include "foundation/zq/ZqMatrix.h"
 #include "rigid/solver/OwnedBody.h"
 
+#include <maya/MFloatVector.h>
 #include <maya/MString.h>
+#include <maya/MVector.h>
 
 #include <cstdint>
 #include <vector>
@@ -22,8 +24,21 @@ struct ZqExternalActor
     bool ramping = false;      // the maximum angular velocity is still closing on its target
     float currentMaxAngularVelocity = 0.0f;
     bool refusedInput = false; // a non-finite input was reported once already
+    bool inputTaken = false;   // this evaluation's input was one the engine could take
     MString node;              // the node the body stands for, which the messages name
     bool inputLost = false;    // out because its input element lost its connection
+
+    // The motion last published from the engine. A body the engine gives a pose or motion that
+    // is not a finite number leaves the simulation (`frozen`), and what reads it goes on
+    // reading these.
+    struct Published
+    {
+        MVector translation, rotation;
+        MFloatVector velocity, angularVelocity, momentum, angularMomentum;
+    };
+    bool published = false;
+    Published lastPublished;
+    bool frozen = false;
 };
 
 // One record per linked array element, in element order, and an index of the record positions

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "foundation/DebrisSolverData.h"
 #include "foundation/ZqConstraintData.h"
+#include "physics/ZqEngineChoice.h"
 #include "physics/ZqSolver.h"
 #include "rigid/solver/EngineLeaves.h"
 
@@ -25,6 +26,22 @@
 const MTypeId ZqRigidSolver::id(0x1073CA);
 const char* const ZqRigidSolver::typeName = "ZqSolver";
 
+namespace {
+
+// What the settings may be. Sub-steps: at least one, and a bound on the work of one evaluation
+// however far the time jumps. The longest step: positive, and at most a second.
+const InputCheck::Range kSubStepRange{1.0, 1000.0};
+const InputCheck::Range kTimeStepRange{0.00001, 1.0};
+// A scale the engine can carry both ways: it and its inverse floats.
+const InputCheck::Range kScaleRange{1.0 / 3.4e38, 3.4e38};
+// Lengths and speeds handed to the engine: not negative, and within the engines' reach.
+const InputCheck::Range kReachRange{0.0, SolverUnits::kReach};
+// Friction scalings: not negative; the bounce threshold: a speed at most 0, within reach.
+const InputCheck::Range kScalingRange{0.0, 3.4e38};
+const InputCheck::Range kBounceRange{-SolverUnits::kReach, 0.0};
+
+} // namespace
+
 ZqRigidSolver::ZqRigidSolver() = default;
 
 ZqRigidSolver::~ZqRigidSolver()
@@ -46,6 +63,7 @@ MBoundingBox ZqRigidSolver::boundingBox() const
 MStatus ZqRigidSolver::compute(const MPlug& plug, MDataBlock& block)
 {
     fnNode.setObject(thisMObject());
+    check.setNode(thisMObject());
     currentTime = block.inputValue(Time).asTime();
     double start = 0.0;
     // Without an answer the last start time known stands.
@@ -153,7 +171,7 @@ void ZqRigidSolver::collectLinks(MArrayDataHandle array, const MObject& attribut
 
 void ZqRigidSolver::say(const std::string& text) const
 {
-    std::printf("ZqSolver %s: %s\n", fnNode.name().asChar(), text.c_str());
+    MGlobal::displayWarning(MString(("ZqSolver " + std::string(fnNode.name().asChar()) + ": " + text).c_str()));
 }
 
 MString ZqRigidSolver::sourceNodeName(const MObject& attribute, unsigned index) const
@@ -209,9 +227,13 @@ float ZqRigidSolver::timeDelta()
 void ZqRigidSolver::step(MDataBlock& block)
 {
     const float dt = timeDelta();
-    // Read whole: a count past 16 bits must not wrap into a negative or zero sub-step limit.
-    const int maxSubSteps = std::max(1, block.inputValue(MaxSubSteps).asInt());
-    const float maxTimeStep = block.inputValue(MaxTimeStep).asFloat();
+    // Read whole: a count past 16 bits must not wrap into a negative or zero sub-step limit. The
+    // sub-steps one evaluation takes are bounded, however far the time jumps.
+    const int maxSubSteps = static_cast<int>(
+        check.value(MaxSubSteps, block.inputValue(MaxSubSteps).asInt(), 8.0, kSubStepRange));
+    // A step longer than a second is no step a simulation takes: beyond it the bodies stand
+    // still until that much time has gone by.
+    const float maxTimeStep = check.single(block, MaxTimeStep, kTimeStepRange);
     if (scene_)
         scene_->simulate(dt, maxSubSteps, maxTimeStep);
     keptVisualizeFlag = block.inputValue(VisualizeFlag).asBool();
@@ -234,28 +256,23 @@ void ZqRigidSolver::tearDown()
 void ZqRigidSolver::createScene(MDataBlock& block)
 {
     tearDown();
-    const int option = block.inputValue(SolverOption).asInt();
-    if (option == ZqScene::kPhysx && EngineLeaves::available(ZqScene::kPhysx)) {
-        engine_ = ZqScene::kPhysx;
+    std::string fallback;
+    engine_ = static_cast<std::int16_t>(ZqEngineChoice::resolve(block.inputValue(SolverOption).asInt(), &fallback));
+    if (!fallback.empty())
+        say(fallback);
+    if (engine_ == ZqScene::kPhysx)
         createPhysxScene(block);
-        return;
-    }
-    if (option == ZqScene::kPhysx)
-        say(KOLVEX_WITH_PHYSX ? "the PhysX engine could not be set up; using Bullet"
-                              : "this build has no PhysX engine; using Bullet");
-    engine_ = ZqScene::kBullet;
-    createBulletScene(block);
+    else
+        createBulletScene(block);
 }
 
 void ZqRigidSolver::setSceneGravity(MDataBlock& block)
 {
     Zq::ZqVector<float> gravity = defaultGravity;
     if (block.inputValue(GravityFlag).asBool()) {
-        const float3& g = block.inputValue(Gravity).asFloat3();
-        if (std::isfinite(g[0]) && std::isfinite(g[1]) && std::isfinite(g[2]))
-            gravity = Zq::ZqVector<float>(g[0], g[1], g[2], 1.0f);
-        else
-            say("Gravity refused: it is not a finite number; the scene has no gravity");
+        const float3& read = block.inputValue(Gravity).asFloat3();
+        const MVector g = check.namedTriple(fnNode, "Gravity", MVector(read[0], read[1], read[2]), MVector());
+        gravity = Zq::ZqVector<float>(static_cast<float>(g.x), static_cast<float>(g.y), static_cast<float>(g.z), 1.0f);
     }
     scene_->setGravity(gravity);
     timeDelta();
@@ -265,14 +282,8 @@ void ZqRigidSolver::takeSolverScale(MDataBlock& block)
 {
     // Every length crosses into the engine times the scale and comes back divided by it, in
     // float: a scale that float cannot carry both ways would turn every body into infinities.
-    const double scale = block.inputValue(SolverScale).asDouble();
-    units.scale = scale;
-    if (SolverUnits::usable(scale))
-        return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", scale);
-    say(std::string("SolverScale ") + text + " refused: the engine cannot hold it; using 1");
-    units.scale = 1.0;
+    const double scale = check.real(block, SolverScale, kScaleRange);
+    units.scale = SolverUnits::usable(scale) ? scale : 1.0;
 }
 
 void ZqRigidSolver::createBulletScene(MDataBlock& block)
@@ -288,18 +299,20 @@ void ZqRigidSolver::createPhysxScene(MDataBlock& block)
 #if KOLVEX_WITH_PHYSX
     takeSolverScale(block);
     const float s = units.factor();
-    physxSolver->setParameter(1, s * block.inputValue(DefaultSkinWidth).asFloat());
+    // Lengths and speeds the engine takes times the scale: each within the engines' reach.
+    physxSolver->setParameter(1, s * check.single(block, DefaultSkinWidth, kReachRange));
     physxSolver->setParameter(8, block.inputValue(ContinuousCDFlag).asBool() ? 1.0f : 0.0f);
     applyPhysxParameters(block);
     if (block.inputValue(SleepFlag).asBool()) {
-        const float linear = block.inputValue(SleepLinearVel).asFloat();
-        const float angular = block.inputValue(SleepAngularVel).asFloat();
+        // Squared for the engine: a speed within reach stays a float.
+        const float linear = check.single(block, SleepLinearVel, kReachRange);
+        const float angular = check.single(block, SleepAngularVel, kReachRange);
         physxSolver->setParameter(2, linear * linear);
         physxSolver->setParameter(3, angular * angular);
     }
-    physxSolver->setParameter(6, block.inputValue(StaticFrictionScaling).asFloat());
-    physxSolver->setParameter(5, block.inputValue(DynamicFrictionScaling).asFloat());
-    physxSolver->setParameter(4, s * block.inputValue(BounceThreshold).asFloat());
+    physxSolver->setParameter(6, check.single(block, StaticFrictionScaling, kScalingRange));
+    physxSolver->setParameter(5, check.single(block, DynamicFrictionScaling, kScalingRange));
+    physxSolver->setParameter(4, s * check.single(block, BounceThreshold, kBounceRange));
     scene_ = EngineLeaves::newScene(ZqScene::kPhysx);
     if (!scene_)
         return;
@@ -319,7 +332,7 @@ void ZqRigidSolver::applyPhysxParameters(MDataBlock& block)
                                    {18, 28}, {19, 29}, {23, 33}, {24, 34}, {25, 35}, {26, 36}, {27, 37},
                                    {28, 38}, {29, 39}, {30, 40}, {31, 41}, {32, 42}, {33, 43}, {34, 45},
                                    {36, 47}, {37, 48}, {38, 49}, {41, 68}};
-    physxSolver->setParameter(9, static_cast<float>(block.inputValue(VisualizeScale).asFloat() * units.scale));
+    physxSolver->setParameter(9, static_cast<float>(check.single(block, VisualizeScale, kReachRange) * units.scale));
     for (const auto& entry : kRead)
         physxSolver->setParameter(entry[1], block.inputValue(Visualization[entry[0]]).asBool() ? 1.0f : 0.0f);
 #else

@@ -6,6 +6,7 @@
 // scene once by the time passed since the previous step, and publishes the new poses on
 // DebrisEmitInfo and OutDetailInfo.
 #include "foundation/DebrisPiece.h"
+#include "foundation/InputCheck.h"
 #include "foundation/ZqRigidBodyData.h"
 #include "physics/ZqActorDesc.h"
 #include "physics/ZqScene.h"
@@ -18,6 +19,7 @@
 #include <maya/MDagPath.h>
 #include <maya/MDataBlock.h>
 #include <maya/MDoubleArray.h>
+#include <maya/MFloatVector.h>
 #include <maya/MFnDependencyNode.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
@@ -110,7 +112,7 @@ private:
     // element of `partner` is connected.
     void collectLinks(MArrayDataHandle array, const MObject& attribute, const MObject* partner, MIntArray& indices,
                       MIntArray* partnerConnected);
-    // "ZqSolver <node name>: <text>" on standard output.
+    // "ZqSolver <node name>: <text>" through the warning display.
     void say(const std::string& text) const;
     // The node whose data reaches element `index` of `attribute`, as the messages name it: a
     // glued piece comes through its glue solver from the node that feeds the same element there.
@@ -139,6 +141,10 @@ private:
     void applyBodyInputs(MDataBlock& block);
     void releaseBody(ZqExternalActor& record, const ZqRigidBodyData& data);
     MStatus writeBodyOutputs(MDataBlock& block);
+    // Reads the body's pose and motion back from the engine into what it publishes, when they
+    // are finite numbers; when not, the body leaves the simulation (said once) and keeps what
+    // it published last.
+    void takeEngineMotion(ZqExternalActor& record, const ZqRigidBodyData* in);
     // The data of a valid record's input element for this evaluation, or null: when the
     // element lost its connection (the record is then invalid until it is connected again, when
     // its body is made anew), holds no active data, or holds a value that is not finite (said
@@ -184,6 +190,10 @@ private:
         std::int32_t record = -1;
         OwnedBody<> body;
         ReleaseFrame release;
+        // The pose last published. A body the engine gives a pose that is not a finite number
+        // is held still where it was published last, out of every collision, and said once.
+        MFloatVector position, rotation;
+        bool frozen = false;
     };
     // The data object published on one debris link, refilled at every evaluation.
     struct PublishedDebris
@@ -191,6 +201,10 @@ private:
         MObject object;
         DebrisSolverData* data = nullptr;
     };
+    // How the messages name a piece: by its number in the debris solver feeding `link`.
+    std::string pieceText(const DebrisPiece& piece, unsigned link) const;
+    // Holds a piece whose body the engine gave a pose that is not a finite number (said once).
+    void freeze(HandedOver& entry, const std::string& name);
     // Fills handedOverByRecord for the first `count` records of `pool`.
     void indexHandedOver(const std::shared_ptr<DebrisPiecePool>& pool, std::int32_t count);
     // What pieceBody finds, as its entry, for the piece at `record` of the pool indexed last.
@@ -206,6 +220,8 @@ private:
     };
 
     MStatus status;
+    // The node's settings, read through one check.
+    InputCheck check;
     bool resetPending_ = true;
     std::int16_t engine_ = ZqScene::kBullet;
     MFnDependencyNode fnNode;

@@ -29,46 +29,149 @@ const ZqRigidBodyData* rigidBodyData(MArrayDataHandle& array, unsigned index)
     return dynamic_cast<const ZqRigidBodyData*>(array.inputValue().asPluginData());
 }
 
-bool finite(std::initializer_list<float> values)
+std::string numberText(double v)
 {
-    for (float v : values)
-        if (!std::isfinite(v))
-            return false;
-    return true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
 }
 
-// What a body's creation hands to the engine, in engine units.
-bool creationFits(const ZqRigidBodyData& d, const SolverUnits& units)
+// Why a body's values cannot go to the engine, naming the ZqRigidBody attribute each comes
+// from: the first value refused, or nothing while every value is one the engine can use.
+class BodyCheck
 {
-    if (!units.poseFits(d.geometryMatrix) || !units.poseFits(d.standInMatrix) || !units.poseFits(d.centreOfMassPose))
-        return false;
-    if (!units.lengthFits(d.boxDimensions.x, d.boxDimensions.y, d.boxDimensions.z) ||
-        !units.lengthFits(d.sphereRadius, d.capsuleRadius, d.capsuleHeight) ||
-        !units.lengthFits(d.heightFieldExtent, 0.0, 0.0) ||
-        !finite({d.density, d.bounciness, d.staticFriction, d.dynamicFriction}))
-        return false;
-    for (std::uint64_t i = 0; i < d.hulls.length(); ++i) {
+public:
+    explicit BodyCheck(const SolverUnits& units) : units(units) {}
+
+    bool passed() const { return why.empty(); }
+    // Refused with `text` unless `usable`.
+    void holds(bool usable, const char* text)
+    {
+        if (why.empty() && !usable)
+            why = text;
+    }
+    const std::string& reason() const { return why; }
+
+    // A setting the engine takes as a float.
+    void number(const char* name, double v)
+    {
+        if (!why.empty())
+            return;
+        if (!std::isfinite(v))
+            why = std::string(name) + " " + numberText(v) + " is not a finite number";
+        else if (!fitsFloat(v))
+            why = std::string(name) + " " + numberText(v) + " is beyond what a float holds";
+    }
+    void numbers(const char* name, double x, double y, double z)
+    {
+        for (double v : {x, y, z})
+            number(name, v);
+    }
+    // A length or a position: within the engines' reach once in their units.
+    void length(const char* name, double v)
+    {
+        number(name, v);
+        if (why.empty() && !units.withinReach(v, 0.0, 0.0))
+            why = std::string(name) + " " + numberText(v) + " is beyond the " + numberText(SolverUnits::kReach) +
+                  " units the engines simulate" +
+                  (units.scale == 1.0 ? std::string() : " at SolverScale " + numberText(units.scale));
+    }
+    void lengths(const char* name, double x, double y, double z)
+    {
+        for (double v : {x, y, z})
+            length(name, v);
+    }
+    // A pose: its axes floats that span a volume (a shape scaled to nothing has none, and the
+    // engines turn such a pose into numbers that are not finite), its position within reach.
+    template <typename Matrix>
+    void pose(const char* name, const Matrix& m, const char* positionName = nullptr)
+    {
+        for (unsigned r = 0; r < 4 && why.empty(); ++r)
+            for (unsigned c = 0; c < 4; ++c)
+                if (!fitsFloat(m(r, c))) {
+                    why = std::string(name) + (std::isfinite(m(r, c)) ? " holds a number beyond what a float holds"
+                                                                       : " is not a finite number");
+                    break;
+                }
+        if (!why.empty())
+            return;
+        const double volume = m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                              m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                              m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+        if (!(std::fabs(volume) > kFlattest)) {
+            why = std::string(name) + " has no volume: it is scaled to 0 along some axis";
+            return;
+        }
+        lengths(positionName ? positionName : name, m(3, 0), m(3, 1), m(3, 2));
+    }
+
+private:
+    // The smallest volume a unit of the pose's axes may keep: below it, an axis scaled so near
+    // to nothing that the engines' inertia and bounds of the shape are no longer numbers.
+    static constexpr double kFlattest = 1e-18;
+
+    const SolverUnits& units;
+    std::string why;
+};
+
+// What a body's creation hands to the engine, in engine units.
+std::string creationRefusal(const ZqRigidBodyData& d, const SolverUnits& units)
+{
+    BodyCheck check(units);
+    check.pose("GeometryMatrix", d.geometryMatrix);
+    check.pose("StandInRotate", d.standInMatrix, "StandInTranslate");
+    check.pose("CMassLocalRot", d.centreOfMassPose, "CMassLocalPos");
+    check.lengths("StandInBoxDimX", d.boxDimensions.x, 0.0, 0.0);
+    check.lengths("StandInBoxDimY", d.boxDimensions.y, 0.0, 0.0);
+    check.lengths("StandInBoxDimZ", d.boxDimensions.z, 0.0, 0.0);
+    check.length("StandInSphereRadius", d.sphereRadius);
+    check.length("StandInCapsuleRadius", d.capsuleRadius);
+    check.length("StandInCapsuleHeight", d.capsuleHeight);
+    check.length("HeightFieldExtent", d.heightFieldExtent);
+    check.number("Density", d.density);
+    check.number("Bounciness", d.bounciness);
+    check.number("StaticFriction", d.staticFriction);
+    check.number("DynamicFriction", d.dynamicFriction);
+    for (std::uint64_t i = 0; i < d.hulls.length() && check.passed(); ++i) {
         const ZqHullActorModel& model = d.hulls.at(i);
-        for (std::uint64_t k = 0; k < model.points.length(); ++k) {
+        for (std::uint64_t k = 0; k < model.points.length() && check.passed(); ++k) {
             const Zq::ZqBasePoint<float>& p = model.points.at(k);
-            if (!units.lengthFits(p.x(), p.y(), p.z()) || !std::isfinite(p.w()))
-                return false;
+            check.lengths("GeometryShape", p.x(), p.y(), p.z());
+            check.number("GeometryShape", p.w());
         }
     }
-    return true;
+    return check.reason();
 }
 
 // What an evaluation hands to the engine, in engine units.
-bool frameFits(const ZqRigidBodyData& d, const SolverUnits& units)
+std::string frameRefusal(const ZqRigidBodyData& d, const SolverUnits& units)
 {
-    return units.poseFits(d.geometryMatrix) && fitsFloat(d.pivotMatrix) && fitsFloat(d.glueFrame) &&
-           units.lengthFits(d.glueVelocity) && fitsFloat(d.glueAngularVelocity) && fitsFloat(d.inheritLocalMotion) &&
-           fitsFloat(d.inheritedRotation) &&
-           finite({d.linearDamping, d.angularDamping, d.maxAngularVelocity, d.maxLinearVelocity, d.bounciness,
-                   d.staticFriction, d.dynamicFriction, d.force.x, d.force.y, d.force.z, d.forcePosition.x,
-                   d.forcePosition.y, d.forcePosition.z, d.torque.x, d.torque.y, d.torque.z, d.snapForce.x,
-                   d.snapForce.y, d.snapForce.z, d.snapForcePosition.x, d.snapForcePosition.y,
-                   d.snapForcePosition.z, d.snapTorque.x, d.snapTorque.y, d.snapTorque.z});
+    BodyCheck check(units);
+    check.pose("GeometryMatrix", d.geometryMatrix);
+    // The pivot matrix is the geometry's matrix moved by the pivot: with the matrix usable,
+    // only the pivot can spoil it.
+    check.holds(fitsFloat(d.pivotMatrix), "GeometryShapeRotPivot is not a finite number");
+    // The frame and motion of the surface the piece is glued to, from its glue solver.
+    check.holds(fitsFloat(d.glueFrame), "glue frame is not a finite number");
+    check.holds(units.lengthFits(d.glueVelocity), "glue velocity is not a finite number the engine holds");
+    check.numbers("glue angular velocity", d.glueAngularVelocity.x, d.glueAngularVelocity.y,
+                  d.glueAngularVelocity.z);
+    check.number("InheritLocalMotion", d.inheritLocalMotion);
+    check.number("InheritedRotation", d.inheritedRotation);
+    check.number("LinearDamping", d.linearDamping);
+    check.number("AngularDamping", d.angularDamping);
+    check.number("MaxAngularVelocity", d.maxAngularVelocity);
+    check.number("MaxLinearVelocity", d.maxLinearVelocity);
+    check.number("Bounciness", d.bounciness);
+    check.number("StaticFriction", d.staticFriction);
+    check.number("DynamicFriction", d.dynamicFriction);
+    check.numbers("Force", d.force.x, d.force.y, d.force.z);
+    check.numbers("ForcePos", d.forcePosition.x, d.forcePosition.y, d.forcePosition.z);
+    check.numbers("Torque", d.torque.x, d.torque.y, d.torque.z);
+    check.numbers("SnapForce", d.snapForce.x, d.snapForce.y, d.snapForce.z);
+    check.numbers("SnapForcePos", d.snapForcePosition.x, d.snapForcePosition.y, d.snapForcePosition.z);
+    check.numbers("SnapTorque", d.snapTorque.x, d.snapTorque.y, d.snapTorque.z);
+    return check.reason();
 }
 
 // How the messages name a body: by the node it stands for, or by its number without one.
@@ -197,8 +300,9 @@ void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyDa
     record.valid = false;
     if (!scene_)
         return;
-    if (!creationFits(data, units)) {
-        say(bodyText(record) + " refused: its pose, motion or size is not a finite number");
+    const std::string refusal = creationRefusal(data, units);
+    if (!refusal.empty()) {
+        say(bodyText(record) + " refused: its " + refusal);
         record.refusedInput = true;
         return;
     }
@@ -340,6 +444,7 @@ void ZqRigidSolver::indexBodiesById()
 const ZqRigidBodyData* ZqRigidSolver::frameInput(ZqExternalActor& record, MArrayDataHandle& array,
                                                 const MPlug& plug, int index, bool isStatic)
 {
+    record.inputTaken = false;
     const bool linked = plug.elementByLogicalIndex(static_cast<unsigned>(index)).isConnected();
     // A record whose input went is out while it is gone, and so is its body: left in the scene,
     // it would go on as an invisible collider that others land on. When the link comes back (the
@@ -363,10 +468,12 @@ const ZqRigidBodyData* ZqRigidSolver::frameInput(ZqExternalActor& record, MArray
     const ZqRigidBodyData* data = rigidBodyData(array, static_cast<unsigned>(index));
     if (!data || !data->valid)
         return nullptr;
-    if (frameFits(*data, units))
+    const std::string refusal = frameRefusal(*data, units);
+    record.inputTaken = refusal.empty();
+    if (refusal.empty())
         return data;
     if (!record.refusedInput)
-        say(bodyText(record) + " refused: its pose, motion or size is not a finite number");
+        say(bodyText(record) + " refused: its " + refusal);
     record.refusedInput = true;
     return nullptr;
 }
@@ -468,21 +575,62 @@ void ZqRigidSolver::applyBodyInputs(MDataBlock& block)
     }
 }
 
+void ZqRigidSolver::takeEngineMotion(ZqExternalActor& record, const ZqRigidBodyData* in)
+{
+    if (!in || !in->valid)
+        return;
+    const ZqActor& actor = *record.actor;
+    ZqExternalActor::Published motion;
+    const MMatrix local = in->pivotMatrix.inverse() * units.mayaPose(actor.getGlobalPose()) * in->glueFrame.inverse();
+    const MTransformationMatrix transform(local);
+    motion.translation = transform.getTranslation(MSpace::kTransform);
+    double rotation[3] = {0.0, 0.0, 0.0};
+    MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
+    transform.getRotation(rotation, order);
+    motion.rotation = MVector(rotation[0], rotation[1], rotation[2]);
+    auto toFloat = [](const Zq::ZqVector<float>& v) { return MFloatVector(v.x(), v.y(), v.z()); };
+    motion.angularVelocity = toFloat(actor.getAngularVelocity());
+    motion.velocity = toFloat(actor.getLinearVelocity());
+    motion.angularMomentum = toFloat(actor.getAngularMomentum());
+    motion.momentum = toFloat(actor.getLinearMomentum());
+
+    bool finiteMotion = true;
+    for (const MVector& v : {motion.translation, motion.rotation})
+        finiteMotion = finiteMotion && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    for (const MFloatVector& v : {motion.angularVelocity, motion.velocity, motion.angularMomentum, motion.momentum})
+        finiteMotion = finiteMotion && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    if (finiteMotion) {
+        record.lastPublished = motion;
+        record.published = true;
+        return;
+    }
+    // Taken out of the scene before it spreads to what it touches; read as it last was.
+    say(bodyText(record) + " refused: the engine gave it a pose or motion that is not a finite number; it " +
+        (record.published ? "keeps its last pose" : "is left out"));
+    record.actor.reset();
+    record.valid = false;
+    record.frozen = record.published;
+}
+
 MStatus ZqRigidSolver::writeBodyOutputs(MDataBlock& block)
 {
     MArrayDataHandle input = block.inputArrayValue(InDetailInfo);
     MArrayDataHandle output = block.outputArrayValue(OutDetailInfo);
     MArrayDataBuilder builder = output.builder();
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        const ZqExternalActor& record = bodies_[i];
         const unsigned index = static_cast<unsigned>(bodyLinks[static_cast<unsigned>(i)]);
         MDataHandle element = builder.addElement(index);
         MFnPluginData fn;
         MObject object = fn.create(ZqRigidBodyData::id);
         auto* out = static_cast<ZqRigidBodyData*>(fn.data());
-        const ZqRigidBodyData* in =
-            bodyInputConnected[static_cast<unsigned>(i)] != 0 && record.valid ? rigidBodyData(input, index) : nullptr;
-        if (!out || !in || !in->valid) {
+        ZqExternalActor& record = bodies_[i];
+        const ZqRigidBodyData* in = bodyInputConnected[static_cast<unsigned>(i)] != 0 && (record.valid || record.frozen)
+                                        ? rigidBodyData(input, index)
+                                        : nullptr;
+        // Read back only through an input the engine took: a refused one would spoil the pose.
+        if (record.valid && record.inputTaken)
+            takeEngineMotion(record, in);
+        if (!out || !in || !in->valid || !record.published) {
             if (out)
                 out->valid = false;
             element.set(object);
@@ -490,20 +638,13 @@ MStatus ZqRigidSolver::writeBodyOutputs(MDataBlock& block)
         }
         out->copyFrom(*in);
         out->external = false;
-
-        const ZqActor& actor = *record.actor;
-        const MMatrix local = in->pivotMatrix.inverse() * units.mayaPose(actor.getGlobalPose()) * in->glueFrame.inverse();
-        const MTransformationMatrix transform(local);
-        out->outTranslation = transform.getTranslation(MSpace::kTransform);
-        double rotation[3] = {0.0, 0.0, 0.0};
-        MTransformationMatrix::RotationOrder order = MTransformationMatrix::kXYZ;
-        transform.getRotation(rotation, order);
-        out->outRotation = MVector(rotation[0], rotation[1], rotation[2]);
-        auto toFloat = [](const Zq::ZqVector<float>& v) { return MFloatVector(v.x(), v.y(), v.z()); };
-        out->outAngularVelocity = toFloat(actor.getAngularVelocity());
-        out->outVelocity = toFloat(actor.getLinearVelocity());
-        out->outAngularMomentum = toFloat(actor.getAngularMomentum());
-        out->outMomentum = toFloat(actor.getLinearMomentum());
+        const ZqExternalActor::Published& motion = record.lastPublished;
+        out->outTranslation = motion.translation;
+        out->outRotation = motion.rotation;
+        out->outAngularVelocity = motion.angularVelocity;
+        out->outVelocity = motion.velocity;
+        out->outAngularMomentum = motion.angularMomentum;
+        out->outMomentum = motion.momentum;
         if (record.woken)
             out->state = 3;
         out->valid = true;

@@ -19,8 +19,43 @@
 #include <maya/MFnPluginData.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+
+namespace {
+
+bool finite(const MFloatVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+std::string ZqRigidSolver::pieceText(const DebrisPiece& piece, unsigned link) const
+{
+    return "debris piece " + std::to_string(piece.pieceIndex) + " of " + sourceNodeName(DebrisNodeInfo, link).asChar();
+}
+
+void ZqRigidSolver::freeze(HandedOver& entry, const std::string& name)
+{
+    say(name + " refused: the engine gave it a pose that is not a finite number; it keeps its last pose");
+    entry.frozen = true;
+    // Held where it was published last, out of every collision, so that nothing it touches
+    // takes its numbers.
+    ZqActor& body = *entry.body;
+    body.raiseActorFlag(ZqActor::kCollisionsOff);
+    body.setKinematic();
+    Zq::ZqMatrix<float> pose;
+    const float s = units.factor();
+    pose.at(3, 0) = entry.position.x * s;
+    pose.at(3, 1) = entry.position.y * s;
+    pose.at(3, 2) = entry.position.z * s;
+    body.setGlobalPose(pose);
+    const Zq::ZqVector<float> zero;
+    body.setLinearVelocity(zero);
+    body.setAngularVelocity(zero);
+}
 
 const ZqActor* ZqRigidSolver::pieceBody(const DebrisPiece* piece) const
 {
@@ -90,10 +125,6 @@ void ZqRigidSolver::addDebrisPieces()
             continue;
         // A piece is named by its number within the debris solver that owns it.
         const unsigned link = static_cast<unsigned>(debrisLinks[static_cast<unsigned>(k)]);
-        const auto pieceText = [&](const DebrisPiece& piece) {
-            return "debris piece " + std::to_string(piece.pieceIndex) + " of " +
-                   sourceNodeName(DebrisNodeInfo, link).asChar();
-        };
         // Only the records the pool holds: the published count must not grow another node's pool.
         const std::int32_t count = std::min(source.pieceCount, source.pool->count());
         const std::int32_t visits = source.walked ? static_cast<std::int32_t>(source.waiting.size()) : count;
@@ -105,10 +136,11 @@ void ZqRigidSolver::addDebrisPieces()
             const auto refused = refusedPieces.find(piece);
             if (refused != refusedPieces.end() && refused->second.byEngine)
                 continue;
-            if (!debrisPieceFits(*piece, units)) {
+            const std::string refusal = debrisPieceRefusal(*piece, units);
+            if (!refusal.empty()) {
                 if (refused == refusedPieces.end()) {
                     refusedPieces.emplace(piece, RefusedPiece{source.pool, false});
-                    say(pieceText(*piece) + " refused: its pose, motion or size is not a finite number");
+                    say(pieceText(*piece, link) + " refused: " + refusal);
                 }
                 continue;
             }
@@ -123,7 +155,7 @@ void ZqRigidSolver::addDebrisPieces()
             if (!body) {
                 // Neither a hull nor a box the engine would take: the piece stays on its particle.
                 refusedPieces[piece] = RefusedPiece{source.pool, true};
-                say(pieceText(*piece) + " refused by the engine: no body could be made of its shape");
+                say(pieceText(*piece, link) + " refused by the engine: no body could be made of its shape");
                 continue;
             }
             // A record handed over again replaces the body it had here.
@@ -133,10 +165,17 @@ void ZqRigidSolver::addDebrisPieces()
                 entry.body = std::move(body);
                 entry.pool = source.pool;
                 entry.record = j;
+                entry.position = MFloatVector(static_cast<float>(piece->position.x),
+                                              static_cast<float>(piece->position.y),
+                                              static_cast<float>(piece->position.z));
+                entry.rotation = MFloatVector();
+                entry.frozen = false;
                 continue;
             }
             handedOverByPiece[piece] = handedOver.size();
-            handedOver.push_back(HandedOver{source.pool, piece, j, std::move(body), ReleaseFrame()});
+            const MFloatVector at(static_cast<float>(piece->position.x), static_cast<float>(piece->position.y),
+                                  static_cast<float>(piece->position.z));
+            handedOver.push_back(HandedOver{source.pool, piece, j, std::move(body), ReleaseFrame(), at, MFloatVector()});
         }
     }
 }
@@ -217,11 +256,21 @@ MStatus ZqRigidSolver::writeDebrisOutputs(MDataBlock& block)
             MFloatVector position;
             MFloatVector rotation;
             HandedOver* entry = handedOverFor(piece, j);
-            if (entry) {
+            if (entry && !entry->frozen) {
                 const Zq::ZqMatrix<float> pose = entry->body->getGlobalPose();
                 position = MFloatVector(pose.at(3, 0) / s, pose.at(3, 1) / s, pose.at(3, 2) / s);
                 const MVector r = entry->release.relativeRotation(pose, piece->releaseRotation);
                 rotation = MFloatVector(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z));
+                if (finite(position) && finite(rotation)) {
+                    entry->position = position;
+                    entry->rotation = rotation;
+                } else {
+                    freeze(*entry, pieceText(*piece, index));
+                }
+            }
+            if (entry) {
+                position = entry->position;
+                rotation = entry->rotation;
             }
             out->positions.append(position);
             out->rotations.append(rotation);

@@ -8,43 +8,40 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <string>
 
-int resolveQuietly(int option, std::string& printed)
-{
-    testing::internal::CaptureStdout();
-    const int engine = ZqEngineChoice::resolve(option);
-    printed = testing::internal::GetCapturedStdout();
-    return engine;
-}
+namespace {
 
 TEST(EngineChoice, BulletForEveryOptionButPhysx)
 {
     for (int option : {0, 2, -1, 65536}) {
-        std::string printed;
-        EXPECT_EQ(resolveQuietly(option, printed), ZqScene::kBullet) << option;
-        EXPECT_EQ(printed, "");
+        std::string fallback = "left from before";
+        EXPECT_EQ(ZqEngineChoice::resolve(option, &fallback), ZqScene::kBullet) << option;
+        EXPECT_EQ(fallback, "");
     }
 }
 
-TEST(EngineChoice, PhysxWhereItRunsAndBulletWithOneLineWhereItDoesNot)
+TEST(EngineChoice, PhysxWhereItRunsAndBulletSayingWhyWhereItDoesNot)
 {
-    std::string printed;
+    std::string fallback;
 #if KOLVEX_WITH_PHYSX
     EXPECT_TRUE(ZqEngineChoice::physxAvailable());
-    EXPECT_EQ(resolveQuietly(ZqScene::kPhysx, printed), ZqScene::kPhysx);
-    EXPECT_EQ(printed, "");
+    EXPECT_EQ(ZqEngineChoice::resolve(ZqScene::kPhysx, &fallback), ZqScene::kPhysx);
+    EXPECT_EQ(fallback, "");
 
     ZqPhysxSolver::instance()->release();
-    EXPECT_EQ(resolveQuietly(ZqScene::kPhysx, printed), ZqScene::kBullet);
-    EXPECT_EQ(printed, "PhysX is not available: using Bullet\n");
+    EXPECT_EQ(ZqEngineChoice::resolve(ZqScene::kPhysx, &fallback), ZqScene::kBullet);
+    EXPECT_EQ(fallback, "the PhysX engine could not be set up; using Bullet");
     ZqPhysxSolver::instance()->initialize();
     EXPECT_TRUE(ZqEngineChoice::physxAvailable());
 #else
     EXPECT_FALSE(ZqEngineChoice::physxAvailable());
-    EXPECT_EQ(resolveQuietly(ZqScene::kPhysx, printed), ZqScene::kBullet);
-    EXPECT_EQ(printed, "PhysX is not part of this build: using Bullet\n");
+    EXPECT_EQ(ZqEngineChoice::resolve(ZqScene::kPhysx, &fallback), ZqScene::kBullet);
+    EXPECT_EQ(fallback, "this build has no PhysX engine; using Bullet");
 #endif
+    // Nothing printed: the caller says it, in its own words.
+    EXPECT_EQ(ZqEngineChoice::resolve(ZqScene::kPhysx), ZqEngineChoice::physxAvailable() ? ZqScene::kPhysx
+                                                                                         : ZqScene::kBullet);
 }
 
 }  // namespace

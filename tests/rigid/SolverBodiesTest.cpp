@@ -76,10 +76,10 @@ TEST_F(SolverBodies, SolverOptionPicksTheEngineAndFallsBackToBullet)
         ok("setAttr solver.SolverOption " + std::to_string(option));
         frame(2);
         bodyOut(0);
-        testing::internal::CaptureStdout();
+        warnings.clear();
         frame(1);
         bodyOut(0);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = warnings;
         ASSERT_NE(solver().scene(), nullptr);
         const bool physx = option == 1 && EngineLeaves::available(ZqScene::kPhysx);
         const int engine = physx ? ZqScene::kPhysx : ZqScene::kBullet;
@@ -285,7 +285,7 @@ TEST_F(SolverBodies, NonFiniteInputsAreRefusedOncePerBody)
     // A double the engine's floats cannot hold is as good as infinite.
     ZqRigidBodyData& huge = boxBody(gluedBody("huge", 2), 3);
     huge.geometryMatrix(3, 0) = 5.0;
-    testing::internal::CaptureStdout();
+    warnings.clear();
     frame(1);
     bodyOut(0);
     later.geometryMatrix(3, 0) = std::numeric_limits<double>::infinity();
@@ -294,11 +294,11 @@ TEST_F(SolverBodies, NonFiniteInputsAreRefusedOncePerBody)
         frame(f);
         bodyOut(0);
     }
-    const std::string printed = testing::internal::GetCapturedStdout();
-    // Each named by the node that feeds it.
-    EXPECT_EQ(printed, "ZqSolver solver: bad refused: its pose, motion or size is not a finite number\n"
-                       "ZqSolver solver: later refused: its pose, motion or size is not a finite number\n"
-                       "ZqSolver solver: huge refused: its pose, motion or size is not a finite number\n");
+    // Each named by the node that feeds it, and by the attribute its value comes from.
+    EXPECT_EQ(warnings, "ZqSolver solver: bad refused: its GeometryMatrix is not a finite number\n"
+                        "ZqSolver solver: later refused: its GeometryMatrix is not a finite number\n"
+                        "ZqSolver solver: huge refused: its GeometryMatrix holds a number beyond what a float "
+                        "holds\n");
     EXPECT_FALSE(solver().bodies()[0].valid);
     EXPECT_FALSE(bodyOut(0)->valid);
     // The refused frames leave the body where it was.

@@ -203,12 +203,12 @@ TEST_F(SolverDebris, NonFinitePiecesAreRefusedOnce)
     readyPiece(s, 0, MVector(std::numeric_limits<double>::quiet_NaN(), 0, 0), MVector());
     readyPiece(s, 1, MVector(), MVector(0, std::numeric_limits<double>::infinity(), 0));
     readyPiece(s, 2, MVector(), MVector());
-    testing::internal::CaptureStdout();
+    warnings.clear();
     for (int f = 1; f <= 3; ++f) {
         frame(f);
         debrisOut(0);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(warnings,
               "ZqSolver solver: debris piece 100 of debris refused: its pose, motion or size is not a finite number\n"
               "ZqSolver solver: debris piece 101 of debris refused: its pose, motion or size is not a finite number\n");
     EXPECT_EQ(solver().handedOverCount(), 1u);

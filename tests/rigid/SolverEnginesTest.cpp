@@ -7,6 +7,7 @@
 #include "rigid/solver/EngineLeaves.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -75,16 +76,20 @@ protected:
     }
 
     // Runs the frames, each evaluated once through the output named, and returns what the
-    // solver printed meanwhile.
+    // solver said meanwhile.
     std::string framesPrinting(int first, int last, const std::string& output = "solver.OutDetailInfo[0]")
     {
-        testing::internal::CaptureStdout();
+        warnings.clear();
+        std::fflush(stderr);
+        testing::internal::CaptureStderr();
         for (int f = first; f <= last; ++f) {
             frame(f);
             MObject data;
             plug(output).getValue(data);
         }
-        return testing::internal::GetCapturedStdout();
+        std::fflush(stderr);
+        // A setting's own check may say it on the error stream.
+        return testing::internal::GetCapturedStderr() + warnings;
     }
 };
 
@@ -181,50 +186,82 @@ TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
         const char* name;
         Kind kind;
         bool refused;  // on every engine
-        const char* message;
+        std::string message;
         float height = 1.0f;    // the box's half extent along y
         bool hull = false;      // a debris hull, its box when the hull is refused
         float density = 10.0f;  // the ZqRigidBody node's default (glued boxes and colliders)
         double solverScale = 1.0;
+        double y = 2.0;         // where the body is placed
+        float width = 1.0f;     // the box's half extent along x
+        short standIn = 2;      // a box; 3 a sphere of radius 1
+        double scaleY = 1.0;    // the pose's y axis
+        bool keepsPose = false; // refused after it was published: its outputs stay as they were
     };
     // A density asks for a weight: a shape without volume, or one whose weight no float holds
     // or is beyond what the engines carry (1e30), cannot have it. Bullet would keep such a body
     // as a collider of no weight and PhysX refuses it: both refuse it. Density 0 asks for none.
     // The messages name the node that feeds the body ("body") and what left it without a weight:
     // the size that gives it no volume, or the density (at the solver's scale) too heavy to carry.
-    const char* const beyondFloat = "ZqSolver solver: body refused: its pose, motion or size is not a finite number\n";
-    const char* const tooHeavy = "ZqSolver solver: body refused by the engine: no body could be made of its shape "
-                                 "(Density 2e+30)\n";
-    const char* const tooHeavyScaled = "ZqSolver solver: body refused by the engine: no body could be made of its "
-                                       "shape (Density 10 at SolverScale 1e+30)\n";
-    const char* const flatRefused = "ZqSolver solver: body refused by the engine: no body could be made of its shape "
+    // Positions and sizes beyond what the engines simulate (1e5 units) are refused alike, named.
+    const std::string refused = "ZqSolver solver: body refused: ";
+    const std::string beyondFloat = refused + "its GeometryMatrix holds a number beyond what a float holds\n";
+    const std::string tooHeavy = refused.substr(0, refused.size() - 2) +
+                                 " by the engine: no body could be made of its shape (Density 2e+30)\n";
+    const std::string tooHeavyScaled = "ZqSolver solver: body refused by the engine: no body could be made of its "
+                                       "shape (Density 1e+19 at SolverScale 10000)\n";
+    const std::string flatRefused = "ZqSolver solver: body refused by the engine: no body could be made of its shape "
                                     "(StandInBoxDimY 0)\n";
-    const char* const pieceRefused =
+    const std::string pieceRefused =
         "ZqSolver solver: debris piece 100 of debris refused by the engine: no body could be made of its shape\n";
+    const std::string beyondReach = " is beyond the 100000 units the engines simulate\n";
     const Case cases[] = {
-        {"glued box placed beyond the float range", kGlued, true, beyondFloat},
-        {"collider placed beyond the float range", kCollider, true, beyondFloat},
+        {"glued box placed beyond the float range", kGlued, true, beyondFloat, 1.0f, false, 10.0f, 1.0, 1e39},
+        {"collider placed beyond the float range", kCollider, true, beyondFloat, 1.0f, false, 10.0f, 1.0, 1e39},
         {"glued box without volume", kGlued, true, flatRefused, 0.0f},
         {"collider without volume", kCollider, true, flatRefused, 0.0f},
         {"collider without volume or density", kCollider, false, "", 0.0f, false, 0.0f},
         {"debris box without volume", kPiece, true, pieceRefused, 0.0f},
         // Lengths that fit a float but a weight that does not.
-        {"glued box at SolverScale 1e30", kGlued, true, tooHeavyScaled, 1.0f, false, 10.0f, 1e30},
-        {"debris box at SolverScale 1e30", kPiece, true, pieceRefused, 1.0f, false, 10.0f, 1e30},
+        {"glued box at SolverScale 1e4", kGlued, true, tooHeavyScaled, 1.0f, false, 1e19f, 1e4},
+        {"debris box at SolverScale 1e4", kPiece, true, pieceRefused, 1.0f, false, 1e19f, 1e4},
         // Half extents 1: Bullet weighs the product of the half extents, PhysX the whole box.
         {"glued box heavier than the engines carry", kGlued, true, tooHeavy, 1.0f, false, 2e30f},
-        {"glued box as heavy as the engines carry", kGlued, false, "", 1.0f, false, 1e29f},
+        {"glued box as heavy as the engines carry", kGlued, false, "", 1.0f, false, 1e9f},
+        // Within what the engines carry, but Bullet's turning of a body that heavy (its inertia
+        // cubed) is no number: the body leaves the simulation before anything takes its motion.
+        {"glued box whose motion the engine cannot work out", kGlued, true,
+         refused + "the engine gave it a pose or motion that is not a finite number; it keeps its last pose\n", 1.0f,
+         false, 1e29f, 1.0, 2.0, 1.0f, 2, 1.0, true},
         {"debris hull heavier than the engines carry", kPiece, true, pieceRefused, 1.0f, true, 2e30f},
+        // A sphere of radius 1 weighs 4.19 times its density.
+        {"glued sphere heavier than the engines carry", kGlued, true, tooHeavy, 1.0f, false, 2e30f, 1.0, 2.0, 1.0f,
+         3},
+        // Beyond what the engines simulate: too large, too far, or scaled to nothing.
+        {"glued box larger than the engines simulate", kGlued, true, refused + "its StandInBoxDimX 1e+06" + beyondReach,
+         1.0f, false, 10.0f, 1.0, 2.0, 1e6f},
+        {"collider larger than the engines simulate", kCollider, true,
+         refused + "its StandInBoxDimX 2.14748e+09" + beyondReach, 1.0f, false, 10.0f, 1.0, 2.0, 2147483648.0f},
+        {"glued box as large as the engines simulate", kGlued, false, "", 1.0f, false, 1e-10f, 1.0, 2.0, 1e5f},
+        {"glued box placed beyond what the engines simulate", kGlued, true,
+         refused + "its GeometryMatrix 1e+09" + beyondReach, 1.0f, false, 10.0f, 1.0, 1e9},
+        {"glued box placed beyond them at SolverScale 100", kGlued, true,
+         refused + "its GeometryMatrix 2000 is beyond the 100000 units the engines simulate at SolverScale 100\n",
+         1.0f, false, 10.0f, 100.0, 2000.0},
+        {"glued box scaled to nothing", kGlued, true,
+         refused + "its GeometryMatrix has no volume: it is scaled to 0 along some axis\n", 1.0f, false, 10.0f, 1.0,
+         2.0, 1.0f, 2, 0.0},
+        {"debris box placed beyond what the engines simulate", kPiece, true,
+         "ZqSolver solver: debris piece 100 of debris refused: its position or size" + beyondReach, 1.0f, false,
+         10.0f, 1.0, 1e9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshScene();
         ok("setAttr solver.SolverScale " + std::to_string(c.solverScale));
-        const bool beyond = c.message == beyondFloat;
         if (c.kind == kPiece) {
             KxRigidSource& s = debrisSource("debris", 0);
-            DebrisPiece& piece = readyPiece(s, 0, MVector(0, 2, 0), MVector());
-            piece.halfExtents = MFloatVector(1.0f, c.height, 1.0f);
+            DebrisPiece& piece = readyPiece(s, 0, MVector(0, c.y, 0), MVector());
+            piece.halfExtents = MFloatVector(c.width, c.height, 1.0f);
             piece.density = c.density;
             if (c.hull)
                 pyramidMesh(piece, 0);
@@ -239,8 +276,11 @@ TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
                 d.standInOption = 2;
             }
             d.density = c.density;
-            d.boxDimensions = MFloatVector(1.0f, c.height, 1.0f);
-            d.geometryMatrix(3, 1) = beyond ? 1e39 : 2.0;
+            d.boxDimensions = MFloatVector(c.width, c.height, 1.0f);
+            d.standInOption = c.standIn;
+            d.sphereRadius = 1.0f;
+            d.geometryMatrix(3, 1) = c.y;
+            d.geometryMatrix(1, 1) = c.scaleY;
         }
         // Said once, however many evaluations follow.
         const std::string printed =
@@ -249,9 +289,16 @@ TEST_P(SolverOnEachEngine, ABodyWithoutAnEngineBodyIsNotPublished)
         EXPECT_EQ(objects(), c.refused ? 0 : 1);
         if (c.kind == kGlued) {
             EXPECT_EQ(solver().bodies()[0].valid, !c.refused);
-            EXPECT_EQ(bodyOut(0)->valid, !c.refused);
+            const ZqRigidBodyData* out = bodyOut(0);
+            EXPECT_EQ(out->valid, !c.refused || c.keepsPose);
             if (!c.refused) {
-                EXPECT_NEAR(bodyOut(0)->outTranslation.y, 2.0, kTolerance);
+                EXPECT_NEAR(out->outTranslation.y, 2.0, kTolerance);
+            }
+            if (out->valid) {
+                EXPECT_TRUE(std::isfinite(out->outTranslation.y) && std::isfinite(out->outRotation.x));
+                for (const MFloatVector& v : {out->outVelocity, out->outAngularVelocity, out->outMomentum,
+                                              out->outAngularMomentum})
+                    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
             }
         } else if (c.kind == kCollider) {
             EXPECT_EQ(solver().externalBodies()[0].valid, !c.refused);
@@ -274,9 +321,9 @@ TEST_P(SolverOnEachEngine, ValuesTheEngineCannotHoldAreRefusedWithOneMessage)
     };
     const Case cases[] = {
         {"setAttr solver.SolverScale 1e39",
-         "ZqSolver solver: SolverScale 1e+39 refused: the engine cannot hold it; using 1\n", true},
+         "ZqSolver solver: SolverScale 1e+39 refused (outside 2.941176471e-39 to 3.4e+38); using 1\n", true},
         {"setAttr solver.GravityFlag 1; setAttr solver.Gravity 0 -1e39 0",
-         "ZqSolver solver: Gravity refused: it is not a finite number; the scene has no gravity\n", true},
+         "ZqSolver solver: Gravity1 -inf refused (not a finite number); using 0\n", true},
         {"setAttr wind.magnitude 1e300",
          "ZqSolver solver: field forces from zf refused: they are not finite numbers the engine can hold\n", false},
         {"setAttr wind.magnitude 1e39",

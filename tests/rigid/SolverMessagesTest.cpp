@@ -89,17 +89,15 @@ TEST_F(SolverMessages, RefusalsNameTheNodeThatFeedsTheBody)
     readyPiece(debrisSource("debris", 2), 0, MVector(0, 1, 0), MVector()).position.y =
         std::numeric_limits<double>::infinity();
 
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
+    warnings.clear();
     for (int f = 1; f <= 3; ++f) {
         frame(f);
         bodyOut(0);
         debrisOut(2);
     }
-    std::fflush(stdout);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    for (const char* line : {"ZqSolver solver: groundBody refused: its pose, motion or size is not a finite number\n",
-                             "ZqSolver solver: rock refused: its pose, motion or size is not a finite number\n",
+    const std::string printed = warnings;
+    for (const char* line : {"ZqSolver solver: groundBody refused: its GeometryMatrix is not a finite number\n",
+                             "ZqSolver solver: rock refused: its GeometryMatrix is not a finite number\n",
                              "ZqSolver solver: debris piece 100 of debris refused: its pose, motion or size is not "
                              "a finite number\n"}) {
         const std::size_t at = printed.find(line);

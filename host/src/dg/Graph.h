@@ -11,9 +11,12 @@
 //    connections across nodes, compound parents and children); spreading stops at plugs that
 //    are already dirty. Nothing computes until a dirty plug is read.
 //  - Reading a dirty destination copies from its source (pulling the source first); data
-//    objects pass by reference. Reading a dirty computed plug runs the node's compute once;
-//    the plug is clean afterwards whatever compute returned. A node whose nodeState is 2
-//    never computes: its outputs keep their values.
+//    objects pass by reference. A number arriving is stored as a set one is (see dg/Values.h).
+//    Reading a dirty computed plug runs the node's compute once. A plug-in node's plug that its
+//    compute did not set clean stays dirty and is computed again at the next read; the host's
+//    own nodes (and what a plug-in node inherits from them, when its compute does not handle
+//    it) are clean afterwards whatever compute returned. A node whose nodeState is 2 never
+//    computes: its outputs keep their values.
 //  - A plug that is read again while it is being evaluated (a cycle) returns its current
 //    value instead of recursing.
 //  - Array attributes are sparse: elements exist once set, connected or added by a builder,

@@ -187,7 +187,9 @@ TEST_F(DebrisEngine, SpinSlowsWithItsParticleOnceAlignedAndStaysWhenReleasedAtRe
         at(2);
         feed({MVector(1, 0, 0)}, {MVector(c.particleSpeed, 0, 0)}, {1});
         at(3);
-        feed({MVector(2, 0, 0)}, {MVector(c.particleSpeed, 0, 0)}, {2});
+        // Rising as it goes: only the level part of its travel turns the piece, and that lies
+        // along the axis.
+        feed({MVector(2, 1, 0)}, {MVector(c.particleSpeed, 0, 0)}, {2});
         at(4);
         const double x = bakeRotation(0).x;
         EXPECT_TRUE(std::isfinite(x));

@@ -159,6 +159,9 @@ TEST(DebrisState, WhatIsWrittenReadsBackTheSame)
             EXPECT_EQ(b.birth, a.birth);
             EXPECT_EQ(b.value1, a.value1);
             EXPECT_EQ(b.value2, a.value2);
+            // The piece's centre in u and v, as the fixture gave them.
+            EXPECT_EQ(a.value1, 0.25f * static_cast<float>(a.id));
+            EXPECT_EQ(a.value2, 0.5f);
             EXPECT_EQ(b.centre, a.centre);
             ASSERT_EQ(b.points.length(), a.points.length());
             for (unsigned k = 0; k < a.points.length(); ++k) {

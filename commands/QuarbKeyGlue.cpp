@@ -132,9 +132,8 @@ void ZqQuarbHook::keyGlueObjects()
     MString idle; // the glue objects with a recording that does not play back
     unsigned idleCount = 0;
     for (const MObject& glueObject : glueObjects) {
-        if (!playsBack(glueObject)) {
+        if (!playsBack(glueObject))
             idle += MString(idleCount++ ? ", " : "") + nameOf(glueObject);
-        }
         keyGlueObject(glueObject, glueTransforms);
     }
     // Scripts run -keydetail with other flags whatever the scene plays: it says what it passed over.

@@ -122,9 +122,10 @@ void ZqQuarbHook::createQuarbSetups()
         s.control = controlSurfaceOf(path);
         if (s.control.isNull()) {
             const MFn::Type type = path.node().apiType();
-            skipped.append(path.partialPathName() + (type == MFn::kTransform      ? " has no NURBS surface below it"
-                                                     : type == MFn::kNurbsSurface ? " is a shape: select its transform"
-                                                                                  : " is no NURBS surface's transform"));
+            const char* why = type == MFn::kTransform      ? " has no NURBS surface below it"
+                              : type == MFn::kNurbsSurface ? " is a shape: select its transform"
+                                                           : " is no NURBS surface's transform";
+            skipped.append(path.partialPathName() + why);
             continue;
         }
         const MObject existing = findConnectedOfType(s.control, ZqQuarbSurface::id, MItDependencyGraph::kDownstream,
@@ -142,7 +143,8 @@ void ZqQuarbHook::createQuarbSetups()
         // Scripts call -newquarb with other flags and rely on it succeeding: it says why it did nothing.
         MString why = selection.length() == 0 ? MString("nothing is selected") : MString();
         for (unsigned int k = 0; k < skipped.length(); ++k) why += (k ? "; " : "") + skipped[k];
-        MGlobal::displayWarning("quarbhook: -newquarb set up nothing (select the transform of a NURBS surface): " + why);
+        MGlobal::displayWarning("quarbhook: -newquarb set up nothing (select the transform of a NURBS surface): " +
+                                why);
         return;
     }
 

@@ -174,7 +174,8 @@ void QuarbShader::shadeFaceGroups(const MArgList& args)
     scanSelection(shadingGroup, meshes);
     if (meshes.length() == 0 || shadingGroup.isNull()) {
         MString reason;
-        if (meshes.length() == 0) reason += "Fail: No Mesh Shape found: select the meshes that debris or damage nodes drive";
+        if (meshes.length() == 0)
+            reason += "Fail: No Mesh Shape found: select the meshes that debris or damage nodes drive";
         if (meshes.length() == 0 && shadingGroup.isNull()) reason += "; ";
         if (shadingGroup.isNull())
             reason += "Fail: No Shading Engine found: select a shading group, or a material that feeds one";

@@ -105,8 +105,9 @@ void ZqRigidHook::setCurrentSolver(const MString& name)
 {
     MObject node;
     if (!resolveNode(name, node) || !hasTypeId(node, ZqRigidSolver::id)) {
-        refusal.refuse("Solver Not Found: " + (resolveNode(name, node) ? name + " is not a ZqSolver: give the solver shape"
-                                                                       : "no ZqSolver named " + name));
+        const MString why = resolveNode(name, node) ? name + " is not a ZqSolver: give the solver shape"
+                                                    : "no ZqSolver named " + name;
+        refusal.refuse("Solver Not Found: " + why);
         return;
     }
     // The global gets the node's own name, never the user's text: that text could be a

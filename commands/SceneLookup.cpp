@@ -1,5 +1,6 @@
 #include "commands/SceneLookup.h"
 
+#include "commands/CommandRefusal.h"
 #include "sweep/ZqSweepNode.h"
 
 #include <maya/MFn.h>
@@ -175,7 +176,7 @@ MString melQuoted(const MString& text)
     return MString(quoted.c_str());
 }
 
-bool checkNamePrefix(const MString& prefix, const char* commandName)
+bool checkNamePrefix(const MString& prefix, CommandRefusal& refusal)
 {
     const std::string text = prefix.asChar();
     bool usable = true;
@@ -185,9 +186,9 @@ bool checkNamePrefix(const MString& prefix, const char* commandName)
         usable = letter || (i > 0 && c >= '0' && c <= '9');
     }
     if (!usable)
-        MGlobal::displayError(MString(commandName) + ": -name " + melQuoted(prefix) +
-                              " cannot begin node names: use letters, digits and underscores, not a digit first; "
-                              "nothing was built");
+        refusal.refuse("-name " + melQuoted(prefix) +
+                       " cannot begin node names: use letters, digits and underscores, not a digit first; "
+                       "nothing was built");
     return usable;
 }
 

@@ -13,6 +13,8 @@
 
 namespace kx::commands {
 
+class CommandRefusal;
+
 // Array scans stop here, so a corrupt or hostile scene cannot keep a command busy forever.
 constexpr unsigned int kMaxArrayScan = 1u << 20;
 
@@ -74,7 +76,7 @@ MString melQuoted(const MString& text);
 // "_slab#" follows it: ASCII letters, digits and underscores only, not starting with a digit
 // (empty is allowed). When it does not, an error naming the command says so; the command then
 // fails before it builds anything.
-bool checkNamePrefix(const MString& prefix, const char* commandName);
+bool checkNamePrefix(const MString& prefix, CommandRefusal& refusal);
 
 // The node of the first plug that the plug feeds (null when it feeds nothing) and the node
 // that feeds it (null when it has no source).

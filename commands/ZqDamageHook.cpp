@@ -40,7 +40,7 @@ MStatus ZqDamageHook::parseArgs(const MArgList& args)
     int value = 0;
     hasObjectName = false;
     if (db.isFlagSet("-nm") && db.getFlagArgument("-nm", 0, text)) {
-        if (!kx::commands::checkNamePrefix(text, "damagehook")) return MS::kFailure;
+        if (!kx::commands::checkNamePrefix(text, refusal)) return refused();
         if (text.length() == 0) {
             refusal.refuse("-name needs the prefix of the names it gives; an empty one names nothing");
             return refused();

@@ -50,7 +50,7 @@ MStatus ZqRigidHook::parseArgs(const MArgList& args)
     keepGlobal(currentSolverGlobal);
     MString text, second;
     if (db.isFlagSet("-nm") && db.getFlagArgument("-nm", 0, text)) {
-        if (!checkNamePrefix(text, "rbhook")) return MS::kFailure;
+        if (!checkNamePrefix(text, refusal)) return refused();
         if (text.length() == 0) {
             refusal.refuse("-name needs the prefix of the names it gives; an empty one names nothing");
             return refused();

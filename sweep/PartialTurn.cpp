@@ -54,7 +54,7 @@ void sinCos(double h, double& sine, double& cosine)
         cosine = std::cos(h);
         return;
     }
-    // h^15 / 15! and h^16 / 16! are below a unit in the last place of the sums.
+    // h^17 / 17! and h^16 / 16!, the first terms left out, are below the last place of the sums.
     // 1 / ((2k)(2k + 1)) and 1 / ((2k - 1)(2k)), k = 1 to 7.
     static const double sineSteps[7] = {1.0 / 6.0,   1.0 / 20.0,  1.0 / 42.0, 1.0 / 72.0,
                                         1.0 / 110.0, 1.0 / 156.0, 1.0 / 210.0};
@@ -62,7 +62,10 @@ void sinCos(double h, double& sine, double& cosine)
                                           1.0 / 90.0, 1.0 / 132.0, 1.0 / 182.0};
     const double w = h * h;
     double s = 1.0, c = 1.0;
-    for (int k = 6; k >= 0; --k) {
+    // Below 1/64 the terms past h^8 / 8! are below the last place already (the bent rail's
+    // turns are mostly that small).
+    const int first = std::fabs(h) <= 0.015625 ? 3 : 6;
+    for (int k = first; k >= 0; --k) {
         s = 1.0 - w * sineSteps[k] * s;
         c = 1.0 - w * cosineSteps[k] * c;
     }

@@ -406,8 +406,8 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
     previousEvalTime = evalTime.value();
 
     debrisMatrix = block.inputValue(DebrisMatrix).asMatrix();
-    playBackStart = block.inputValue(PlayBackStart).asTime();
-    timeStretch = block.inputValue(TimeStretch).asDouble();
+    playBackStart = inputs.time(block, PlayBackStart, MTime(1.0, MTime::kFilm), InputCheck::kFinite);
+    timeStretch = inputs.real(block, TimeStretch, InputCheck::kFinite);
     emitEnabled = block.inputValue(DebrisEmitFlag).asBool();
     recordIndex = block.inputValue(RecordIndex).asInt();
     mapTime(block);

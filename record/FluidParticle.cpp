@@ -130,7 +130,7 @@ MStatus FluidParticle::compute(const MPlug& plug, MDataBlock& block)
         block.setClean(plug);
         return MS::kSuccess;
     }
-    time_ = block.inputValue(Time).asTime();
+    time_ = inputs_.time(block, Time, MTime(0.0, MTime::kFilm), InputCheck::kFinite);
     block.outputValue(Time).set(time_);
     density_ = inputs_.real(block, Density);
     heat_ = inputs_.real(block, Heat);
@@ -203,6 +203,12 @@ MStatus FluidParticle::injectParticles(const MObject& data)
         return MS::kSuccess;
     transformFn_.setObject(transformPath_);
     fluidFn_.setObject(fluidPath_);
+    // The grid may have been resized since it was found: a voxel is placed in the grid as it is
+    // now, never in one setFluidAttr would refuse.
+    fluidFn_.getDimensions(grid_.dimensions[0], grid_.dimensions[1], grid_.dimensions[2]);
+    fluidFn_.getResolution(grid_.resolution[0], grid_.resolution[1], grid_.resolution[2]);
+    if (!grid_.usable())
+        return MS::kSuccess;
     MFnArrayAttrsData arrays(data);
     MFnArrayAttrsData::Type type;
     if (data.isNull() || !arrays.checkArrayExist("position", type) || type != MFnArrayAttrsData::kVectorArray)

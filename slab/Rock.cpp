@@ -257,6 +257,9 @@ MStatus Rock::step()
         transformRestarts = false;
     }
     debris.clear();
+    secondaryMade = 0;
+    for (bool& held : secondaryHeld)
+        held = false;
     if (notBuilt || !rockMesh || !sourceSurface || !targetSurfaces[0])
         return MS::kSuccess;
     deformFn.setObject(targetSurfaces[0]->object);

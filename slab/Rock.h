@@ -167,6 +167,14 @@ public:
     MVector secDebrisDirection;
     int secDebrisRigidBody = 0;
     double secDebrisInheritedMot = 0.0;
+    // Secondary pieces cost a mesh and a debris record each, so what the settings ask for is held:
+    // one piece gives at most kMostSecondaryPerPiece at a time, and one step makes at most
+    // kMostSecondaryPerStep (the pieces first in order take theirs, the rest make none).
+    static constexpr int kMostSecondaryPerPiece = 1000;
+    static constexpr int kMostSecondaryPerStep = 10000;
+    // Set by step: whether the secondary, snap and crack counts (kinds 0, 1, 2) asked for more.
+    bool secondaryHeld[3] = {false, false, false};
+    int secondaryMade = 0;
     RigidBodySettings rbSettings;
     // --- cracks
     bool cracksFlag = false;

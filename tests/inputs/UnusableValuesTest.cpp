@@ -9,6 +9,8 @@
 #include <maya/MFloatPointArray.h>
 #include <maya/MFnArrayAttrsData.h>
 #include <maya/MFnFluid.h>
+#include <maya/MFnMatrixData.h>
+#include <maya/MMatrix.h>
 #include <maya/MFnMesh.h>
 #include <maya/MFnNurbsCurve.h>
 #include <maya/MPointArray.h>
@@ -126,6 +128,33 @@ protected:
         PluginSceneTest::TearDown();
     }
 
+    // The slab scene with a DamageEmit emitting from the slab's faces into two particle shapes.
+    void buildDamageEmitScene()
+    {
+        ok("source \"slab_scene.mel\"");
+        ok("createNode DamageEmit -n damageEmit1");
+        ok("connectAttr time1.outTime damageEmit1.currentTime");
+        ok("connectAttr slab1.OutMesh damageEmit1.InMesh");
+        ok("connectAttr slab1.BakeInfo damageEmit1.BakeInfo");
+        ok("connectAttr slab1.OutTranslation damageEmit1.InTranslation");
+        // Two particle shapes: the emitter reads inheritFactor for the one it serves, element by element.
+        ok("particle -n damageDust");
+        ok("connectDynamic -em damageEmit1 damageDust");
+        ok("particle -n otherDust");
+        ok("connectDynamic -em damageEmit1 otherDust");
+        // Each particle shape hands the emitter its inheritFactor on the element it reads.
+        ok("setAttr damageDustShape.inheritFactor 0.5");
+        ok("setAttr otherDustShape.inheritFactor 0.25");
+        ok("setAttr damageEmit1.DamageEmitFlag 1");
+        ok("setAttr damageEmit1.CrackEmitRate 20");
+        ok("setAttr damageEmit1.FrontEmitRate 1");
+        ok("setAttr damageEmit1.speed 2");
+        ok("setAttr damageEmit1.directionY 1");
+        ok("setAttr damageEmit1.speedRandom 0.5");
+        ok("setAttr damageEmit1.tangentSpeed 0.5");
+        ok("setAttr damageEmit1.maxDistance 0.1");
+    }
+
     // Runs the lines of an example up to (not including) the first line that starts with `stop`.
     void runExampleUpTo(const std::string& file, const std::string& stop)
     {
@@ -166,11 +195,9 @@ protected:
                 SCOPED_TRACE(std::string(row.attribute) + " " + text(bad));
                 const Fate fate = bad == kTwo31 ? row.plus2to31 : bad == -kTwo31 ? row.minus2to31 : Fate::Refused;
                 p.setValue(bad);
-                std::fflush(stderr);
-                testing::internal::CaptureStderr();
+                warnings.clear();
                 const std::vector<Numbers> after = play(frames, outputs);
-                std::fflush(stderr);
-                const std::string said = testing::internal::GetCapturedStderr();
+                const std::string said = warnings;
 
                 for (const Numbers& f : after)
                     for (double x : f)
@@ -249,8 +276,7 @@ TEST_F(UnusableValues, TextureValuesBeyondWhatACoordinateHolds)
             ok("source \"slab_scene.mel\"");
         }
         ok(c.set);
-        std::fflush(stderr);
-        testing::internal::CaptureStderr();
+        warnings.clear();
         for (int f = 1; f <= 2; ++f) {
             ok("currentTime " + std::to_string(f));
             MFloatArray u, v;
@@ -259,8 +285,7 @@ TEST_F(UnusableValues, TextureValuesBeyondWhatACoordinateHolds)
             for (unsigned i = 0; i < u.length(); ++i)
                 ASSERT_TRUE(std::isfinite(u[i]) && std::isfinite(v[i])) << u[i] << " " << v[i];
         }
-        std::fflush(stderr);
-        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string said = warnings;
         const std::size_t at = said.find(c.said);
         ASSERT_NE(at, std::string::npos) << said;
         EXPECT_NE(said.find(c.then, at), std::string::npos) << said;
@@ -274,30 +299,128 @@ TEST_F(UnusableValues, TextureValuesBeyondWhatACoordinateHolds)
 
 TEST_F(UnusableValues, DamageEmit)
 {
-    ok("source \"slab_scene.mel\"");
-    ok("createNode DamageEmit -n damageEmit1");
-    ok("connectAttr time1.outTime damageEmit1.currentTime");
-    ok("connectAttr slab1.OutMesh damageEmit1.InMesh");
-    ok("connectAttr slab1.BakeInfo damageEmit1.BakeInfo");
-    ok("connectAttr slab1.OutTranslation damageEmit1.InTranslation");
-    ok("particle -n damageDust");
-    ok("connectDynamic -em damageEmit1 damageDust");
-    ok("setAttr damageEmit1.DamageEmitFlag 1");
-    ok("setAttr damageEmit1.CrackEmitRate 20");
-    ok("setAttr damageEmit1.FrontEmitRate 1");
-    ok("setAttr damageEmit1.speed 2");
-    ok("setAttr damageEmit1.directionY 1");
-    ok("setAttr damageEmit1.speedRandom 0.5");
-    ok("setAttr damageEmit1.tangentSpeed 0.5");
-    ok("setAttr damageEmit1.maxDistance 0.1");
+    buildDamageEmitScene();
     sweepValues("DamageEmit", "damageEmit1",
                 {{"speed"}, {"directionX"}, {"directionY"}, {"directionZ"}, {"normalSpeed"}, {"tangentSpeed"},
-                 {"speedRandom"}, {"minDistance"}, {"maxDistance"}},
+                 {"speedRandom"}, {"minDistance"}, {"maxDistance"}, {"TimeStretch"}, {"PlayBackStart"}},
                 3, [] {
                     Numbers n;
                     addParticles(n, value("damageEmit1.output[0]"));
+                    addParticles(n, value("damageEmit1.output[1]"));
                     return n;
                 });
+}
+
+// An emitter serving two particle shapes reads inheritFactor element by element: a value the
+// second cannot use is refused for that element alone, named with its index and said once, and
+// each output keeps what it had.
+TEST_F(UnusableValues, AnEmitterRefusesTheInheritFactorOfOneOutput)
+{
+    buildDamageEmitScene();
+    const auto outputs = [](unsigned element) {
+        return [element] {
+            Numbers n;
+            addParticles(n, value("damageEmit1.output[" + std::to_string(element) + "]"));
+            return n;
+        };
+    };
+    const std::vector<Numbers> first = play(3, outputs(0)), second = play(3, outputs(1));
+    ASSERT_FALSE(first.back().empty());
+    for (double bad : {kNaN, kInf}) {
+        SCOPED_TRACE(text(bad));
+        plug("otherDustShape.inheritFactor").setValue(bad);
+        warnings.clear();
+        std::vector<Numbers> firstAfter, secondAfter;
+        for (int f = 1; f <= 3; ++f) {
+            ok("currentTime " + std::to_string(f));
+            firstAfter.push_back(outputs(0)());
+            secondAfter.push_back(outputs(1)());
+        }
+        for (const std::vector<Numbers>* frames : {&firstAfter, &secondAfter})
+            for (const Numbers& f : *frames)
+                for (double x : f)
+                    ASSERT_TRUE(std::isfinite(x)) << "an output holds " << x;
+        EXPECT_EQ(occurrences(warnings, "DamageEmit damageEmit1: inheritFactor[1] " + text(bad) +
+                                            " refused (not a finite number); using 0.25"),
+                  1u)
+            << warnings;
+        EXPECT_EQ(occurrences(warnings, "inheritFactor[0]"), 0u) << warnings;
+        EXPECT_TRUE(firstAfter == first);
+        EXPECT_TRUE(secondAfter == second);
+        plug("otherDustShape.inheritFactor").setValue(0.25);
+    }
+}
+
+TEST_F(UnusableValues, DamageObject)
+{
+    ok("source \"slab_scene.mel\"");
+    sweepValues("DamageObject", "damageObject1", {{"TimeStretch"}, {"PlayBackStart"}}, 3, [] {
+        Numbers n;
+        addMesh(n, value("damageObject1.OutMesh"));
+        return n;
+    });
+}
+
+// The start time reaches the particles' start frame through QuarbStartFrame.
+TEST_F(UnusableValues, MasterControl)
+{
+    ok("createNode MasterControl -n master");
+    ok("connectAttr time1.outTime master.Time");
+    sweepValues("MasterControl", "master", {{"QuarbStartTime"}}, 2,
+                [] { return Numbers{plug("master.QuarbStartFrame").asDouble()}; });
+}
+
+// A placement matrix with an entry that is not a number is refused whole, once, naming the entry;
+// the node goes on with the last good matrix.
+TEST_F(UnusableValues, PlacementMatricesThatAreNotFinite)
+{
+    struct Case {
+        const char* type;
+        const char* node;
+        std::function<void()> scene;
+        std::function<Numbers()> outputs;
+    } cases[] = {
+        {"Slab", "slab1", [this] { ok("source \"slab_scene.mel\""); },
+         [] {
+             Numbers n;
+             addMesh(n, value("slab1.OutMesh"));
+             return n;
+         }},
+        {"DamageEmit", "damageEmit1", [this] { buildDamageEmitScene(); },
+         [] {
+             Numbers n;
+             addParticles(n, value("damageEmit1.output[0]"));
+             return n;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ok("file -f -new");
+        c.scene();
+        const std::vector<Numbers> before = play(3, c.outputs);
+        ASSERT_FALSE(before.back().empty());
+        for (double bad : {kNaN, kInf}) {
+            MMatrix m;
+            m[3][0] = bad;
+            MFnMatrixData data;
+            MObject matrix = data.create(m);
+            plug(std::string(c.node) + ".DamageMatrix").setValue(matrix);
+            warnings.clear();
+            const std::vector<Numbers> after = play(3, c.outputs);
+            const std::string said = warnings;
+            for (const Numbers& f : after)
+                for (double x : f)
+                    ASSERT_TRUE(std::isfinite(x)) << "an output holds " << x;
+            EXPECT_TRUE(after == before) << "the outputs of the last good matrix";
+            EXPECT_EQ(occurrences(said, std::string(c.type) + " " + c.node + ": DamageMatrix[3][0] " + text(bad) +
+                                            " refused"),
+                      1u)
+                << said;
+        }
+        MFnMatrixData identity;
+        MObject matrix = identity.create(MMatrix());
+        plug(std::string(c.node) + ".DamageMatrix").setValue(matrix);
+    }
 }
 
 TEST_F(UnusableValues, FluidParticle)

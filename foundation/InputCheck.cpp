@@ -17,6 +17,7 @@
 const InputCheck::Range InputCheck::kFloat{-FLT_MAX, FLT_MAX};
 const InputCheck::Range InputCheck::kHalfFloat{-FLT_MAX / 2, FLT_MAX / 2};
 const InputCheck::Range InputCheck::kFinite{-DBL_MAX, DBL_MAX};
+const InputCheck::Range InputCheck::kAnyNumber{-HUGE_VAL, HUGE_VAL};
 
 namespace {
 

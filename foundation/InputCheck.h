@@ -34,8 +34,11 @@ public:
     // Every number of which two added together stay within a float: for a node that adds two
     // of its settings, as a texture offset and length.
     static const Range kHalfFloat;
-    // Every finite double: for a time or a time stretch, whose reader copes with any number.
+    // Every finite double.
     static const Range kFinite;
+    // Every number but NaN: for a playback start or time stretch, whose reader shows the nearest
+    // recorded frame for a time too far away to count frames from (an infinity included).
+    static const Range kAnyNumber;
 
     // The node whose inputs are read; its name goes into the messages.
     void setNode(const MObject& node) { node_ = node; }

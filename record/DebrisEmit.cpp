@@ -406,8 +406,8 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
     previousEvalTime = evalTime.value();
 
     debrisMatrix = block.inputValue(DebrisMatrix).asMatrix();
-    playBackStart = inputs.time(block, PlayBackStart, MTime(1.0, MTime::kFilm), InputCheck::kFinite);
-    timeStretch = inputs.real(block, TimeStretch, InputCheck::kFinite);
+    playBackStart = inputs.time(block, PlayBackStart, MTime(1.0, MTime::kFilm), InputCheck::kAnyNumber);
+    timeStretch = inputs.real(block, TimeStretch, InputCheck::kAnyNumber);
     emitEnabled = block.inputValue(DebrisEmitFlag).asBool();
     recordIndex = block.inputValue(RecordIndex).asInt();
     mapTime(block);

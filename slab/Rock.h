@@ -41,6 +41,8 @@ public:
     MStatus reset() override;
     // "Slab <node name>", as the messages name the node the engine works for.
     std::string label() const;
+    // "<label>: <text>" through MGlobal's warning display.
+    void warn(const std::string& text) const;
     // One frame of motion, release tests and output assembly.
     MStatus step();
     // Makes the current frame the previous one; the time is not used.

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -37,8 +39,12 @@ enum class Fate { Refused, Taken, Held };
 
 struct Row {
     const char* attribute;
-    Fate plus2to31 = Fate::Taken;  // the fate of +2^31; NaN and the infinities are always refused
+    Fate plus2to31 = Fate::Taken;  // the fate of +2^31; NaN and +inf are always refused
     Fate minus2to31 = Fate::Taken;
+    // -inf is refused, but an attribute with a hard minimum is held there by the attribute itself.
+    Fate minusInf = Fate::Refused;
+    // +inf is refused, but a playback start or time stretch takes it (the nearest frame shows).
+    Fate plusInf = Fate::Refused;
 };
 
 // Every number a frame's outputs hold, in one list: outputs that are alike bit for bit give
@@ -193,7 +199,11 @@ protected:
             p.getValue(good);
             for (double bad : {kNaN, kInf, -kInf, kTwo31, -kTwo31}) {
                 SCOPED_TRACE(std::string(row.attribute) + " " + text(bad));
-                const Fate fate = bad == kTwo31 ? row.plus2to31 : bad == -kTwo31 ? row.minus2to31 : Fate::Refused;
+                const Fate fate = bad == kTwo31    ? row.plus2to31
+                                  : bad == -kTwo31 ? row.minus2to31
+                                  : bad == -kInf   ? row.minusInf
+                                  : bad == kInf    ? row.plusInf
+                                                   : Fate::Refused;
                 p.setValue(bad);
                 warnings.clear();
                 const std::vector<Numbers> after = play(frames, outputs);
@@ -302,11 +312,65 @@ TEST_F(UnusableValues, DamageEmit)
     buildDamageEmitScene();
     sweepValues("DamageEmit", "damageEmit1",
                 {{"speed"}, {"directionX"}, {"directionY"}, {"directionZ"}, {"normalSpeed"}, {"tangentSpeed"},
-                 {"speedRandom"}, {"minDistance"}, {"maxDistance"}, {"TimeStretch"}, {"PlayBackStart"}},
+                 {"speedRandom"}, {"minDistance"}, {"maxDistance"},
+                 // A playback start or stretch far beyond counting frames shows the nearest frame.
+                 {"TimeStretch", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken},
+                 {"PlayBackStart", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken}},
                 3, [] {
                     Numbers n;
                     addParticles(n, value("damageEmit1.output[0]"));
                     addParticles(n, value("damageEmit1.output[1]"));
+                    return n;
+                });
+}
+
+// DebrisEmit emitting from the pieces of a played-back recording into two particle shapes: the
+// README's set-up, its frames recorded into a scratch file.
+TEST_F(UnusableValues, DebrisEmitInPlayback)
+{
+    ok("nurbsPlane -n plate -w 20 -u 12 -v 12 -ch 0");
+    ok("select -r plate");
+    ok("quarbhook -newquarb");
+    ok("explosivehook -dft");
+    ok("setAttr BombLocator1.ty -1");
+    ok("explosivehook -a Explosive1 plate");
+    ok("select -r plate_lyr1");
+    ok("damagehook -slab");
+    ok("setAttr Explosive1.Start 1; setAttr Explosive1.Magnitude 20; setAttr Explosive1.Velocity 40");
+    ok("setAttr plate_slab1.Tensile 0.01");
+    const std::string folder = testing::TempDir();
+    const std::string name = "unusable_values_" + std::to_string(getpid());
+    ok("setAttr -type \"string\" plate_quarbData1.FilePath \"" + folder + "\"");
+    ok("setAttr -type \"string\" plate_quarbData1.FileName \"" + name + "\"");
+    struct Remove {
+        std::string path;
+        ~Remove() { std::remove(path.c_str()); }
+    } remove{folder + "/" + name + ".qrb"};
+    ok("quarbhook -bake plate 1");
+    play(4, [] { return Numbers(); });
+    ok("quarbhook -bake plate 2");
+    const std::string emitter = ok("string $e[] = `ls -type DebrisEmit`; $e[0]");
+    ok("particle -n dust");
+    ok("connectDynamic -em " + emitter + " dust");
+    ok("particle -n otherDust");
+    ok("connectDynamic -em " + emitter + " otherDust");
+    ok("setAttr dustShape.inheritFactor 0.5; setAttr otherDustShape.inheritFactor 1");
+    ok("setAttr " + emitter + ".DebrisEmitFlag 1");
+    ok("setAttr " + emitter + ".DebrisEmitRate 20");
+    ok("setAttr " + emitter + ".SmoothEdgeFlag 1");
+    // The first playback opens the file after the start frame: play once before the values.
+    play(4, [] { return Numbers(); });
+    sweepValues("DebrisEmit", emitter,
+                // The rate and the angle have a hard minimum of 0.
+                {{"DebrisEmitRate", Fate::Held, Fate::Taken, Fate::Taken}, {"DynamicDecayRate"},
+                 {"DynamicDecayRandom"}, {"StaticDecayRate"}, {"StaticDecayRandom"},
+                 {"TimeStretch", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken},
+                 {"SmoothAngle", Fate::Taken, Fate::Taken, Fate::Taken}},
+                4, [emitter] {
+                    Numbers n;
+                    addParticles(n, value(emitter + ".output[0]"));
+                    addParticles(n, value(emitter + ".output[1]"));
+                    addMesh(n, value(emitter + ".OutMesh[0]"));
                     return n;
                 });
 }
@@ -354,7 +418,10 @@ TEST_F(UnusableValues, AnEmitterRefusesTheInheritFactorOfOneOutput)
 TEST_F(UnusableValues, DamageObject)
 {
     ok("source \"slab_scene.mel\"");
-    sweepValues("DamageObject", "damageObject1", {{"TimeStretch"}, {"PlayBackStart"}}, 3, [] {
+    sweepValues("DamageObject", "damageObject1",
+                {{"TimeStretch", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken},
+                 {"PlayBackStart", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken}},
+                3, [] {
         Numbers n;
         addMesh(n, value("damageObject1.OutMesh"));
         return n;
@@ -421,6 +488,94 @@ TEST_F(UnusableValues, PlacementMatricesThatAreNotFinite)
         MObject matrix = identity.create(MMatrix());
         plug(std::string(c.node) + ".DamageMatrix").setValue(matrix);
     }
+}
+
+// The keys of a ramp are elements of an array: a key's position or value the node cannot use is
+// refused for that key, named with its index, once.
+TEST_F(UnusableValues, RampKeys)
+{
+    struct Case {
+        const char* scene; // "slab" or "sweep"
+        const char* type;
+        const char* node;
+        const char* plug;  // the key's child, under the node
+        const char* named; // as the message names it
+        const char* output;
+    } cases[] = {
+        {"slab", "Slab", "slab1", "TopoInnerRamp[0].TopoInnerRamp_FloatValue", "TopoInnerRamp_FloatValue[0]",
+         "slab1.OutMesh"},
+        {"slab", "Slab", "slab1", "TopoOuterRamp[1].TopoOuterRamp_Position", "TopoOuterRamp_Position[1]",
+         "slab1.OutMesh"},
+        {"slab", "Explosive", "Explosive1", "QuarbWave[0].QuarbWave_FloatValue", "QuarbWave_FloatValue[0]",
+         "slab1.OutMesh"},
+        {"slab", "Explosive", "Explosive1", "NoiseFader[0].NoiseFader_Position", "NoiseFader_Position[0]",
+         "slab1.OutMesh"},
+        {"sweep", "Sweep", "sweep1", "RecoilFader[0].RecoilFader_FloatValue", "RecoilFader_FloatValue[0]",
+         "sweep1.OutMesh"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + "." + c.plug);
+        ok("file -f -new");
+        if (std::string(c.scene) == "slab") {
+            ok("source \"slab_scene.mel\"");
+        } else {
+            runExampleUpTo("sweep.mel", "playbackOptions");
+            ok("playbackOptions -min 1 -max 48 -ast 1 -aet 48");
+        }
+        const auto outputs = [&c] {
+            Numbers n;
+            addMesh(n, value(c.output));
+            return n;
+        };
+        const std::vector<Numbers> before = play(3, outputs);
+        MPlug key = plug(std::string(c.node) + "." + c.plug);
+        ASSERT_FALSE(key.isNull());
+        double good = 0.0;
+        key.getValue(good);
+        for (double bad : {kNaN, -kInf}) {
+            key.setValue(bad);
+            warnings.clear();
+            const std::vector<Numbers> after = play(3, outputs);
+            for (const Numbers& f : after)
+                for (double x : f)
+                    ASSERT_TRUE(std::isfinite(x)) << "an output holds " << x;
+            EXPECT_EQ(occurrences(warnings, std::string(c.type) + " " + c.node + ": " + c.named + " " + text(bad) +
+                                                " refused"),
+                      1u)
+                << warnings;
+            EXPECT_TRUE(after == before) << "the outputs of the last good key";
+        }
+        key.setValue(good);
+    }
+}
+
+// A fluid made smaller while the frames play (it is looked up again only at the first frame): the
+// particles whose voxel lies outside the grid it has now are skipped, said once, and no voxel
+// index outside it reaches setFluidAttr.
+TEST_F(UnusableValues, AFluidResizedWhileFramesPlay)
+{
+    MFnArrayAttrsData particles;
+    KxParticleSource::data = particles.create();
+    particles.vectorArray("position").append(MVector(2, -3, 4));
+    ok("createNode transform -n smoke");
+    ok("createNode fluidShape -n smokeShape -p smoke");
+    ok("setAttr smokeShape.resolutionW 10; setAttr smokeShape.resolutionH 10; setAttr smokeShape.resolutionD 10");
+    ok("setAttr smokeShape.dimensionsW 10; setAttr smokeShape.dimensionsH 10; setAttr smokeShape.dimensionsD 10");
+    ok("createNode FluidParticle -n fp");
+    ok("createNode kxParticleSource -n src");
+    ok("connectAttr time1.outTime src.time");
+    ok("connectAttr time1.outTime fp.Time");
+    ok("connectAttr -f fp.Time smokeShape.currentTime");
+    ok("connectAttr smokeShape.message fp.FluidShape");
+    ok("connectAttr src.output fp.ParticleData[0]");
+    ok("currentTime 1");
+    ok("currentTime 2");
+    ok("setAttr smokeShape.resolutionW 4");
+    warnings.clear();
+    for (int f = 3; f <= 5; ++f)
+        ok("currentTime " + std::to_string(f));
+    EXPECT_TRUE(errors.empty()) << errors;
+    EXPECT_EQ(occurrences(warnings, "FluidParticle fp: smokeShape is now 4 x 10 x 10 voxels"), 1u) << warnings;
 }
 
 TEST_F(UnusableValues, FluidParticle)

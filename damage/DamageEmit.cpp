@@ -364,9 +364,9 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
 
     fn.setObject(thisMObject());
     inputs.setNode(thisMObject());
-    damageMatrix = block.inputValue(DamageMatrix).asMatrix();
-    playBackStart = block.inputValue(PlayBackStart).asTime();
-    timeStretch = block.inputValue(TimeStretch).asDouble();
+    damageMatrix = inputs.matrix(block, DamageMatrix);
+    playBackStart = inputs.time(block, PlayBackStart, MTime(1.0, MTime::kFilm), InputCheck::kAnyNumber);
+    timeStretch = inputs.real(block, TimeStretch, InputCheck::kAnyNumber);
     emitFlag = block.inputValue(DamageEmitFlag).asBool();
     borderFlag = block.inputValue(BorderFlag).asBool();
     recordIndex = block.inputValue(RecordIndex).asInt();

@@ -124,7 +124,15 @@ private:
     // Gives every connected output element an empty batch, so that a particle shape reading it
     // does not take the last batch again.
     void emitNothing(MDataBlock& block);
+    // For each connected output: the settings read and checked, the faces chosen with the count
+    // of each face type, then the particles placed on them.
     MStatus emitFromFaces(unsigned index, MDataHandle& element, MDataBlock& block);
+    struct Emission;
+    struct FaceChoice;
+    // Reads the emission settings through the input check; false when nothing is to be emitted.
+    bool readEmission(MDataBlock& block, const EmitterInputs::Step& step, Emission& e);
+    void chooseFaces(const Emission& e, FaceChoice& choice);
+    void placeParticles(const Emission& e, const FaceChoice& choice, MObject output);
     void evaluateKeyedRate(const MObject& ratePlug, double& rate);
     // "<node name><text> \n" on standard output.
     void say(const std::string& text) const;

@@ -163,7 +163,7 @@ MStatus DamageEmit::smoothEdges(MObject mesh, MDataBlock& block)
     if (!block.inputValue(SmoothEdgeFlag).asBool())
         return MS::kSuccess;
     // This node softens the edges past the angle (and the borders), where DamageObject hardens them.
-    FaceTypePasses::softenEdges(mesh, block.inputValue(SmoothAngle).asDouble() * 0.017453292519943295);
+    FaceTypePasses::softenEdges(mesh, inputs.real(block, SmoothAngle) * 0.017453292519943295);
     builder->dataHandle.set(mesh);
     return MS::kSuccess;
 }

@@ -127,6 +127,19 @@ void DamageEmit::say(const std::string& text) const
     std::fflush(stdout);
 }
 
+struct DamageEmit::Emission {
+    EmitterInputs::Settings settings;
+    double speed = 0.0, inherit = 0.0, dt = 0.0;
+    MVector direction;
+    bool reverseNormal = false;
+    double rates[3] = {0.0, 0.0, 0.0}; // front, back, crack
+};
+
+struct DamageEmit::FaceChoice {
+    Weighted weighted[3];
+    int counts[3] = {0, 0, 0};
+};
+
 MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& block)
 {
     MStatus status;
@@ -139,50 +152,59 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
     const EmitterInputs::Step step = EmitterInputs::Step::read(block, i, inputs);
     if (step.full)
         return MS::kSuccess;
+    Emission e;
+    if (readEmission(block, step, e)) {
+        FaceChoice choice;
+        chooseFaces(e, choice);
+        placeParticles(e, choice, output);
+    } else {
+        previousDamageMatrix = damageMatrix;
+    }
+    element.set(output);
+    return MS::kSuccess;
+}
+
+bool DamageEmit::readEmission(MDataBlock& block, const EmitterInputs::Step& step, Emission& e)
+{
     const MTime &cT = step.current, &sT = step.start, &dT = step.delta;
     if (cT == sT) {
         sources.refresh(block, fn);
         stream.seed(step.seed);
     }
-    auto emitNothing = [&]() {
-        previousDamageMatrix = damageMatrix;
-        element.set(output);
-        return MS::kSuccess;
-    };
     if (!(cT > sT) || !(dT.value() > 0.0))
-        return emitNothing();
+        return false;
 
-    const double speed = inputs.real(block, mSpeed);
-    MVector direction = inputs.triple(block, mDirection);
+    e.speed = inputs.real(block, mSpeed);
+    e.direction = inputs.triple(block, mDirection);
     const bool useRotation = block.inputValue(UseRotationFlag).asBool();
-    const bool reverseNormal = block.inputValue(ReverseNormalFlag).asBool();
+    e.reverseNormal = block.inputValue(ReverseNormalFlag).asBool();
     double crackRate = inputs.real(block, CrackEmitRate);
     double frontRate = inputs.real(block, FrontEmitRate);
     double backRate = inputs.real(block, BackEmitRate);
     const bool overrideKey = block.inputValue(OverrideKeyFlag).asBool();
-    const EmitterInputs::Settings s = EmitterInputs::Settings::read(block, fn, inputs);
-    if (s.minDistance > s.maxDistance)
-        return emitNothing();
+    e.settings = EmitterInputs::Settings::read(block, fn, inputs);
+    if (e.settings.minDistance > e.settings.maxDistance)
+        return false;
 
     if (overrideKey) {
         evaluateKeyedRate(FrontEmitRate, frontRate);
         evaluateKeyedRate(BackEmitRate, backRate);
         evaluateKeyedRate(CrackEmitRate, crackRate);
     }
-    const double inherit = step.inheritFactor;
-    MVectorArray& outPositions = outputFn.vectorArray("position");
-    MVectorArray& outVelocities = outputFn.vectorArray("velocity");
-    MVectorArray& outColours = outputFn.vectorArray("rgbPP");
-    MDoubleArray& outOpacities = outputFn.doubleArray("opacityPP");
-    MDoubleArray& outU = outputFn.doubleArray("parentU");
-    MDoubleArray& outV = outputFn.doubleArray("parentV");
-    const double dt = dT.as(MTime::kSeconds);
+    e.rates[0] = frontRate;
+    e.rates[1] = backRate;
+    e.rates[2] = crackRate;
+    e.inherit = step.inheritFactor;
+    e.dt = dT.as(MTime::kSeconds);
     if (useRotation)
-        direction = direction * damageMatrix;
+        e.direction = e.direction * damageMatrix;
+    return true;
+}
 
+void DamageEmit::chooseFaces(const Emission& e, FaceChoice& choice)
+{
     // Weigh the faces of the published mesh by type: 0 front, 1 back, 2 crack.
     const MObject& mesh = builder->outputData;
-    Weighted weighted[3];
     MPointArray corners;
     MIntArray cornerIds;
     if (!mesh.isNull()) {
@@ -196,7 +218,7 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
             float measure = 0.0f;
             for (unsigned t = 0; t + 2 < corners.length(); t += 3)
                 measure += triangleMeasure(corners[t], corners[t + 1], corners[t + 2]);
-            Weighted& w = weighted[type];
+            Weighted& w = choice.weighted[type];
             // A face too large to measure (only a damaged recording makes one) would take every
             // particle of its type; it emits nothing.
             if (!std::isfinite(measure) || !std::isfinite(w.total + measure)) {
@@ -210,28 +232,42 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
             w.faces.push_back(static_cast<int>(f));
         }
     }
-    const double rates[3] = {frontRate, backRate, crackRate};
-    int counts[3] = {0, 0, 0};
     for (int t = 0; t < 3; ++t)
-        counts[t] = emissionCount(rates[t], framesPerSecond, weighted[t].total);
-    if (limitEmission(counts) && !saidEmissionLimited) {
+        choice.counts[t] = emissionCount(e.rates[t], framesPerSecond, choice.weighted[t].total);
+    if (limitEmission(choice.counts) && !saidEmissionLimited) {
         say(" - emission held to " + std::to_string(kMostParticlesPerEvaluation) + " particles per evaluation");
         saidEmissionLimited = true;
     }
+}
+
+void DamageEmit::placeParticles(const Emission& e, const FaceChoice& choice, MObject output)
+{
+    const EmitterInputs::Settings& s = e.settings;
+    MFnArrayAttrsData outputFn(output);
+    MVectorArray& outPositions = outputFn.vectorArray("position");
+    MVectorArray& outVelocities = outputFn.vectorArray("velocity");
+    MVectorArray& outColours = outputFn.vectorArray("rgbPP");
+    MDoubleArray& outOpacities = outputFn.doubleArray("opacityPP");
+    MDoubleArray& outU = outputFn.doubleArray("parentU");
+    MDoubleArray& outV = outputFn.doubleArray("parentV");
+    const double dt = e.dt;
+    const MObject& mesh = builder->outputData;
+    MPointArray corners;
+    MIntArray cornerIds;
 
     Samples samples;
     const MVector moved = (translationOf(damageMatrix) - translationOf(previousDamageMatrix)) * framesPerSecond;
     const MVector shift = translationOf(damageMatrix);
     MVectorArray cornerUVs;
     for (int t = 0; t < 3; ++t) {
-        if (counts[t] <= 0 || weighted[t].faces.empty())
+        if (choice.counts[t] <= 0 || choice.weighted[t].faces.empty())
             continue;
         MItMeshPolygon polygon(mesh);
         MObject meshObject = mesh;
         MItMeshVertex vertexIt(meshObject);
         int previous = 0;
-        for (int n = 0; n < counts[t]; ++n) {
-            const Weighted& w = weighted[t];
+        for (int n = 0; n < choice.counts[t]; ++n) {
+            const Weighted& w = choice.weighted[t];
             const int face = w.faces[w.pick(stream.next() * w.total)];
             polygon.setIndex(face, previous);
             int triangles = 0;
@@ -270,7 +306,7 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
             normal = normal * damageMatrix;
             samples.normalVelocities.append(normal * s.normalSpeed);
             const double d = s.minDistance + stream.next() * (s.maxDistance - s.minDistance);
-            samples.positions.append(reverseNormal ? pw - normal * d : pw + normal * d);
+            samples.positions.append(e.reverseNormal ? pw - normal * d : pw + normal * d);
             samples.tangentVelocities.append((pw - qw).normal() * s.tangentSpeed);
             samples.objectVelocities.append(moved);
             samples.counts.append(1);
@@ -292,7 +328,7 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
                                           static_cast<float>(samples.positions[j].z)));
             sampled = EmitterInputs::sampleSources(s, sources, points, samples.u, samples.v);
         }
-        direction.normalize();
+        const MVector direction = e.direction.normal();
         for (unsigned j = 0; j < S; ++j) {
             const int c = samples.counts[j];
             if (c < 1 || !EmitterInputs::passesTextureRate(s, sources, sampled, j, stream))
@@ -307,14 +343,14 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
                 const double x1 = stream.next(), x2 = stream.next();
                 stream.next(); // drawn and not used: the sequence of draws stays as it always was
                 const double x4 = stream.next();
-                const double s1 = speed + s.speedRandom * (x1 - 0.5);
-                const double s2 = speed + s.speedRandom * (x2 - 0.5);
+                const double s1 = e.speed + s.speedRandom * (x1 - 0.5);
+                const double s2 = e.speed + s.speedRandom * (x2 - 0.5);
                 const double S_ = (x4 + k) / c;
                 MVector born = start * (1.0 - S_) + position * S_;
                 MVector velocity =
                     direction * s1 + samples.normalVelocities[j] * s2 + samples.tangentVelocities[j] * s2;
                 born += velocity * ((1.0 - S_) * dt);
-                velocity += objectVelocity * inherit;
+                velocity += objectVelocity * e.inherit;
                 outPositions.append(born);
                 outVelocities.append(velocity);
                 outU.append(samples.u[j]);
@@ -324,6 +360,4 @@ MStatus DamageEmit::emitFromFaces(unsigned i, MDataHandle& element, MDataBlock& 
             }
         }
     }
-    element.set(output);
-    return MS::kSuccess;
 }

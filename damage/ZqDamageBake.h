@@ -11,6 +11,7 @@
 #include "damage/FaceIdIndex.h"
 #include "foundation/FaceTypePasses.h"
 #include "foundation/FloatMeshBuilder.h"
+#include "foundation/InputCheck.h"
 #include "foundation/PlaybackTime.h"
 #include "foundation/RecordTake.h"
 
@@ -119,6 +120,7 @@ private:
     void markOutputsClean(const MPlug& plug, MDataBlock& block);
 
     MFnDependencyNode fn;
+    InputCheck inputs;
     MTime time;
     PlaybackTime timing;
     double playbackStep = 1.0;

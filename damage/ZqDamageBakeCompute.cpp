@@ -31,9 +31,10 @@ MStatus ZqDamageBake::compute(const MPlug& plug, MDataBlock& block)
         return MS::kSuccess;
     }
     fn.setObject(thisMObject());
-    damageMatrix = block.inputValue(DamageMatrix).asMatrix();
-    playBackStart = block.inputValue(PlayBackStart).asTime();
-    timeStretch = block.inputValue(TimeStretch).asDouble();
+    inputs.setNode(thisMObject());
+    damageMatrix = inputs.matrix(block, DamageMatrix);
+    playBackStart = inputs.time(block, PlayBackStart, MTime(1.0, MTime::kFilm), InputCheck::kAnyNumber);
+    timeStretch = inputs.real(block, TimeStretch, InputCheck::kAnyNumber);
     borderFlag = block.inputValue(BorderFlag).asBool();
     recordIndex = block.inputValue(RecordIndex).asInt();
     mapTime(block);

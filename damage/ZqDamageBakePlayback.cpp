@@ -178,7 +178,7 @@ MStatus ZqDamageBake::smoothEdges(MObject mesh, MDataBlock& block)
 {
     if (!block.inputValue(SmoothEdgeFlag).asBool())
         return MS::kSuccess;
-    FaceTypePasses::hardenEdges(mesh, block.inputValue(SmoothAngle).asDouble() * 0.017453292519943295);
+    FaceTypePasses::hardenEdges(mesh, inputs.real(block, SmoothAngle) * 0.017453292519943295);
     builder->dataHandle.set(mesh);
     return MS::kSuccess;
 }

@@ -1,5 +1,7 @@
 #include "explosives/RampAttribute.h"
 
+#include "foundation/InputCheck.h"
+
 #include <maya/MDataHandle.h>
 #include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnEnumAttribute.h>
@@ -67,15 +69,16 @@ MStatus RampAttribute::create(const Names& names, const char* owner, const char*
 }
 
 void RampAttribute::read(MArrayDataHandle elements, MFloatArray& positions, MFloatArray& values,
-                         MIntArray& interpolations) const
+                         MIntArray& interpolations, InputCheck& inputs) const
 {
     positions.clear();
     values.clear();
     interpolations.clear();
     for (unsigned i = 0; i < elements.elementCount(); ++i, elements.next()) {
         MDataHandle key = elements.inputValue();
-        positions.append(key.child(position).asFloat());
-        values.append(key.child(value).asFloat());
+        const unsigned index = elements.elementIndex();
+        positions.append(static_cast<float>(inputs.element(position, index, key.child(position).asFloat(), 0.0)));
+        values.append(static_cast<float>(inputs.element(value, index, key.child(value).asFloat(), 0.0)));
         interpolations.append(key.child(interp).asShort());
     }
 }

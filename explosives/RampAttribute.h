@@ -9,6 +9,8 @@
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
 
+class InputCheck;
+
 struct RampAttribute {
     MObject ramp;
     MObject position;
@@ -30,7 +32,8 @@ struct RampAttribute {
     // MStatus::perror, with interpOwner for the interpolation child, and returns the status.
     MStatus create(const Names& names, const char* owner, const char* interpOwner);
 
-    // The keys of every element, in array order.
-    void read(MArrayDataHandle elements, MFloatArray& positions, MFloatArray& values,
-              MIntArray& interpolations) const;
+    // The keys of every element, in array order; each key's position and value go through the
+    // node's input check, element by element.
+    void read(MArrayDataHandle elements, MFloatArray& positions, MFloatArray& values, MIntArray& interpolations,
+              InputCheck& inputs) const;
 };

@@ -152,6 +152,7 @@ void ZqDeformDataModifier::writeOutput(MDataBlock& block, int sizeU, int sizeV, 
 MStatus ZqDeformDataModifier::compute(const MPlug& plug, MDataBlock& block)
 {
     std::printf("DeformDataMofifier -- START \n");
+    inputs.setNode(thisMObject());
     ensureRampKey();
 
     if (!MPlug(thisMObject(), Input).isConnected()) {
@@ -165,17 +166,17 @@ MStatus ZqDeformDataModifier::compute(const MPlug& plug, MDataBlock& block)
     MDataHandle in = block.inputValue(Input);
     sampleSizeU = in.child(InSampleSizeU).asInt();
     sampleSizeV = in.child(InSampleSizeV).asInt();
-    sampleStepU = in.child(InSampleStepU).asFloat();
-    sampleStepV = in.child(InSampleStepV).asFloat();
-    sampleMax = in.child(InSampleMax).asDouble();
+    sampleStepU = static_cast<float>(inputs.value(InSampleStepU, in.child(InSampleStepU).asFloat(), 0.0));
+    sampleStepV = static_cast<float>(inputs.value(InSampleStepV, in.child(InSampleStepV).asFloat(), 0.0));
+    sampleMax = inputs.value(InSampleMax, in.child(InSampleMax).asDouble(), 0.0);
     MDoubleArray inputSamples;
     MFnDoubleArrayData inputFn;
     if (inputFn.setObject(in.child(InSampleData).data()))
         inputSamples = inputFn.array();
     std::printf("0");
 
-    Map.read(block.inputArrayValue(Map.ramp), rampPositions, rampValues, rampInterpolations);
-    inputBias = block.inputValue(Map.inputBias).asFloat();
+    Map.read(block.inputArrayValue(Map.ramp), rampPositions, rampValues, rampInterpolations, inputs);
+    inputBias = inputs.single(block, Map.inputBias);
     ramp.setFromRamp(rampPositions, rampValues, rampInterpolations, inputBias, sampleMax);
 
     MDoubleArray remapped = inputSamples;

@@ -4,6 +4,7 @@
 // looked up in the Map ramp. Output has Input's shape, with the remapped samples. The node
 // computes only while the Input compound itself is connected; otherwise Output is zero.
 #include "explosives/RampAttribute.h"
+#include "foundation/InputCheck.h"
 #include "foundation/RampCurve.h"
 
 #include <maya/MDataBlock.h>
@@ -59,5 +60,6 @@ public:
     MObject outputData;
 
 private:
+    InputCheck inputs;
     void writeOutput(MDataBlock& block, int sizeU, int sizeV, float stepU, float stepV, double max);
 };

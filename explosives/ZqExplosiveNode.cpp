@@ -426,6 +426,7 @@ void ZqExplosiveNode::readPoints(MDataBlock& block)
 MStatus ZqExplosiveNode::compute(const MPlug& plug, MDataBlock& block)
 {
     const MObject node = thisMObject();
+    inputs.setNode(node);
     setDefaultRamps();
 
     ZqExplosiveData& d = explosiveData;
@@ -456,26 +457,26 @@ MStatus ZqExplosiveNode::compute(const MPlug& plug, MDataBlock& block)
 
     readPoints(block);
 
-    QuarbWave.read(block.inputArrayValue(QuarbWave.ramp), d.wavePositions, d.waveValues, d.waveInterpolations);
-    d.waveInputBias = block.inputValue(QuarbWave.inputBias).asFloat();
+    QuarbWave.read(block.inputArrayValue(QuarbWave.ramp), d.wavePositions, d.waveValues, d.waveInterpolations, inputs);
+    d.waveInputBias = inputs.single(block, QuarbWave.inputBias);
     d.useWaveGraphFlag = block.inputValue(UseQuarbWaveGraphFlag).asBool();
     d.waveLength = block.inputValue(QuarbWaveLength).asDouble();
     d.waveGraphName = connectedNodeName(MPlug(node, QuarbWaveGraph));
 
     QuarbEnvelope.read(block.inputArrayValue(QuarbEnvelope.ramp), d.envelopePositions, d.envelopeValues,
-                       d.envelopeInterpolations);
-    d.envelopeInputBias = block.inputValue(QuarbEnvelope.inputBias).asFloat();
+                       d.envelopeInterpolations, inputs);
+    d.envelopeInputBias = inputs.single(block, QuarbEnvelope.inputBias);
 
     NoiseFader.read(block.inputArrayValue(NoiseFader.ramp), d.noiseFaderPositions, d.noiseFaderValues,
-                    d.noiseFaderInterpolations);
-    d.noiseFaderInputBias = block.inputValue(NoiseFader.inputBias).asFloat();
+                    d.noiseFaderInterpolations, inputs);
+    d.noiseFaderInputBias = inputs.single(block, NoiseFader.inputBias);
     d.noiseMagnitude = block.inputValue(NoiseMagnitude).asFloat();
     d.noiseFrequency = block.inputValue(NoiseFrequency).asFloat();
     d.noiseFaderTimeSpan = block.inputValue(NoiseFaderTimeSpan).asDouble();
 
     SineFader.read(block.inputArrayValue(SineFader.ramp), d.sineFaderPositions, d.sineFaderValues,
-                   d.sineFaderInterpolations);
-    d.sineFaderInputBias = block.inputValue(SineFader.inputBias).asFloat();
+                   d.sineFaderInterpolations, inputs);
+    d.sineFaderInputBias = inputs.single(block, SineFader.inputBias);
     d.sineMagnitude = block.inputValue(SineMagnitude).asFloat();
     d.sineFrequency = block.inputValue(SineFrequency).asFloat();
     d.sineFaderTimeSpan = block.inputValue(SineFaderTimeSpan).asDouble();

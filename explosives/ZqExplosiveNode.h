@@ -4,6 +4,7 @@
 // world space) followed by the vectors on QuarbVectors; a connected QuarbMatrix or OriginMatrix
 // places the centre or the origin. The node computes no pressure: QuarbSurface does.
 #include "explosives/RampAttribute.h"
+#include "foundation/InputCheck.h"
 #include "foundation/ZqExplosiveData.h"
 
 #include <maya/MDataBlock.h>
@@ -72,5 +73,6 @@ public:
     MObject outputData;
 
 private:
+    InputCheck inputs;
     void readPoints(MDataBlock& block);
 };

@@ -51,7 +51,7 @@ Step Step::read(MDataBlock& block, unsigned index, InputCheck& inputs)
     element(block, MPxEmitterNode::mDeltaTime, index, [&](MDataHandle& h) { step.delta = h.asTime(); });
     element(block, MPxEmitterNode::mSeed, index, [&](MDataHandle& h) { step.seed = h.asInt(); });
     element(block, MPxEmitterNode::mInheritFactor, index, [&](MDataHandle& h) {
-        step.inheritFactor = inputs.value(MPxEmitterNode::mInheritFactor, h.asDouble(), 0.0);
+        step.inheritFactor = inputs.element(MPxEmitterNode::mInheritFactor, index, h.asDouble(), 0.0);
     });
     return step;
 }

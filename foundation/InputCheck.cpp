@@ -6,6 +6,7 @@
 #include <maya/MDistance.h>
 #include <maya/MFnAttribute.h>
 #include <maya/MFnNumericAttribute.h>
+#include <maya/MGlobal.h>
 #include <maya/MPlug.h>
 #include <maya/MStatus.h>
 
@@ -15,6 +16,8 @@
 
 const InputCheck::Range InputCheck::kFloat{-FLT_MAX, FLT_MAX};
 const InputCheck::Range InputCheck::kHalfFloat{-FLT_MAX / 2, FLT_MAX / 2};
+const InputCheck::Range InputCheck::kFinite{-DBL_MAX, DBL_MAX};
+const InputCheck::Range InputCheck::kAnyNumber{-HUGE_VAL, HUGE_VAL};
 
 namespace {
 
@@ -105,6 +108,56 @@ double InputCheck::value(const MObject& attribute, double value, double fallback
                   [&] { return fallback; });
 }
 
+MTime InputCheck::time(MDataBlock& block, const MObject& attribute, const MTime& fallback, const Range& range)
+{
+    const MTime read = block.inputValue(attribute).asTime();
+    const MTime::Unit unit = read.unit();
+    const double value = settle(Key(&attribute, 0), read.value(), range, [&] { return attributeName(attribute); },
+                                [&] { return fallback.as(unit); });
+    return MTime(value, unit);
+}
+
+MMatrix InputCheck::matrix(MDataBlock& block, const MObject& attribute, const Range& range)
+{
+    return matrixValue(attribute, attributeName(attribute), block.inputValue(attribute).asMatrix(), range);
+}
+
+MMatrix InputCheck::matrixValue(const MObject& attribute, const std::string& what, const MMatrix& read,
+                                const Range& range)
+{
+    MatrixEntry& entry = matrices_[&attribute];
+    int bad = -1;
+    for (int k = 0; k < 16 && bad < 0; ++k) {
+        const double v = read(k / 4, k % 4);
+        if (!(v >= range.low && v <= range.high))
+            bad = k;
+    }
+    if (bad < 0) {
+        entry.good = read;
+        entry.said = false;
+        return read;
+    }
+    const double value = read(bad / 4, bad % 4);
+    if (!entry.said || entry.saidAt != bad || entry.saidBits != bitsOf(value)) {
+        const std::string why = std::isfinite(value) ? "outside " + number(range.low) + " to " + number(range.high)
+                                                     : std::string("not a finite number");
+        say(what + "[" + std::to_string(bad / 4) + "][" + std::to_string(bad % 4) + "] " +
+            number(value) + " refused (" + why + "); using the last good matrix");
+        entry.said = true;
+        entry.saidAt = bad;
+        entry.saidBits = bitsOf(value);
+    }
+    return entry.good;
+}
+
+double InputCheck::element(const MObject& attribute, unsigned index, double value, double fallback,
+                           const Range& range)
+{
+    return settle(Key(&attribute, 0, static_cast<long>(index)), value, range,
+                  [&] { return attributeName(attribute) + "[" + std::to_string(index) + "]"; },
+                  [&] { return fallback; });
+}
+
 double InputCheck::named(const char* name, double value, double fallback, const Range& range)
 {
     return settle(Key(name, 0), value, range, [&] { return std::string(name); }, [&] { return fallback; });
@@ -150,6 +203,6 @@ std::string InputCheck::nodeText() const
 
 void InputCheck::say(const std::string& text) const
 {
-    std::fprintf(stderr, "%s: %s\n", nodeText().c_str(), text.c_str());
-    std::fflush(stderr);
+    // A warning the user reads where Maya shows them, not on the console.
+    MGlobal::displayWarning(MString((nodeText() + ": " + text).c_str()));
 }

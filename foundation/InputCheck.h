@@ -1,6 +1,7 @@
 #pragma once
 // A node's numeric inputs, checked where the node reads them. A value its arithmetic cannot use
-// (not a finite number, or outside the range the read gives) is refused: the node says so once,
+// (not a finite number, or outside the range the read gives) is refused: the node says so once
+// through MGlobal's warning display,
 // naming itself and the attribute, and goes on with the last good value it read there (the
 // attribute's default before any), so that nothing that is not a number reaches an output. The
 // refusal is said again only when the value changes to another that cannot be used.
@@ -9,14 +10,16 @@
 // handles passed in are the node's static handles: their addresses tell the inputs apart.
 #include <maya/MDataBlock.h>
 #include <maya/MFnDependencyNode.h>
+#include <maya/MMatrix.h>
 #include <maya/MObject.h>
 #include <maya/MString.h>
+#include <maya/MTime.h>
 #include <maya/MVector.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
+#include <tuple>
 
 class InputCheck {
 public:
@@ -31,6 +34,11 @@ public:
     // Every number of which two added together stay within a float: for a node that adds two
     // of its settings, as a texture offset and length.
     static const Range kHalfFloat;
+    // Every finite double.
+    static const Range kFinite;
+    // Every number but NaN: for a playback start or time stretch, whose reader shows the nearest
+    // recorded frame for a time too far away to count frames from (an infinity included).
+    static const Range kAnyNumber;
 
     // The node whose inputs are read; its name goes into the messages.
     void setNode(const MObject& node) { node_ = node; }
@@ -43,8 +51,22 @@ public:
     // A three-component attribute of doubles, each component checked as its own child attribute.
     MVector triple(MDataBlock& block, const MObject& attribute, const Range& range = kFloat);
 
-    // A value of the attribute read some other way (an element of an array attribute, say).
+    // A time attribute, checked in its own unit; `fallback` stands for the default.
+    MTime time(MDataBlock& block, const MObject& attribute, const MTime& fallback, const Range& range = kFloat);
+    // A matrix attribute: one entry it cannot use refuses the whole matrix, which then stays the
+    // last good one (the identity before any).
+    MMatrix matrix(MDataBlock& block, const MObject& attribute, const Range& range = kFloat);
+    // A matrix the node takes from an input some other way (the transform of a connected
+    // surface), checked the same way; `what` names it in the message.
+    MMatrix matrixValue(const MObject& attribute, const std::string& what, const MMatrix& value,
+                        const Range& range = kFloat);
+
+    // A value of the attribute read some other way.
     double value(const MObject& attribute, double value, double fallback, const Range& range = kFloat);
+    // Element `index` of an array attribute: each element keeps its own last good value and is
+    // named with its index in the message ("inheritFactor[1]").
+    double element(const MObject& attribute, unsigned index, double value, double fallback,
+                   const Range& range = kFloat);
 
     // An attribute the node finds by name (one its base class makes), its value read through the
     // data block by the caller; `fallback` stands for the default, and is what a node without
@@ -59,7 +81,18 @@ public:
     void noteHeld(const MObject& attribute, double value, bool held, const std::string& how);
 
 private:
-    using Key = std::pair<const void*, int>;
+    // The attribute, the component of a three-component one, and the element of an array one
+    // (-1 for an attribute that is not an array).
+    struct Key {
+        const void* attribute;
+        int component;
+        long element = -1;
+        Key(const void* a, int c, long e = -1) : attribute(a), component(c), element(e) {}
+        bool operator<(const Key& o) const
+        {
+            return std::tie(attribute, component, element) < std::tie(o.attribute, o.component, o.element);
+        }
+    };
     struct Entry {
         bool haveGood = false;
         double good = 0.0;
@@ -74,7 +107,15 @@ private:
     void say(const std::string& text) const;
     std::string nodeText() const;
 
+    struct MatrixEntry {
+        MMatrix good;
+        bool said = false;
+        int saidAt = -1;
+        std::uint64_t saidBits = 0;
+    };
+
     MObject node_;
     std::map<Key, Entry> entries_;
+    std::map<const void*, MatrixEntry> matrices_;
     std::map<Key, std::uint64_t> heldSaid_;
 };

@@ -410,8 +410,8 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
     previousEvalTime = evalTime.value();
 
     debrisMatrix = block.inputValue(DebrisMatrix).asMatrix();
-    playBackStart = block.inputValue(PlayBackStart).asTime();
-    timeStretch = block.inputValue(TimeStretch).asDouble();
+    playBackStart = inputs.time(block, PlayBackStart, MTime(1.0, MTime::kFilm), InputCheck::kAnyNumber);
+    timeStretch = inputs.real(block, TimeStretch, InputCheck::kAnyNumber);
     emitEnabled = block.inputValue(DebrisEmitFlag).asBool();
     recordIndex = block.inputValue(RecordIndex).asInt();
     mapTime(block);

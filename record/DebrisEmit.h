@@ -176,9 +176,25 @@ private:
 
     MStatus buildSubMeshes(MDataBlock& block);
 
-    // Particle emission.
+    // Particle emission: for each connected output, the settings read and checked, the pieces
+    // that emit chosen with their counts, then the particles placed on them.
     MStatus emitParticles(const MPlug& plug, MDataBlock& block);
     MStatus emitFromPieces(unsigned index, MDataHandle& element, MDataBlock& block);
+    struct Emission;
+    struct EmittingPiece;
+    struct Samples;
+    // Reads the emission settings through the input check; false when nothing is to be emitted.
+    bool readEmission(MDataBlock& block, const EmitterInputs::Step& step, Emission& e);
+    // The pieces that emit and how many particles each, held to kMostParticlesPerEvaluation
+    // together; each layer's mesh, made here, stays in `meshes` for the placement.
+    std::vector<EmittingPiece> choosePieces(const Emission& e, std::vector<MObject>& meshes);
+    // Random points on the chosen pieces' triangles, then the particles made from them.
+    void samplePieces(const Emission& e, const std::vector<EmittingPiece>& chosen,
+                      const std::vector<MObject>& meshes, Samples& samples);
+    void placeParticles(const Emission& e, const Samples& samples, MObject output);
+    // The most particles one evaluation emits into one particle shape, whatever the rate and the
+    // pieces' sizes ask: when they ask for more, every piece's share is cut alike.
+    static constexpr int kMostParticlesPerEvaluation = 100000;
 
     MFnDependencyNode fn;
     InputCheck inputs;

@@ -15,7 +15,7 @@ DebrisEmit::Finishing DebrisEmit::readFinishing(MDataBlock& block)
     Finishing f;
     f.groups = FaceTypePasses::connectedGroups(block, PolyGrpId, fn.findPlug("PolyGrpId"));
     f.smoothEdges = block.inputValue(SmoothEdgeFlag).asBool();
-    f.smoothRadians = block.inputValue(SmoothAngle).asDouble() * 0.017453292519943295;
+    f.smoothRadians = inputs.real(block, SmoothAngle) * 0.017453292519943295;
     f.controlNormals = block.inputValue(ControlNormalsFlag).asBool();
     return f;
 }

@@ -19,6 +19,7 @@
 #include <maya/MVectorArray.h>
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 const MTypeId FluidParticle::id(0x1073B2);
@@ -130,7 +131,7 @@ MStatus FluidParticle::compute(const MPlug& plug, MDataBlock& block)
         block.setClean(plug);
         return MS::kSuccess;
     }
-    time_ = block.inputValue(Time).asTime();
+    time_ = inputs_.time(block, Time, MTime(0.0, MTime::kFilm), InputCheck::kFinite);
     block.outputValue(Time).set(time_);
     density_ = inputs_.real(block, Density);
     heat_ = inputs_.real(block, Heat);
@@ -178,6 +179,7 @@ MStatus FluidParticle::findFluid()
     fluidFn_.getDimensions(grid_.dimensions[0], grid_.dimensions[1], grid_.dimensions[2]);
     fluidFn_.getResolution(grid_.resolution[0], grid_.resolution[1], grid_.resolution[2]);
     known_ = true;
+    saidOutsideGrid_ = false;
     std::printf("%u %u %u\n", grid_.resolution[0], grid_.resolution[1], grid_.resolution[2]);
     std::fflush(stdout);
     return MS::kSuccess;
@@ -203,6 +205,10 @@ MStatus FluidParticle::injectParticles(const MObject& data)
         return MS::kSuccess;
     transformFn_.setObject(transformPath_);
     fluidFn_.setObject(fluidPath_);
+    // The grid is the one found at the last look-up; the fluid may have been resized since. A
+    // voxel outside the grid it has now is skipped, said once until the fluid is looked up again.
+    unsigned now[3] = {0, 0, 0};
+    fluidFn_.getResolution(now[0], now[1], now[2]);
     MFnArrayAttrsData arrays(data);
     MFnArrayAttrsData::Type type;
     if (data.isNull() || !arrays.checkArrayExist("position", type) || type != MFnArrayAttrsData::kVectorArray)
@@ -216,6 +222,18 @@ MStatus FluidParticle::injectParticles(const MObject& data)
         unsigned index[3];
         if (!grid_.voxelOf(local, index))
             continue;
+        if (index[0] >= now[0] || index[1] >= now[1] || index[2] >= now[2]) {
+            if (!saidOutsideGrid_) {
+                const std::string text = std::string("FluidParticle ") + fn_.name().asChar() + ": " +
+                                         fluidName_.asChar() + " is now " + std::to_string(now[0]) + " x " +
+                                         std::to_string(now[1]) + " x " + std::to_string(now[2]) +
+                                         " voxels: particles in voxels outside it are skipped until it is looked "
+                                         "up again";
+                MGlobal::displayWarning(MString(text.c_str()));
+                saidOutsideGrid_ = true;
+            }
+            continue;
+        }
         const std::pair<const char*, double> amounts[] = {{" -at \"density\" -ad -fv ", density_},
                                                           {" -at \"temperature\"  -ad -fv ", heat_},
                                                           {" -at \"fuel\" -ad -fv ", fuel_}};

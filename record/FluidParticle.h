@@ -62,6 +62,7 @@ private:
     MString fluidName_;
     FluidVoxel grid_;
     bool known_ = false;
+    bool saidOutsideGrid_ = false;
     double density_ = 0.0;
     double heat_ = 0.0;
     double fuel_ = 0.0;

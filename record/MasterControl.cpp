@@ -122,7 +122,9 @@ MStatus MasterControl::compute(const MPlug& /*plug*/, MDataBlock& block)
     // Time gives no value, but reading it leaves it clean, so that the next change of time
     // dirties MotionBlurFlag and ShutterTiming (and the playback inputs they feed) again.
     block.inputValue(Time);
-    const MTime start = block.inputValue(QuarbStartTime).asTime();
+    inputs.setNode(thisMObject());
+    const MTime start = inputs.time(block, QuarbStartTime, MTime(1.0, MTime::kFilm), InputCheck::kFinite);
+
     const short renderUsing = block.inputValue(RenderUsing).asShort();
     // ShutterTiming is both the user's setting and the output: read what it holds now.
     const short current = block.outputValue(ShutterTiming).asShort();

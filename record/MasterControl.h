@@ -3,6 +3,8 @@
 // time stretch, the motion-blur switch and the shutter timing that the playback nodes read
 // through connections, gives the start time as a plain number for particle start frames, and
 // fixes the shutter timing for the two renderers it knows.
+#include "foundation/InputCheck.h"
+
 #include <maya/MDataBlock.h>
 #include <maya/MObject.h>
 #include <maya/MPlug.h>
@@ -31,4 +33,9 @@ public:
     static MObject MotionBlurFlag;
     static MObject ShutterTiming;
     static MObject RenderUsing;
+
+private:
+    // QuarbStartTime reaches the particles' start frame through QuarbStartFrame. (QuarbTimeStretch
+    // goes out by connection only: the recording nodes check it where they read it.)
+    InputCheck inputs;
 };

@@ -2,10 +2,12 @@
 
 #include <maya/MFnDependencyNode.h>
 #include <maya/MFnMesh.h>
+#include <maya/MGlobal.h>
 #include <maya/MString.h>
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -37,17 +39,16 @@ ZqModel* Rock::tensileTarget() const
 bool Rock::buildInputsUsable()
 {
     if (!sourceSurface || !targetSurfaces[0]) {
-        std::printf("%s: no %s surface connected, nothing to build \n", label().c_str(),
-                    sourceSurface ? "deform target" : "source");
+        warn(std::string("no ") + (sourceSurface ? "deform target" : "source") +
+             " surface connected, nothing to build");
         return false;
     }
     if (!rockMesh) {
-        std::printf("%s: no output mesh, nothing to build \n", label().c_str());
+        warn("no output mesh, nothing to build");
         return false;
     }
     if (!(uRange > 0.0) || !(vRange > 0.0) || !std::isfinite(uRange) || !std::isfinite(vRange)) {
-        std::printf("%s: the deform target has an empty parameter domain, nothing to build \n",
-                    label().c_str());
+        warn("the deform target has an empty parameter domain, nothing to build");
         return false;
     }
     // A surface whose control points all lie on one line (or one point) spans no area: the
@@ -73,10 +74,15 @@ bool Rock::buildInputsUsable()
         }
     }
     if (!(spread > 1e-9 * std::max(far, 1.0))) {
-        std::printf("%s: the deform target has no area, nothing to build \n", label().c_str());
+        warn("the deform target has no area, nothing to build");
         return false;
     }
     return true;
+}
+
+void Rock::warn(const std::string& text) const
+{
+    MGlobal::displayWarning(MString((label() + ": " + text).c_str()));
 }
 
 std::string Rock::label() const
@@ -213,7 +219,7 @@ void Rock::meshPieces()
                 buildSimplePiece(i);
         } else {
             if (outlinePoints.length() > 0)
-                std::printf("%s: piece %d is too thin to mesh, the piece is left out \n", label().c_str(), i);
+                warn("piece " + std::to_string(i) + " is too thin to mesh, the piece is left out");
             p.invalid = true;
             p.removed = true;
         }
@@ -257,6 +263,9 @@ MStatus Rock::step()
         transformRestarts = false;
     }
     debris.clear();
+    secondaryMade = 0;
+    for (bool& held : secondaryHeld)
+        held = false;
     if (notBuilt || !rockMesh || !sourceSurface || !targetSurfaces[0])
         return MS::kSuccess;
     deformFn.setObject(targetSurfaces[0]->object);

@@ -41,6 +41,8 @@ public:
     MStatus reset() override;
     // "Slab <node name>", as the messages name the node the engine works for.
     std::string label() const;
+    // "<label>: <text>" through MGlobal's warning display.
+    void warn(const std::string& text) const;
     // One frame of motion, release tests and output assembly.
     MStatus step();
     // Makes the current frame the previous one; the time is not used.
@@ -167,6 +169,14 @@ public:
     MVector secDebrisDirection;
     int secDebrisRigidBody = 0;
     double secDebrisInheritedMot = 0.0;
+    // Secondary pieces cost a mesh and a debris record each, so what the settings ask for is held:
+    // one piece gives at most kMostSecondaryPerPiece at a time, and one step makes at most
+    // kMostSecondaryPerStep (the pieces first in order take theirs, the rest make none).
+    static constexpr int kMostSecondaryPerPiece = 1000;
+    static constexpr int kMostSecondaryPerStep = 10000;
+    // Set by step: whether the secondary, snap and crack counts (kinds 0, 1, 2) asked for more.
+    bool secondaryHeld[3] = {false, false, false};
+    int secondaryMade = 0;
     RigidBodySettings rbSettings;
     // --- cracks
     bool cracksFlag = false;

@@ -68,7 +68,8 @@ MStatus Rock::setupFractureGrid()
                                           &points, &us, &vs, nullptr, &points, nullptr, nullptr, nullptr, colours,
                                           transparencies);
     if (!st || colours.length() < count) {
-        std::printf("Error sampling Fracture Map \n");
+        // A fracture option with no map of its own (-1, 3) comes here too: name the Slab.
+        std::printf("%s: Error sampling Fracture Map \n", label().c_str());
         std::printf("Using Default Data Map \n");
         buildDefaultDataMap();
         return st ? MStatus(MS::kFailure) : st;

@@ -356,8 +356,11 @@ void RockNode::readRampLayer(MDataBlock& data, const RampAttributes& a, TopoLaye
         MArrayDataHandle keys = data.inputArrayValue(*a.ramp);
         for (unsigned i = 0; i < keys.elementCount(); ++i, keys.next()) {
             MDataHandle key = keys.inputValue();
-            layer.rampPositions.append(key.child(*a.position).asFloat());
-            layer.rampValues.append(key.child(*a.value).asFloat());
+            const unsigned index = keys.elementIndex();
+            layer.rampPositions.append(
+                static_cast<float>(inputs.element(*a.position, index, key.child(*a.position).asFloat(), 0.0)));
+            layer.rampValues.append(
+                static_cast<float>(inputs.element(*a.value, index, key.child(*a.value).asFloat(), 0.0)));
             layer.rampInterpolations.append(key.child(*a.interpolation).asShort());
         }
     } else {
@@ -397,13 +400,15 @@ MStatus RockNode::step(MDataBlock& data)
     Rock& e = *engine;
     MMatrix deformTransform;
     if (targetSurfaces[0])
-        deformTransform = targetSurfaces[0]->geometryMatrix;
+        deformTransform =
+            inputs.matrixValue(TargetCG, "the transform of TargetCG[0]", targetSurfaces[0]->geometryMatrix);
     e.transform = MTransformationMatrix(deformTransform);
-    e.damageMatrix = data.inputValue(DamageMatrix).asMatrix();
+    e.damageMatrix = inputs.matrix(data, DamageMatrix);
     e.worldDamageMatrix = e.damageMatrix * deformTransform;
 
     if (rockMesh) {
         e.step();
+        noteSecondaryHeld();
         MObject mesh = rockMesh->createOutput();
         e.copyUVsToMesh(mesh);
         data.outputValue(OutMesh).set(mesh);
@@ -411,6 +416,22 @@ MStatus RockNode::step(MDataBlock& data)
     writeOutputs(data);
     e.shiftFrame(inputTime);
     return MS::kSuccess;
+}
+
+void RockNode::noteSecondaryHeld()
+{
+    const Rock& e = *engine;
+    const MObject* counts[3] = {&SecDebrisAmount, &SecDebrisSnapAmt, &SecDebrisCrackAmt};
+    const double values[3] = {e.secDebrisAmount, static_cast<double>(e.secDebrisSnapAmt),
+                              static_cast<double>(e.secDebrisCrackAmt)};
+    // Said when a frame held them, once for the value: a frame that releases nothing says
+    // nothing about a count that is still too large.
+    for (int kind = 0; kind < 3; ++kind)
+        if (e.secondaryHeld[kind])
+            inputs.noteHeld(*counts[kind], values[kind], true,
+                            "asks for more secondary pieces than a Slab makes: a piece gives at most " +
+                                std::to_string(Rock::kMostSecondaryPerPiece) + " at a time and a frame " +
+                                std::to_string(Rock::kMostSecondaryPerStep) + " in all");
 }
 
 void RockNode::writeOutputs(MDataBlock& data)

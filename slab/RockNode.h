@@ -249,6 +249,8 @@ private:
     void readRamps(MDataBlock& data);
     MStatus readTargets(MDataBlock& data);
     MStatus step(MDataBlock& data);
+    // Says, through the input check, which secondary counts the last step held.
+    void noteSecondaryHeld();
     void writeOutputs(MDataBlock& data);
     MString connectedNodeName(const MObject& attribute) const;
     void releaseModels();

@@ -3,6 +3,7 @@
 #include "slab/Rock.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -163,8 +164,7 @@ void Rock::tracePieceOutline(int piece, int startX, int startY)
     }
     if (rec.outlineGridIds.length() == 0 || !closed) {
         if (rec.outlineGridIds.length() > 0)
-            std::printf("%s: the outline of piece %d does not close, the piece is left out \n", label().c_str(),
-                        piece);
+            warn("the outline of piece " + std::to_string(piece) + " does not close, the piece is left out");
         rec.outlineGridIds.clear();
         rec.removed = true;
         rec.invalid = true;

@@ -515,8 +515,7 @@ void Rock::buildQuadPiece(int piece)
         if (index == -1) {
             // An outline vertex no cap face stands on (a spike thinner than a cell side can
             // hold): the piece cannot get its walls.
-            std::printf("%s: piece %d cannot be meshed with quads, the piece is left out \n", label().c_str(),
-                        piece);
+            warn("piece " + std::to_string(piece) + " cannot be meshed with quads, the piece is left out");
             p.invalid = true;
             return;
         }

@@ -224,15 +224,23 @@ void Rock::releaseSecondaryPiece(int i, int kind, const MIntArray& samples, floa
 {
     const unsigned ui = static_cast<unsigned>(i);
     RockPiece& p = rockMesh->piece(i);
-    int n = 0;
+    // The count asked for, in doubles until it is held: a distance times an amount can be any number.
+    double asked = 0.0;
     if (kind == 0)
-        n = secDebrisAmount == 0.0 ? 0 : static_cast<int>(secondaryDistance[ui] * secDebrisAmount);
+        asked = secDebrisAmount == 0.0 ? 0.0 : std::trunc(secondaryDistance[ui] * secDebrisAmount);
     else if (kind == 1)
-        n = secDebrisSnapAmt;
+        asked = secDebrisSnapAmt;
     else if (kind == 2)
-        n = secDebrisCrackAmt;
+        asked = secDebrisCrackAmt;
     const unsigned sampleCount = p.outlineU.length();
-    if (n <= 0 || sampleCount == 0)
+    if (!(asked >= 1.0) || sampleCount == 0)
+        return;
+    const int room = std::min(kMostSecondaryPerPiece, kMostSecondaryPerStep - secondaryMade);
+    int n = static_cast<int>(std::min(asked, static_cast<double>(std::max(room, 0))));
+    if (asked > n && kind >= 0 && kind <= 2)
+        secondaryHeld[kind] = true;
+    secondaryMade += n;
+    if (n <= 0)
         return;
 
     meshBuilder.clear();

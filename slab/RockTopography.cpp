@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -274,8 +275,7 @@ void Rock::updateLayerHeights(short layerIndex, TopoLayer& layer, bool side)
 {
     static const char* const names[4] = {"Upper", "Lower", "Inner", "Outer"};
     if ((layer.blendMode == 3 || layer.blendMode == 4) && !topoControl(layer)) {
-        std::printf("%s: Topo %s: the blend control surface is not connected, topography off \n", label().c_str(),
-                    names[layerIndex]);
+        warn(std::string("Topo ") + names[layerIndex] + ": the blend control surface is not connected, topography off");
         layer.blendMode = 0;
     }
     switch (layer.blendMode) {

@@ -440,8 +440,11 @@ void ZqSweepNode::readRecoilRamp(MDataBlock& block)
     MArrayDataHandle keys = block.inputArrayValue(RecoilFader);
     for (unsigned k = 0; k < keys.elementCount(); ++k, keys.next()) {
         MDataHandle key = keys.inputValue();
-        faderPositions.append(key.child(RecoilFader_Position).asFloat());
-        faderValues.append(key.child(RecoilFader_FloatValue).asFloat());
+        const unsigned index = keys.elementIndex();
+        faderPositions.append(static_cast<float>(
+            inputs.element(RecoilFader_Position, index, key.child(RecoilFader_Position).asFloat(), 0.0)));
+        faderValues.append(static_cast<float>(
+            inputs.element(RecoilFader_FloatValue, index, key.child(RecoilFader_FloatValue).asFloat(), 0.0)));
         faderInterps.append(key.child(RecoilFader_interp).asShort());
     }
     faderBias = inputs.single(block, RecoilFaderInputBias);
@@ -495,9 +498,11 @@ MStatus ZqSweepNode::updateEngine(MDataBlock&)
 MStatus ZqSweepNode::writeOutputs(MDataBlock& block)
 {
     ZqSweep& e = *engine;
-    const MMatrix geometry = targetModels[0] ? targetModels[0]->geometryMatrix : MMatrix();
+    const MMatrix geometry = targetModels[0] ? inputs.matrixValue(TargetCG, "the transform of TargetCG[0]",
+                                                                  targetModels[0]->geometryMatrix)
+                                             : MMatrix();
     e.targetTransform = MTransformationMatrix(geometry);
-    e.damageMatrix = block.inputValue(DamageMatrix).asMatrix();
+    e.damageMatrix = inputs.matrix(block, DamageMatrix);
     e.damageTargetMatrix = e.damageMatrix * geometry;
 
     if (engineReady && e.SweepFlag && sweepMeshModel && profileModel) {

@@ -18,15 +18,6 @@
 
 namespace {
 
-std::string stderrOf(const std::function<void()>& code)
-{
-    std::fflush(stderr);
-    testing::internal::CaptureStderr();
-    code();
-    std::fflush(stderr);
-    return testing::internal::GetCapturedStderr();
-}
-
 std::size_t count(const std::string& haystack, const std::string& needle)
 {
     std::size_t n = 0;
@@ -37,6 +28,13 @@ std::size_t count(const std::string& haystack, const std::string& needle)
 
 class CrackBound : public PluginSceneTest {
 protected:
+    // What `code` warned of.
+    std::string warnedBy(const std::function<void()>& code)
+    {
+        warnings.clear();
+        code();
+        return warnings;
+    }
     static const ZqSweep& engine()
     {
         MFnDependencyNode fn(kx::dg::Graph::instance().findNode("sweep1"));
@@ -72,7 +70,7 @@ protected:
     std::string rebuildWith(double cracksPerLength)
     {
         plug("sweep1.CracksPerLength").setValue(cracksPerLength);
-        return stderrOf([&] {
+        return warnedBy([&] {
             ok("currentTime 1");
             value("sweep1.OutMesh");
             ok("currentTime 2");
@@ -136,7 +134,7 @@ TEST_F(CrackBound, TheSweepExamplePlaysWithAnyRate)
     using Frames = std::vector<std::vector<double>>;
     const auto play = [&](double rate, int frames, Frames& meshes) {
         plug("sweep1.CracksPerLength").setValue(rate);
-        return stderrOf([&] {
+        return warnedBy([&] {
             for (int frame = 1; frame <= frames; ++frame) {
                 ok("currentTime " + std::to_string(frame));
                 MPointArray points;

@@ -21,16 +21,13 @@ TEST_F(SlabMessages, NameTheNode)
     ok("connectAttr plateShape.worldSpace[0] slabA.SourceCG");
     ok("connectAttr plateShape.worldSpace[0] slabA.TargetCG[0]");
     // slabB has no surface at all.
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
+    warnings.clear();
     ok("currentTime 1");
     value("slabA.OutMesh");
     value("slabB.OutMesh");
-    std::fflush(stdout);
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_NE(printed.find("Slab slabB: no deform target surface connected, nothing to build"), std::string::npos)
-        << printed;
-    EXPECT_EQ(printed.find("slabA"), std::string::npos) << printed;
+    EXPECT_NE(warnings.find("Slab slabB: no deform target surface connected, nothing to build"), std::string::npos)
+        << warnings;
+    EXPECT_EQ(warnings.find("slabA"), std::string::npos) << warnings;
 }
 
 } // namespace

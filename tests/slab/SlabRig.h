@@ -5,6 +5,8 @@
 #include "slab/Rock.h"
 #include "slab/RockMesh.h"
 
+#include "mel/MelHost.h"
+
 #include <maya/MFnNurbsSurface.h>
 #include <maya/MFnNurbsSurfaceData.h>
 #include <maya/MImage.h>
@@ -115,9 +117,17 @@ inline void randomDebris(Rock& r)
 // What the code prints on standard output while it runs.
 inline std::string captured(const std::function<void()>& run)
 {
+    // What the engine prints on the console, and then the warnings it gives through the host.
+    std::string warned;
+    kx::mel::MelHost::instance().interp().setOutput([&](kx::mel::MelMessage kind, const std::string& text) {
+        if (kind == kx::mel::MelMessage::Warning)
+            warned += text + "\n";
+    });
     ::testing::internal::CaptureStdout();
     run();
-    return ::testing::internal::GetCapturedStdout();
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    kx::mel::MelHost::instance().interp().setOutput(nullptr);
+    return printed + warned;
 }
 
 // Twice the signed area of a polygon of (x, y) points, positive when it runs counter-clockwise.

@@ -12,6 +12,7 @@
 #include <maya/MFloatVectorArray.h>
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
+#include <maya/MString.h>
 #include <maya/MTime.h>
 
 #include <cstdint>
@@ -82,6 +83,15 @@ std::int64_t keysToBuild(const DebrisFrameRecord& record, int frameCount);
 
 // The words for a node refused for wanting `keys` keys.
 std::string tooManyKeys(const std::string& node, std::int64_t keys);
+
+// True when `node` plays back a take whose recording never finished: its handler plays a file
+// whose header gives the node no block (a writer killed before it wrote its blocks leaves every
+// slot at 0). Keying such a take would key nothing, so the keying commands refuse it before
+// they change anything.
+bool playsUnfinishedTake(const MObject& node, const MObject& recordInfo, const MObject& recordIndex);
+
+// The words for refusing `command` because `node` plays such a take.
+MString unfinishedTakeRefusal(const char* command, const MObject& node);
 
 class KeyedDebrisBuilder {
 public:

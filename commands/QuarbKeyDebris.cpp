@@ -152,6 +152,33 @@ MObject transformParent(const MObject& node)
 
 } // namespace
 
+namespace kx::commands {
+
+bool playsUnfinishedTake(const MObject& node, const MObject& recordInfo, const MObject& recordIndex)
+{
+    const MPlug infoPlug = plugOf(node, recordInfo);
+    const MPlug indexPlug = plugOf(node, recordIndex);
+    if (!infoPlug.isConnected() || !indexPlug.isConnected())
+        return false;
+    MObject infoObject;
+    infoPlug.getValue(infoObject);
+    const RecordData* info = dynamic_cast<const RecordData*>(MFnPluginData(infoObject).data());
+    if (!info || info->state != RecordData::kPlaying || !info->stream)
+        return false;
+    int blockOffset = 0;
+    indexPlug.getValue(blockOffset);
+    return blockOffset == 0;
+}
+
+MString unfinishedTakeRefusal(const char* command, const MObject& node)
+{
+    return MString(command) + ": " + nameOf(node) +
+           " plays a take that was not finished (the recording ended before its blocks were written): "
+           "the record file holds no block of this node to key; nothing was changed";
+}
+
+} // namespace kx::commands
+
 void ZqQuarbHook::keyDebris()
 {
     // Replayed as the set-up modifiers are: DAG nodes, then nodes and connections, then lines.
@@ -165,6 +192,11 @@ void ZqQuarbHook::keyDebris()
                        "selected");
         return;
     }
+    for (const MObject& emitter : emitters)
+        if (playsUnfinishedTake(emitter, DebrisEmit::RecordInfo, DebrisEmit::RecordIndex)) {
+            refusal.refuse(unfinishedTakeRefusal("-keydebris", emitter));
+            return;
+        }
     for (const MObject& emitter : emitters)
         if (!keyEmitter(emitter, builder))
             MGlobal::displayWarning("quarbhook: " + nameOf(emitter) +

@@ -125,9 +125,14 @@ const char* const kPlugs[6] = {"translateX", "translateY", "translateZ", "rotate
 void ZqQuarbHook::keyGlueObjects()
 {
     PluginBusyScope busy;
-    suspendPluginNodes(steps.dg(true), SuspendScope::AllNodes);
     const std::vector<MObject> glueObjects = nodesOfType(GlueBake::id);
     say("Num Glue Objects Found: " + std::to_string(glueObjects.size()) + "\n");
+    for (const MObject& glueObject : glueObjects)
+        if (playsUnfinishedTake(glueObject, GlueBake::RecordInfo, GlueBake::RecordIndex)) {
+            refusal.refuse(unfinishedTakeRefusal("-keydetail", glueObject));
+            return;
+        }
+    suspendPluginNodes(steps.dg(true), SuspendScope::AllNodes);
     std::vector<MObject> glueTransforms;
     MString idle; // the glue objects with a recording that does not play back
     unsigned idleCount = 0;

@@ -11,6 +11,7 @@
 #include <maya/MFnMesh.h>
 #include <maya/MPlug.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -297,6 +298,40 @@ TEST_F(KeyDebris, RefusesBlocksThatDoNotHoldUpAndBuildsNothing)
     ok("setAttr emit.TimeStretch 0");
     EXPECT_NE(stdoutOf("quarbhook -keydebris").find("TimeStretch"), std::string::npos);
     EXPECT_FALSE(exists("PrimaryGroup1"));
+}
+
+// A take whose writer was killed before it wrote its blocks leaves the header's slots at 0: the
+// command fails with one error naming the emitter and builds nothing, also for an emitter with a
+// good block selected before it.
+TEST_F(KeyDebris, ATakeNotFinishedIsRefusedBeforeAnythingIsBuilt)
+{
+    RecordBytes killed = debrisFile(twoCubes());
+    killed.patch(528, std::int64_t(0));
+    struct Case {
+        const char* what;
+        bool besideAFinishedOne;
+        const char* node;
+    };
+    for (const Case& c : {Case{"killed writer", false, "emit"}, Case{"beside a finished take", true, "emit2"}}) {
+        ok("file -f -new");
+        keyScene(c.besideAFinishedOne ? debrisFile(twoCubes()) : killed);
+        if (c.besideAFinishedOne) {
+            playing("qdh2", "killed", killed);
+            emitter("emit2", "debrisT2", "qdh2");
+            ok("select -r emit emit2");
+        }
+        const std::vector<std::string> before = sceneState();
+        const std::string said = refused("quarbhook -keydebris");
+        // One error from the command; the interpreter adds its own line that the command failed.
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << c.what << ": " << said;
+        EXPECT_NE(said.find("quarbhook: command failed\n"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find("-keydebris"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(std::string(c.node) + " plays a take that was not finished"), std::string::npos)
+            << c.what << ": " << said;
+        EXPECT_EQ(stateChanges(before), "") << c.what;
+        EXPECT_FALSE(exists("PrimaryGroup1")) << c.what;
+        EXPECT_EQ(ofType("animCurveTU").size(), 0u) << c.what;
+    }
 }
 
 // A piece whose birth lies past the last recorded frame is never shown: it gets its transform,

@@ -8,6 +8,7 @@
 #include <maya/MEulerRotation.h>
 #include <maya/MMatrix.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -220,6 +221,50 @@ TEST_F(KeyGlue, AGlueObjectThatCannotBeKeyedKeepsItsNetwork)
     EXPECT_EQ(messages, "quarbhook: -keydetail keyed nothing of gObj: no recording plays back there (record the "
                         "set-up, then play it back with quarbhook -bake and 2)\n");
     EXPECT_EQ(source("gT.translate"), "gObj.OutTranslate");
+}
+
+// A take whose writer was killed before it wrote its blocks leaves the header's slots at 0: the
+// command fails with one error naming the glue object before it cuts anything, also when a glue
+// object keyed before it has a good block.
+TEST_F(KeyGlue, ATakeNotFinishedIsRefusedBeforeAnythingIsCut)
+{
+    RecordBytes killed = glueFile(moves(), turns());
+    killed.patch(528, std::int64_t(0));
+    struct Case {
+        const char* what;
+        bool besideAFinishedOne;
+        const char* node;
+    };
+    for (const Case& c : {Case{"killed writer", false, "gObj"}, Case{"beside a finished take", true, "gObj2"}}) {
+        ok("file -f -new");
+        glueScene(c.besideAFinishedOne ? glueFile(moves(), turns()) : killed);
+        if (c.besideAFinishedOne) {
+            playing("qdh2", "killed", killed);
+            ok("createNode transform -n gT2 -p objs");
+            ok("createNode transform -n piece2 -p gT2");
+            ok("createNode GlueObject -n gObj2");
+            ok("connectAttr gObj2.OutTranslate gT2.translate");
+            ok("connectAttr gObj2.OutRotate gT2.rotate");
+            ok("connectAttr qdh2.RecordInfo gObj2.RecordInfo");
+            ok("connectAttr qdh2.RecordIndex[0] gObj2.RecordIndex");
+            ok("connectAttr time1.outTime gObj2.Time");
+            ok("currentTime 2");
+            ok("getAttr gT2.translate");
+        }
+        const std::vector<std::string> before = sceneState();
+        const std::string said = refused("quarbhook -keydetail");
+        // One error from the command; the interpreter adds its own line that the command failed.
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << c.what << ": " << said;
+        EXPECT_NE(said.find("quarbhook: command failed\n"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find("-keydetail"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find(std::string(c.node) + " plays a take that was not finished"), std::string::npos)
+            << c.what << ": " << said;
+        EXPECT_EQ(stateChanges(before), "") << c.what;
+        EXPECT_EQ(source("gT.translate"), "gObj.OutTranslate") << c.what;
+        EXPECT_TRUE(exists("objs|gT|piece")) << c.what;
+        EXPECT_TRUE(exists("rb")) << c.what;
+        EXPECT_EQ(ofType("animCurveTL").size(), 0u) << c.what;
+    }
 }
 
 TEST_F(KeyGlue, UndoPutsTheNetworkBackAndRedoKeysAgain)

@@ -239,6 +239,20 @@ MStatus ParticleShape::compute(const MPlug& plug, MDataBlock& block)
     const double t = block.inputValue(currentTime).asTime().as(MTime::kSeconds);
     startTime_ = MTime(block.inputValue(startFrame).asDouble(), MTime::uiUnit()).as(MTime::kSeconds);
     double dt = 0.0;
+    const bool readForFields = plug.attribute() == fieldData || plug.parent().attribute() == fieldData;
+    if (readForFields && evaluated_ && t > startTime_ + kTimeEpsilon && t > lastTime_ + kTimeEpsilon) {
+        // A field or solver reading fieldData before we step gets the state the step starts
+        // from: the step itself is ours, taken when our own outputs are asked for, with the
+        // forces computed from that state.
+        if (!prepared_) {
+            preparedBefore_ = prepareStep(block, t, t - lastTime_);
+            prepared_ = true;
+        }
+        for (const MObject& child : {fieldDataPosition, fieldDataVelocity, fieldDataMass, fieldDataDeltaTime})
+            block.setClean(child);
+        stepping_ = false;
+        return MS::kSuccess;
+    }
     if (!evaluated_ || t <= startTime_ + kTimeEpsilon) {
         reset(block, t);
     } else if (t > lastTime_ + kTimeEpsilon) {
@@ -254,6 +268,7 @@ MStatus ParticleShape::compute(const MPlug& plug, MDataBlock& block)
 
 void ParticleShape::reset(MDataBlock& block, double time)
 {
+    prepared_ = false;
     // What "emit" asked for during an earlier run is gone with it; requests made at this time
     // (before this evaluation) still arrive at the next step.
     queued_.erase(std::remove_if(queued_.begin(), queued_.end(),
@@ -370,7 +385,7 @@ unsigned ParticleShape::room(int limit) const
     return state_.count() >= static_cast<unsigned>(limit) ? 0u : static_cast<unsigned>(limit) - state_.count();
 }
 
-void ParticleShape::step(MDataBlock& block, double time, double dt)
+unsigned ParticleShape::prepareStep(MDataBlock& block, double time, double dt)
 {
     attributes_.sync(*hostNode(), state_, [this](const MString& m) { warn(m); });
     const unsigned before = state_.count();
@@ -379,13 +394,22 @@ void ParticleShape::step(MDataBlock& block, double time, double dt)
     for (const ParticleBatch& b : queued_)
         state_.append(b, room(limit));
     queued_.clear();
-    const LifespanSettings lifespanNow = lifespanSettings();
-    lifespans_.born(state_, before, lifespanNow);
+    lifespans_.born(state_, before, lifespanSettings());
 
     // Fields and solvers read the state the step starts from, new particles included, with
     // per-particle values of the same length.
     publishFieldData(block, dt);
     attributes_.publish(*hostNode(), state_);
+    return before;
+}
+
+void ParticleShape::step(MDataBlock& block, double time, double dt)
+{
+    const unsigned before = prepared_ ? preparedBefore_ : prepareStep(block, time, dt);
+    if (prepared_)
+        publishFieldData(block, dt);
+    prepared_ = false;
+    const LifespanSettings lifespanNow = lifespanSettings();
     const unsigned n = state_.count();
     std::vector<MVector> forces(n);
     sumForces(forces, before);

@@ -53,6 +53,7 @@ public:
 private:
     void reset(MDataBlock& block, double time);
     void step(MDataBlock& block, double time, double dt);
+    unsigned prepareStep(MDataBlock& block, double time, double dt);
     void pullEmitters(double time, double dt, bool append);
     void publishFieldData(MDataBlock& block, double dt);
     void sumForces(std::vector<MVector>& forces, unsigned countBefore);
@@ -72,6 +73,10 @@ private:
     double startTime_ = 0.0;
     bool evaluated_ = false;
     bool stepping_ = false;
+    // A step whose start (new particles, the state published for fields) was made for an
+    // earlier read of fieldData; the particle count before it.
+    bool prepared_ = false;
+    unsigned preparedBefore_ = 0;
 };
 
 } // namespace dynamics

@@ -490,6 +490,18 @@ TEST_F(DebrisEmitNode, FinishedMeshesCarryGroupsComponentsAndEdges)
     EXPECT_EQ(borderEdges, lowerEdges) << "the edges between the sides and the lower cap";
     MFnIntArrayData array(value("emit.OutFaceArray"));
     EXPECT_EQ(array.array().length(), 6u);
+
+    // Upper border faces alone: every side face and the upper cap beside them, never the lower cap.
+    ok("setAttr emit.CompOuterSideFaceFlag 0");
+    ok("setAttr emit.CompLowerBorderEdgeFlag 0");
+    ok("setAttr emit.CompUpperBorderFaceFlag 1");
+    ok("currentTime 2");
+    ok("currentTime 1");
+    MFnComponentListData borderList(value("emit.OutFaceComponent"));
+    ASSERT_EQ(borderList.length(), 1u);
+    MFnSingleIndexedComponent(borderList[0]).getElements(faces);
+    const std::set<int> border(&faces[0], &faces[0] + faces.length());
+    EXPECT_EQ(border, (std::set<int>{0, 2, 3, 4, 5})) << "the sides and the upper cap";
 }
 
 // A setting that shapes the meshes shows as soon as it is set, live and in playback, also when

@@ -89,6 +89,33 @@ TEST(SlabCracks, SimpleCornerMovesAlongTheDiagonalAndReleasesOnce)
     EXPECT_NEAR(p.uArray[0], 0.6, 1e-6);
 }
 
+TEST(SlabCracks, SharpCornerPullsFartherAlongItsBisector)
+{
+    // Piece 1's corner (0, 0) narrowed to 60 degrees: its previous outline vertex moved from the
+    // v axis onto the line at 60 degrees to the u axis, the next one left on the u axis. The
+    // inward bisector then points at 30 degrees, and its length 1 / cos(60 degrees) = 2 keeps the
+    // offset edges parallel: an amount of 0.6 moves the corner to (0.6 sqrt 3, 0.6).
+    CrackRig rig(0);
+    RockPiece& p = rig.piece(1);
+    const unsigned r = static_cast<unsigned>(p.upperCount);
+    ASSERT_EQ(p.surfaceCoords[0].x, 0.0);
+    ASSERT_EQ(p.surfaceCoords[0].y, 0.0);
+    ASSERT_GT(p.surfaceCoords[1].x, 0.0);
+    ASSERT_EQ(p.surfaceCoords[1].y, 0.0);
+    ASSERT_EQ(p.surfaceCoords[r - 1].x, 0.0);
+    const double d = p.surfaceCoords[r - 1].y;
+    ASSERT_GT(d, 0.0);
+    p.surfaceCoords[r - 1].x = d / 2.0;
+    p.surfaceCoords[r - 1].y = d * std::sqrt(3.0) / 2.0;
+    rig.gap(30.0); // upper amount 0.6, lower 0.3
+    rig.rock->currentTime = MTime(2.0, MTime::uiUnit());
+    rig.rock->step();
+    EXPECT_NEAR(p.uArray[0], 0.6 * std::sqrt(3.0), 1e-6);
+    EXPECT_NEAR(p.vArray[0], 0.6, 1e-6);
+    EXPECT_NEAR(p.uArray[r], 0.3 * std::sqrt(3.0), 1e-6);
+    EXPECT_NEAR(p.vArray[r], 0.3, 1e-6);
+}
+
 TEST(SlabCracks, AmountIsCappedAtOne)
 {
     for (double gap : {40.0, 100.0}) {

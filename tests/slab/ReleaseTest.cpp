@@ -92,6 +92,36 @@ TEST(SlabRelease, FragmentsDrawTwentyEightValuesEach)
     }
 }
 
+TEST(SlabRelease, ReleasedPieceTextureSpansEachDirectionsOwnRange)
+{
+    // The released piece's texture coordinates are taken relative to the surface's u and v ranges,
+    // each by its own: over u in [0, 2] and v in [0, 4] they are half and a quarter of those over
+    // the unit square.
+    auto released = [](float uRange, float vRange, MFloatArray& us, MFloatArray& vs) {
+        Rig rig;
+        Rock& r = *rig.rock;
+        debrisSlab(r);
+        r.reset();
+        r.releasePiece(1, 0.0f, uRange, 0.0f, vRange);
+        ASSERT_EQ(r.debris.pieceCount, 1);
+        us = r.debris.uValues;
+        vs = r.debris.vValues;
+    };
+    MFloatArray u1, v1, u2, v2;
+    released(1.0f, 1.0f, u1, v1);
+    released(2.0f, 4.0f, u2, v2);
+    ASSERT_GT(u1.length(), 0u);
+    ASSERT_EQ(u2.length(), u1.length());
+    ASSERT_EQ(v2.length(), v1.length());
+    bool anyV = false;
+    for (unsigned k = 0; k < u1.length(); ++k) {
+        EXPECT_FLOAT_EQ(u2[k], u1[k] / 2.0f) << k;
+        EXPECT_FLOAT_EQ(v2[k], v1[k] / 4.0f) << k;
+        anyV = anyV || v1[k] > 0.0f;
+    }
+    EXPECT_TRUE(anyV);
+}
+
 TEST(SlabRelease, SecondaryFragmentCountTruncatesDistanceTimesAmount)
 {
     struct Case {
@@ -115,7 +145,8 @@ TEST(SlabRelease, SecondaryFragmentCountTruncatesDistanceTimesAmount)
 TEST(SlabRelease, ChordEndsMoveAtTheCentreSpeedAndFaster)
 {
     // No random spread, no spin: the end speeds follow from the displacements alone.
-    auto run = [](const std::function<MVector(const MPoint&)>& lift, MVector& vA, MVector& vB, double& s) {
+    auto run = [](const std::function<MVector(const MPoint&)>& lift, MVector& vA, MVector& vB, double& s,
+                  double to = 2.0) {
         Rig rig;
         Rock& r = *rig.rock;
         debrisSlab(r);
@@ -124,7 +155,7 @@ TEST(SlabRelease, ChordEndsMoveAtTheCentreSpeedAndFaster)
         stepTo(r, 1.0);
         r.shiftFrame(r.currentTime);
         rig.moveDeform(lift);
-        stepTo(r, 2.0);
+        stepTo(r, to);
         EXPECT_GE(r.debris.pieceCount, 1);
         vA = r.debris.endVelocities[0];
         vB = r.debris.endVelocities[1];
@@ -136,6 +167,11 @@ TEST(SlabRelease, ChordEndsMoveAtTheCentreSpeedAndFaster)
     run([](const MPoint&) { return MVector(0, 0, 3); }, vA, vB, s);
     EXPECT_NEAR(vA.length(), s, 1e-9);
     EXPECT_NEAR(vB.length(), s, 1e-9);
+    // The same lift over two frames instead of one: the speed is per frame, so half as fast.
+    const double perFrame = s;
+    run([](const MPoint&) { return MVector(0, 0, 3); }, vA, vB, s, 3.0);
+    EXPECT_GT(perFrame, 0.0);
+    EXPECT_NEAR(s, perFrame / 2.0, 1e-9 * perFrame);
     // Lifted by 1 + 2u: piece 1's chord runs from (0, 0) (dA = 1) to (0.5, 0.5) (dB = 2), so
     // end A moves at the centre speed and end B faster by s (dB - dA) / (dA + dB).
     run([](const MPoint& p) { return MVector(0, 0, 1 + p.x / 5.0); }, vA, vB, s);

@@ -369,6 +369,48 @@ TEST(SegmentBuilders, WithoutCracksQuadAndPlainModesAgree)
     }
 }
 
+TEST(SegmentBuilders, CapUvBlocksEndWithTheirMean)
+{
+    // A house-shaped profile, taller than wide: over its bounding box its cap UVs are (0, 0),
+    // (1, 0), (1, 2/3), (0.5, 1) and (0, 2/3), whose mean (0.5, 7/15) differs in u and v.
+    Rig rig;
+    rig.profile = polyline({MPoint(-1, -1, 0), MPoint(1, -1, 0), MPoint(1, 1, 0), MPoint(0, 2, 0), MPoint(-1, 1, 0),
+                            MPoint(-1, -1, 0)});
+    rig.engine.CapOption = 1;
+    rig.engine.CapTopFlag = rig.engine.CapBottomFlag = true;
+    startWithRings(rig, 3);
+    rig.engine.ArrayCut.clear();
+    rig.engine.arrayCuts();
+    const ZqSweep& e = rig.engine;
+    const SweepSegment& whole = rig.mesh.record(0);
+    ASSERT_EQ(e.capUVs.length(), 5u);
+    struct Block {
+        const char* name;
+        int start;
+        unsigned count;
+    };
+    const Block blocks[] = {{"top", e.topCapUVStart, e.capUVs.length()},
+                            {"top crack", e.topCrackCapUVStart, e.crackCapUVs.length()},
+                            {"bottom", e.bottomCapUVStart, e.capUVs.length()},
+                            {"bottom crack", e.bottomCrackCapUVStart, e.crackCapUVs.length()}};
+    for (const Block& b : blocks) {
+        SCOPED_TRACE(b.name);
+        const unsigned first = static_cast<unsigned>(b.start);
+        ASSERT_GT(b.count, 0u);
+        ASSERT_LT(first + b.count, whole.u.length());
+        ASSERT_LT(first + b.count, whole.v.length());
+        double su = 0.0, sv = 0.0;
+        for (unsigned k = first; k < first + b.count; ++k) {
+            su += whole.u[k];
+            sv += whole.v[k];
+        }
+        EXPECT_FLOAT_EQ(whole.u[first + b.count], static_cast<float>(su / b.count));
+        EXPECT_FLOAT_EQ(whole.v[first + b.count], static_cast<float>(sv / b.count));
+    }
+    EXPECT_FLOAT_EQ(whole.u[static_cast<unsigned>(e.topCapUVStart) + 5], 0.5f);
+    EXPECT_FLOAT_EQ(whole.v[static_cast<unsigned>(e.topCapUVStart) + 5], 7.0f / 15.0f);
+}
+
 TEST(SegmentBuilders, CapWindingAndUvBlocks)
 {
     // One segment of the closed square: its bottom cap is at ring 0, its top cap at the last ring.

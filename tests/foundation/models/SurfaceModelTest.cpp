@@ -155,7 +155,8 @@ TEST_F(SurfaceModel, WorldSpaceComesFromTheShapesTransform)
 
 TEST_F(SurfaceModel, CopiedAndRescaledSurfaceIsCreatedOnTheOutput)
 {
-    feed(bentSurface(6, 4, knots({0, 0, 0, 1, 2, 3, 3, 3}), knots({0, 0, 0, 1, 1, 1})));
+    // v runs over [2, 3]: rescaled, it starts at 0 as well.
+    feed(bentSurface(6, 4, knots({0, 0, 0, 1, 2, 3, 3, 3}), knots({2, 2, 2, 3, 3, 3})));
     inCompute([](MDataBlock& block) {
         Surface source(block.inputValue(KxModelProbe::inSurface), 0);
         Surface out(block.outputValue(KxModelProbe::outSurface), 1);
@@ -169,6 +170,7 @@ TEST_F(SurfaceModel, CopiedAndRescaledSurfaceIsCreatedOnTheOutput)
         ASSERT_EQ(out.knotsU.length(), 8u);
         for (unsigned i = 0; i < 8; ++i)
             EXPECT_NEAR(out.knotsU[i], expected[i], 1e-15);
+        EXPECT_EQ(out.knotsV[0], 0.0);
         EXPECT_EQ(out.knotsV[3], 1.0);
         EXPECT_FALSE(out.createOutput().isNull());
     });

@@ -14,7 +14,10 @@
 
 #include <maya/MFnMesh.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <thread>
 
 namespace {
 
@@ -325,6 +328,48 @@ TEST_F(RecordTakes, ATakeEndedUnseenByDebrisEmitIsKept)
 TEST_F(RecordTakes, ATakeEndedUnseenByGlueObjectIsKept)
 {
     endSeenByOneNodeThenPlay(0);
+}
+
+// A take ends while the DebrisEmit is not evaluated (its block is written as owed), and a second
+// take starts within the same second, away from the animation start: both takes share the file
+// id, and the second rewrites the bytes of the first, yet the DebrisEmit's block holds the second
+// take's frames alone and plays them.
+TEST_F(RecordTakes, ATakeEndedOwedThenANewTakeWithinTheSameSecondPlaysTheNewTake)
+{
+    // Start just after the clock ticks, so that both takes are written within one second.
+    for (const std::time_t now = std::time(nullptr); std::time(nullptr) == now;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::filesystem::path file = scratch / "takes.qrb";
+    for (int t = 1; t <= 10; ++t)
+        go(t, 1, 100 + t);
+    hide(0);
+    goOnly(1, 11, 0);
+    goOnly(1, 12, 0);
+    ASSERT_NE(slotOf(file, 0), 0) << "the first take's block, written as owed";
+    const std::int32_t firstId = at<std::int32_t>(bytes(file), 0);
+    ok("connectAttr emit.OutMesh[0] layer0Shape.inMesh");
+    // Frames of another size: the second take's bytes lie where the first take's frames were.
+    otherLayout();
+    for (int t = 5; t <= 8; ++t)
+        go(t, 1, 200 + t);
+    go(9, 0);
+    const std::int32_t id = at<std::int32_t>(bytes(file), 0);
+    ASSERT_EQ(id, firstId) << "both takes within one second";
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    DebrisState debris;
+    debris.setLayerCount(2);
+    EXPECT_TRUE(debris.readBlock(in, id, static_cast<int>(slotOf(file, 0)), "emit"));
+    EXPECT_EQ(debris.frameCount, 4u) << "the second take's frames alone";
+    for (int f = 0; f < 4 && f < static_cast<int>(debris.frameCount); ++f) {
+        const bool read = debris.readFrame(in, f) == MS::kSuccess;
+        EXPECT_TRUE(read) << "frame " << f;
+        if (read && debris.positions.length() > 0) {
+            EXPECT_FLOAT_EQ(debris.positions[0].y, static_cast<float>(205 + f)) << "frame " << f;
+        }
+    }
+    std::fclose(in);
+    expectPlayed({{1, 205}, {2, 206}, {3, 207}, {4, 208}, {9, 208}});
 }
 
 class RecordTakesByFileId : public RecordTakes {

@@ -1,18 +1,53 @@
 #include "sweep/ZqRail.h"
 
 #include "foundation/EulerXYZ.h"
-#include "sweep/PartialTurn.h"
 #include "sweep/SameBits.h"
 #include "sweep/SweepMath.h"
 #include "sweep/SweepMesh.h"
 
+#include <maya/MQuaternion.h>
 #include <maya/MTransformationMatrix.h>
 
 #include <cmath>
 
-using sweepturn::partialTurn;
-
 namespace {
+
+// The turn from a toward b by `factor` of the angle between them, as a rotation matrix.
+MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
+{
+    // The angle's arc tangent needs neither vector at unit length: |a x b| and a . b carry the
+    // same product of lengths. Opposite vectors have no axis of their own: the quaternion's
+    // choice stands there.
+    const double aa = a * a, bb = b * b;
+    if (aa == 0.0 || bb == 0.0)
+        return MMatrix();
+    const MVector axis = a ^ b;
+    const double ss = axis * axis, c = a * b;
+    const double tiny = 1e-24 * aa * bb; // a sine of 1e-12 at unit lengths, squared
+    if (!(ss > tiny)) {
+        if (c < 0.0)
+            return MQuaternion(a, b, factor).asMatrix();
+        return MMatrix();
+    }
+    const double s = std::sqrt(ss);
+    const MVector k = axis * (1.0 / s);
+    // Turned by theta about k: with h = theta / 2, sin(theta) = 2 sin(h) cos(h) and
+    // 1 - cos(theta) = 2 sin(h)^2, which keeps its precision at small angles.
+    const double h = 0.5 * factor * std::atan2(s, c);
+    const double sh = std::sin(h), ch = std::cos(h);
+    const double S = 2.0 * sh * ch, V = 2.0 * sh * sh, C = 1.0 - V;
+    MMatrix m;
+    m[0][0] = C + V * k.x * k.x;
+    m[0][1] = V * k.x * k.y + S * k.z;
+    m[0][2] = V * k.x * k.z - S * k.y;
+    m[1][0] = V * k.x * k.y - S * k.z;
+    m[1][1] = C + V * k.y * k.y;
+    m[1][2] = V * k.y * k.z + S * k.x;
+    m[2][0] = V * k.x * k.z + S * k.y;
+    m[2][1] = V * k.y * k.z - S * k.x;
+    m[2][2] = C + V * k.z * k.z;
+    return m;
+}
 
 // The curve's knot domain.
 void knotDomain(const Curve& curve, double& a, double& b)

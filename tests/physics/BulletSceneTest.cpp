@@ -51,6 +51,9 @@ TEST(BulletScene, NewSceneIsReadyWithUpwardGravityUntilSet)
 
     scene.setGravity(Zq::ZqVector<float>(0, -9.8f, 0, 7));
     EXPECT_EQ(scene.world()->getGravity(), btVector3(0, -9.8f, 0));
+    // Every axis is passed on, not only the usual downward one.
+    scene.setGravity(Zq::ZqVector<float>(1, -9.8f, 2, 7));
+    EXPECT_EQ(scene.world()->getGravity(), btVector3(1, -9.8f, 2));
 }
 
 TEST(BulletScene, CountsBodiesButNoShapesOrJoints)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -57,10 +58,20 @@ protected:
             c += MVector(p[i]) / p.length();
         return c;
     }
+    // Where the rising cube shows its first corner, (-0.5, 0.5, -0.5) from the centre, when its
+    // centre is at height y: turned by kTurnPerUnit * y about z.
+    static MPoint corner(double y)
+    {
+        const double a = kTurnPerUnit * y, x0 = -0.5, y0 = 0.5;
+        return MPoint(x0 * std::cos(a) - y0 * std::sin(a), y + x0 * std::sin(a) + y0 * std::cos(a), -0.5);
+    }
     // Moves piece `id` of the bake to height y.
     static void lift(int id, float y) { bake().positions[static_cast<unsigned>(id)].y = y; }
-    // Records one cube rising one unit a frame over frames 1 to 10 into `file`, finishes the take
-    // and opens it for playback; the bake is left empty, so what shows comes from the file.
+    // Records one cube rising one unit and turning kTurnPerUnit about z a frame over frames 1 to
+    // 10 into `file`, finishes the take and opens it for playback; the bake is left empty, so what
+    // shows comes from the file. The turn keeps the centre where it is, so a wrong turn shows only
+    // on the corners: see corner().
+    static constexpr double kTurnPerUnit = 0.1;
     void recordRisingCube(const std::string& file)
     {
         buildScene();
@@ -69,6 +80,7 @@ protected:
         ok("setAttr qdh.RecordFlag 1");
         for (int t = 1; t <= 10; ++t) {
             lift(0, float(t));
+            bake().rotations[0].z = float(kTurnPerUnit * t);
             ok("currentTime " + std::to_string(t));
         }
         ok("setAttr qdh.RecordFlag 2"); // finishes: the block is written in this pass
@@ -168,6 +180,7 @@ TEST_F(DebrisEmitNode, RecordsAndPlaysBackWithStretchAndBlur)
         ok("setAttr emit.TimeStretch " + std::to_string(c.stretch));
         ok("currentTime " + std::to_string(c.time));
         EXPECT_NEAR(centre("emit.OutMesh[0]").y, c.y, 1e-4) << "time " << c.time;
+        EXPECT_NEAR((points("emit.OutMesh[0]")[0] - corner(c.y)).length(), 0.0, 1e-4) << "turn at time " << c.time;
     }
     // Layer 1 holds no piece: a placeholder far above, and a reference mesh of the same points.
     ok("createNode mesh -n ref1Shape");
@@ -196,6 +209,8 @@ TEST_F(DebrisEmitNode, BlendsStayBetweenTheTwoFramesAroundTheStretchedTime)
             ok("currentTime " + std::to_string(t));
             const double path = std::min(10.0, std::max(1.0, 3.0 * t - 1.0 + 1.0));
             EXPECT_NEAR(centre("emit.OutMesh[0]").y, path, 1e-4) << "shutter " << shutter << " time " << t;
+            EXPECT_NEAR((points("emit.OutMesh[0]")[0] - corner(path)).length(), 0.0, 1e-4)
+                << "turn, shutter " << shutter << " time " << t;
         }
     }
 }
@@ -744,6 +759,125 @@ TEST_F(DebrisEmitNode, EmitsFromPlayedPiecesAsTheRateSays)
         firstParticles.push_back({first[0]});
     }
     EXPECT_EQ(firstParticles[0], firstParticles[1]) << "the order of creation changes nothing";
+}
+
+// The emission settings as they reach the particles, on the rising cube: 1 unit and so 24 units
+// a second upward, emitting 400 / 24 x area 6 = 100 particles a step until decay thins them. Frame
+// J of the recording is J frames (J / 24 s) after the piece's birth. Each row is played twice
+// with a rewind between and must give the same bits both times; rows that keep the count are
+// compared particle by particle with the plain row (the draws are the same).
+TEST_F(DebrisEmitNode, EmissionSettingsReachTheParticles)
+{
+    recordRisingCube("settings");
+    ok("particle -n dust");
+    ok("connectDynamic -em emit dust");
+    ok("setAttr emit.DebrisEmitFlag 1");
+    ok("setAttr emit.DebrisEmitRate 400");
+
+    struct Row {
+        const char* what;
+        double minDistance, maxDistance, inherit, decayRate, decayRandom;
+        // Particles of the steps to frames 1, 2 and 3, each between low and high.
+        std::array<unsigned, 3> low, high;
+    };
+    const Row rows[] = {
+        {"plain", 0, 0, 0, 0, 0, {100, 100, 100}, {100, 100, 100}},
+        // Off the face by exactly the distance, along the face's unit normal.
+        {"distance 1", 1, 1, 0, 0, 0, {100, 100, 100}, {100, 100, 100}},
+        // The piece's velocity, 24 units a second, passed on whole.
+        {"inherit 1", 0, 0, 1, 0, 0, {100, 100, 100}, {100, 100, 100}},
+        // Lasting 0.1 s: 1 - (1/24) / 0.1 of the rate after one frame, 1 - (2/24) / 0.1 after two,
+        // none after three.
+        {"decay 0.1 s", 0, 0, 0, 0.1, 0, {58, 17, 0}, {58, 17, 0}},
+        // Lasting 0.25 to 0.75 s, drawn once per piece at the start of the emission.
+        {"decay 0.5 s, 0.5 random", 0, 0, 0, 0.5, 0.5, {83, 67, 50}, {94, 89, 83}},
+    };
+    struct Steps {
+        std::vector<MVectorArray> positions, velocities;
+    };
+    auto play = [&](const Row& row) {
+        ok("setAttr emit.minDistance " + std::to_string(row.minDistance));
+        ok("setAttr emit.maxDistance " + std::to_string(row.maxDistance));
+        ok("setAttr dustShape.inheritFactor " + std::to_string(row.inherit));
+        ok("setAttr emit.DynamicDecayRate " + std::to_string(row.decayRate));
+        ok("setAttr emit.DynamicDecayRandom " + std::to_string(row.decayRandom));
+        Steps steps;
+        for (int t = 1; t <= 4; ++t) {
+            ok("currentTime " + std::to_string(t));
+            ok("getAttr dustShape.count");
+            if (t == 1)
+                continue; // the start emits nothing
+            MFnArrayAttrsData d(value("emit.output[0]"));
+            steps.positions.push_back(d.getVectorData("position"));
+            steps.velocities.push_back(d.getVectorData("velocity"));
+        }
+        return steps;
+    };
+    auto sameBits = [](const MVectorArray& a, const MVectorArray& b) {
+        if (a.length() != b.length())
+            return false;
+        for (unsigned i = 0; i < a.length(); ++i)
+            if (!(a[i] == b[i]))
+                return false;
+        return true;
+    };
+
+    Steps plain;
+    std::vector<Steps> firstRun;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Steps first = play(row);
+        const Steps again = play(row); // rewound to the start and played once more
+        firstRun.push_back(first);
+        ASSERT_EQ(first.positions.size(), 3u);
+        for (std::size_t k = 0; k < 3; ++k) {
+            const unsigned n = first.positions[k].length();
+            EXPECT_GE(n, row.low[k]) << "step " << k + 1;
+            EXPECT_LE(n, row.high[k]) << "step " << k + 1;
+            EXPECT_TRUE(sameBits(first.positions[k], again.positions[k])) << "rewound, step " << k + 1;
+            EXPECT_TRUE(sameBits(first.velocities[k], again.velocities[k])) << "rewound, step " << k + 1;
+        }
+        if (&row == rows) {
+            plain = first;
+            continue;
+        }
+        if (row.low != rows[0].low || row.high != rows[0].high)
+            continue;
+        for (std::size_t k = 0; k < 3; ++k) {
+            ASSERT_EQ(first.positions[k].length(), plain.positions[k].length());
+            for (unsigned i = 0; i < first.positions[k].length(); ++i) {
+                const MVector moved = first.positions[k][i] - plain.positions[k][i];
+                const MVector faster = first.velocities[k][i] - plain.velocities[k][i];
+                if (row.minDistance > 0) {
+                    EXPECT_NEAR(moved.length(), row.minDistance, 1e-9) << "step " << k + 1 << " particle " << i;
+                    EXPECT_NEAR(faster.length(), 0.0, 1e-9) << "step " << k + 1 << " particle " << i;
+                } else {
+                    // Launched with the piece's velocity and set back by one frame of it.
+                    EXPECT_NEAR((faster - MVector(0, 24, 0)).length(), 0.0, 1e-9) << "step " << k + 1 << " particle " << i;
+                    EXPECT_NEAR((moved - MVector(0, -1, 0)).length(), 0.0, 1e-9) << "step " << k + 1 << " particle " << i;
+                }
+            }
+        }
+    }
+
+    // A second run in a new scene, after something else drew from the process's random numbers,
+    // emits what the first did.
+    ok("file -f -new");
+    bake().clear();
+    recordRisingCube("settings_again");
+    ok("particle -n dust");
+    ok("connectDynamic -em emit dust");
+    ok("setAttr emit.DebrisEmitFlag 1");
+    ok("setAttr emit.DebrisEmitRate 400");
+    drand48();
+    for (std::size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(rows[r].what);
+        const Steps second = play(rows[r]);
+        for (std::size_t k = 0; k < 3; ++k) {
+            EXPECT_TRUE(sameBits(firstRun[r].positions[k], second.positions[k])) << "second run, step " << k + 1;
+            EXPECT_TRUE(sameBits(firstRun[r].velocities[k], second.velocities[k])) << "second run, step " << k + 1;
+        }
+    }
 }
 
 // A PlayBackStart or TimeStretch that puts the time beyond counting frames from the start

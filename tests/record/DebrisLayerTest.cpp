@@ -261,19 +261,34 @@ TEST(DebrisLive, PerIdTables)
     ASSERT_EQ(s.areaById.length(), 2u);
     EXPECT_NEAR(s.areaById[0], 6.0, 1e-9) << "a unit cube";
     EXPECT_NEAR(s.maxArea, 6.0, 1e-9);
-    srand48(5);
     s.randomizeIdValues(1.5, 0.0, 2.5, 0.0);
     EXPECT_EQ(s.randomA[1], 1.5);
     EXPECT_EQ(s.randomB[0], 2.5);
+
+    // Two draws per id, in id order, from drand48's 48-bit generator (x := 0x5DEECE66D x + 0xB
+    // mod 2^48, value x / 2^48) started where drand48 starts unseeded, every time anew; the
+    // process's own drand48 stream is not drawn from.
+    std::uint64_t x = 0x1234ABCD330EULL;
+    auto next = [&x] {
+        x = (0x5DEECE66DULL * x + 0xBULL) & ((std::uint64_t(1) << 48) - 1);
+        return std::ldexp(static_cast<double>(x), -48);
+    };
+    std::vector<double> expected;
+    for (int k = 0; k < 4; ++k)
+        expected.push_back(next());
     srand48(5);
-    drand48();
-    drand48();
-    drand48();
-    drand48();
-    const double fifth = drand48();
-    srand48(5);
-    s.randomizeIdValues(0.0, 1.0, 0.0, 1.0);
-    EXPECT_EQ(drand48(), fifth) << "two draws per id";
+    const double first = drand48();
+    for (int time = 0; time < 2; ++time) {
+        srand48(5);
+        s.randomizeIdValues(1.0, 0.5, 2.0, 4.0);
+        EXPECT_EQ(drand48(), first) << "the shared stream is left alone";
+        ASSERT_EQ(s.randomA.length(), 2u);
+        ASSERT_EQ(s.randomB.length(), 2u);
+        EXPECT_EQ(s.randomA[0], 1.0 - 0.25 + expected[0] * 0.5) << "time " << time;
+        EXPECT_EQ(s.randomB[0], 2.0 - 2.0 + expected[1] * 4.0) << "time " << time;
+        EXPECT_EQ(s.randomA[1], 1.0 - 0.25 + expected[2] * 0.5) << "time " << time;
+        EXPECT_EQ(s.randomB[1], 2.0 - 2.0 + expected[3] * 4.0) << "time " << time;
+    }
 }
 
 TEST(PlaybackTimeMapping, PicksTheFramesOfTheRecording)

@@ -241,8 +241,14 @@ protected:
 
 TEST_F(RigidHandOff, PieceBecomesReadyOnceItsDelayHasPassed)
 {
-    for (int delay : {0, 2}) {
+    // Updates `step` frames apart: the delay counts frames, not updates, and the velocity is per
+    // second whatever the step.
+    struct Case {
+        int delay, step;
+    };
+    for (const Case c : {Case{0, 1}, Case{2, 1}, Case{2, 2}}) {
         SetUp();
+        const int delay = c.delay;
         PieceSpec p = rod({0, 0, 0}, {2, 0, 0});
         p.rigid = 1;
         source->script[2] = record({p}, MMatrix(), delay);
@@ -256,15 +262,20 @@ TEST_F(RigidHandOff, PieceBecomesReadyOnceItsDelayHasPassed)
         EXPECT_EQ(r->solverDelay, delay);
         EXPECT_EQ(r->pointCount, 4);
         EXPECT_EQ(r->ready, delay == 0 ? 1 : 0) << "delay " << delay << " at the hand-off";
+        int readyAt = 0; // the first update whose frames passed exceed the delay
         for (int update = 1; update <= 3; ++update) {
             feed({MVector(0, update, 0), MVector(2, update, 0)}, {MVector(), MVector()}, {0, 0});
-            at(2 + update);
-            EXPECT_EQ(r->ready, delay == 0 || update == 3 ? 1 : 0) << "delay " << delay << ", update " << update;
+            at(2 + c.step * update);
+            if (readyAt == 0 && update * c.step > delay)
+                readyAt = update;
+            EXPECT_EQ(r->ready, delay == 0 || readyAt != 0 ? 1 : 0)
+                << "delay " << delay << ", step " << c.step << ", update " << update;
         }
         if (delay == 2) {
-            // While it waited, the record followed the piece, with its velocity per second.
-            EXPECT_TRUE(r->position.isEquivalent(MVector(1, 3, 0), 1e-6));
-            EXPECT_TRUE(r->linearVelocity.isEquivalent(MVector(0, 24, 0), 1e-6));
+            // While it waited, the record followed the piece (rising one unit an update), with its
+            // velocity per second; once ready it is left alone.
+            EXPECT_TRUE(r->position.isEquivalent(MVector(1, readyAt, 0), 1e-6)) << "step " << c.step;
+            EXPECT_TRUE(r->linearVelocity.isEquivalent(MVector(0, 24.0 / c.step, 0), 1e-6)) << "step " << c.step;
         }
     }
 }

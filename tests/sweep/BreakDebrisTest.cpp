@@ -300,14 +300,37 @@ TEST(PrimaryDebris, ThirteenDrawsAndSpeedVariation)
 
 TEST(PrimaryDebris, InheritedRotationBlendsTheEnds)
 {
-    PieceRig rig(patch({0.5, 0.5}));
-    rig.engine.knotTravel() = MDoubleArray(64, 1.0);
-    rig.engine.knotTravel()[0] = 3.0; // the bottom end's edit point travelled further
-    rig.engine.DebrisInheritedRot = 0.0;
-    rig.engine.emitPrimaryDebris(1);
-    const DebrisData& d = rig.engine.debrisData;
-    EXPECT_TRUE(d.endVelocities[0].isEquivalent(d.velocities[0], 1e-9));
-    EXPECT_TRUE(d.endVelocities[1].isEquivalent(d.velocities[0], 1e-9));
+    // Without inherited rotation both ends leave at the centre's velocity; then the end spin w
+    // (the last three of the piece's 13 draws, R / 2 - r R each, not converted to radians) turns
+    // them about their middle G: end A gains (G - A) x w and end B (G - B) x w. The piece's own
+    // spin is the first three draws, in radians.
+    for (double R : {0.0, 30.0}) {
+        SCOPED_TRACE(R);
+        PieceRig rig(patch({0.5, 0.5}));
+        rig.engine.knotTravel() = MDoubleArray(64, 1.0);
+        rig.engine.knotTravel()[0] = 3.0; // the bottom end's edit point travelled further
+        rig.engine.DebrisInheritedRot = 0.0;
+        rig.engine.DebrisRandRot = R;
+        rig.engine.random.seed(9);
+        rig.engine.emitPrimaryDebris(1);
+        const DebrisData& d = rig.engine.debrisData;
+        ASSERT_EQ(d.pieceCount, 1);
+        ASSERT_EQ(d.endPositions.length(), 2u);
+        RandomStream reference;
+        reference.seed(9);
+        double draws[13];
+        for (double& r : draws)
+            r = reference.next();
+        MVector spin, w;
+        for (unsigned c = 0; c < 3; ++c) {
+            spin[c] = (R * 0.5 - draws[c] * R) * 3.1415926 / 180.0;
+            w[c] = R * 0.5 - draws[10 + c] * R;
+        }
+        EXPECT_TRUE(d.spins[0].isEquivalent(spin, 1e-9)) << d.spins[0];
+        const MVector A = d.endPositions[0], B = d.endPositions[1], G = (A + B) * 0.5;
+        EXPECT_TRUE(d.endVelocities[0].isEquivalent(d.velocities[0] + ((G - A) ^ w), 1e-6)) << d.endVelocities[0];
+        EXPECT_TRUE(d.endVelocities[1].isEquivalent(d.velocities[0] + ((G - B) ^ w), 1e-6)) << d.endVelocities[1];
+    }
 }
 
 TEST(PrimaryDebris, TheTargetTransformsMoveIsInherited)

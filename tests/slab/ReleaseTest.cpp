@@ -312,6 +312,7 @@ TEST(SlabRelease, SecondaryFragmentsLaunchFromTheSecondaryTarget)
     // With a Pressure trajectory, secondary fragments (kind 0) take their direction from the
     // secondary target, snap fragments (kind 1) from the pressure target. Moved apart: pressure
     // along +Y, secondary along +X; tilted: pressure normal (0, -1, 1), secondary (-1, 0, 1).
+    // SecDebrisDirection is added to the unit direction times the speed (1 a frame here).
     auto moved = [](const MVector& by) {
         return surfaceData(2, 2, 1, 1, knots({0, 1}), knots({0, 1}),
                            [=](int i, int j) { return MPoint(10.0 * i, 10.0 * j, 0.0) + by; });
@@ -325,12 +326,14 @@ TEST(SlabRelease, SecondaryFragmentsLaunchFromTheSecondaryTarget)
         short trajectory;
         int kind;
         MVector expected;
+        MVector push = MVector::zero; // SecDebrisDirection
     };
     const Case cases[] = {
         {"pressure delta, secondary", 2, 0, MVector(1, 0, 0)},
         {"pressure delta, snap", 2, 1, MVector(0, 1, 0)},
         {"pressure normal, secondary", 3, 0, MVector(-1, 0, 1).normal()},
         {"pressure normal, snap", 3, 1, MVector(0, -1, 1).normal()},
+        {"pressure delta, secondary, pushed along +Y", 2, 0, MVector(1, 1, 0).normal(), MVector(0, 1, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,6 +346,7 @@ TEST(SlabRelease, SecondaryFragmentsLaunchFromTheSecondaryTarget)
         r.secDebrisAmount = 1.0;
         r.secDebrisSnapAmt = 1;
         r.debrisTrajectoryOption = c.trajectory;
+        r.secDebrisDirection = c.push;
         const bool normals = c.trajectory == 3;
         std::unique_ptr<Surface> pressure = model(normals ? tilted(0, 1) : moved(MVector(0, 2, 0)));
         std::unique_ptr<Surface> secondary = model(normals ? tilted(1, 0) : moved(MVector(2, 0, 0)));

@@ -442,6 +442,26 @@ TEST_F(DamageEmitParticles, EmissionSettingsShapeWhatIsBorn)
              EXPECT_EQ(c[0], MVector(0.25, 0.5, 1.0));
              EXPECT_DOUBLE_EQ(o[0], (0.25 + 0.5 + 1.0) / 3.0);
          }},
+        // A shading network on the particle colour: opacity is 1 - its transparency's first
+        // component, or with luminance the mean of its colour.
+        {"colour and opacity from a connected shader",
+         "createNode lambert -n shade; setAttr shade.color 0.25 0.5 1; setAttr shade.transparency 0.25 0.5 0.75; "
+         "connectAttr shade.outColor emit.particleColor; setAttr emit.inheritColor 1; setAttr emit.inheritOpacity 1",
+         [](MFnArrayAttrsData& d) {
+             const MVectorArray c = d.getVectorData("rgbPP");
+             const MDoubleArray o = d.getDoubleData("opacityPP");
+             ASSERT_GT(c.length(), 0u);
+             EXPECT_EQ(c[0], MVector(0.25, 0.5, 1.0));
+             EXPECT_DOUBLE_EQ(o[0], 0.75);
+         }},
+        {"opacity from a connected shader's luminance",
+         "createNode lambert -n shade; setAttr shade.color 0.25 0.5 1; setAttr shade.transparency 0.25 0.5 0.75; "
+         "connectAttr shade.outColor emit.particleColor; setAttr emit.inheritOpacity 1; setAttr emit.useLuminance 1",
+         [](MFnArrayAttrsData& d) {
+             const MDoubleArray o = d.getDoubleData("opacityPP");
+             ASSERT_GT(o.length(), 0u);
+             EXPECT_DOUBLE_EQ(o[0], (0.25 + 0.5 + 1.0) / 3.0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -194,6 +194,37 @@ TEST_F(GlueSolver, TangentTensileMeasuresDiagonalsOfTheHundredthAroundThePiece)
     }
 }
 
+TEST_F(GlueSolver, TangentTensileWatchesEachDiagonalOnItsOwn)
+{
+    // A twisted target lengthens one diagonal of the square around the piece (x, z = 5 +- 0.1)
+    // by a rise of 0.2 and leaves the other as it was: only that diagonal differs, by
+    // sqrt(0.12) - sqrt(0.08) = 0.0636, from the flat source's.
+    const double stretch = std::sqrt(0.12) - std::sqrt(0.08);
+    struct Case {
+        const char* name;
+        std::function<double(double, double)> y;
+        double tensile;
+        bool releases;
+    };
+    const auto first = [](double x, double z) { return 0.1 * x * z; };
+    const auto second = [](double x, double z) { return 0.1 * x * (10.0 - z); };
+    const Case cases[] = {{"(u+, v+) to (u-, v-)", first, stretch - 1e-3, true},
+                          {"(u+, v-) to (u-, v+)", second, stretch - 1e-3, true},
+                          {"(u+, v-) to (u-, v+), under the tensile", second, stretch + 1e-3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        build();
+        ZqRigidBodyData& d = addPiece(0, 5, 5);
+        d.snapOption = 3;
+        d.tensile = c.tensile;
+        at(1);
+        setTarget(c.y);
+        at(2);
+        EXPECT_EQ(engine().ages[0], c.releases ? 1 : 0);
+    }
+}
+
 TEST_F(GlueSolver, TangentTensileIgnoresRigidMotionAndCatchesStretch)
 {
     build();

@@ -80,7 +80,8 @@ TEST(BulletVector, AdaptersReadTheEngineVector)
     EXPECT_EQ(engine.y(), 60.0f);  // a view writes through and frees nothing
 }
 
-// Every body kind, built through its own create, answers the same body operations.
+// Every body kind, built through its own create, answers the same body operations. No row
+// weighs at density 1, so a mass that leaves the density out shows.
 struct Kind
 {
     const char* name;
@@ -93,9 +94,9 @@ std::vector<Kind> bodyKinds()
     return {
         {"box", [](ZqScene* s) {
              auto a = std::make_unique<ZqBulletBoxActor>();
-             a->create(record(s, 1), Vec(1, 2, 3));
+             a->create(record(s, 2), Vec(1, 2, 3));
              return std::unique_ptr<ZqActor>(std::move(a));
-         }, 6.0f},
+         }, 12.0f},
         {"box piece", [](ZqScene* s) {
              auto a = std::make_unique<ZqBulletBoxActor>();
              a->createPiece(s, Vec(0, 0.5f, 0), Mat(), Vec(1, 1, 1), 2, 0.1f, 0.2f, 0.3f);
@@ -103,9 +104,9 @@ std::vector<Kind> bodyKinds()
          }, 2.0f},
         {"sphere", [](ZqScene* s) {
              auto a = std::make_unique<ZqBulletSphereActor>();
-             a->create(record(s, 1), 1);
+             a->create(record(s, 3), 1);
              return std::unique_ptr<ZqActor>(std::move(a));
-         }, 4.1887903f},
+         }, 12.566371f},
         {"sphere with pose", [](ZqScene* s) {
              auto a = std::make_unique<ZqBulletSphereActor>();
              a->createWithPose(s, translation(0, 2, 0), 1, 2, 0.1f, 0.2f, 0.3f);
@@ -113,9 +114,9 @@ std::vector<Kind> bodyKinds()
          }, 8.3775806f},
         {"capsule", [](ZqScene* s) {
              auto a = std::make_unique<ZqBulletCapsuleActor>();
-             a->create(record(s, 1), 1, 2);
+             a->create(record(s, 2), 1, 2);
              return std::unique_ptr<ZqActor>(std::move(a));
-         }, 9.424778f},
+         }, 18.849556f},
         {"hull piece", [](ZqScene* s) {
              auto a = std::make_unique<ZqBulletHullActor>();
              EXPECT_TRUE(a->createPiece(s, cube(2), 2, 0.1f, 0.2f, 0.3f));
@@ -133,9 +134,9 @@ std::vector<Kind> bodyKinds()
              models.append(cube(2));
              models.append(cube(2));
              models.at(1).frame = translation(3, 0, 0);
-             EXPECT_TRUE(a->createMulti(record(s, 1), models));
+             EXPECT_TRUE(a->createMulti(record(s, 2), models));
              return std::unique_ptr<ZqActor>(std::move(a));
-         }, 16.0f},
+         }, 32.0f},
     };
 }
 

@@ -59,9 +59,16 @@ TEST(SlabBoxPattern, MarginsAndEmptyLabelsAreLeftOut)
     r.boxSizeU = r.boxSizeV = 2;
     r.boxWrapOption = 1;
     r.trimStartU = 1;
+    r.trimEndV = 1;
     r.reset();
     for (int y = 0; y < 4; ++y)
         EXPECT_EQ(rig.label(0, y), -1);
+    // The last row is cut off at the far end of V; the one below it is not.
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(rig.label(x, 3), -1) << "x " << x;
+        if (x > 0)
+            EXPECT_GT(rig.label(x, 2), 0) << "x " << x;
+    }
     // Label 3 opens the second band with no cell: it is removed, never meshed.
     EXPECT_EQ(r.pieceCellCounts[3], 0);
     EXPECT_TRUE(rig.piece(3).removed);
@@ -240,6 +247,26 @@ TEST(SlabLabelling, TinyPiecesTakeTheMajorityNeighbour)
     EXPECT_EQ(rig.rock->majorityNeighbour(1, 0), 1);
     rig.layLabels(2, 1, {0, -1}, false);
     EXPECT_EQ(rig.rock->majorityNeighbour(0, 0), 0);
+}
+
+TEST(SlabLabelling, APieceOfFourCellsDissolves)
+{
+    // A bright ring (piece 1) around a dark ring around a bright 2 x 2 core (piece 2). Piece 1's
+    // fill marks the whole dark ring first, so the core takes no dark cells: it keeps 4 cells,
+    // and a piece of at most 4 cells dissolves into its majority neighbour, piece 1.
+    const std::string path = writeGreyImage("four_cell_core", 6, 6, [](unsigned x, unsigned y) {
+        const bool ring = x == 0 || x == 5 || y == 0 || y == 5;
+        const bool core = x >= 2 && x <= 3 && y >= 2 && y <= 3;
+        return ring || core ? 255 : 0;
+    });
+    Rig rig;
+    rig.rock->fractureOption = 2;
+    rig.rock->fractureFile = MString(path.c_str());
+    rig.rock->reset();
+    EXPECT_FALSE(rig.rock->presetLabels);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(rig.label(x, y), 1) << "cell " << x << ", " << y;
 }
 
 TEST(SlabBricks, EveryCellIsABrickWithoutMinimumSize)

@@ -407,7 +407,9 @@ TEST(Rail, EditPointsTravelOnTheTensileTarget)
 TEST(Rail, EditPointTravelIsBetweenTheLastTwoUpdates)
 {
     // Nothing asks for the travel until the third update; the targets of the first two are gone
-    // by then. The edit points sit 0.25 above each target along its normal (+Y).
+    // by then. The edit points sit 0.25 above each target along its normal (+Y), each at the
+    // target's point at the path point's (x, y) = (0.1 + 0.2 j, 0.5) read as (u, v): the plane
+    // takes v to x and u to z, both times 10.
     Rig rig;
     rig.path = straightPath(4, 0.25);
     rig.start();
@@ -421,6 +423,8 @@ TEST(Rail, EditPointTravelIsBetweenTheLastTwoUpdates)
     for (unsigned j = 0; j < count; ++j) {
         EXPECT_NEAR(rig.engine.knotTravel()[j], 2.5, 1e-9) << "edit point " << j;
         EXPECT_NEAR(rig.engine.knotPositions()[j].y, 3.75, 1e-9) << "edit point " << j;
+        EXPECT_NEAR(rig.engine.knotPositions()[j].x, 5.0, 1e-9) << "edit point " << j;
+        EXPECT_NEAR(rig.engine.knotPositions()[j].z, 1.0 + 2.0 * j, 1e-9) << "edit point " << j;
     }
     // What a caller writes stands until the next update, which measures from the positions.
     rig.engine.knotTravel()[0] = 7.0;

@@ -111,15 +111,18 @@ public:
     // Header with one slot (logical index 0); its offset field lies at 528.
     void header()
     {
-        const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "kx_key_header.tmp";
-        std::FILE* f = std::fopen(tmp.c_str(), "wb");
+        // An anonymous file: test programs of several build folders may run at once.
+        std::FILE* f = std::tmpfile();
         std::vector<std::int64_t> fields;
         MIntArray indices;
         indices.append(0);
         RecordHeader::write(f, kTimeStamp, indices, fields);
+        const long size = std::ftell(f);
+        std::rewind(f);
+        data.resize(static_cast<std::size_t>(size));
+        if (std::fread(data.data(), 1, data.size(), f) != data.size())
+            data.clear();
         std::fclose(f);
-        std::ifstream in(tmp, std::ios::binary);
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void save(const std::filesystem::path& file) const
     {

@@ -316,7 +316,7 @@ TEST(DebrisState, FailedWritesAndTheSizeLimitStopTheRecording)
     s.addPiecesFromBake(b, MMatrix());
 
     // A stream that cannot be written.
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "kx_readonly.qrb";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("kx_readonly_" + std::to_string(getpid()) + ".qrb");
     { std::ofstream(path, std::ios::binary) << "x"; }
     File readOnly(std::fopen(path.c_str(), "rb"));
     ::testing::internal::CaptureStdout();

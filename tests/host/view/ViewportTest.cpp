@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using kx::view::Viewport;
 
@@ -191,7 +193,7 @@ TEST_F(ViewportTest, MeshesAreFlatShaded)
 
 TEST_F(ViewportTest, SnapshotIsTheOpaquePictureAsDrawn)
 {
-    const fs::path dir = fs::temp_directory_path() / "kx_view_snapshot";
+    const fs::path dir = fs::temp_directory_path() / ("kx_view_snapshot_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     M3dView view = M3dView::active3dView();

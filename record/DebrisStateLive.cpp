@@ -246,9 +246,9 @@ void DebrisState::computePieceAreas()
 
 void DebrisState::randomizeIdValues(double meanA, double spreadA, double meanB, double spreadB)
 {
-    // The drand48 generator, but a stream of this state's own that every emission start sets to
-    // the same seed (the one drand48 starts from unseeded): a rewind or a second run draws the same
-    // decay values whatever else drew from the process's shared stream, and leaves that stream alone.
+    // The drand48 generator, but on a stream of its own that every emission start sets to the same
+    // seed (the one drand48 starts from unseeded): a rewind or a second run draws the same decay
+    // values whatever else drew from the process's shared stream, and leaves that stream alone.
     unsigned short stream[3] = {0x330E, 0xABCD, 0x1234};
     randomA = MDoubleArray(idLimit, 0.0);
     randomB = MDoubleArray(idLimit, 0.0);

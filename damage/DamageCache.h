@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class DamageCache {
@@ -78,8 +79,11 @@ public:
     MStatus writeBlock(std::FILE* file, std::int64_t slotPosition, std::int64_t headerBytes, const MString& nodeName);
 
     // Reads a block at blockPosition. "Bad File ID \n" or "Bad Node Type \n..." (and a clear
-    // message for a truncated block) fail and leave the cache as it was.
-    MStatus readBlock(std::FILE* file, std::int32_t fileId, std::int64_t blockPosition);
+    // message for a truncated block) on standard output fail and leave the cache as it was;
+    // given `refusal`, the words are put there instead, on one line, for the node to say once,
+    // naming itself, where Maya shows errors.
+    MStatus readBlock(std::FILE* file, std::int32_t fileId, std::int64_t blockPosition,
+                      std::string* refusal = nullptr);
 
     // Replaces the frame list by unloaded headers built from the directory.
     void rebuildFrameList();

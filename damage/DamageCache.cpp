@@ -2,6 +2,7 @@
 
 #include <maya/MFloatPoint.h>
 #include <maya/MFnMesh.h>
+#include <maya/MGlobal.h>
 #include <maya/MSpace.h>
 #include <maya/MString.h>
 
@@ -406,8 +407,12 @@ void DamageCache::reportUnreadable(const char* what, std::int32_t k)
     // Playback asks for the frame again at every evaluation; the file will not mend meanwhile.
     if (!reportedFrames_.insert(k).second)
         return;
-    std::printf("Damaged record file: %s of damage frame %d cannot be read\n", what, static_cast<int>(k));
-    std::fflush(stdout);
+    const std::string words =
+        std::string("Damaged record file: ") + what + " of damage frame " + std::to_string(k) + " cannot be read";
+    if (owner_.empty())
+        say((words + "\n").c_str());
+    else
+        MGlobal::displayError(MString((owner_ + " - " + words).c_str()));
 }
 
 void DamageCache::rebuildFrameList()

@@ -38,6 +38,7 @@ bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuil
 {
     if (!cache) {
         cache = std::make_unique<DamageCache>();
+        cache->setOwner(nodeName);
         cacheOpening = 0;
         if (file && playing && recordIndex != 0) {
             if (!readBlock(*cache, file, fileId, recordIndex, opening, take, takeNumber, nodeName))
@@ -62,6 +63,7 @@ Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpeni
     if (cache->fileId() == fileId && cacheOpening == opening && opening != 0 && cacheIndex == recordIndex)
         return Playable::kHeld;
     auto fresh = std::make_unique<DamageCache>();
+    fresh->setOwner(nodeName);
     fresh->reset();
     if (!readBlock(*fresh, file, fileId, recordIndex, opening, take, takeNumber, nodeName))
         return Playable::kNone;

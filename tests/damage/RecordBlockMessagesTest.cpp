@@ -179,4 +179,36 @@ TEST_F(RecordBlockMessages, AreSaidOncePerFileNamingTheNode)
     }
 }
 
+// A damage frame of the played file that cannot be read (its header's position points at the
+// file's own header) is said naming the node, once however often it is played, and again once
+// the handler opens another file.
+TEST_F(RecordBlockMessages, ADamageFrameThatCannotBeReadIsSaidOncePerFile)
+{
+    recordAll("frames");
+    ok("setAttr qdh.RecordFlag 0");
+    ok("currentTime 6");
+    for (int i : {2, 3}) {
+        const std::int64_t entry = blockOf("frames", i) + 22 + 8; // frame 1's header position
+        patch("frames", entry, 0);
+        patch("frames", entry + 4, 0);
+    }
+    std::filesystem::copy_file(scratch / "frames.qrb", scratch / "frames2.qrb");
+    errors.clear();
+    ::testing::internal::CaptureStdout();
+    ok("setAttr qdh.RecordFlag 2");
+    play();
+    play();
+    const std::string first = errors;
+    ok("setAttr -type \"string\" qdh.FileName \"frames2\"");
+    play();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    for (const char* node : {"damageObject", "damageEmit"}) {
+        const std::string said = std::string(node) + " - Damaged record file: ";
+        EXPECT_EQ(count(first, said), 1) << node << "\n" << first;
+        EXPECT_NE(first.find("of damage frame 1 cannot be read"), std::string::npos) << first;
+        EXPECT_EQ(count(errors, said), 2) << node << " after another file\n" << errors;
+    }
+    EXPECT_EQ(printed.find("Damaged"), std::string::npos) << "not on the console\n" << printed;
+}
+
 } // namespace

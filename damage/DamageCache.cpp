@@ -2,12 +2,14 @@
 
 #include <maya/MFloatPoint.h>
 #include <maya/MFnMesh.h>
+#include <maya/MGlobal.h>
 #include <maya/MSpace.h>
 #include <maya/MString.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 using namespace DamageSection;
@@ -359,33 +361,36 @@ MStatus DamageCache::writeBlock(std::FILE* file, std::int64_t slotPosition, std:
     return MS::kSuccess;
 }
 
-MStatus DamageCache::readBlock(std::FILE* file, std::int32_t fileId, std::int64_t blockPosition)
+MStatus DamageCache::readBlock(std::FILE* file, std::int32_t fileId, std::int64_t blockPosition,
+                               std::string* refusal)
 {
+    // The console has the lines as they always were; a node gets the words on one line.
+    auto refuse = [refusal](const std::string& words, const std::string& lines) {
+        if (refusal)
+            *refusal = words;
+        else
+            say(lines.c_str());
+        return MS::kFailure;
+    };
+    const char* const cutShort = "Damaged record file: the damage block is cut short";
     RecordFile::Reader in(file, RecordFile::fileSize(file));
     std::int32_t id = 0, type = 0;
     const std::int64_t at = static_cast<std::int32_t>(static_cast<std::uint32_t>(blockPosition & 0xffffffffLL));
-    if (!file || in.size() < 0 || !in.seek(at) || !in.readInt32(id) || id != fileId) {
-        say("Bad File ID \n");
-        return MS::kFailure;
-    }
+    if (!file || in.size() < 0 || !in.seek(at) || !in.readInt32(id) || id != fileId)
+        return refuse("Bad File ID", "Bad File ID \n");
     if (!in.readInt32(type) || (type != kDamageEmitTypeId && type != kDamageObjectTypeId)) {
-        std::printf("Bad Node Type \n%u --- File: %u\n", static_cast<unsigned>(kDamageObjectTypeId),
-                    static_cast<unsigned>(type));
-        std::fflush(stdout);
-        return MS::kFailure;
+        const std::string ids = std::to_string(static_cast<unsigned>(kDamageObjectTypeId)) +
+                                " --- File: " + std::to_string(static_cast<unsigned>(type));
+        return refuse("Bad Node Type " + ids, "Bad Node Type \n" + ids + "\n");
     }
     std::int32_t frames = 0;
     double value = 0.0;
     std::int16_t bake = 0;
-    if (!in.readInt32(frames) || !in.readDouble(value) || !in.read(&bake, 2) || !in.fits(frames, 8)) {
-        say("Damaged record file: the damage block is cut short\n");
-        return MS::kFailure;
-    }
+    if (!in.readInt32(frames) || !in.readDouble(value) || !in.read(&bake, 2) || !in.fits(frames, 8))
+        return refuse(cutShort, std::string(cutShort) + "\n");
     std::vector<std::int64_t> entries(static_cast<std::size_t>(frames));
-    if (frames > 0 && !in.read(entries.data(), 8LL * frames)) {
-        say("Damaged record file: the damage block is cut short\n");
-        return MS::kFailure;
-    }
+    if (frames > 0 && !in.read(entries.data(), 8LL * frames))
+        return refuse(cutShort, std::string(cutShort) + "\n");
     for (std::int64_t& entry : entries)
         entry = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry & 0xffffffffLL));
     fileId_ = fileId;
@@ -402,8 +407,12 @@ void DamageCache::reportUnreadable(const char* what, std::int32_t k)
     // Playback asks for the frame again at every evaluation; the file will not mend meanwhile.
     if (!reportedFrames_.insert(k).second)
         return;
-    std::printf("Damaged record file: %s of damage frame %d cannot be read\n", what, static_cast<int>(k));
-    std::fflush(stdout);
+    const std::string words =
+        std::string("Damaged record file: ") + what + " of damage frame " + std::to_string(k) + " cannot be read";
+    if (owner_.empty())
+        say((words + "\n").c_str());
+    else
+        MGlobal::displayError(MString((owner_ + " - " + words).c_str()));
 }
 
 void DamageCache::rebuildFrameList()

@@ -17,6 +17,7 @@
 #include <maya/MIntArray.h>
 #include <maya/MObject.h>
 #include <maya/MStatus.h>
+#include <maya/MString.h>
 #include <maya/MVector.h>
 #include <maya/MVectorArray.h>
 
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 class DamageCache {
@@ -78,8 +80,15 @@ public:
     MStatus writeBlock(std::FILE* file, std::int64_t slotPosition, std::int64_t headerBytes, const MString& nodeName);
 
     // Reads a block at blockPosition. "Bad File ID \n" or "Bad Node Type \n..." (and a clear
-    // message for a truncated block) fail and leave the cache as it was.
-    MStatus readBlock(std::FILE* file, std::int32_t fileId, std::int64_t blockPosition);
+    // message for a truncated block) on standard output fail and leave the cache as it was;
+    // given `refusal`, the words are put there instead, on one line, for the node to say once,
+    // naming itself, where Maya shows errors.
+    MStatus readBlock(std::FILE* file, std::int32_t fileId, std::int64_t blockPosition,
+                      std::string* refusal = nullptr);
+
+    // The node the cache plays for: a frame it cannot read is said naming that node, through
+    // Maya's error display. A cache without one (read on its own) says it on standard output.
+    void setOwner(const MString& nodeName) { owner_ = nodeName.asChar(); }
 
     // Replaces the frame list by unloaded headers built from the directory.
     void rebuildFrameList();
@@ -147,4 +156,5 @@ private:
     std::int64_t headerReads_ = 0;
     std::int64_t sectionReads_ = 0;
     std::set<std::int32_t> reportedFrames_; // unreadable frames already reported for this block
+    std::string owner_;                     // the node's name, empty without one
 };

@@ -405,7 +405,8 @@ MStatus DamageEmit::compute(const MPlug& plug, MDataBlock& block)
             // Without the open file's block nothing can be played; the outputs keep what they show.
             const DamageRecording::Playable playable =
                 take.blockRecorded(recordIndex, opening, fn.name())
-                    ? DamageRecording::playable(cache, cacheOpening, cacheIndex, recordFile, fileId, opening, recordIndex)
+                    ? DamageRecording::playable(cache, cacheOpening, cacheIndex, recordFile, fileId, opening, recordIndex,
+                                              take, recordTake, fn.name())
                     : DamageRecording::Playable::kNone;
             if (playable == DamageRecording::Playable::kRead) {
                 cacheMarker = 0;
@@ -460,7 +461,8 @@ void DamageEmit::mapTime(MDataBlock& block)
 MStatus DamageEmit::activate()
 {
     if (!DamageRecording::activate(cache, builder, subMeshBuilder, recordFile, recordState == RecordData::kPlaying,
-                                   fileId, recordIndex, opening, cacheOpening, cacheIndex))
+                                   fileId, recordIndex, opening, cacheOpening, cacheIndex, take, recordTake,
+                                   fn.name()))
         return MS::kFailure;
     activeState = 1;
     return MS::kSuccess;

@@ -134,7 +134,7 @@ private:
     void chooseFaces(const Emission& e, FaceChoice& choice);
     void placeParticles(const Emission& e, const FaceChoice& choice, MObject output);
     void evaluateKeyedRate(const MObject& ratePlug, double& rate);
-    // "<node name><text> \n" on standard output.
+    // "DamageEmit <node name>: <text>" through Maya's warning display.
     void say(const std::string& text) const;
 
     MFnDependencyNode fn;
@@ -180,7 +180,6 @@ private:
     // Each said once in the node's life: faces skipped as too large to measure, and an emission
     // held to the per-evaluation limit.
     bool saidUnmeasuredFaces = false;
-    bool saidEmissionLimited = false;
 
     MMatrix damageMatrix;
     MMatrix previousDamageMatrix;

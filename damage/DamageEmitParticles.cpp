@@ -14,11 +14,13 @@
 #include <maya/MFloatPoint.h>
 #include <maya/MFnAnimCurve.h>
 #include <maya/MFnArrayAttrsData.h>
+#include <maya/MGlobal.h>
 #include <maya/MItMeshPolygon.h>
 #include <maya/MItMeshVertex.h>
 #include <maya/MPlug.h>
 #include <maya/MPointArray.h>
 #include <maya/MSpace.h>
+#include <maya/MString.h>
 #include <maya/MVectorArray.h>
 
 #include <algorithm>
@@ -123,8 +125,9 @@ void DamageEmit::evaluateKeyedRate(const MObject& rateAttribute, double& rate)
 
 void DamageEmit::say(const std::string& text) const
 {
-    std::printf("%s%s \n", fn.name().asChar(), text.c_str());
-    std::fflush(stdout);
+    // A warning the user reads where Maya shows them, not on the console.
+    MGlobal::displayWarning(
+        MString((std::string(fn.typeName().asChar()) + " " + fn.name().asChar() + ": " + text).c_str()));
 }
 
 struct DamageEmit::Emission {
@@ -223,7 +226,7 @@ void DamageEmit::chooseFaces(const Emission& e, FaceChoice& choice)
             // particle of its type; it emits nothing.
             if (!std::isfinite(measure) || !std::isfinite(w.total + measure)) {
                 if (!saidUnmeasuredFaces)
-                    say(" - faces too large to measure emit no particles");
+                    say("faces too large to measure emit no particles");
                 saidUnmeasuredFaces = true;
                 continue;
             }
@@ -234,9 +237,14 @@ void DamageEmit::chooseFaces(const Emission& e, FaceChoice& choice)
     }
     for (int t = 0; t < 3; ++t)
         choice.counts[t] = emissionCount(e.rates[t], framesPerSecond, choice.weighted[t].total);
-    if (limitEmission(choice.counts) && !saidEmissionLimited) {
-        say(" - emission held to " + std::to_string(kMostParticlesPerEvaluation) + " particles per evaluation");
-        saidEmissionLimited = true;
+    // The rate that asks for the most is the one named.
+    const int most = static_cast<int>(std::max_element(choice.counts, choice.counts + 3) - choice.counts);
+    if (limitEmission(choice.counts)) {
+        const MObject* const rates[3] = {&FrontEmitRate, &BackEmitRate, &CrackEmitRate};
+        inputs.noteHeld(*rates[most], e.rates[most], true,
+                        "asks for more particles than a DamageEmit emits: each evaluation emits at most " +
+                            std::to_string(kMostParticlesPerEvaluation) +
+                            " into a particle shape, front, back and crack emission cut alike");
     }
 }
 

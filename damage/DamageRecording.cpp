@@ -10,18 +10,38 @@
 #include <maya/MGlobal.h>
 
 #include <cstring>
+#include <string>
 
 namespace DamageRecording {
 
+namespace {
+
+// Reads the node's block at recordIndex into `cache`; a refusal goes through the node's take.
+bool readBlock(DamageCache& cache, std::FILE* file, std::int32_t fileId, std::int32_t recordIndex,
+               std::uint64_t opening, RecordTake& take, std::uint64_t takeNumber, const MString& nodeName)
+{
+    std::string why;
+    if (!cache.readBlock(file, fileId, recordIndex, &why)) {
+        take.refuseBlock(nodeName, why, opening, takeNumber, fileId, recordIndex);
+        return false;
+    }
+    take.blockRead();
+    return true;
+}
+
+} // namespace
+
 bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuilder>& builder,
               std::unique_ptr<FloatMeshBuilder>& subMeshBuilder, std::FILE* file, bool playing, std::int32_t fileId,
-              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening, int& cacheIndex)
+              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening, int& cacheIndex,
+              RecordTake& take, std::uint64_t takeNumber, const MString& nodeName)
 {
     if (!cache) {
         cache = std::make_unique<DamageCache>();
+        cache->setOwner(nodeName);
         cacheOpening = 0;
         if (file && playing && recordIndex != 0) {
-            if (!cache->readBlock(file, fileId, recordIndex))
+            if (!readBlock(*cache, file, fileId, recordIndex, opening, take, takeNumber, nodeName))
                 return false;
             cacheOpening = opening;
             cacheIndex = recordIndex;
@@ -35,15 +55,17 @@ bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuil
 }
 
 Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpening, int& cacheIndex,
-                  std::FILE* file, std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex)
+                  std::FILE* file, std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex,
+                  RecordTake& take, std::uint64_t takeNumber, const MString& nodeName)
 {
     if (!file)
         return Playable::kNone;
     if (cache->fileId() == fileId && cacheOpening == opening && opening != 0 && cacheIndex == recordIndex)
         return Playable::kHeld;
     auto fresh = std::make_unique<DamageCache>();
+    fresh->setOwner(nodeName);
     fresh->reset();
-    if (!fresh->readBlock(file, fileId, recordIndex))
+    if (!readBlock(*fresh, file, fileId, recordIndex, opening, take, takeNumber, nodeName))
         return Playable::kNone;
     cache = std::move(fresh);
     cacheOpening = opening;

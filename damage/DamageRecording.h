@@ -16,6 +16,7 @@
 class BakeData;
 class DamageCache;
 class FloatMeshBuilder;
+class RecordTake;
 
 namespace DamageRecording {
 
@@ -23,10 +24,13 @@ namespace DamageRecording {
 // block when the handler plays; while it records, the handler hands out the header slot instead,
 // and reading there would move the position every recording node writes at. False when that
 // read fails: the new cache stays, so the next activation skips the read. A block read here
-// belongs to `opening` (cacheOpening) and was read at recordIndex (cacheIndex).
+// belongs to `opening` (cacheOpening) and was read at recordIndex (cacheIndex). A block that
+// cannot be read is said through the node's take (RecordTake::refuseBlock), once for the file
+// (`opening` and take number `takeNumber`).
 bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuilder>& builder,
               std::unique_ptr<FloatMeshBuilder>& subMeshBuilder, std::FILE* file, bool playing, std::int32_t fileId,
-              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening, int& cacheIndex);
+              std::int32_t recordIndex, std::uint64_t opening, std::uint64_t& cacheOpening, int& cacheIndex,
+              RecordTake& take, std::uint64_t takeNumber, const MString& nodeName);
 
 // Whether the node can play from the file the handler has open: its cache holds that file's block
 // (kHeld), or the block has just been read into a fresh cache (kRead: nothing the node kept of
@@ -34,10 +38,12 @@ bool activate(std::unique_ptr<DamageCache>& cache, std::unique_ptr<FloatMeshBuil
 // read is tried again at the next played evaluation). `cacheOpening` is the opening
 // (RecordData::opening) of the file the cache's block came from: the file id alone cannot tell
 // two takes written within one second apart. `cacheIndex` is the block offset it was read from:
-// a consumer wired to another slot reads that slot's block.
+// a consumer wired to another slot reads that slot's block. A block that cannot be read is said
+// as activate says it.
 enum class Playable { kNone, kHeld, kRead };
 Playable playable(std::unique_ptr<DamageCache>& cache, std::uint64_t& cacheOpening, int& cacheIndex,
-                  std::FILE* file, std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex);
+                  std::FILE* file, std::int32_t fileId, std::uint64_t opening, std::int32_t recordIndex,
+                  RecordTake& take, std::uint64_t takeNumber, const MString& nodeName);
 
 // Empties the cache for a recorded evaluation that begins a take, or whose time is the
 // animation start: a recording that passes it starts over. True when it did.

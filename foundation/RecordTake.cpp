@@ -3,6 +3,8 @@
 #include "foundation/RecordData.h"
 #include "foundation/RecordFile.h"
 
+#include <maya/MGlobal.h>
+
 bool RecordTake::begins(std::int16_t recordState, std::uint64_t opening, std::uint64_t take)
 {
     if (recordState != RecordData::kRecording)
@@ -43,6 +45,17 @@ bool RecordTake::blockRecorded(std::int64_t blockOffset, std::uint64_t opening, 
         RecordFile::report(nodeName, "the take in the record file was not finished: it holds no block of this node");
     saidUnfinished_ = opening;
     return false;
+}
+
+void RecordTake::refuseBlock(const MString& nodeName, const std::string& why, std::uint64_t opening,
+                             std::uint64_t take, std::int32_t fileId, std::int64_t blockOffset)
+{
+    const Refused now{true, opening, take, fileId, blockOffset, why};
+    if (refused_.said && refused_.opening == now.opening && refused_.take == now.take &&
+        refused_.fileId == now.fileId && refused_.blockOffset == now.blockOffset && refused_.why == now.why)
+        return;
+    refused_ = now;
+    MGlobal::displayError(MString((std::string(nodeName.asChar()) + " - " + why).c_str()));
 }
 
 void RecordTake::refuseEmptyBlock(const MString& nodeName)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 
 class RecordTake : private OwedBlocks::Debtor {
@@ -49,6 +50,16 @@ public:
     // block of the node, so nothing of it is read.
     bool blockRecorded(std::int64_t blockOffset, std::uint64_t opening, const MString& nodeName);
 
+    // Says why the node's block in the played file cannot be read (`why`, the reader's words), as
+    // "<node> - <why>" through Maya's error display: once for that file, then again only when
+    // the handler's file changes (another opening, take or file id), the node is given another
+    // block offset, or a block was read in between. A played evaluation that fails the read
+    // again, however often it comes, says nothing more.
+    void refuseBlock(const MString& nodeName, const std::string& why, std::uint64_t opening, std::uint64_t take,
+                     std::int32_t fileId, std::int64_t blockOffset);
+    // The node's block was read: the next refusal is said.
+    void blockRead() { refused_ = Refused(); }
+
     // Says that the node writes no block: its state holds no frame since it was emptied, and a
     // block of it would replace a good block of the same file, or stand for a take it lost.
     static void refuseEmptyBlock(const MString& nodeName);
@@ -61,4 +72,13 @@ private:
     std::uint64_t take_ = 0;
     int slot_ = 0; // the header slot field of that take
     std::uint64_t saidUnfinished_ = 0; // the opening an unfinished take was said for
+    // The file and the words of the refusal said last.
+    struct Refused {
+        bool said = false;
+        std::uint64_t opening = 0, take = 0;
+        std::int32_t fileId = 0;
+        std::int64_t blockOffset = 0;
+        std::string why;
+    };
+    Refused refused_;
 };

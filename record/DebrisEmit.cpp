@@ -457,8 +457,7 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
             bool loaded = holdsPlayedBlock();
             if (!loaded) {
                 state->reset();
-                loaded = recordFile && take.blockRecorded(recordIndex, recordOpening, fn.name()) &&
-                         state->readBlock(recordFile, recordFileId, recordIndex, fn.name());
+                loaded = readPlayedBlock();
                 playedOpening = loaded ? recordOpening : 0;
                 playedIndex = recordIndex;
                 recordPhase = 0;
@@ -502,6 +501,19 @@ MStatus DebrisEmit::compute(const MPlug& plug, MDataBlock& block)
     return MS::kSuccess;
 }
 
+bool DebrisEmit::readPlayedBlock()
+{
+    if (!recordFile || !take.blockRecorded(recordIndex, recordOpening, fn.name()))
+        return false;
+    std::string why;
+    if (!state->readBlock(recordFile, recordFileId, recordIndex, fn.name(), &why)) {
+        take.refuseBlock(fn.name(), why, recordOpening, recordTake, recordFileId, recordIndex);
+        return false;
+    }
+    take.blockRead();
+    return true;
+}
+
 void DebrisEmit::markMeshesClean(MDataBlock& block)
 {
     for (const MObject* a : {&OutMesh, &RefMesh, &OutSubMesh, &RefSubMesh})
@@ -516,8 +528,7 @@ MStatus DebrisEmit::activate()
         initLayers();
         playedOpening = 0;
         if (recordFile && recordState == RecordData::kPlaying) {
-            if (!take.blockRecorded(recordIndex, recordOpening, fn.name()) ||
-                !state->readBlock(recordFile, recordFileId, recordIndex, fn.name()))
+            if (!readPlayedBlock())
                 return MS::kFailure;
             playedOpening = recordOpening;
             playedIndex = recordIndex;

@@ -124,6 +124,9 @@ private:
                playedIndex == recordIndex;
     }
     void markMeshesClean(MDataBlock& block);
+    // Reads the node's block of the played file into the state; a block that cannot be read is
+    // said once for that file, naming the node.
+    bool readPlayedBlock();
 
     // Mesh finishing: what the finishing inputs say, read once per evaluation.
     struct Finishing {

@@ -327,10 +327,13 @@ const char* checkPieces(const DebrisFrameRecord& r, std::int64_t V, std::int64_t
 
 bool DebrisState::readSections(std::FILE* file, std::int64_t fileBytes, std::int64_t blockOffset,
                                const MString& nodeName, DebrisFrameRecord& record, std::vector<std::int64_t>& offsets,
-                               int& frames)
+                               int& frames, std::string* refusal)
 {
     auto refuse = [&](const char* why) {
-        say(std::string(nodeName.asChar()) + " - Bad DebrisEmit block: " + why + " \n");
+        if (refusal)
+            *refusal = std::string("Bad DebrisEmit block: ") + why;
+        else
+            say(std::string(nodeName.asChar()) + " - Bad DebrisEmit block: " + why + " \n");
         return false;
     };
     // The file id and node type have been tested; the counts follow them.
@@ -379,30 +382,38 @@ bool DebrisState::readSections(std::FILE* file, std::int64_t fileBytes, std::int
     return true;
 }
 
-MStatus DebrisState::readBlock(std::FILE* file, int id, int blockOffset, const MString& nodeName)
+MStatus DebrisState::readBlock(std::FILE* file, int id, int blockOffset, const MString& nodeName,
+                               std::string* refusal)
 {
     if (!file)
         return MS::kFailure;
+    const std::string name = nodeName.asChar();
+    // The console has the lines as they always were; a node gets the words on one line.
+    auto refuse = [&](const std::string& words, const std::string& lines) {
+        if (refusal)
+            *refusal = words;
+        else
+            say(lines);
+        return MS::kFailure;
+    };
     const std::int64_t fileBytes = RecordFile::fileSize(file);
     RecordFile::Reader in(file, fileBytes);
     std::int32_t head[2] = {0, 0};
     if (!in.seek(blockOffset) || !in.read(head, 8)) {
-        say(std::string(nodeName.asChar()) + " - Bad DebrisEmit block: it lies outside the record file \n");
-        return MS::kFailure;
+        const std::string words = "Bad DebrisEmit block: it lies outside the record file";
+        return refuse(words, name + " - " + words + " \n");
     }
-    if (head[0] != id) {
-        say(std::string(nodeName.asChar()) + " - Bad File ID \n");
-        return MS::kFailure;
-    }
+    if (head[0] != id)
+        return refuse("Bad File ID", name + " - Bad File ID \n");
     if (static_cast<std::uint32_t>(head[1]) != kNodeTypeId) {
-        say(std::string("Bad Node Type \n") + nodeName.asChar() + "  " + std::to_string(kNodeTypeId) +
-            " --- File: " + std::to_string(static_cast<std::uint32_t>(head[1])) + "\n");
-        return MS::kFailure;
+        const std::string ids =
+            std::to_string(kNodeTypeId) + " --- File: " + std::to_string(static_cast<std::uint32_t>(head[1]));
+        return refuse("Bad Node Type " + ids, "Bad Node Type \n" + name + "  " + ids + "\n");
     }
     DebrisFrameRecord record;
     std::vector<std::int64_t> offsets;
     int frames = 0;
-    if (!readSections(file, fileBytes, blockOffset, nodeName, record, offsets, frames))
+    if (!readSections(file, fileBytes, blockOffset, nodeName, record, offsets, frames, refusal))
         return MS::kFailure;
     fileId = id;
     frameCount = static_cast<std::uint32_t>(frames);

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 class BakeData;
@@ -60,15 +61,20 @@ public:
     // header of headerBytes bytes) and writes the block; on success slot holds the block offset.
     MStatus writeBlock(std::FILE* file, int& slot, std::int64_t headerBytes, const MString& nodeName);
 
-    // Playback.
-    MStatus readBlock(std::FILE* file, int fileId, int blockOffset, const MString& nodeName);
+    // Playback. A block that cannot be read fails with "<node> - Bad File ID \n", the "Bad Node
+    // Type" lines or "<node> - Bad DebrisEmit block: <why>" on standard output; given `refusal`,
+    // the words are put there instead, on one line and without the node's name, for the node to
+    // say once where Maya shows errors.
+    MStatus readBlock(std::FILE* file, int fileId, int blockOffset, const MString& nodeName,
+                      std::string* refusal = nullptr);
     MStatus readFrame(std::FILE* file, int frameIndex);
     // The counts and sections of a block whose file id and node type have been checked: every
     // count, frame offset, per-piece run and index is checked against the file and against the
-    // others. False (with "<node> - Bad DebrisEmit block: <why>" on standard output) otherwise.
+    // others. False (with "<node> - Bad DebrisEmit block: <why>" on standard output, or
+    // "Bad DebrisEmit block: <why>" in `refusal` when given) otherwise.
     static bool readSections(std::FILE* file, std::int64_t fileBytes, std::int64_t blockOffset,
                              const MString& nodeName, DebrisFrameRecord& record, std::vector<std::int64_t>& offsets,
-                             int& frames);
+                             int& frames, std::string* refusal = nullptr);
     // The frame at `offset` of a file of fileBytes bytes into the three arrays (n entries each),
     // read through `bytes`, which the caller keeps for the next frame. False, with the arrays as
     // they were, when the frame does not lie wholly inside the file or cannot be read.

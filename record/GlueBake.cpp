@@ -19,6 +19,7 @@
 #include <maya/MPlug.h>
 
 #include <cmath>
+#include <string>
 #include <utility>
 
 const MTypeId GlueBake::id(0x1073AC);
@@ -297,10 +298,7 @@ MStatus GlueBake::compute(const MPlug& plug, MDataBlock& block)
             // so the first played frame of a file is its frame, not what the node showed before.
             if (record_->fileId != fileId_ || playedOpening_ != opening_ || opening_ == 0 || playedSlot_ != slot_) {
                 record_->reset();
-                playedOpening_ =
-                    take_.blockRecorded(slot_, opening_, fn_.name()) && record_->Read(stream_, fileId_, slot_, fn_.name())
-                        ? opening_
-                        : 0;
+                playedOpening_ = readPlayedBlock() ? opening_ : 0;
                 playedSlot_ = slot_;
             }
             if (playedOpening_ != 0)
@@ -346,7 +344,7 @@ MStatus GlueBake::activate()
         writtenThenEmptied_ = false;
         playedOpening_ = 0;
         if (stream_ && recordState_ == RecordData::kPlaying) {
-            if (!take_.blockRecorded(slot_, opening_, fn_.name()) || !record_->Read(stream_, fileId_, slot_, fn_.name()))
+            if (!readPlayedBlock())
                 return MS::kFailure;
             playedOpening_ = opening_;
             playedSlot_ = slot_;
@@ -354,6 +352,20 @@ MStatus GlueBake::activate()
     }
     active_ = 1;
     return MS::kSuccess;
+}
+
+bool GlueBake::readPlayedBlock()
+{
+    if (!take_.blockRecorded(slot_, opening_, fn_.name()))
+        return false;
+    std::string why;
+    if (!record_->Read(stream_, fileId_, slot_, fn_.name(), &why)) {
+        if (stream_)
+            take_.refuseBlock(fn_.name(), why, opening_, recordTake_, fileId_, slot_);
+        return false;
+    }
+    take_.blockRead();
+    return true;
 }
 
 GlueBake::GlueBake()

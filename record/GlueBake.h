@@ -64,6 +64,9 @@ private:
     MStatus recordFrame();
     MStatus writeBlock();
     MStatus writeBlockInto(std::FILE* file, std::int32_t fileId, int& slot, std::int64_t headerBytes);
+    // Reads the node's block of the played file into the record; a block that cannot be read is
+    // said once for that file, naming the node.
+    bool readPlayedBlock();
     MStatus playFrame(MDataBlock& block);
     void passThrough(MDataBlock& block);
     void setOutputs(MDataBlock& block, const MVector& translation, const MVector& rotation);

@@ -121,7 +121,7 @@ ZqGlueRec::ReadResult ZqGlueRec::readBlock(std::FILE* file, std::int32_t id, std
     return ReadResult::kRead;
 }
 
-MStatus ZqGlueRec::Read(std::FILE* file, std::int32_t id, int offset, const MString& nodeName)
+MStatus ZqGlueRec::Read(std::FILE* file, std::int32_t id, int offset, const MString& nodeName, std::string* refusal)
 {
     say("FileIndex: " + std::to_string(offset) + "\n");
     fileId = kNoFile;
@@ -129,23 +129,33 @@ MStatus ZqGlueRec::Read(std::FILE* file, std::int32_t id, int offset, const MStr
         return MS::kFailure;
     std::uint32_t found = 0;
     const std::string name = nodeName.asChar();
+    std::string words, lines;
     switch (readBlock(file, id, offset, found)) {
     case ReadResult::kRead:
         return MS::kSuccess;
     case ReadResult::kOutsideFile:
-        say(name + " - Bad GlueObject block: it lies outside the record file \n");
+        words = "Bad GlueObject block: it lies outside the record file";
+        lines = name + " - " + words + " \n";
         break;
     case ReadResult::kBadFileId:
-        say(name + " - Bad File ID \n");
+        words = "Bad File ID";
+        lines = name + " - Bad File ID \n";
         break;
-    case ReadResult::kBadNodeType:
-        say("Bad Node Type \n" + name + " - " + std::to_string(kNodeTypeId) + " --- File: " + std::to_string(found) +
-            "\n");
-        break;
-    case ReadResult::kBadFrames:
-        say(name + " - Bad GlueObject block: its frames do not fit the record file \n");
+    case ReadResult::kBadNodeType: {
+        const std::string ids = std::to_string(kNodeTypeId) + " --- File: " + std::to_string(found);
+        words = "Bad Node Type " + ids;
+        lines = "Bad Node Type \n" + name + " - " + ids + "\n";
         break;
     }
+    case ReadResult::kBadFrames:
+        words = "Bad GlueObject block: its frames do not fit the record file";
+        lines = name + " - " + words + " \n";
+        break;
+    }
+    if (refusal)
+        *refusal = words;
+    else
+        say(lines);
     return MS::kFailure;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class ZqGlueRec {
 public:
@@ -31,8 +32,12 @@ public:
     // a slot outside the header, a block that would pass 2 GiB, and a failed write.
     MStatus Write(std::FILE* file, std::int32_t id, int& slot, std::int64_t headerBytes, const MString& nodeName);
     // Reads the block at `offset`. The ids must match, F must fit the bytes that remain and every
-    // read must succeed; otherwise the record is left empty with file id kNoFile.
-    MStatus Read(std::FILE* file, std::int32_t id, int offset, const MString& nodeName);
+    // read must succeed; otherwise the record is left empty with file id kNoFile and the reason is
+    // printed on standard output ("<node> - Bad File ID \n", the "Bad Node Type" lines, "<node> -
+    // Bad GlueObject block: <why>"), or, given `refusal`, put there on one line without the
+    // node's name, for the node to say once where Maya shows errors.
+    MStatus Read(std::FILE* file, std::int32_t id, int offset, const MString& nodeName,
+                 std::string* refusal = nullptr);
 
     // What reading a block found; the caller words the message.
     enum class ReadResult { kRead, kOutsideFile, kBadFileId, kBadNodeType, kBadFrames };

@@ -497,12 +497,13 @@ TEST_F(DamageEmitParticles, AbsurdFacesCannotFloodTheParticleShapes)
     const Case cases[] = {
         // Face 0 (front) stretched to thirty-two million kilometres: a million particles wanted.
         {"one point far out", {{0, MFloatPoint(-3.2e10f, 0, 0)}}, 24, 0, 0, kMostParticlesPerEvaluation,
-         " - emission held to 100000 particles per evaluation \n"},
+         ": FrontEmitRate 24 asks for more particles than a DamageEmit emits: each evaluation emits at most "
+         "100000 into a particle shape"},
         // Faces 0 and 1 (front, back) hold a triangle too large for a measure; face 2 (crack)
         // emits as it always would.
         {"faces too large to measure",
          {{2, MFloatPoint(1e20f, 0, 0)}, {3, MFloatPoint(1e20f, 0, 1e20f)}},
-         24, 24, 24, -1, " - faces too large to measure emit no particles \n"},
+         24, 24, 24, -1, ": faces too large to measure emit no particles\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -517,12 +518,12 @@ TEST_F(DamageEmitParticles, AbsurdFacesCannotFloodTheParticleShapes)
         ok("setAttr emit.CrackEmitRate " + std::to_string(c.crack));
         ok("currentTime 1");
         std::vector<unsigned> born;
-        ::testing::internal::CaptureStdout();
+        warnings.clear();
         for (int t = 2; t <= 4; ++t) {
             ok("currentTime " + std::to_string(t));
             born.push_back(emitted(0).getVectorData("position").length());
         }
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = warnings;
         int expected = c.perEvaluation;
         if (expected < 0) {
             MItMeshPolygon face(value("emit.OutMesh"));
@@ -538,7 +539,7 @@ TEST_F(DamageEmitParticles, AbsurdFacesCannotFloodTheParticleShapes)
             EXPECT_GT(expected, 0);
         }
         EXPECT_EQ(born, std::vector<unsigned>(3, static_cast<unsigned>(expected)));
-        const std::string line = std::string("emit") + c.said;
+        const std::string line = std::string("DamageEmit emit") + c.said;
         const std::size_t first = out.find(line);
         EXPECT_NE(first, std::string::npos) << out;
         EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "said once: " << out;

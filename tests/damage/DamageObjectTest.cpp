@@ -508,8 +508,8 @@ TEST_F(DamageObjectNode, FilesThatAreNotItsOwnLeaveTheNodeAsItWas)
     };
     const Case cases[] = {
         {"good", 8, 3, 4, nullptr, 1.5},
-        {"fileid", 0, 77, 4, "Bad File ID \n", 3.5},
-        {"type", 4, 0x1073B0, 4, "Bad Node Type \n1078211 --- File: 1078192\n", 3.5},
+        {"fileid", 0, 77, 4, "dmg - Bad File ID\n", 3.5},
+        {"type", 4, 0x1073B0, 4, "dmg - Bad Node Type 1078211 --- File: 1078192\n", 3.5},
         {"emitter", 4, 0x1073B1, 4, nullptr, 1.5},
         {"count", 8, 0x7fffffff, 4, "cut short", 3.5},
         {"noframes", 8, 0, 4, nullptr, 3.5},
@@ -534,11 +534,13 @@ TEST_F(DamageObjectNode, FilesThatAreNotItsOwnLeaveTheNodeAsItWas)
         const std::int64_t where = c.offset >= 0 ? block + c.offset : at<std::int64_t>(data, block + 22);
         patch(std::string(c.name) + ".qrb", where, &c.value, static_cast<std::size_t>(c.bytes));
         ok("setAttr dmg.ActiveFlag 1");
+        errors.clear();
         ::testing::internal::CaptureStdout();
         ok("currentTime 1");
         ok("currentTime 2");
         ok("currentTime 1");
-        const std::string said = ::testing::internal::GetCapturedStdout();
+        // The block's refusals are errors; a frame that cannot be read is said on the console.
+        const std::string said = ::testing::internal::GetCapturedStdout() + errors;
         if (c.message)
             EXPECT_NE(said.find(c.message), std::string::npos) << c.name << ": " << said;
         else

@@ -71,6 +71,8 @@ TEST_F(PieceCountBound, SlabSecondaryCounts)
         const char* said; // the start of the one message
     } cases[] = {
         {"setAttr plate_slab1.SecDebrisSnapAmt 2147483647", "Slab plate_slab1: SecDebrisSnapAmt 2147483647 asks"},
+        // An int attribute holds 1e30 at the largest int: the same count, the same message.
+        {"setAttr plate_slab1.SecDebrisSnapAmt 1e30", "Slab plate_slab1: SecDebrisSnapAmt 2147483647 asks"},
         {"setAttr Explosive1.SecondaryFlag 1; setAttr plate_slab1.SecondaryFlag 1; "
          "setAttr plate_slab1.SecDebrisTensile 0.001; "
          "setAttr plate_slab1.SecDebrisAmount 1e30",
@@ -78,6 +80,10 @@ TEST_F(PieceCountBound, SlabSecondaryCounts)
         {"setAttr Explosive1.CracksFlag 1; setAttr plate_slab1.CracksFlag 1; "
          "setAttr plate_slab1.CrackThreshold 0.0001; "
          "setAttr plate_slab1.SecDebrisCrackAmt 2147483647",
+         "Slab plate_slab1: SecDebrisCrackAmt 2147483647 asks"},
+        {"setAttr Explosive1.CracksFlag 1; setAttr plate_slab1.CracksFlag 1; "
+         "setAttr plate_slab1.CrackThreshold 0.0001; "
+         "setAttr plate_slab1.SecDebrisCrackAmt 1e30",
          "Slab plate_slab1: SecDebrisCrackAmt 2147483647 asks"},
     };
     for (const Case& c : cases) {

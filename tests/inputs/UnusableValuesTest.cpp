@@ -336,7 +336,7 @@ TEST_F(UnusableValues, DamageEmit)
     buildDamageEmitScene();
     sweepValues("DamageEmit", "damageEmit1",
                 {{"speed"}, {"directionX"}, {"directionY"}, {"directionZ"}, {"normalSpeed"}, {"tangentSpeed"},
-                 {"speedRandom"}, {"minDistance"}, {"maxDistance"},
+                 {"speedRandom"}, {"minDistance"}, {"maxDistance"}, {"SmoothAngle"},
                  // A playback start or stretch far beyond counting frames shows the nearest frame.
                  {"TimeStretch", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken},
                  {"PlayBackStart", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken}},
@@ -443,7 +443,8 @@ TEST_F(UnusableValues, DamageObject)
 {
     ok("source \"slab_scene.mel\"");
     sweepValues("DamageObject", "damageObject1",
-                {{"TimeStretch", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken},
+                {{"SmoothAngle", Fate::Taken, Fate::Taken, Fate::Taken},
+                 {"TimeStretch", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken},
                  {"PlayBackStart", Fate::Taken, Fate::Taken, Fate::Taken, Fate::Taken}},
                 3, [] {
         Numbers n;

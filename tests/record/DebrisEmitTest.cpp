@@ -432,10 +432,11 @@ TEST_F(DebrisEmitNode, TheBlockOfAnotherFileIsRefusedAtEveryEvaluation)
         f.write(reinterpret_cast<const char*>(&stamp), 8);
     }
     ok("setAttr qdh.RecordFlag 2");
+    errors.clear();
     for (int t = 5; t <= 6; ++t) {
-        ::testing::internal::CaptureStdout();
         ok("currentTime " + std::to_string(t));
-        EXPECT_NE(::testing::internal::GetCapturedStdout().find("emit - Bad File ID"), std::string::npos) << t;
+        // Refused again at every evaluation, said once for the file.
+        EXPECT_EQ(errors, "emit - Bad File ID\n") << t;
     }
 }
 

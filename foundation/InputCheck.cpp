@@ -8,6 +8,7 @@
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
 #include <maya/MStatus.h>
 
 #include <cfloat>
@@ -193,6 +194,39 @@ void InputCheck::noteHeld(const MObject& attribute, double value, bool held, con
         return;
     heldSaid_[key] = bitsOf(value);
     say(attributeName(attribute) + " " + number(value) + " " + how);
+}
+
+void InputCheck::noteBinding(const MObject& attribute, long element, bool bound, const std::string& words,
+                             const std::string& needs, const std::string& held)
+{
+    const Key key(&attribute, 0, element);
+    if (bound) {
+        if (!unbound_.empty())
+            unbound_.erase(key);
+        return;
+    }
+    if (!unbound_.insert(key).second)
+        return;
+    MPlug plug(node_, attribute);
+    std::string input = attributeName(attribute);
+    if (element >= 0) {
+        plug = plug.elementByLogicalIndex(static_cast<unsigned>(element));
+        input += "[" + std::to_string(element) + "]";
+    }
+    std::string why;
+    MPlugArray sources;
+    if (!plug.connectedTo(sources, true, false) || sources.length() == 0) {
+        why = "it is not connected";
+    } else {
+        why = std::string(sources[0].name().asChar()) + ", which feeds it, gives " +
+              (held.empty() ? std::string("none") : held);
+        MStatus found;
+        const MPlug state = MFnDependencyNode(sources[0].node()).findPlug("nodeState", true, &found);
+        // A blocking node keeps the output it had, which is none when it never evaluated.
+        if (found && state.asInt() == 2)
+            why += " (its node is blocking: nodeState 2)";
+    }
+    say(input + ": " + words + "; " + input + " needs " + needs + " and " + why);
 }
 
 std::string InputCheck::nodeText() const

@@ -220,7 +220,7 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     // The surfaces are evaluated at the same rail samples frame after frame; they keep what they
     // evaluated while their shape stays.
     if (MPlug(node, SourceCG).isConnected()) {
-        sourceModel = std::make_unique<Surface>(block.inputValue(SourceCG), 0);
+        sourceModel = std::make_unique<Surface>(block.inputValue(SourceCG), 0, ReadInput{&inputs, &SourceCG});
         sourceModel->keepEvaluations(true);
     }
     MArrayDataHandle targets = block.inputArrayValue(TargetCG);
@@ -228,14 +228,15 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
         const unsigned index = targets.elementIndex();
         if (index > 2 || !MPlug(node, TargetCG).elementByLogicalIndex(index).isConnected())
             continue;
-        targetModels[index] = std::make_unique<Surface>(targets.inputValue(), 0);
+        targetModels[index] =
+            std::make_unique<Surface>(targets.inputValue(), 0, ReadInput{&inputs, &TargetCG, static_cast<long>(index)});
         targetModels[index]->keepEvaluations(true);
         targetConnected[index] = true;
     }
     if (MPlug(node, InProfile).isConnected())
-        profileModel = std::make_unique<Curve>(block.inputValue(InProfile), 0);
+        profileModel = std::make_unique<Curve>(block.inputValue(InProfile), 0, ReadInput{&inputs, &InProfile});
     if (MPlug(node, InCurve).isConnected())
-        pathModel = std::make_unique<Curve>(block.inputValue(InCurve), 0);
+        pathModel = std::make_unique<Curve>(block.inputValue(InCurve), 0, ReadInput{&inputs, &InCurve});
     outCurveModel = std::make_unique<Curve>(block.outputValue(OutCurve), 1);
     sweepMeshModel = std::make_unique<SweepMesh>(block.outputValue(OutMesh));
 

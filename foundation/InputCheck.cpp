@@ -229,6 +229,41 @@ void InputCheck::noteBinding(const MObject& attribute, long element, bool bound,
     say(input + ": " + words + "; " + input + " needs " + needs + " and " + why);
 }
 
+void InputCheck::noteCopy(const MObject& attribute, long element, bool copied, const std::string& words,
+                         const MObject& from)
+{
+    const Key key(&attribute, 0, element);
+    if (copied) {
+        if (!uncopied_.empty())
+            uncopied_.erase(key);
+        return;
+    }
+    // The input the copy comes from gives nothing, and has said so: no second message for it.
+    if (unbound_.count(Key(&from, 0, -1)) != 0)
+        return;
+    if (!uncopied_.insert(key).second)
+        return;
+    std::string output = attributeName(attribute);
+    if (element >= 0)
+        output += "[" + std::to_string(element) + "]";
+    say(output + ": " + words + "; " + output + " is made from " + attributeName(from) +
+        "'s surface and keeps what it held");
+}
+
+void InputCheck::noteCondition(const void* tag, bool holds, const std::string& text)
+{
+    if (!holds) {
+        if (!conditions_.empty())
+            conditions_.erase(tag);
+        return;
+    }
+    std::string& said = conditions_[tag];
+    if (said == text)
+        return;
+    said = text;
+    say(text);
+}
+
 std::string InputCheck::nodeText() const
 {
     const MFnDependencyNode fn(node_);

@@ -87,6 +87,16 @@ public:
     // that binds it (`bound`) lets its next failure be said again.
     void noteBinding(const MObject& attribute, long element, bool bound, const std::string& words,
                      const std::string& needs, const std::string& held);
+    // The same for a surface a writer copies from the geometry input `from` (an output element
+    // `element` of `attribute`, -1 for a plain one): a failed copy is said once while it lasts,
+    // naming the output, unless `from` is being said unbound already, since that is the same
+    // failure. A copy that succeeds lets its next failure be said again.
+    void noteCopy(const MObject& attribute, long element, bool copied, const std::string& words,
+                  const MObject& from);
+    // A condition that keeps the node from working while it `holds`: `text` is said once while
+    // it lasts (again only when the text changes), and its next start after it ends is said anew.
+    // `tag` tells the node's conditions apart.
+    void noteCondition(const void* tag, bool holds, const std::string& text);
 
 private:
     // The attribute, the component of a three-component one, and the element of an array one
@@ -127,4 +137,6 @@ private:
     std::map<const void*, MatrixEntry> matrices_;
     std::map<Key, std::uint64_t> heldSaid_;
     std::set<Key> unbound_;
+    std::set<Key> uncopied_;
+    std::map<const void*, std::string> conditions_;
 };

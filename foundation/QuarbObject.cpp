@@ -23,6 +23,8 @@ bool QuarbObject::checkBinding(MString message, const char* needs)
     if (failed) {
         // The report as the reader gives it, with the status's own text once.
         words = message.asChar();
+        while (!words.empty() && words.back() == ' ')
+            words.pop_back();
         const std::string why = status.errorString().asChar();
         if (words.size() < why.size() || words.compare(words.size() - why.size(), why.size(), why) != 0)
             words += " " + why;
@@ -30,7 +32,10 @@ bool QuarbObject::checkBinding(MString message, const char* needs)
         if (!data.isNull())
             held = data.apiTypeStr();
     }
-    input.check->noteBinding(*input.attribute, input.element, !failed, words, needs, held);
+    if (input.from)
+        input.check->noteCopy(*input.attribute, input.element, !failed, words, *input.from);
+    else
+        input.check->noteBinding(*input.attribute, input.element, !failed, words, needs, held);
     return failed;
 }
 

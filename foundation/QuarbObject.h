@@ -13,11 +13,13 @@ class InputCheck;
 
 // The node input a reader binds, named so that a failed binding can say whose and which it is:
 // the node's own check (which names the node), the input's attribute handle (the node's static
-// one) and the element of an array input (-1 for a plain one).
+// one) and the element of an array input (-1 for a plain one). For a writer, the output it writes
+// and `from`, the input whose surface it copies.
 struct ReadInput {
     InputCheck* check = nullptr;
     const MObject* attribute = nullptr;
     long element = -1;
+    const MObject* from = nullptr;
 };
 
 class QuarbObject {
@@ -30,7 +32,8 @@ public:
     bool checkStatus(MString message);
     // The same for binding the geometry on dataHandle. A reader told its node input says the
     // message through the node's check instead (once while the input stays unbound, naming the
-    // node and the input, with what it `needs`), and a binding that succeeds clears it.
+    // node and the input, with what it `needs`), and a binding that succeeds clears it. A writer
+    // told its output and source says a failed copy the same way (`needs` unused).
     bool checkBinding(MString message, const char* needs);
 
     // The start every read operation shares: keeps where the geometry comes from and answers

@@ -249,10 +249,19 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     createDataObjects(block);
 
     engineReady = hasSweepInputs();
+    std::string missing; // which of the four inputs the sweep needs gives it nothing, and why
+    for (const auto& in : {std::make_pair("InCurve", static_cast<const ZqModel*>(pathModel.get())),
+                           std::make_pair("InProfile", static_cast<const ZqModel*>(profileModel.get())),
+                           std::make_pair("SourceCG", static_cast<const ZqModel*>(sourceModel.get())),
+                           std::make_pair("TargetCG[0]", static_cast<const ZqModel*>(targetModels[0].get()))})
+        if (!in.second || in.second->object.isNull())
+            missing += std::string(missing.empty() ? "" : ", ") + in.first +
+                       (in.second ? " is connected but gives no geometry" : " is not connected");
+    // Said once while the same inputs are missing, not at every start frame.
+    inputs.noteCondition(&InCurve, !engineReady,
+                         "the sweep needs a curve on InCurve and InProfile and a surface on SourceCG and "
+                         "TargetCG[0]: " + missing + "; the sweep waits for the next start frame");
     if (!engineReady) {
-        std::fprintf(stderr, "Sweep %s: InCurve, InProfile, SourceCG and TargetCG[0] must all be connected; "
-                             "the sweep waits for the next start frame\n",
-                     name().asChar());
         needsRebuild = false;
         return MS::kFailure;
     }

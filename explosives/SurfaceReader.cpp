@@ -1,8 +1,9 @@
 #include "explosives/SurfaceReader.h"
 
-SurfaceReader::SurfaceReader(const MDataHandle& handle)
+SurfaceReader::SurfaceReader(const MDataHandle& handle, const ReadInput& readInput)
     : QuarbObject(handle, 0)
 {
+    input = readInput;
     read(handle);
 }
 
@@ -11,7 +12,7 @@ MStatus SurfaceReader::read(const MDataHandle& handle)
     dataHandle = handle;
     object = dataHandle.asNurbsSurface();
     status = surfaceFn.setObject(object);
-    checkStatus("d)Error createing surface function set: ");
+    checkBinding("d)Error createing surface function set: ", "a NURBS surface");
     geometryMatrix = dataHandle.geometryTransformMatrix();
     return MS::kSuccess;
 }

@@ -10,7 +10,8 @@
 
 class SurfaceReader : public QuarbObject {
 public:
-    explicit SurfaceReader(const MDataHandle& handle);
+    // `input` names the node input the handle comes from, for the message of a failed binding.
+    explicit SurfaceReader(const MDataHandle& handle, const ReadInput& input = ReadInput());
     ~SurfaceReader() = default;
 
     // Binds the surface on the handle. A handle without a surface is reported and the reader

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-SurfaceWriter::SurfaceWriter(const MDataHandle& handle)
+SurfaceWriter::SurfaceWriter(const MDataHandle& handle, const ReadInput& output)
     : QuarbObject(handle, 1)
 {
+    input = output;
     setHandle(handle);
 }
 
@@ -38,7 +39,7 @@ MObject SurfaceWriter::create(const MObject& sourceData)
     object = dataFn.create();
     MFnNurbsSurface surfaceFn;
     surfaceFn.copy(sourceData, object, &status);
-    if (checkStatus("Error in creating surface: "))
+    if (checkBinding("Error in creating surface: ", "a NURBS surface"))
         return MObject();
     // CVs the host refuses leave the copy as the source was: said, and handed on as that.
     status = surfaceFn.setCVs(cvs, MSpace::kObject);

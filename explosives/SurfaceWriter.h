@@ -7,7 +7,9 @@
 
 class SurfaceWriter : public QuarbObject {
 public:
-    explicit SurfaceWriter(const MDataHandle& handle);
+    // `output` names the node output written and the input copied, for the message of a failed
+    // copy.
+    explicit SurfaceWriter(const MDataHandle& handle, const ReadInput& output = ReadInput());
     ~SurfaceWriter() = default;
 
     // The handle the next create writes to.

@@ -247,6 +247,7 @@ bool finitePoints(const MPointArray& points)
 
 MStatus ZqQuarbSurface::compute(const MPlug& plug, MDataBlock& block)
 {
+    inputs.setNode(thisMObject());
     currentTime = block.inputValue(InTime).asTime();
     const bool deformDataFlag = block.inputValue(DeformDataFlag).asBool();
     sourceSurface = MObject::kNullObj;
@@ -329,7 +330,7 @@ MStatus ZqQuarbSurface::resetSurfaces(MDataBlock& block)
     if (!MPlug(node, Source).isConnected())
         return MS::kFailure;
 
-    sourceReader = new SurfaceReader(block.inputValue(Source));
+    sourceReader = new SurfaceReader(block.inputValue(Source), ReadInput{&inputs, &Source});
     hasSource = true;
 
     MArrayDataHandle targetArray = block.outputArrayValue(Target);
@@ -342,7 +343,9 @@ MStatus ZqQuarbSurface::resetSurfaces(MDataBlock& block)
             continue;
         if (!targetPlug.elementByLogicalIndex(index).isConnected())
             continue;
-        targetWriters[index] = new SurfaceWriter(targetArray.outputValue());
+        // A target is a copy of Source: a copy that fails names the target and Source.
+        const ReadInput output{&inputs, &Target, static_cast<long>(index), &Source};
+        targetWriters[index] = new SurfaceWriter(targetArray.outputValue(), output);
         targetActive[index] = true;
         targetWriters[index]->copyStructure(*sourceReader);
     }

@@ -8,6 +8,7 @@
 #include "explosives/SurfaceDeformer.h"
 #include "explosives/SurfaceReader.h"
 #include "explosives/SurfaceWriter.h"
+#include "foundation/InputCheck.h"
 
 #include <maya/MDataBlock.h>
 #include <maya/MPlug.h>
@@ -84,4 +85,6 @@ private:
     MTime lastEvaluationTime_;
     int cappedSizeU_ = 0; // the last request beyond the cap that was reported
     int cappedSizeV_ = 0;
+    // Says, naming the node, a Source that gives no surface and a target that cannot be made.
+    InputCheck inputs;
 };

@@ -6,8 +6,10 @@
 
 Curve::Curve(int skipInputFlag) : ZqModel(MDataHandle(), skipInputFlag) {}
 
-Curve::Curve(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, skipInputFlag)
+Curve::Curve(const MDataHandle& handle, int skipInputFlag, const ReadInput& readInput)
+    : ZqModel(handle, skipInputFlag)
 {
+    input = readInput;
     readFromHandle(handle);
 }
 
@@ -17,7 +19,7 @@ MStatus Curve::readFromHandle(MDataHandle handle)
         return MS::kSuccess;
     object = dataHandle.asNurbsCurve();
     status = nurbsCurveFn.setObject(object);
-    checkStatus("ERRROR creating curve function --set:");
+    checkBinding("ERRROR creating curve function --set:", "a NURBS curve");
     numPoints = nurbsCurveFn.numCVs();
     degree = nurbsCurveFn.degree();
     return MS::kSuccess;

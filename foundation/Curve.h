@@ -10,7 +10,8 @@
 class Curve : public ZqModel {
 public:
     explicit Curve(int skipInput);
-    Curve(const MDataHandle& handle, int skipInput);
+    // `input` names the node input the handle comes from, for the message of a failed binding.
+    Curve(const MDataHandle& handle, int skipInput, const ReadInput& input = ReadInput());
     ~Curve() override = default;
 
     MObject createOutput() override;

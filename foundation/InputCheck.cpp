@@ -8,6 +8,7 @@
 #include <maya/MFnNumericAttribute.h>
 #include <maya/MGlobal.h>
 #include <maya/MPlug.h>
+#include <maya/MPlugArray.h>
 #include <maya/MStatus.h>
 
 #include <cfloat>
@@ -193,6 +194,74 @@ void InputCheck::noteHeld(const MObject& attribute, double value, bool held, con
         return;
     heldSaid_[key] = bitsOf(value);
     say(attributeName(attribute) + " " + number(value) + " " + how);
+}
+
+void InputCheck::noteBinding(const MObject& attribute, long element, bool bound, const std::string& words,
+                             const std::string& needs, const std::string& held)
+{
+    const Key key(&attribute, 0, element);
+    if (bound) {
+        if (!unbound_.empty())
+            unbound_.erase(key);
+        return;
+    }
+    if (!unbound_.insert(key).second)
+        return;
+    MPlug plug(node_, attribute);
+    std::string input = attributeName(attribute);
+    if (element >= 0) {
+        plug = plug.elementByLogicalIndex(static_cast<unsigned>(element));
+        input += "[" + std::to_string(element) + "]";
+    }
+    std::string why;
+    MPlugArray sources;
+    if (!plug.connectedTo(sources, true, false) || sources.length() == 0) {
+        why = "it is not connected";
+    } else {
+        why = std::string(sources[0].name().asChar()) + ", which feeds it, gives " +
+              (held.empty() ? std::string("none") : held);
+        MStatus found;
+        const MPlug state = MFnDependencyNode(sources[0].node()).findPlug("nodeState", true, &found);
+        // A blocking node keeps the output it had, which is none when it never evaluated.
+        if (found && state.asInt() == 2)
+            why += " (its node is blocking: nodeState 2)";
+    }
+    say(input + ": " + words + "; " + input + " needs " + needs + " and " + why);
+}
+
+void InputCheck::noteCopy(const MObject& attribute, long element, bool copied, const std::string& words,
+                         const MObject& from)
+{
+    const Key key(&attribute, 0, element);
+    if (copied) {
+        if (!uncopied_.empty())
+            uncopied_.erase(key);
+        return;
+    }
+    // The input the copy comes from gives nothing, and has said so: no second message for it.
+    if (unbound_.count(Key(&from, 0, -1)) != 0)
+        return;
+    if (!uncopied_.insert(key).second)
+        return;
+    std::string output = attributeName(attribute);
+    if (element >= 0)
+        output += "[" + std::to_string(element) + "]";
+    say(output + ": " + words + "; " + output + " is made from " + attributeName(from) +
+        "'s surface and keeps what it held");
+}
+
+void InputCheck::noteCondition(const void* tag, bool holds, const std::string& text)
+{
+    if (!holds) {
+        if (!conditions_.empty())
+            conditions_.erase(tag);
+        return;
+    }
+    std::string& said = conditions_[tag];
+    if (said == text)
+        return;
+    said = text;
+    say(text);
 }
 
 std::string InputCheck::nodeText() const

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 
@@ -80,6 +81,23 @@ public:
     // changes that `value` of the attribute is held and how (`how` completes the sentence).
     void noteHeld(const MObject& attribute, double value, bool held, const std::string& how);
 
+    // A geometry input (element `element` of an array one, else -1) that the node's reader could
+    // not bind: `words`, the reader's own report, is said once while the input stays unbound,
+    // with what it `needs`, what it held (`held`, empty for nothing) and what feeds it. A read
+    // that binds it (`bound`) lets its next failure be said again.
+    void noteBinding(const MObject& attribute, long element, bool bound, const std::string& words,
+                     const std::string& needs, const std::string& held);
+    // The same for a surface a writer copies from the geometry input `from` (an output element
+    // `element` of `attribute`, -1 for a plain one): a failed copy is said once while it lasts,
+    // naming the output, unless `from` is being said unbound already, since that is the same
+    // failure. A copy that succeeds lets its next failure be said again.
+    void noteCopy(const MObject& attribute, long element, bool copied, const std::string& words,
+                  const MObject& from);
+    // A condition that keeps the node from working while it `holds`: `text` is said once while
+    // it lasts (again only when the text changes), and its next start after it ends is said anew.
+    // `tag` tells the node's conditions apart.
+    void noteCondition(const void* tag, bool holds, const std::string& text);
+
 private:
     // The attribute, the component of a three-component one, and the element of an array one
     // (-1 for an attribute that is not an array).
@@ -118,4 +136,7 @@ private:
     std::map<Key, Entry> entries_;
     std::map<const void*, MatrixEntry> matrices_;
     std::map<Key, std::uint64_t> heldSaid_;
+    std::set<Key> unbound_;
+    std::set<Key> uncopied_;
+    std::map<const void*, std::string> conditions_;
 };

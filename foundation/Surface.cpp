@@ -7,8 +7,10 @@
 
 #include <cstdio>
 
-Surface::Surface(const MDataHandle& handle, int skipInputFlag) : ZqModel(handle, skipInputFlag)
+Surface::Surface(const MDataHandle& handle, int skipInputFlag, const ReadInput& readInput)
+    : ZqModel(handle, skipInputFlag)
 {
+    input = readInput;
     readFromHandle(handle);
     kind = kSurfaceKind;
 }
@@ -19,7 +21,7 @@ MStatus Surface::readFromHandle(MDataHandle handle)
         return MS::kSuccess;
     object = dataHandle.asNurbsSurface();
     status = nurbsSurfaceFn.setObject(object);
-    checkStatus("A)Error createing surface function set: " + status.errorString());
+    checkBinding("A)Error createing surface function set: " + status.errorString(), "a NURBS surface");
     geometryMatrix = dataHandle.geometryTransformMatrix();
     numPoints = nurbsSurfaceFn.numCVsInU() * nurbsSurfaceFn.numCVsInV();
     status = nurbsSurfaceFn.getCVs(points, MSpace::kWorld);

@@ -19,7 +19,8 @@ class Surface : public ZqModel {
 public:
     static const short kSurfaceKind = 7;
 
-    Surface(const MDataHandle& handle, int skipInput);
+    // `input` names the node input the handle comes from, for the message of a failed binding.
+    Surface(const MDataHandle& handle, int skipInput, const ReadInput& input = ReadInput());
     ~Surface() override = default;
 
     MObject createOutput() override;

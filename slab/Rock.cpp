@@ -39,16 +39,16 @@ ZqModel* Rock::tensileTarget() const
 bool Rock::buildInputsUsable()
 {
     if (!sourceSurface || !targetSurfaces[0]) {
-        warn(std::string("no ") + (sourceSurface ? "deform target" : "source") +
-             " surface connected, nothing to build");
+        refuseBuild(std::string("no ") + (sourceSurface ? "deform target" : "source") +
+                    " surface connected, nothing to build");
         return false;
     }
     if (!rockMesh) {
-        warn("no output mesh, nothing to build");
+        refuseBuild("no output mesh, nothing to build");
         return false;
     }
     if (!(uRange > 0.0) || !(vRange > 0.0) || !std::isfinite(uRange) || !std::isfinite(vRange)) {
-        warn("the deform target has an empty parameter domain, nothing to build");
+        refuseBuild("the deform target has an empty parameter domain, nothing to build");
         return false;
     }
     // A surface whose control points all lie on one line (or one point) spans no area: the
@@ -74,10 +74,20 @@ bool Rock::buildInputsUsable()
         }
     }
     if (!(spread > 1e-9 * std::max(far, 1.0))) {
-        warn("the deform target has no area, nothing to build");
+        refuseBuild("the deform target has no area, nothing to build");
         return false;
     }
+    buildRefusal.clear();
     return true;
+}
+
+void Rock::refuseBuild(const std::string& why)
+{
+    // The node rebuilds at every start frame: the same reason is said once, not at each.
+    if (why == buildRefusal)
+        return;
+    buildRefusal = why;
+    warn(why);
 }
 
 void Rock::warn(const std::string& text) const

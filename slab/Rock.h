@@ -249,8 +249,11 @@ private:
     // The model that measures release: the pressure target when asked for and present.
     ZqModel* tensileTarget() const;
     Surface* deformSurface() const;
-    // Checks that the source and deform target are present and span an area; says why not.
+    // Checks that the source and deform target are present and span an area; says why not, once
+    // while the same reason lasts (the next build that goes ahead ends it).
     bool buildInputsUsable();
+    void refuseBuild(const std::string& why);
+    std::string buildRefusal;
     void readDomain();
 
     // Flood fill worker: both fills share the walk; `join` adds the brick rule.

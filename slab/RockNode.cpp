@@ -125,14 +125,15 @@ MStatus RockNode::rebuild(MDataBlock& data)
 {
     releaseModels();
     rockMesh = std::make_unique<RockMesh>(data.outputValue(OutMesh));
-    sourceSurface = std::make_unique<Surface>(data.inputValue(SourceCG), 0);
+    sourceSurface = std::make_unique<Surface>(data.inputValue(SourceCG), 0, ReadInput{&inputs, &SourceCG});
 
     MArrayDataHandle targets = data.inputArrayValue(TargetCG);
     for (unsigned i = 0; i < targets.elementCount(); ++i, targets.next()) {
         const unsigned index = targets.elementIndex();
         if (index >= 4 || !nodeFn.findPlug(TargetCG, true).elementByLogicalIndex(index).isConnected())
             continue;
-        targetSurfaces[index] = std::make_unique<Surface>(targets.inputValue(), 0);
+        targetSurfaces[index] =
+            std::make_unique<Surface>(targets.inputValue(), 0, ReadInput{&inputs, &TargetCG, static_cast<long>(index)});
         targetConnected[index] = true;
     }
 

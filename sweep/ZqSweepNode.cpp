@@ -220,7 +220,7 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     // The surfaces are evaluated at the same rail samples frame after frame; they keep what they
     // evaluated while their shape stays.
     if (MPlug(node, SourceCG).isConnected()) {
-        sourceModel = std::make_unique<Surface>(block.inputValue(SourceCG), 0);
+        sourceModel = std::make_unique<Surface>(block.inputValue(SourceCG), 0, ReadInput{&inputs, &SourceCG});
         sourceModel->keepEvaluations(true);
     }
     MArrayDataHandle targets = block.inputArrayValue(TargetCG);
@@ -228,14 +228,15 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
         const unsigned index = targets.elementIndex();
         if (index > 2 || !MPlug(node, TargetCG).elementByLogicalIndex(index).isConnected())
             continue;
-        targetModels[index] = std::make_unique<Surface>(targets.inputValue(), 0);
+        targetModels[index] =
+            std::make_unique<Surface>(targets.inputValue(), 0, ReadInput{&inputs, &TargetCG, static_cast<long>(index)});
         targetModels[index]->keepEvaluations(true);
         targetConnected[index] = true;
     }
     if (MPlug(node, InProfile).isConnected())
-        profileModel = std::make_unique<Curve>(block.inputValue(InProfile), 0);
+        profileModel = std::make_unique<Curve>(block.inputValue(InProfile), 0, ReadInput{&inputs, &InProfile});
     if (MPlug(node, InCurve).isConnected())
-        pathModel = std::make_unique<Curve>(block.inputValue(InCurve), 0);
+        pathModel = std::make_unique<Curve>(block.inputValue(InCurve), 0, ReadInput{&inputs, &InCurve});
     outCurveModel = std::make_unique<Curve>(block.outputValue(OutCurve), 1);
     sweepMeshModel = std::make_unique<SweepMesh>(block.outputValue(OutMesh));
 
@@ -248,10 +249,19 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     createDataObjects(block);
 
     engineReady = hasSweepInputs();
+    std::string missing; // which of the four inputs the sweep needs gives it nothing, and why
+    for (const auto& in : {std::make_pair("InCurve", static_cast<const ZqModel*>(pathModel.get())),
+                           std::make_pair("InProfile", static_cast<const ZqModel*>(profileModel.get())),
+                           std::make_pair("SourceCG", static_cast<const ZqModel*>(sourceModel.get())),
+                           std::make_pair("TargetCG[0]", static_cast<const ZqModel*>(targetModels[0].get()))})
+        if (!in.second || in.second->object.isNull())
+            missing += std::string(missing.empty() ? "" : ", ") + in.first +
+                       (in.second ? " is connected but gives no geometry" : " is not connected");
+    // Said once while the same inputs are missing, not at every start frame.
+    inputs.noteCondition(&InCurve, !engineReady,
+                         "the sweep needs a curve on InCurve and InProfile and a surface on SourceCG and "
+                         "TargetCG[0]: " + missing + "; the sweep waits for the next start frame");
     if (!engineReady) {
-        std::fprintf(stderr, "Sweep %s: InCurve, InProfile, SourceCG and TargetCG[0] must all be connected; "
-                             "the sweep waits for the next start frame\n",
-                     name().asChar());
         needsRebuild = false;
         return MS::kFailure;
     }

@@ -262,11 +262,14 @@ TEST_F(SweepScene, RebuildWithoutARequiredInputSaysSoAndWaits)
     for (const Case& c : {Case{{3}, true}, Case{{0}, false}}) {
         ok("file -f -new");
         buildScene(c.targets, c.profile);
-        const std::string said = stderrOf([&] {
-            frame(1);
-            frame(2);
-        });
-        EXPECT_NE(said.find("must all be connected"), std::string::npos) << said;
+        warnings.clear();
+        frame(1);
+        frame(2);
+        const std::string said = warnings;
+        EXPECT_NE(said.find(c.profile ? "TargetCG[0] is not connected" : "InProfile is not connected"),
+                  std::string::npos)
+            << said;
+        EXPECT_NE(said.find("the sweep waits for the next start frame"), std::string::npos) << said;
         EXPECT_EQ(engine().deformTarget, nullptr);
         DebrisData* pieces = published<DebrisData>("sweep1.NewDebris");
         ASSERT_NE(pieces, nullptr);

@@ -58,6 +58,17 @@ void RecordTake::refuseBlock(const MString& nodeName, const std::string& why, st
     MGlobal::displayError(MString((std::string(nodeName.asChar()) + " - " + why).c_str()));
 }
 
+void RecordTake::refuseFrame(const MString& nodeName, const std::string& why, std::uint64_t opening,
+                             std::uint64_t take, std::int32_t fileId, std::int64_t blockOffset)
+{
+    const Refused now{true, opening, take, fileId, blockOffset, why};
+    if (frameRefused_.said && frameRefused_.opening == now.opening && frameRefused_.take == now.take &&
+        frameRefused_.fileId == now.fileId && frameRefused_.blockOffset == now.blockOffset)
+        return;
+    frameRefused_ = now;
+    MGlobal::displayError(MString((std::string(nodeName.asChar()) + " - " + why).c_str()));
+}
+
 void RecordTake::refuseEmptyBlock(const MString& nodeName)
 {
     RecordFile::report(nodeName, "no frame recorded since its state was emptied; block not written");

@@ -55,7 +55,7 @@ void RecordTake::refuseBlock(const MString& nodeName, const std::string& why, st
         refused_.fileId == now.fileId && refused_.blockOffset == now.blockOffset && refused_.why == now.why)
         return;
     refused_ = now;
-    MGlobal::displayError(MString((std::string(nodeName.asChar()) + " - " + why).c_str()));
+    sayRefusal(nodeName, why);
 }
 
 void RecordTake::refuseFrame(const MString& nodeName, const std::string& why, std::uint64_t opening,
@@ -66,6 +66,11 @@ void RecordTake::refuseFrame(const MString& nodeName, const std::string& why, st
         frameRefused_.fileId == now.fileId && frameRefused_.blockOffset == now.blockOffset)
         return;
     frameRefused_ = now;
+    sayRefusal(nodeName, why);
+}
+
+void RecordTake::sayRefusal(const MString& nodeName, const std::string& why)
+{
     MGlobal::displayError(MString((std::string(nodeName.asChar()) + " - " + why).c_str()));
 }
 

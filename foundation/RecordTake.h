@@ -70,6 +70,8 @@ public:
     static void refuseEmptyBlock(const MString& nodeName);
 
 private:
+    // "<node> - <why>" where Maya shows errors: every refusal of a played file goes this way.
+    static void sayRefusal(const MString& nodeName, const std::string& why);
     void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
 
     BlockWriter writer_;

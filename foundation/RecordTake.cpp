@@ -55,6 +55,22 @@ void RecordTake::refuseBlock(const MString& nodeName, const std::string& why, st
         refused_.fileId == now.fileId && refused_.blockOffset == now.blockOffset && refused_.why == now.why)
         return;
     refused_ = now;
+    sayRefusal(nodeName, why);
+}
+
+void RecordTake::refuseFrame(const MString& nodeName, const std::string& why, std::uint64_t opening,
+                             std::uint64_t take, std::int32_t fileId, std::int64_t blockOffset)
+{
+    const Refused now{true, opening, take, fileId, blockOffset, why};
+    if (frameRefused_.said && frameRefused_.opening == now.opening && frameRefused_.take == now.take &&
+        frameRefused_.fileId == now.fileId && frameRefused_.blockOffset == now.blockOffset)
+        return;
+    frameRefused_ = now;
+    sayRefusal(nodeName, why);
+}
+
+void RecordTake::sayRefusal(const MString& nodeName, const std::string& why)
+{
     MGlobal::displayError(MString((std::string(nodeName.asChar()) + " - " + why).c_str()));
 }
 

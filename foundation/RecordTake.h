@@ -59,12 +59,19 @@ public:
                      std::int32_t fileId, std::int64_t blockOffset);
     // The node's block was read: the next refusal is said.
     void blockRead() { refused_ = Refused(); }
+    // Says that a frame of the played file cannot be read (`why`), as refuseBlock does, but once
+    // for that file and block whatever the frame: playback reads frames at every evaluation,
+    // and a file with one damaged frame mostly has more.
+    void refuseFrame(const MString& nodeName, const std::string& why, std::uint64_t opening, std::uint64_t take,
+                     std::int32_t fileId, std::int64_t blockOffset);
 
     // Says that the node writes no block: its state holds no frame since it was emptied, and a
     // block of it would replace a good block of the same file, or stand for a take it lost.
     static void refuseEmptyBlock(const MString& nodeName);
 
 private:
+    // "<node> - <why>" where Maya shows errors: every refusal of a played file goes this way.
+    static void sayRefusal(const MString& nodeName, const std::string& why);
     void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
 
     BlockWriter writer_;
@@ -81,4 +88,5 @@ private:
         std::string why;
     };
     Refused refused_;
+    Refused frameRefused_; // its words are those of the first frame said
 };

@@ -514,6 +514,16 @@ bool DebrisEmit::readPlayedBlock()
     return true;
 }
 
+bool DebrisEmit::readPlayedFrame(int index)
+{
+    std::string why;
+    if (state->readFrame(recordFile, index, &why))
+        return true;
+    if (!why.empty())
+        take.refuseFrame(fn.name(), why, recordOpening, recordTake, recordFileId, recordIndex);
+    return false;
+}
+
 void DebrisEmit::markMeshesClean(MDataBlock& block)
 {
     for (const MObject* a : {&OutMesh, &RefMesh, &OutSubMesh, &RefSubMesh})

@@ -127,6 +127,9 @@ private:
     // Reads the node's block of the played file into the state; a block that cannot be read is
     // said once for that file, naming the node.
     bool readPlayedBlock();
+    // Loads frame `index` of the played block; a frame that cannot be read is said once for the
+    // file, naming the node, and the frame loaded last stays.
+    bool readPlayedFrame(int index);
 
     // Mesh finishing: what the finishing inputs say, read once per evaluation.
     struct Finishing {

@@ -91,7 +91,7 @@ void DebrisEmit::playFrame(MDataBlock& block)
     const FaceTypePasses::Look look = readLook(block);
     if (!motionBlur && a == state->loadedFrame && look == shownLook)
         return;
-    if (!state->readFrame(recordFile, a))
+    if (!readPlayedFrame(a))
         return;
     state->placePieces(a);
     state->buildLayerMeshes(a);
@@ -112,18 +112,18 @@ void DebrisEmit::playBlendedFrame(MDataBlock& block)
     }
     // The frame the points move towards, the one they start from (when it is not the shown
     // frame), then the shown frame, whose pieces are placed.
-    if (!state->readFrame(recordFile, blend.to))
+    if (!readPlayedFrame(blend.to))
         return;
     neighbourPositions = state->positions;
     neighbourRotations = state->rotations;
     const bool fromShown = blend.from == blend.shown;
     if (!fromShown && blend.from != blend.to) {
-        if (!state->readFrame(recordFile, blend.from))
+        if (!readPlayedFrame(blend.from))
             return;
         fromPositions = state->positions;
         fromRotations = state->rotations;
     }
-    if (!state->readFrame(recordFile, blend.shown))
+    if (!readPlayedFrame(blend.shown))
         return;
     const MFloatVectorArray& startPositions =
         fromShown ? state->positions : (blend.from == blend.to ? neighbourPositions : fromPositions);

@@ -459,7 +459,7 @@ bool DebrisState::readFrameAt(std::FILE* file, std::int64_t fileBytes, std::int6
     return true;
 }
 
-MStatus DebrisState::readFrame(std::FILE* file, int frameIndex)
+MStatus DebrisState::readFrame(std::FILE* file, int frameIndex, std::string* refusal)
 {
     if (!file || frameIndex < 0 || static_cast<std::uint32_t>(frameIndex) >= frameCount ||
         static_cast<std::size_t>(frameIndex) >= frameTable.size())
@@ -470,7 +470,11 @@ MStatus DebrisState::readFrame(std::FILE* file, int frameIndex)
         return MS::kSuccess;
     }
     // A frame that cannot be read leaves the last one loaded.
-    say("ERROR: debris frame " + std::to_string(frameIndex) + " of the record file is damaged \n");
+    const std::string words = "debris frame " + std::to_string(frameIndex) + " of the record file is damaged";
+    if (refusal)
+        *refusal = words;
+    else
+        say("ERROR: " + words + " \n");
     return MS::kFailure;
 }
 

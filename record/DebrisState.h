@@ -67,7 +67,10 @@ public:
     // say once where Maya shows errors.
     MStatus readBlock(std::FILE* file, int fileId, int blockOffset, const MString& nodeName,
                       std::string* refusal = nullptr);
-    MStatus readFrame(std::FILE* file, int frameIndex);
+    // A frame that cannot be read fails with "ERROR: debris frame <i> of the record file is
+    // damaged" on standard output, or given `refusal`, with the words put there (without
+    // "ERROR: "), and leaves the frame loaded last.
+    MStatus readFrame(std::FILE* file, int frameIndex, std::string* refusal = nullptr);
     // The counts and sections of a block whose file id and node type have been checked: every
     // count, frame offset, per-piece run and index is checked against the file and against the
     // others. False (with "<node> - Bad DebrisEmit block: <why>" on standard output, or

@@ -10,6 +10,7 @@
 #include <maya/MVector.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct ZqExternalActor
@@ -23,7 +24,9 @@ struct ZqExternalActor
     Zq::ZqMatrix<float> lastPose;
     bool ramping = false;      // the maximum angular velocity is still closing on its target
     float currentMaxAngularVelocity = 0.0f;
-    bool refusedInput = false; // a non-finite input was reported once already
+    // The refusal last said of this body ("refused: its …"), empty once its input is taken: the
+    // same refusal is not said again, nor when the solver starts over with the same input.
+    std::string refusalSaid;
     bool inputTaken = false;   // this evaluation's input was one the engine could take
     MString node;              // the node the body stands for, which the messages name
     bool inputLost = false;    // out because its input element lost its connection

@@ -207,9 +207,11 @@ MStatus ZqRigidSolver::reset(MDataBlock& block)
     debrisOutputs.assign(debrisLinks.length(), PublishedDebris());
     refusedFieldLinks.clear();
 
+    const SaidRefusals saidOfColliders = saidRefusals(externals_);
+    const SaidRefusals saidOfBodies = saidRefusals(bodies_);
     createScene(block);
-    buildExternalBodies(block);
-    buildBodies(block);
+    buildExternalBodies(block, saidOfColliders);
+    buildBodies(block, saidOfBodies);
     indexBodiesById();
     buildConstraints(block);
     resetPending_ = false;

@@ -30,6 +30,7 @@
 #include <maya/MVectorArray.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -114,6 +115,8 @@ private:
                       MIntArray* partnerConnected);
     // "ZqSolver <node name>: <text>" through the warning display.
     void say(const std::string& text) const;
+    // "<body> refused<words>", unless it is what was said of the body last.
+    void refuseBody(ZqExternalActor& record, const std::string& words) const;
     // The node whose data reaches element `index` of `attribute`, as the messages name it: a
     // glued piece comes through its glue solver from the node that feeds the same element there.
     MString sourceNodeName(const MObject& attribute, unsigned index) const;
@@ -128,9 +131,13 @@ private:
     // SolverScale as the scene is to use it: the attribute, or 1 when the engine cannot carry it.
     void takeSolverScale(MDataBlock& block);
 
-    // Bodies.
-    void buildExternalBodies(MDataBlock& block);
-    void buildBodies(MDataBlock& block);
+    // Bodies. The solver starts over at the start frame, once for each of its outputs pulled
+    // there, and makes its bodies again from the same inputs: what was said last of each body,
+    // by the name the messages give it, carries over, so a refusal is not said again.
+    using SaidRefusals = std::map<std::string, std::string>;
+    static SaidRefusals saidRefusals(const ZqBodyTable& table);
+    void buildExternalBodies(MDataBlock& block, const SaidRefusals& said);
+    void buildBodies(MDataBlock& block, const SaidRefusals& said);
     void createBodyActor(ZqExternalActor& record, const ZqRigidBodyData& data, bool isStatic);
     OwnedBody<> createBoxBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);
     OwnedBody<> createHullBody(const ZqRigidBodyData& data, const ZqActorDesc& desc);

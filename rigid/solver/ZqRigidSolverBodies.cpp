@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace {
@@ -182,6 +183,17 @@ std::string bodyText(const ZqExternalActor& record)
     return "body " + std::to_string(record.bodyId);
 }
 
+// A new record's memory of what was said of its body, given its name and id.
+void carryRefusal(ZqExternalActor& record, const ZqRigidBodyData* data,
+                  const std::map<std::string, std::string>& said)
+{
+    if (data)
+        record.bodyId = data->bodyId;
+    const auto found = said.find(bodyText(record));
+    if (found != said.end())
+        record.refusalSaid = found->second;
+}
+
 // The stand-in size attribute that leaves the shape without a volume, for the message: the
 // engines that refuse a shape refuse one of no extent.
 std::string emptySizeText(const ZqRigidBodyData& d)
@@ -260,7 +272,16 @@ Zq::ZqVector<float> point(const MFloatPoint& p)
 
 // Creation -----------------------------------------------------------------------------------
 
-void ZqRigidSolver::buildExternalBodies(MDataBlock& block)
+ZqRigidSolver::SaidRefusals ZqRigidSolver::saidRefusals(const ZqBodyTable& table)
+{
+    SaidRefusals said;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (!table[i].refusalSaid.empty())
+            said[bodyText(table[i])] = table[i].refusalSaid;
+    return said;
+}
+
+void ZqRigidSolver::buildExternalBodies(MDataBlock& block, const SaidRefusals& said)
 {
     MArrayDataHandle array = block.inputArrayValue(ExtRigidBodyInfo);
     collectLinks(array, ExtRigidBodyInfo, nullptr, externalLinks, nullptr);
@@ -269,12 +290,13 @@ void ZqRigidSolver::buildExternalBodies(MDataBlock& block)
         const ZqRigidBodyData* data = rigidBodyData(array, static_cast<unsigned>(externalLinks[i]));
         externals_[i].valid = false;
         externals_[i].node = sourceNodeName(ExtRigidBodyInfo, static_cast<unsigned>(externalLinks[i]));
+        carryRefusal(externals_[i], data, said);
         if (data && data->valid)
             createBodyActor(externals_[i], *data, true);
     }
 }
 
-void ZqRigidSolver::buildBodies(MDataBlock& block)
+void ZqRigidSolver::buildBodies(MDataBlock& block, const SaidRefusals& said)
 {
     collectLinks(block.outputArrayValue(OutDetailInfo), OutDetailInfo, &InDetailInfo, bodyLinks,
                  &bodyInputConnected);
@@ -287,6 +309,7 @@ void ZqRigidSolver::buildBodies(MDataBlock& block)
             continue;
         record.node = sourceNodeName(InDetailInfo, static_cast<unsigned>(bodyLinks[i]));
         const ZqRigidBodyData* data = rigidBodyData(input, static_cast<unsigned>(bodyLinks[i]));
+        carryRefusal(record, data, said);
         if (data && data->valid) {
             record.woken = false;
             createBodyActor(record, *data, false);
@@ -302,8 +325,7 @@ void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyDa
         return;
     const std::string refusal = creationRefusal(data, units);
     if (!refusal.empty()) {
-        say(bodyText(record) + " refused: its " + refusal);
-        record.refusedInput = true;
+        refuseBody(record, ": its " + refusal);
         return;
     }
     if (!EngineLeaves::available(engine_))
@@ -355,8 +377,7 @@ void ZqRigidSolver::createBodyActor(ZqExternalActor& record, const ZqRigidBodyDa
     // body; a terrain body without its model has no shape to offer.
     if (!actor || !EngineLeaves::hasEngineBody(*actor)) {
         if (actor || (data.standInOption != 1 && data.standInOption != 8))
-            say(bodyText(record) + " refused by the engine: no body could be made of its shape" +
-                refusalCause(data, units));
+            refuseBody(record, " by the engine: no body could be made of its shape" + refusalCause(data, units));
         return;
     }
 
@@ -439,6 +460,14 @@ void ZqRigidSolver::indexBodiesById()
     externals_.indexById();
 }
 
+void ZqRigidSolver::refuseBody(ZqExternalActor& record, const std::string& words) const
+{
+    if (record.refusalSaid == words)
+        return;
+    record.refusalSaid = words;
+    say(bodyText(record) + " refused" + words);
+}
+
 // Each evaluation ------------------------------------------------------------------------------
 
 const ZqRigidBodyData* ZqRigidSolver::frameInput(ZqExternalActor& record, MArrayDataHandle& array,
@@ -470,11 +499,11 @@ const ZqRigidBodyData* ZqRigidSolver::frameInput(ZqExternalActor& record, MArray
         return nullptr;
     const std::string refusal = frameRefusal(*data, units);
     record.inputTaken = refusal.empty();
-    if (refusal.empty())
+    if (refusal.empty()) {
+        record.refusalSaid.clear();
         return data;
-    if (!record.refusedInput)
-        say(bodyText(record) + " refused: its " + refusal);
-    record.refusedInput = true;
+    }
+    refuseBody(record, ": its " + refusal);
     return nullptr;
 }
 

@@ -211,4 +211,38 @@ TEST_F(RecordBlockMessages, ADamageFrameThatCannotBeReadIsSaidOncePerFile)
     EXPECT_EQ(printed.find("Damaged"), std::string::npos) << "not on the console\n" << printed;
 }
 
+// Debris frames of the played file that cannot be read (their entry counts spoilt after the block
+// was written, so the block itself reads well): the DebrisEmit says so naming itself, once for
+// the file whatever frame it is and however often the frames are played, with and without
+// motion blur, and again once the handler opens another file.
+TEST_F(RecordBlockMessages, DebrisFramesThatCannotBeReadAreSaidOncePerFile)
+{
+    recordAll("frames");
+    ok("setAttr qdh.RecordFlag 0");
+    ok("currentTime 6");
+    // The block's frame table follows its 44-byte head; frames 1 and 2 get a negative count.
+    const std::int64_t table = blockOf("frames", 0) + 44;
+    for (int frame : {1, 2})
+        patch("frames", at<std::int64_t>(bytes(scratch / "frames.qrb"), static_cast<std::size_t>(table + 8 * frame)),
+              -1);
+    std::filesystem::copy_file(scratch / "frames.qrb", scratch / "frames2.qrb");
+    errors.clear();
+    ::testing::internal::CaptureStdout();
+    ok("setAttr qdh.RecordFlag 2");
+    play();
+    play();
+    ok("setAttr debrisEmit.MotionBlurFlag 1");
+    for (const char* t : {"1.5", "2.5", "3.5", "2.25"})
+        ok(std::string("currentTime ") + t + "; dgeval debrisEmit.OutMesh[0]");
+    const std::string first = errors;
+    ok("setAttr -type \"string\" qdh.FileName \"frames2\"");
+    play();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string said = "debrisEmit - debris frame ";
+    EXPECT_EQ(count(first, said), 1) << first;
+    EXPECT_EQ(count(first, " of the record file is damaged"), 1) << first;
+    EXPECT_EQ(count(errors, said), 2) << "after another file\n" << errors;
+    EXPECT_EQ(printed.find("damaged"), std::string::npos) << "not on the console\n" << printed;
+}
+
 } // namespace

@@ -74,6 +74,9 @@ protected:
         ok("rbhook -newsolver; setAttr ZqSolver1.GravityFlag 1; setAttr ZqSolver1.SolverOption " +
            std::to_string(GetParam()));
         ok("polyCube -n floor -w 60 -h 1 -d 60 -ch 0; setAttr floor.ty -3; select -r floor; rbhook -external;");
+        // The plate's debris goes to the solver too: its debris output then pulls the solver at
+        // the start frame besides the glued rocks, and each of those evaluations starts it over.
+        ok("quarbhook -setdebrissolver plate_lyr1 1; rbhook -attachsolver;");
         ok("polyCube -n rock1 -w 1.5 -h 1 -d 1.5 -ch 0; polyCube -n rock2 -w 1 -h 1 -d 1 -ch 0;");
         ok("setAttr rock1.translate -3 0.5 8; setAttr rock2.translate 0 0.5 9;");
         ok("select -r rock1 rock2; rbhook -glue plate_lyr1; rbhook -setgluesolver plate_lyr1 1;");
@@ -196,6 +199,9 @@ TEST_P(GluedRocks, ValuesTheRigidSideCannotUseAreRefusedAndNothingNonFiniteComes
          solver + "SleepLinearVel nan refused", true},
         {"a rock scaled to nothing", "setAttr rock1.scaleY 0", nullptr, -1, 0.0,
          solver + "ZqRigidBody2 refused: its GeometryMatrix has no volume", false, false},
+        {"a flat box", "setAttr ZqRigidBody2.StandInOption 2", "ZqRigidBody2.StandInBoxDimY", -1, 0.0,
+         solver + "ZqRigidBody2 refused by the engine: no body could be made of its shape (StandInBoxDimY 0)", false,
+         false},
     };
 
     buildScene();
@@ -214,6 +220,9 @@ TEST_P(GluedRocks, ValuesTheRigidSideCannotUseAreRefusedAndNothingNonFiniteComes
         std::fflush(stderr);
         testing::internal::CaptureStderr();
         const std::vector<Numbers> after = play(kFrames);
+        const double rock2Height = heightOf("rock2");
+        // Played again from the start: the same value is not said again.
+        play(3);
         std::fflush(stderr);
         const std::string said = testing::internal::GetCapturedStderr() + warnings;
 
@@ -225,8 +234,8 @@ TEST_P(GluedRocks, ValuesTheRigidSideCannotUseAreRefusedAndNothingNonFiniteComes
             EXPECT_TRUE(after == before) << "the outputs of the last good value";
         }
         // The other rock comes down onto the floor and stays on it.
-        EXPECT_GT(heightOf("rock2"), kFloorTop) << said;
-        EXPECT_LT(heightOf("rock2"), kFloorTop + 1.0) << said;
+        EXPECT_GT(rock2Height, kFloorTop) << said;
+        EXPECT_LT(rock2Height, kFloorTop + 1.0) << said;
         EXPECT_TRUE(errors.empty()) << errors;
         errors.clear();
     }

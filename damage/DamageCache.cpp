@@ -2,7 +2,6 @@
 
 #include <maya/MFloatPoint.h>
 #include <maya/MFnMesh.h>
-#include <maya/MGlobal.h>
 #include <maya/MSpace.h>
 #include <maya/MString.h>
 
@@ -412,7 +411,7 @@ void DamageCache::reportUnreadable(const char* what, std::int32_t k)
     if (owner_.empty())
         say((words + "\n").c_str());
     else
-        MGlobal::displayError(MString((owner_ + " - " + words).c_str()));
+        say((owner_ + " - " + words + "\n").c_str());
 }
 
 void DamageCache::rebuildFrameList()

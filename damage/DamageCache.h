@@ -82,12 +82,12 @@ public:
     // Reads a block at blockPosition. "Bad File ID \n" or "Bad Node Type \n..." (and a clear
     // message for a truncated block) on standard output fail and leave the cache as it was;
     // given `refusal`, the words are put there instead, on one line, for the node to say once,
-    // naming itself, where Maya shows errors.
+    // naming itself.
     MStatus readBlock(std::FILE* file, std::int32_t fileId, std::int64_t blockPosition,
                       std::string* refusal = nullptr);
 
-    // The node the cache plays for: a frame it cannot read is said naming that node, through
-    // Maya's error display. A cache without one (read on its own) says it on standard output.
+    // The node the cache plays for: a frame it cannot read is said naming that node. A cache
+    // without one (read on its own) says it without a name.
     void setOwner(const MString& nodeName) { owner_ = nodeName.asChar(); }
 
     // Replaces the frame list by unloaded headers built from the directory.

@@ -3,7 +3,7 @@
 #include "foundation/RecordData.h"
 #include "foundation/RecordFile.h"
 
-#include <maya/MGlobal.h>
+#include <cstdio>
 
 bool RecordTake::begins(std::int16_t recordState, std::uint64_t opening, std::uint64_t take)
 {
@@ -71,7 +71,9 @@ void RecordTake::refuseFrame(const MString& nodeName, const std::string& why, st
 
 void RecordTake::sayRefusal(const MString& nodeName, const std::string& why)
 {
-    MGlobal::displayError(MString((std::string(nodeName.asChar()) + " - " + why).c_str()));
+    // Record-file messages of the recording nodes are console lines, as the handler's are.
+    std::printf("%s - %s\n", nodeName.asChar(), why.c_str());
+    std::fflush(stdout);
 }
 
 void RecordTake::refuseEmptyBlock(const MString& nodeName)

@@ -51,7 +51,7 @@ public:
     bool blockRecorded(std::int64_t blockOffset, std::uint64_t opening, const MString& nodeName);
 
     // Says why the node's block in the played file cannot be read (`why`, the reader's words), as
-    // "<node> - <why>" through Maya's error display: once for that file, then again only when
+    // "<node> - <why>" on standard output: once for that file, then again only when
     // the handler's file changes (another opening, take or file id), the node is given another
     // block offset, or a block was read in between. A played evaluation that fails the read
     // again, however often it comes, says nothing more.
@@ -70,7 +70,8 @@ public:
     static void refuseEmptyBlock(const MString& nodeName);
 
 private:
-    // "<node> - <why>" where Maya shows errors: every refusal of a played file goes this way.
+    // "<node> - <why>" on standard output, where the record file's other messages go: every
+    // refusal of a played file goes this way.
     static void sayRefusal(const MString& nodeName, const std::string& why);
     void writeOwedBlock(std::FILE* file, std::int32_t fileId, std::int64_t headerBytes) override;
 

@@ -64,7 +64,7 @@ public:
     // Playback. A block that cannot be read fails with "<node> - Bad File ID \n", the "Bad Node
     // Type" lines or "<node> - Bad DebrisEmit block: <why>" on standard output; given `refusal`,
     // the words are put there instead, on one line and without the node's name, for the node to
-    // say once where Maya shows errors.
+    // say once.
     MStatus readBlock(std::FILE* file, int fileId, int blockOffset, const MString& nodeName,
                       std::string* refusal = nullptr);
     // A frame that cannot be read fails with "ERROR: debris frame <i> of the record file is

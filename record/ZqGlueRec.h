@@ -35,7 +35,7 @@ public:
     // read must succeed; otherwise the record is left empty with file id kNoFile and the reason is
     // printed on standard output ("<node> - Bad File ID \n", the "Bad Node Type" lines, "<node> -
     // Bad GlueObject block: <why>"), or, given `refusal`, put there on one line without the
-    // node's name, for the node to say once where Maya shows errors.
+    // node's name, for the node to say once.
     MStatus Read(std::FILE* file, std::int32_t id, int offset, const MString& nodeName,
                  std::string* refusal = nullptr);
 

@@ -534,13 +534,11 @@ TEST_F(DamageObjectNode, FilesThatAreNotItsOwnLeaveTheNodeAsItWas)
         const std::int64_t where = c.offset >= 0 ? block + c.offset : at<std::int64_t>(data, block + 22);
         patch(std::string(c.name) + ".qrb", where, &c.value, static_cast<std::size_t>(c.bytes));
         ok("setAttr dmg.ActiveFlag 1");
-        errors.clear();
         ::testing::internal::CaptureStdout();
         ok("currentTime 1");
         ok("currentTime 2");
         ok("currentTime 1");
-        // The block's refusals are errors; a frame that cannot be read is said on the console.
-        const std::string said = ::testing::internal::GetCapturedStdout() + errors;
+        const std::string said = ::testing::internal::GetCapturedStdout();
         if (c.message)
             EXPECT_NE(said.find(c.message), std::string::npos) << c.name << ": " << said;
         else

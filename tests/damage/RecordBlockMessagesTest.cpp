@@ -1,7 +1,7 @@
 // A played record file whose block a node cannot read: each of the four recording nodes that
-// read a block says why, naming itself, where Maya shows errors; once for the file, however many
-// times the frames are played and pulled, and again when the handler opens another file (or the
-// same one again).
+// read a block says why, naming itself, on standard output with the record file's other
+// messages; once for the file, however many times the frames are played and pulled, and again
+// when the handler opens another file (or the same one again).
 #include "damage/DamageScene.h"
 
 #include <algorithm>
@@ -82,6 +82,13 @@ protected:
             pullAll();
         }
     }
+    // What `run` prints on standard output.
+    template <typename Run> static std::string printedBy(Run run)
+    {
+        ::testing::internal::CaptureStdout();
+        run();
+        return ::testing::internal::GetCapturedStdout();
+    }
     static int count(const std::string& text, const std::string& line)
     {
         int n = 0;
@@ -156,26 +163,27 @@ TEST_F(RecordBlockMessages, AreSaidOncePerFileNamingTheNode)
                                    std::filesystem::copy_options::overwrite_existing);
         errors.clear();
         warnings.clear();
-        ::testing::internal::CaptureStdout();
-        ok("setAttr qdh.RecordFlag 2");
-        play();
-        const std::string first = errors;
+        const std::string first = printedBy([&] {
+            ok("setAttr qdh.RecordFlag 2");
+            play();
+        });
         // Another file, then the first again: each is another file for the nodes.
-        ok("setAttr -type \"string\" qdh.FileName \"bad2\"");
-        play();
-        const std::string second = errors;
-        ok("setAttr -type \"string\" qdh.FileName \"bad\"");
-        play();
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string second = first + printedBy([&] {
+            ok("setAttr -type \"string\" qdh.FileName \"bad2\"");
+            play();
+        });
+        const std::string all = second + printedBy([&] {
+            ok("setAttr -type \"string\" qdh.FileName \"bad\"");
+            play();
+        });
         for (int i = 0; i < 4; ++i) {
             const std::string node = kNodes[i];
             EXPECT_EQ(count(first, c.said[i]), 1) << c.name << ": " << node << "\n" << first << warnings;
             EXPECT_EQ(count(first, node + " - "), 1) << c.name << ": " << node << " says one thing\n" << first;
             EXPECT_EQ(count(second, c.said[i]), 2) << c.name << ": " << node << " after another file\n" << second;
-            EXPECT_EQ(count(errors, c.said[i]), 3) << c.name << ": " << node << " back at the first file\n"
-                                                   << errors;
+            EXPECT_EQ(count(all, c.said[i]), 3) << c.name << ": " << node << " back at the first file\n" << all;
         }
-        EXPECT_EQ(printed.find("Bad"), std::string::npos) << c.name << ": not on the console\n" << printed;
+        EXPECT_TRUE(errors.empty()) << c.name << ": a console line, not an error\n" << errors;
     }
 }
 
@@ -194,21 +202,22 @@ TEST_F(RecordBlockMessages, ADamageFrameThatCannotBeReadIsSaidOncePerFile)
     }
     std::filesystem::copy_file(scratch / "frames.qrb", scratch / "frames2.qrb");
     errors.clear();
-    ::testing::internal::CaptureStdout();
-    ok("setAttr qdh.RecordFlag 2");
-    play();
-    play();
-    const std::string first = errors;
-    ok("setAttr -type \"string\" qdh.FileName \"frames2\"");
-    play();
-    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string first = printedBy([&] {
+        ok("setAttr qdh.RecordFlag 2");
+        play();
+        play();
+    });
+    const std::string all = first + printedBy([&] {
+        ok("setAttr -type \"string\" qdh.FileName \"frames2\"");
+        play();
+    });
     for (const char* node : {"damageObject", "damageEmit"}) {
         const std::string said = std::string(node) + " - Damaged record file: ";
         EXPECT_EQ(count(first, said), 1) << node << "\n" << first;
         EXPECT_NE(first.find("of damage frame 1 cannot be read"), std::string::npos) << first;
-        EXPECT_EQ(count(errors, said), 2) << node << " after another file\n" << errors;
+        EXPECT_EQ(count(all, said), 2) << node << " after another file\n" << all;
     }
-    EXPECT_EQ(printed.find("Damaged"), std::string::npos) << "not on the console\n" << printed;
+    EXPECT_TRUE(errors.empty()) << "a console line, not an error\n" << errors;
 }
 
 // Debris frames of the played file that cannot be read (their entry counts spoilt after the block
@@ -227,22 +236,23 @@ TEST_F(RecordBlockMessages, DebrisFramesThatCannotBeReadAreSaidOncePerFile)
               -1);
     std::filesystem::copy_file(scratch / "frames.qrb", scratch / "frames2.qrb");
     errors.clear();
-    ::testing::internal::CaptureStdout();
-    ok("setAttr qdh.RecordFlag 2");
-    play();
-    play();
-    ok("setAttr debrisEmit.MotionBlurFlag 1");
-    for (const char* t : {"1.5", "2.5", "3.5", "2.25"})
-        ok(std::string("currentTime ") + t + "; dgeval debrisEmit.OutMesh[0]");
-    const std::string first = errors;
-    ok("setAttr -type \"string\" qdh.FileName \"frames2\"");
-    play();
-    const std::string printed = ::testing::internal::GetCapturedStdout();
+    const std::string first = printedBy([&] {
+        ok("setAttr qdh.RecordFlag 2");
+        play();
+        play();
+        ok("setAttr debrisEmit.MotionBlurFlag 1");
+        for (const char* t : {"1.5", "2.5", "3.5", "2.25"})
+            ok(std::string("currentTime ") + t + "; dgeval debrisEmit.OutMesh[0]");
+    });
+    const std::string all = first + printedBy([&] {
+        ok("setAttr -type \"string\" qdh.FileName \"frames2\"");
+        play();
+    });
     const std::string said = "debrisEmit - debris frame ";
     EXPECT_EQ(count(first, said), 1) << first;
     EXPECT_EQ(count(first, " of the record file is damaged"), 1) << first;
-    EXPECT_EQ(count(errors, said), 2) << "after another file\n" << errors;
-    EXPECT_EQ(printed.find("damaged"), std::string::npos) << "not on the console\n" << printed;
+    EXPECT_EQ(count(all, said), 2) << "after another file\n" << all;
+    EXPECT_TRUE(errors.empty()) << "a console line, not an error\n" << errors;
 }
 
 } // namespace

@@ -432,11 +432,17 @@ TEST_F(DebrisEmitNode, TheBlockOfAnotherFileIsRefusedAtEveryEvaluation)
         f.write(reinterpret_cast<const char*>(&stamp), 8);
     }
     ok("setAttr qdh.RecordFlag 2");
-    errors.clear();
+    std::string said;
     for (int t = 5; t <= 6; ++t) {
+        ::testing::internal::CaptureStdout();
         ok("currentTime " + std::to_string(t));
+        said += ::testing::internal::GetCapturedStdout();
         // Refused again at every evaluation, said once for the file.
-        EXPECT_EQ(errors, "emit - Bad File ID\n") << t;
+        std::size_t times = 0;
+        for (std::size_t at = said.find("emit - Bad File ID\n"); at != std::string::npos;
+             at = said.find("emit - Bad File ID\n", at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << t << ": " << said;
     }
 }
 

@@ -576,31 +576,42 @@ TEST_F(UnusableValues, RampKeys)
 
 // A fluid made smaller while the frames play (it is looked up again only at the first frame): the
 // particles whose voxel lies outside the grid it has now are skipped, said once, and no voxel
-// index outside it reaches setFluidAttr.
+// index outside it reaches setFluidAttr. Each axis is made smaller on its own: the particle at
+// (2, -3, 4) of the 10-unit box lies in voxel (7, 2, 9), past a count of 2 along every axis.
 TEST_F(UnusableValues, AFluidResizedWhileFramesPlay)
 {
-    MFnArrayAttrsData particles;
-    KxParticleSource::data = particles.create();
-    particles.vectorArray("position").append(MVector(2, -3, 4));
-    ok("createNode transform -n smoke");
-    ok("createNode fluidShape -n smokeShape -p smoke");
-    ok("setAttr smokeShape.resolutionW 10; setAttr smokeShape.resolutionH 10; setAttr smokeShape.resolutionD 10");
-    ok("setAttr smokeShape.dimensionsW 10; setAttr smokeShape.dimensionsH 10; setAttr smokeShape.dimensionsD 10");
-    ok("createNode FluidParticle -n fp");
-    ok("createNode kxParticleSource -n src");
-    ok("connectAttr time1.outTime src.time");
-    ok("connectAttr time1.outTime fp.Time");
-    ok("connectAttr -f fp.Time smokeShape.currentTime");
-    ok("connectAttr smokeShape.message fp.FluidShape");
-    ok("connectAttr src.output fp.ParticleData[0]");
-    ok("currentTime 1");
-    ok("currentTime 2");
-    ok("setAttr smokeShape.resolutionW 4");
-    warnings.clear();
-    for (int f = 3; f <= 5; ++f)
-        ok("currentTime " + std::to_string(f));
-    EXPECT_TRUE(errors.empty()) << errors;
-    EXPECT_EQ(occurrences(warnings, "FluidParticle fp: smokeShape is now 4 x 10 x 10 voxels"), 1u) << warnings;
+    const struct {
+        const char* attribute;
+        int count;
+        const char* now;
+    } rows[] = {{"resolutionW", 4, "4 x 10 x 10"}, {"resolutionH", 2, "10 x 2 x 10"}, {"resolutionD", 2, "10 x 10 x 2"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.attribute);
+        ok("file -f -new");
+        MFnArrayAttrsData particles;
+        KxParticleSource::data = particles.create();
+        particles.vectorArray("position").append(MVector(2, -3, 4));
+        ok("createNode transform -n smoke");
+        ok("createNode fluidShape -n smokeShape -p smoke");
+        ok("setAttr smokeShape.resolutionW 10; setAttr smokeShape.resolutionH 10; setAttr smokeShape.resolutionD 10");
+        ok("setAttr smokeShape.dimensionsW 10; setAttr smokeShape.dimensionsH 10; setAttr smokeShape.dimensionsD 10");
+        ok("createNode FluidParticle -n fp");
+        ok("createNode kxParticleSource -n src");
+        ok("connectAttr time1.outTime src.time");
+        ok("connectAttr time1.outTime fp.Time");
+        ok("connectAttr -f fp.Time smokeShape.currentTime");
+        ok("connectAttr smokeShape.message fp.FluidShape");
+        ok("connectAttr src.output fp.ParticleData[0]");
+        ok("currentTime 1");
+        ok("currentTime 2");
+        ok("setAttr smokeShape." + std::string(row.attribute) + " " + std::to_string(row.count));
+        warnings.clear();
+        for (int f = 3; f <= 5; ++f)
+            ok("currentTime " + std::to_string(f));
+        EXPECT_TRUE(errors.empty()) << errors;
+        EXPECT_EQ(occurrences(warnings, "FluidParticle fp: smokeShape is now " + std::string(row.now) + " voxels"), 1u)
+            << warnings;
+    }
 }
 
 TEST_F(UnusableValues, FluidParticle)

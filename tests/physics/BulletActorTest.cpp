@@ -233,6 +233,13 @@ TEST(BulletBodies, LocalFrameCarriesPosesInAndOut)
     EXPECT_EQ(motionStateOrigin(box), btVector3(1, 2, 3));
     expectVector(box.getGlobalPosition(), 1, 1, 3);
 
+    // A box piece's frame is its orientation with the piece's centre as the translation.
+    ZqBulletBoxActor piece;
+    piece.createPiece(scene.get(), Vec(1, 2, 3), Mat(), Vec(1, 1, 1), 1, 0, 0.5f, 0.5f);
+    piece.setGlobalPose(Mat());
+    EXPECT_EQ(motionStateOrigin(piece), btVector3(1, 2, 3));
+    expectVector(piece.getGlobalPosition(), 0, 0, 0);
+
     ZqBulletBoxActor turned;
     turned.create(record(scene.get(), 1, false, rotationZ(0.3f, 0, 0.5f, 0)), Vec(1, 1, 1));
     const Mat pose = rotationZ(-1.1f, 4, 5, 6);

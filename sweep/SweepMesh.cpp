@@ -25,6 +25,7 @@ void SweepMesh::setSegmentCount(int n)
     assembledLayout.clear();
     records.clear();
     facesChanged();
+    ++restStamp;
     segmentCount = n > 0 ? n : 0;
     for (int i = 0; i <= segmentCount; ++i)
         records.push_back(std::make_unique<SweepSegment>());
@@ -75,6 +76,7 @@ void SweepMesh::storeRestPoints()
         pointsByList(whole.points, segment.vertexList, segment.restPoints);
     }
     whole.restPoints = whole.points;
+    ++restStamp;
 }
 
 void SweepMesh::gatherCurrentPoints()
@@ -147,6 +149,7 @@ void SweepMesh::compactVertices()
             }
         }
         compactedLayout = layoutNow();
+        ++restStamp;
     }
 }
 
@@ -168,11 +171,22 @@ void SweepMesh::assemble()
     vValues = whole.v;
     const unsigned used = usedPoints.length();
     points.setLength(used);
-    referencePoints.setLength(used);
-    for (unsigned k = 0; k < used; ++k) {
-        const unsigned at = static_cast<unsigned>(usedPoints[k]);
-        points[k] = whole.points[at];
-        referencePoints[k] = at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at];
+    for (unsigned k = 0; k < used; ++k)
+        points[k] = whole.points[static_cast<unsigned>(usedPoints[k])];
+    // The reference points are the rest points of the points used: made again only when the rest
+    // points or the points used change (or someone else wrote the list).
+    if (referenceStamp != restStamp || referencePoints.length() != used ||
+        referenceRestLength != whole.restPoints.length()) {
+        referenceRestLength = whole.restPoints.length();
+        referencePoints.setLength(used);
+        bool allRest = true;
+        for (unsigned k = 0; k < used; ++k) {
+            const unsigned at = static_cast<unsigned>(usedPoints[k]);
+            const bool rest = at < whole.restPoints.length();
+            referencePoints[k] = rest ? whole.restPoints[at] : whole.points[at];
+            allRest = allRest && rest;
+        }
+        referenceStamp = allRest ? restStamp : 0;
     }
     vertexCount = static_cast<int>(points.length());
     if (!assembledFacesHold())

@@ -299,6 +299,13 @@ TEST(KeptSweepMesh, AssemblyFollowsTheSegments)
          }},
         {"the whole sweep has another point", [](Rig& r) { r.mesh.record(0).points.append(MPoint(5, 5, 5)); }},
         {"fewer rest points", [](Rig& r) { r.mesh.record(0).restPoints.setLength(3); }},
+        {"rest points stored again where the points moved",
+         [](Rig& r) {
+             MPointArray& points = r.mesh.record(0).points;
+             for (unsigned i = 0; i < points.length(); ++i)
+                 points[i].x += 1.0;
+             r.mesh.storeRestPoints();
+         }},
     };
     for (bool closed : {true, false}) {
         for (const SegmentChange& change : changes) {

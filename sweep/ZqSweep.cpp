@@ -342,9 +342,12 @@ const MMatrix& ZqSweep::ringFrame(unsigned i, const MVector& normal, const MVect
         if (n > 0.0 && normal.y > -0.9 * n) {
             const double inverse = 1.0 / n;
             const MVector up = normal * inverse;
-            const double across = (up.z * tangent.x - up.x * tangent.z) / (1.0 + up.y);
-            const double fx = up.y * tangent.x - up.x * tangent.y + up.z * across;
-            const double fz = up.y * tangent.z - up.z * tangent.y - up.x * across;
+            // The turned X and Z times 1 + up.y (above 0.1 here), which the test below does not
+            // see: no division on the way to it.
+            const double w = 1.0 + up.y;
+            const double across = up.z * tangent.x - up.x * tangent.z;
+            const double fx = w * (up.y * tangent.x - up.x * tangent.y) + up.z * across;
+            const double fz = w * (up.y * tangent.z - up.z * tangent.y) - up.x * across;
             // |fx| > 0.001 |(fx, fz)|, squared.
             if (fx * fx > 1e-6 * (fx * fx + fz * fz))
                 return alignedFrame(up, tangent);
@@ -719,26 +722,25 @@ void ZqSweep::makeCrackPoints(SeededDraws& fromSeed, const RingSlice& ringA, con
     unsigned at = 0;
     for (unsigned e = 0; e < edges; ++e) {
         const MPoint a = ringA.at(e), b = ringB.at(e);
-        const unsigned next = (e + 1) % n;
+        const unsigned next = e + 1 == n ? 0 : e + 1;
         const int c = countAt(counts, e);
-        const double step = 1.0 / (c + 1);
+        // An edge without cracks (the most common) takes the whole step without a division.
+        const double step = c == 0 ? 1.0 : 1.0 / (c + 1);
         const MVector dA = (ringA.at(next) - a) * step;
         const MVector dB = (ringB.at(next) - b) * step;
         for (int k = 0; k <= c; ++k)
             outPoints[at++] = crackPoint(a + dA * k, b + dB * k, depth, *r++);
     }
-    if (closed) {
-        MVector sum;
-        for (unsigned i = 0; i < at; ++i)
-            sum += MVector(outPoints[i]);
-        outPoints[at] = MPoint(at > 0 ? sum / at : sum);
-    } else {
-        outPoints[at] = crackPoint(ringA.at(n - 1), ringB.at(n - 1), depth, *r);
-    }
-    // The mean of the whole line, its centre too: the point the segments' faces meet at.
     MVector sum;
-    for (unsigned i = 0; i < outPoints.length(); ++i)
+    for (unsigned i = 0; i < at; ++i)
         sum += MVector(outPoints[i]);
+    if (closed)
+        outPoints[at] = MPoint(at > 0 ? sum / at : sum);
+    else
+        outPoints[at] = crackPoint(ringA.at(n - 1), ringB.at(n - 1), depth, *r);
+    // The mean of the whole line, its centre too: the point the segments' faces meet at. The sum
+    // of the points before the last is the one above, added up in the same order.
+    sum += MVector(outPoints[at]);
     fromSeed.mean = MPoint(sum / outPoints.length());
 }
 

@@ -9,6 +9,7 @@
 #include <maya/MTransformationMatrix.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -86,6 +87,9 @@ void ZqRail::setBendTurn(unsigned i, const MMatrix& turn)
     if (i >= bendTurns.size()) {
         bendTurns.resize(i + 1);
         bendEulerDue.resize(i + 1, false);
+    } else if (std::memcmp(bendTurns[i].matrix, turn.matrix, sizeof turn.matrix) == 0) {
+        // The same turn to the bit: its Euler angles, made or still due, stand.
+        return;
     }
     bendTurns[i] = turn;
     bendEulerDue[i] = true;

@@ -289,12 +289,17 @@ void ZqSweep::sweepVertices()
         return;
     }
     whole.points.setLength(n * m);
+    // Every frame first, then the rings: the frames' square roots and divisions, one ring's
+    // independent of the next's, overlap in a loop that writes no points.
+    for (unsigned i = 0; i < n; ++i) {
+        const MVector normal =
+            normals ? (*normals)[i] : surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
+        ringFrame(i, normal, ringTangent(centres, i));
+    }
     unsigned at = 0;
     for (unsigned i = 0; i < n; ++i) {
         const MPoint& centre = centres[i];
-        const MVector normal =
-            normals ? (*normals)[i] : surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
-        const MMatrix& frame = ringFrame(i, normal, ringTangent(centres, i));
+        const MMatrix& frame = *keptFrames.find(i);
         const bool bottom = RotEndFlag && i == 0, top = RotEndFlag && i == n - 1;
         if (!bottom && !top) {
             // The profile point turned by the frame, as MPoint's product with it sums the terms,
@@ -722,13 +727,15 @@ void ZqSweep::makeCrackPoints(SeededDraws& fromSeed, const RingSlice& ringA, con
     unsigned at = 0;
     for (unsigned e = 0; e < edges; ++e) {
         const MPoint a = ringA.at(e), b = ringB.at(e);
-        const unsigned next = e + 1 == n ? 0 : e + 1;
         const int c = countAt(counts, e);
-        // An edge without cracks (the most common) takes the whole step without a division.
-        const double step = c == 0 ? 1.0 : 1.0 / (c + 1);
-        const MVector dA = (ringA.at(next) - a) * step;
-        const MVector dB = (ringB.at(next) - b) * step;
-        for (int k = 0; k <= c; ++k)
+        // The edge's corners themselves first; the points between them, if any, by equal steps.
+        outPoints[at++] = crackPoint(a, b, depth, *r++);
+        if (c == 0)
+            continue;
+        const double step = 1.0 / (c + 1);
+        const MVector dA = (ringA.at(e + 1 == n ? 0 : e + 1) - a) * step;
+        const MVector dB = (ringB.at(e + 1 == n ? 0 : e + 1) - b) * step;
+        for (int k = 1; k <= c; ++k)
             outPoints[at++] = crackPoint(a + dA * k, b + dB * k, depth, *r++);
     }
     MVector sum;

@@ -110,10 +110,10 @@ MMatrix alignedFrame(const MVector& up, const MVector& tangent)
     const MVector along = length > 0.0 ? part * (1.0 / length) : part;
     const MVector across = up ^ along;
     MMatrix frame;
-    const MVector* rows[3] = {&across, &up, &along};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            frame[r][c] = (*rows[r])[static_cast<unsigned>(c)];
+    double(*f)[4] = frame.matrix;
+    f[0][0] = across.x, f[0][1] = across.y, f[0][2] = across.z;
+    f[1][0] = up.x, f[1][1] = up.y, f[1][2] = up.z;
+    f[2][0] = along.x, f[2][1] = along.y, f[2][2] = along.z;
     return frame;
 }
 

@@ -49,8 +49,18 @@ bool finiteAsFloats(const MPointArray& points)
     // A double stays finite as a float below 2^128 - 2^103, where rounding to nearest would
     // reach infinity; a NaN fails the comparison. No branch in the loop: it is checked whole.
     const double limit = 0x1.ffffffp+127;
-    bool finite = true;
     const unsigned n = points.length();
+    // First the sum of each point's magnitudes, which is no smaller than any of them (and NaN
+    // with any of them): below the limit, all three are.
+    bool small = true;
+    for (unsigned i = 0; i < n; ++i) {
+        const MPoint& p = points[i];
+        small &= std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) < limit;
+    }
+    if (small)
+        return true;
+    // Some sum reached the limit: whether a coordinate itself did.
+    bool finite = true;
     for (unsigned i = 0; i < n; ++i) {
         const MPoint& p = points[i];
         finite &= (std::fabs(p.x) < limit) & (std::fabs(p.y) < limit) & (std::fabs(p.z) < limit);

@@ -163,6 +163,8 @@ TEST(KeptSweepMesh, EachOutputIsWhatAFreshBuildGives)
         {"U and V of different lengths", [](SweepMesh& m) { m.uValues.setLength(8); }},
         {"a point too far for single precision", [](SweepMesh& m) { m.points[2] = MPoint(1e39, 0.0, 0.0); }},
         {"a point not a number", [](SweepMesh& m) { m.points[2].y = std::nan(""); }},
+        {"a point whose coordinates fit single precision but not their sum",
+         [](SweepMesh& m) { m.points[2] = MPoint(3e38, -3e38, 3e38); }},
     };
     for (const Change& change : changes) {
         SweepMesh kept{MDataHandle()};

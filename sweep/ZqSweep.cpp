@@ -675,7 +675,7 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
 
 const ZqRail::SeededDraws& ZqSweep::crackLine(bool closed, const MIntArray& counts, double depth, int seed,
                                               const RingSlice& ringA, const RingSlice& ringB, const UVSlice& uvsA,
-                                              const UVSlice& uvsB)
+                                              const UVSlice& uvsB, unsigned long long uvFill)
 {
     auto kept = seededCrackDraws.find(seed);
     if (kept == seededCrackDraws.end()) {
@@ -700,14 +700,21 @@ const ZqRail::SeededDraws& ZqSweep::crackLine(bool closed, const MIntArray& coun
         keepRing(fromSeed.ringA, ringA);
         keepRing(fromSeed.ringB, ringB);
     }
-    // The UVs are laid out along the rings' points as well.
-    if (!layoutHeld || fromSeed.uvRingPoints != ringA.count || !sameUVs(fromSeed.uvsA, uvsA) ||
-        !sameUVs(fromSeed.uvsB, uvsB)) {
+    // The UVs are laid out along the rings' points as well. Read from the fill and the places they
+    // were kept from, they are those kept.
+    const bool sameFill = uvFill != 0 && fromSeed.uvFill == uvFill && fromSeed.uvFirstA == uvsA.first &&
+                          fromSeed.uvFirstB == uvsB.first && !uvsA.uvs && !uvsB.uvs &&
+                          fromSeed.uvsA.length() == uvsA.count && fromSeed.uvsB.length() == uvsB.count;
+    if (!layoutHeld || fromSeed.uvRingPoints != ringA.count ||
+        (!sameFill && (!sameUVs(fromSeed.uvsA, uvsA) || !sameUVs(fromSeed.uvsB, uvsB)))) {
         makeCrackUVs(fromSeed, ringA.count, uvsA, uvsB);
         keepUVs(fromSeed.uvsA, uvsA);
         keepUVs(fromSeed.uvsB, uvsB);
         fromSeed.uvRingPoints = ringA.count;
     }
+    fromSeed.uvFill = uvFill;
+    fromSeed.uvFirstA = uvsA.first;
+    fromSeed.uvFirstB = uvsB.first;
     return fromSeed;
 }
 

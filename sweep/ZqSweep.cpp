@@ -454,9 +454,16 @@ bool ZqSweep::turnRingsByChain(const MPointArray& from, MPointArray& points, uns
     for (unsigned p = 0; p < ppc && p < count; ++p)
         points[p] = from[p] + shift;
     for (unsigned r = 1; r < n; ++r) {
-        const MMatrix& ring = *chainTurnOf(r);
-        for (unsigned p = r * ppc; p < (r + 1) * ppc && p < count; ++p)
-            points[p] = from[p] * ring + shift;
+        // MPoint's product with the matrix, then the shift, written out in the same order.
+        const double(*m)[4] = chainTurnOf(r)->matrix;
+        const unsigned end = (r + 1) * ppc < count ? (r + 1) * ppc : count;
+        for (unsigned p = r * ppc; p < end; ++p) {
+            const MPoint& e = from[p];
+            points[p] = MPoint(e.x * m[0][0] + e.y * m[1][0] + e.z * m[2][0] + e.w * m[3][0] + shift.x,
+                               e.x * m[0][1] + e.y * m[1][1] + e.z * m[2][1] + e.w * m[3][1] + shift.y,
+                               e.x * m[0][2] + e.y * m[1][2] + e.z * m[2][2] + e.w * m[3][2] + shift.z,
+                               e.x * m[0][3] + e.y * m[1][3] + e.z * m[2][3] + e.w * m[3][3]);
+        }
     }
     for (unsigned p = n * ppc; p < count; ++p)
         points[p] = from[p] + shift;

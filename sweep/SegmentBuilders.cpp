@@ -99,10 +99,12 @@ void ZqSweep::fillRingUVs(int rings, int perRing)
         kept.ringU = ringU;
         kept.profileV = profileV;
         kept.endRingU = endRingU;
+        ++kept.fills;
     }
     SweepSegment& whole = sweepMesh->record(0);
     whole.u = kept.u;
     whole.v = kept.v;
+    ringUVFill = kept.fills;
 }
 
 void ZqSweep::padRings(int perRing)
@@ -117,7 +119,8 @@ void ZqSweep::padRings(int perRing)
         points.append(MPoint());
 }
 
-const ZqRail::SeededDraws& ZqSweep::crackLineAfter(int r, int perRing, int seed, const MIntArray& counts)
+const ZqRail::SeededDraws& ZqSweep::crackLineAfter(int r, int perRing, int seed, const MIntArray& counts,
+                                                   unsigned long long uvFill)
 {
     // Rings r and r + 1 as record 0 holds them, perRing points each, with their coordinates as
     // the ring UVs were laid out (perRing + 1 each).
@@ -127,7 +130,7 @@ const ZqRail::SeededDraws& ZqSweep::crackLineAfter(int r, int perRing, int seed,
     return crackLine(profileClosed, counts, CrackDepth, seed, RingSlice{&whole.points, ring * n, n},
                      RingSlice{&whole.points, (ring + 1) * n, n},
                      UVSlice{nullptr, &whole.u, &whole.v, ring * (n + 1), n + 1},
-                     UVSlice{nullptr, &whole.u, &whole.v, (ring + 1) * (n + 1), n + 1});
+                     UVSlice{nullptr, &whole.u, &whole.v, (ring + 1) * (n + 1), n + 1}, uvFill);
 }
 
 void ZqSweep::appendCrackLine(const SeededDraws& line)
@@ -158,7 +161,7 @@ void ZqSweep::buildSegmentPoints()
         const int r = rings[rings.length() - 1];
         crackPointStart[static_cast<unsigned>(r)] = static_cast<int>(whole.points.length());
         crackUVStart[static_cast<unsigned>(r)] = static_cast<int>(whole.u.length());
-        const SeededDraws& line = crackLineAfter(r, n, Seed + k, crackCounts);
+        const SeededDraws& line = crackLineAfter(r, n, Seed + k, crackCounts, ringUVFill);
         appendCrackLine(line);
         whole.points.append(line.mean);
     }

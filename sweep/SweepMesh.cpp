@@ -25,6 +25,7 @@ void SweepMesh::setSegmentCount(int n)
     assembledLayout.clear();
     records.clear();
     facesChanged();
+    ++restStamp;
     segmentCount = n > 0 ? n : 0;
     for (int i = 0; i <= segmentCount; ++i)
         records.push_back(std::make_unique<SweepSegment>());
@@ -48,8 +49,18 @@ bool finiteAsFloats(const MPointArray& points)
     // A double stays finite as a float below 2^128 - 2^103, where rounding to nearest would
     // reach infinity; a NaN fails the comparison. No branch in the loop: it is checked whole.
     const double limit = 0x1.ffffffp+127;
-    bool finite = true;
     const unsigned n = points.length();
+    // First the sum of each point's magnitudes, which is no smaller than any of them (and NaN
+    // with any of them): below the limit, all three are.
+    bool small = true;
+    for (unsigned i = 0; i < n; ++i) {
+        const MPoint& p = points[i];
+        small &= std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) < limit;
+    }
+    if (small)
+        return true;
+    // Some sum reached the limit: whether a coordinate itself did.
+    bool finite = true;
     for (unsigned i = 0; i < n; ++i) {
         const MPoint& p = points[i];
         finite &= (std::fabs(p.x) < limit) & (std::fabs(p.y) < limit) & (std::fabs(p.z) < limit);
@@ -75,6 +86,7 @@ void SweepMesh::storeRestPoints()
         pointsByList(whole.points, segment.vertexList, segment.restPoints);
     }
     whole.restPoints = whole.points;
+    ++restStamp;
 }
 
 void SweepMesh::gatherCurrentPoints()
@@ -147,6 +159,7 @@ void SweepMesh::compactVertices()
             }
         }
         compactedLayout = layoutNow();
+        ++restStamp;
     }
 }
 
@@ -168,11 +181,22 @@ void SweepMesh::assemble()
     vValues = whole.v;
     const unsigned used = usedPoints.length();
     points.setLength(used);
-    referencePoints.setLength(used);
-    for (unsigned k = 0; k < used; ++k) {
-        const unsigned at = static_cast<unsigned>(usedPoints[k]);
-        points[k] = whole.points[at];
-        referencePoints[k] = at < whole.restPoints.length() ? whole.restPoints[at] : whole.points[at];
+    for (unsigned k = 0; k < used; ++k)
+        points[k] = whole.points[static_cast<unsigned>(usedPoints[k])];
+    // The reference points are the rest points of the points used: made again only when the rest
+    // points or the points used change (or someone else wrote the list).
+    if (referenceStamp != restStamp || referencePoints.length() != used ||
+        referenceRestLength != whole.restPoints.length()) {
+        referenceRestLength = whole.restPoints.length();
+        referencePoints.setLength(used);
+        bool allRest = true;
+        for (unsigned k = 0; k < used; ++k) {
+            const unsigned at = static_cast<unsigned>(usedPoints[k]);
+            const bool rest = at < whole.restPoints.length();
+            referencePoints[k] = rest ? whole.restPoints[at] : whole.points[at];
+            allRest = allRest && rest;
+        }
+        referenceStamp = allRest ? restStamp : 0;
     }
     vertexCount = static_cast<int>(points.length());
     if (!assembledFacesHold())

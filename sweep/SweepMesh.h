@@ -54,6 +54,12 @@ public:
     MObject createWithUVs();
     // The polygon or UV-assignment lists were written since the last mesh was built.
     void facesChanged() { ++facesStamp; }
+    // Count the writes of the per-face lists (faceIds, faceFlags, faceTypes, with the polygons)
+    // and of the reference points: a reader that copied them at a count need not copy them again
+    // while it holds. The reference points' count is 0 while they hold points that are not rest
+    // points (a point past the rest list reads its current position), which move at any frame.
+    unsigned long long faceListsWritten() const { return facesStamp; }
+    unsigned long long referencePointsWritten() const { return referenceStamp; }
 
     // Copies of the assembled per-face lists.
     MIntArray getFaceIds() const { return faceIds; }
@@ -83,6 +89,10 @@ private:
 
     std::vector<long long> compactedLayout, assembledLayout; // empty: nothing kept
     MIntArray usedPoints;                                     // record 0 indices, in compacted order
+    // Counts the changes of what the reference points are made of (the rest points, the records
+    // and the compacted point list); referenceStamp is the count they were last made at, or 0.
+    unsigned long long restStamp = 1, referenceStamp = 0;
+    unsigned referenceRestLength = 0; // the length of record 0's rest list they were made from
 
     // Whether the arrays describe the last mesh built, so that it may be shared.
     bool fitsLastMesh() const;

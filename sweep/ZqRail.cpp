@@ -9,6 +9,7 @@
 #include <maya/MTransformationMatrix.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -34,7 +35,17 @@ MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
     // Turned by theta about k: with h = theta / 2, sin(theta) = 2 sin(h) cos(h) and
     // 1 - cos(theta) = 2 sin(h)^2, which keeps its precision at small angles.
     const double h = 0.5 * factor * std::atan2(s, c);
-    const double sh = std::sin(h), ch = std::cos(h);
+    double sh, ch;
+    if (std::fabs(h) < 1.0 / 64.0) {
+        // A bend's share of the angle is mostly small: there the sine and cosine are their short
+        // series, whose next terms fall below a unit in the last place, with no library call.
+        const double h2 = h * h;
+        sh = h + h * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 + h2 * (-1.0 / 5040.0)));
+        ch = 1.0 + h2 * (-0.5 + h2 * (1.0 / 24.0 + h2 * (-1.0 / 720.0 + h2 * (1.0 / 40320.0))));
+    } else {
+        sh = std::sin(h);
+        ch = std::cos(h);
+    }
     const double S = 2.0 * sh * ch, V = 2.0 * sh * sh, C = 1.0 - V;
     MMatrix m;
     m[0][0] = C + V * k.x * k.x;
@@ -76,6 +87,9 @@ void ZqRail::setBendTurn(unsigned i, const MMatrix& turn)
     if (i >= bendTurns.size()) {
         bendTurns.resize(i + 1);
         bendEulerDue.resize(i + 1, false);
+    } else if (std::memcmp(bendTurns[i].matrix, turn.matrix, sizeof turn.matrix) == 0) {
+        // The same turn to the bit: its Euler angles, made or still due, stand.
+        return;
     }
     bendTurns[i] = turn;
     bendEulerDue[i] = true;

@@ -241,6 +241,10 @@ public:
         MPoint mean; // of the points, the closed line's centre too
         MFloatVectorArray uvs;
         unsigned uvRingPoints = 0; // the points a ring had when the UVs were laid out
+        // The fill of the ring texture coordinates that uvsA and uvsB were read from, and where
+        // (0: not known to be one); that fill's values stand at those places while it lasts.
+        unsigned long long uvFill = 0;
+        unsigned uvFirstA = 0, uvFirstB = 0;
     };
     std::unordered_map<std::int32_t, SeededDraws> seededCrackDraws;
 

@@ -110,10 +110,10 @@ MMatrix alignedFrame(const MVector& up, const MVector& tangent)
     const MVector along = length > 0.0 ? part * (1.0 / length) : part;
     const MVector across = up ^ along;
     MMatrix frame;
-    const MVector* rows[3] = {&across, &up, &along};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            frame[r][c] = (*rows[r])[static_cast<unsigned>(c)];
+    double(*f)[4] = frame.matrix;
+    f[0][0] = across.x, f[0][1] = across.y, f[0][2] = across.z;
+    f[1][0] = up.x, f[1][1] = up.y, f[1][2] = up.z;
+    f[2][0] = along.x, f[2][1] = along.y, f[2][2] = along.z;
     return frame;
 }
 
@@ -289,12 +289,17 @@ void ZqSweep::sweepVertices()
         return;
     }
     whole.points.setLength(n * m);
+    // Every frame first, then the rings: the frames' square roots and divisions, one ring's
+    // independent of the next's, overlap in a loop that writes no points.
+    for (unsigned i = 0; i < n; ++i) {
+        const MVector normal =
+            normals ? (*normals)[i] : surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
+        ringFrame(i, normal, ringTangent(centres, i));
+    }
     unsigned at = 0;
     for (unsigned i = 0; i < n; ++i) {
         const MPoint& centre = centres[i];
-        const MVector normal =
-            normals ? (*normals)[i] : surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
-        const MMatrix& frame = ringFrame(i, normal, ringTangent(centres, i));
+        const MMatrix& frame = *keptFrames.find(i);
         const bool bottom = RotEndFlag && i == 0, top = RotEndFlag && i == n - 1;
         if (!bottom && !top) {
             // The profile point turned by the frame, as MPoint's product with it sums the terms,
@@ -342,9 +347,12 @@ const MMatrix& ZqSweep::ringFrame(unsigned i, const MVector& normal, const MVect
         if (n > 0.0 && normal.y > -0.9 * n) {
             const double inverse = 1.0 / n;
             const MVector up = normal * inverse;
-            const double across = (up.z * tangent.x - up.x * tangent.z) / (1.0 + up.y);
-            const double fx = up.y * tangent.x - up.x * tangent.y + up.z * across;
-            const double fz = up.y * tangent.z - up.z * tangent.y - up.x * across;
+            // The turned X and Z times 1 + up.y (above 0.1 here), which the test below does not
+            // see: no division on the way to it.
+            const double w = 1.0 + up.y;
+            const double across = up.z * tangent.x - up.x * tangent.z;
+            const double fx = w * (up.y * tangent.x - up.x * tangent.y) + up.z * across;
+            const double fz = w * (up.y * tangent.z - up.z * tangent.y) - up.x * across;
             // |fx| > 0.001 |(fx, fz)|, squared.
             if (fx * fx > 1e-6 * (fx * fx + fz * fz))
                 return alignedFrame(up, tangent);
@@ -446,9 +454,16 @@ bool ZqSweep::turnRingsByChain(const MPointArray& from, MPointArray& points, uns
     for (unsigned p = 0; p < ppc && p < count; ++p)
         points[p] = from[p] + shift;
     for (unsigned r = 1; r < n; ++r) {
-        const MMatrix& ring = *chainTurnOf(r);
-        for (unsigned p = r * ppc; p < (r + 1) * ppc && p < count; ++p)
-            points[p] = from[p] * ring + shift;
+        // MPoint's product with the matrix, then the shift, written out in the same order.
+        const double(*m)[4] = chainTurnOf(r)->matrix;
+        const unsigned end = (r + 1) * ppc < count ? (r + 1) * ppc : count;
+        for (unsigned p = r * ppc; p < end; ++p) {
+            const MPoint& e = from[p];
+            points[p] = MPoint(e.x * m[0][0] + e.y * m[1][0] + e.z * m[2][0] + e.w * m[3][0] + shift.x,
+                               e.x * m[0][1] + e.y * m[1][1] + e.z * m[2][1] + e.w * m[3][1] + shift.y,
+                               e.x * m[0][2] + e.y * m[1][2] + e.z * m[2][2] + e.w * m[3][2] + shift.z,
+                               e.x * m[0][3] + e.y * m[1][3] + e.z * m[2][3] + e.w * m[3][3]);
+        }
     }
     for (unsigned p = n * ppc; p < count; ++p)
         points[p] = from[p] + shift;
@@ -667,7 +682,7 @@ void ZqSweep::buildCrackLine(bool closed, const MIntArray& counts, double depth,
 
 const ZqRail::SeededDraws& ZqSweep::crackLine(bool closed, const MIntArray& counts, double depth, int seed,
                                               const RingSlice& ringA, const RingSlice& ringB, const UVSlice& uvsA,
-                                              const UVSlice& uvsB)
+                                              const UVSlice& uvsB, unsigned long long uvFill)
 {
     auto kept = seededCrackDraws.find(seed);
     if (kept == seededCrackDraws.end()) {
@@ -692,14 +707,21 @@ const ZqRail::SeededDraws& ZqSweep::crackLine(bool closed, const MIntArray& coun
         keepRing(fromSeed.ringA, ringA);
         keepRing(fromSeed.ringB, ringB);
     }
-    // The UVs are laid out along the rings' points as well.
-    if (!layoutHeld || fromSeed.uvRingPoints != ringA.count || !sameUVs(fromSeed.uvsA, uvsA) ||
-        !sameUVs(fromSeed.uvsB, uvsB)) {
+    // The UVs are laid out along the rings' points as well. Read from the fill and the places they
+    // were kept from, they are those kept.
+    const bool sameFill = uvFill != 0 && fromSeed.uvFill == uvFill && fromSeed.uvFirstA == uvsA.first &&
+                          fromSeed.uvFirstB == uvsB.first && !uvsA.uvs && !uvsB.uvs &&
+                          fromSeed.uvsA.length() == uvsA.count && fromSeed.uvsB.length() == uvsB.count;
+    if (!layoutHeld || fromSeed.uvRingPoints != ringA.count ||
+        (!sameFill && (!sameUVs(fromSeed.uvsA, uvsA) || !sameUVs(fromSeed.uvsB, uvsB)))) {
         makeCrackUVs(fromSeed, ringA.count, uvsA, uvsB);
         keepUVs(fromSeed.uvsA, uvsA);
         keepUVs(fromSeed.uvsB, uvsB);
         fromSeed.uvRingPoints = ringA.count;
     }
+    fromSeed.uvFill = uvFill;
+    fromSeed.uvFirstA = uvsA.first;
+    fromSeed.uvFirstB = uvsB.first;
     return fromSeed;
 }
 
@@ -719,26 +741,27 @@ void ZqSweep::makeCrackPoints(SeededDraws& fromSeed, const RingSlice& ringA, con
     unsigned at = 0;
     for (unsigned e = 0; e < edges; ++e) {
         const MPoint a = ringA.at(e), b = ringB.at(e);
-        const unsigned next = (e + 1) % n;
         const int c = countAt(counts, e);
+        // The edge's corners themselves first; the points between them, if any, by equal steps.
+        outPoints[at++] = crackPoint(a, b, depth, *r++);
+        if (c == 0)
+            continue;
         const double step = 1.0 / (c + 1);
-        const MVector dA = (ringA.at(next) - a) * step;
-        const MVector dB = (ringB.at(next) - b) * step;
-        for (int k = 0; k <= c; ++k)
+        const MVector dA = (ringA.at(e + 1 == n ? 0 : e + 1) - a) * step;
+        const MVector dB = (ringB.at(e + 1 == n ? 0 : e + 1) - b) * step;
+        for (int k = 1; k <= c; ++k)
             outPoints[at++] = crackPoint(a + dA * k, b + dB * k, depth, *r++);
     }
-    if (closed) {
-        MVector sum;
-        for (unsigned i = 0; i < at; ++i)
-            sum += MVector(outPoints[i]);
-        outPoints[at] = MPoint(at > 0 ? sum / at : sum);
-    } else {
-        outPoints[at] = crackPoint(ringA.at(n - 1), ringB.at(n - 1), depth, *r);
-    }
-    // The mean of the whole line, its centre too: the point the segments' faces meet at.
     MVector sum;
-    for (unsigned i = 0; i < outPoints.length(); ++i)
+    for (unsigned i = 0; i < at; ++i)
         sum += MVector(outPoints[i]);
+    if (closed)
+        outPoints[at] = MPoint(at > 0 ? sum / at : sum);
+    else
+        outPoints[at] = crackPoint(ringA.at(n - 1), ringB.at(n - 1), depth, *r);
+    // The mean of the whole line, its centre too: the point the segments' faces meet at. The sum
+    // of the points before the last is the one above, added up in the same order.
+    sum += MVector(outPoints[at]);
     fromSeed.mean = MPoint(sum / outPoints.length());
 }
 

@@ -87,14 +87,18 @@ public:
 private:
     // buildCrackLine's line, kept with the seed's draws (its points, UVs and mean), for rings
     // and UVs where they stand: made again only where what it was made from changed.
+    // uvFill, when not 0, names the fill of record 0's ring coordinates that the UV slices read
+    // (see fillRingUVs): coordinates read from the same fill at the same places need no compare.
     const SeededDraws& crackLine(bool closed, const MIntArray& counts, double depth, int seed,
                                  const RingSlice& ringA, const RingSlice& ringB, const UVSlice& uvsA,
-                                 const UVSlice& uvsB);
+                                 const UVSlice& uvsB, unsigned long long uvFill = 0);
     // The points and the UVs of the seed's line, from its draws, for the layout it keeps.
     static void makeCrackPoints(SeededDraws& fromSeed, const RingSlice& ringA, const RingSlice& ringB);
     static void makeCrackUVs(SeededDraws& fromSeed, unsigned n, const UVSlice& uvsA, const UVSlice& uvsB);
     // The crack line between ring r and the next, of perRing points each in record 0.
-    const SeededDraws& crackLineAfter(int r, int perRing, int seed, const MIntArray& counts);
+    // uvFill as for crackLine: the fill record 0's ring coordinates hold, or 0.
+    const SeededDraws& crackLineAfter(int r, int perRing, int seed, const MIntArray& counts,
+                                      unsigned long long uvFill = 0);
     // Appends the line's points and UVs to record 0's lists.
     void appendCrackLine(const SeededDraws& line);
     // Lays the lengths (in rings, in path order) out as segments and builds them.
@@ -160,6 +164,9 @@ private:
         bool rotEnd = false;
         MFloatArray ringU, profileV, endRingU;
         MFloatArray u, v;
+        unsigned long long fills = 0; // counts the times u and v were made
     };
     RingUVs keptRingUVs;
+    // The fill (keptRingUVs.fills) whose coordinates fillRingUVs last put into record 0.
+    unsigned long long ringUVFill = 0;
 };

@@ -211,6 +211,8 @@ MStatus ZqSweepNode::rebuild(MDataBlock& block)
     pathModel.reset();
     profileModel.reset();
     sweepMeshModel.reset();
+    // A new sweep mesh counts its writes afresh.
+    bakeFacesAt = bakePointsAt = 0;
 
     copyResetSettings(block);
 
@@ -572,21 +574,37 @@ void ZqSweepNode::publishDebrisAndBake(MDataBlock& block)
         return;
     bakeData->pathSampleCount = engine->sampleCount;
     bakeData->profilePointCount = engine->profilePointCount;
+    MVectorArray& normals = bakeData->slabNormals;
     if (sweepMeshModel) {
-        bakeData->slabFaceIds = sweepMeshModel->faceIds;
-        bakeData->slabFaceVisible = sweepMeshModel->faceFlags;
-        bakeData->slabFaceTypes = sweepMeshModel->faceTypes;
-        bakeData->slabPoints = sweepMeshModel->referencePoints;
+        // Copied again only when the mesh wrote its lists since the last copy (or the copies no
+        // longer have the lengths they were given).
+        const SweepMesh& mesh = *sweepMeshModel;
+        const unsigned long long faces = mesh.faceListsWritten();
+        if (faces == 0 || faces != bakeFacesAt || bakeData->slabFaceIds.length() != mesh.faceIds.length() ||
+            bakeData->slabFaceVisible.length() != mesh.faceFlags.length() ||
+            bakeData->slabFaceTypes.length() != mesh.faceTypes.length()) {
+            bakeData->slabFaceIds = mesh.faceIds;
+            bakeData->slabFaceVisible = mesh.faceFlags;
+            bakeData->slabFaceTypes = mesh.faceTypes;
+            bakeFacesAt = faces;
+        }
+        const unsigned long long points = mesh.referencePointsWritten();
+        if (points == 0 || points != bakePointsAt || bakeData->slabPoints.length() != mesh.referencePoints.length() ||
+            normals.length() != mesh.referencePoints.length()) {
+            bakeData->slabPoints = mesh.referencePoints;
+            // Zeros written over the list in place: it keeps its storage from frame to frame.
+            normals.setLength(bakeData->slabPoints.length());
+            for (unsigned i = 0; i < normals.length(); ++i)
+                normals[i] = MVector::zero;
+            bakePointsAt = points;
+        }
     } else {
         bakeData->slabFaceIds.clear();
         bakeData->slabFaceVisible.clear();
         bakeData->slabFaceTypes.clear();
         bakeData->slabPoints.clear();
+        normals.clear();
+        bakeFacesAt = bakePointsAt = 0;
     }
-    // Zeros written over the list in place: it keeps its storage from frame to frame.
-    MVectorArray& normals = bakeData->slabNormals;
-    normals.setLength(bakeData->slabPoints.length());
-    for (unsigned i = 0; i < normals.length(); ++i)
-        normals[i] = MVector::zero;
     block.outputValue(BakeInfo).set(bakeObject);
 }

@@ -126,6 +126,9 @@ private:
     MObject bakeObject;
     DebrisData* newDebrisData = nullptr;
     BakeData* bakeData = nullptr;
+    // The sweep mesh's write counts that BakeInfo's lists were copied at (0: copy them): the mesh
+    // rewrites them only when its segments or rest points change, not at every frame.
+    unsigned long long bakeFacesAt = 0, bakePointsAt = 0;
     MFloatArray faderPositions, faderValues;
     MIntArray faderInterps;
     float faderBias = 0.0f;

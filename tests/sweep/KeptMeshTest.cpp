@@ -163,6 +163,8 @@ TEST(KeptSweepMesh, EachOutputIsWhatAFreshBuildGives)
         {"U and V of different lengths", [](SweepMesh& m) { m.uValues.setLength(8); }},
         {"a point too far for single precision", [](SweepMesh& m) { m.points[2] = MPoint(1e39, 0.0, 0.0); }},
         {"a point not a number", [](SweepMesh& m) { m.points[2].y = std::nan(""); }},
+        {"a point whose coordinates fit single precision but not their sum",
+         [](SweepMesh& m) { m.points[2] = MPoint(3e38, -3e38, 3e38); }},
     };
     for (const Change& change : changes) {
         SweepMesh kept{MDataHandle()};
@@ -299,6 +301,13 @@ TEST(KeptSweepMesh, AssemblyFollowsTheSegments)
          }},
         {"the whole sweep has another point", [](Rig& r) { r.mesh.record(0).points.append(MPoint(5, 5, 5)); }},
         {"fewer rest points", [](Rig& r) { r.mesh.record(0).restPoints.setLength(3); }},
+        {"rest points stored again where the points moved",
+         [](Rig& r) {
+             MPointArray& points = r.mesh.record(0).points;
+             for (unsigned i = 0; i < points.length(); ++i)
+                 points[i].x += 1.0;
+             r.mesh.storeRestPoints();
+         }},
     };
     for (bool closed : {true, false}) {
         for (const SegmentChange& change : changes) {

@@ -353,6 +353,32 @@ TEST(Rail, TurnStartIsARotationInThePlaneOfThePathAndAnOffAxisNormal)
     }
 }
 
+TEST(Rail, SmallTurnsAreThoseOfTheQuaternion)
+{
+    // Shares of the angle small enough for the half angle's short series, around where it hands
+    // over to the library (a half angle of 1/64 rad), and beyond: the turn is the quaternion's
+    // from the two directions and the share, as a rotation matrix.
+    const MVector n(-20.0, 100.0, -30.0);
+    for (double offset : {1e-9, 1e-5, 1e-3, 0.01, 0.016, 0.0166, 0.05, -0.016}) {
+        SCOPED_TRACE(testing::Message() << "AngleOffset " << offset);
+        Rig rig;
+        MPointArray cvs;
+        for (const MPoint& p : {MPoint(0, 0, 0), MPoint(10, 2, 0), MPoint(0, 3, 10), MPoint(10, 5, 10)})
+            cvs.append(p);
+        rig.target = patch(cvs);
+        rig.path = polyline({MPoint(0.1, 0.2, 0.0), MPoint(0.45, 0.45, 0.0), MPoint(0.8, 0.7, 0.0)});
+        rig.engine.AngleOffset = offset;
+        rig.start();
+        const ZqSweep& e = rig.engine;
+        const MVector d = e.sourcePositions[1] - e.sourcePositions[0];
+        const MMatrix expected = MQuaternion(d, n, offset).asMatrix();
+        const MMatrix& R = e.bendTurns[0];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(R[r][c], expected[r][c], 1e-15) << r << ", " << c;
+    }
+}
+
 TEST(Rail, ProfileCountsItsDistinctPoints)
 {
     struct Case {

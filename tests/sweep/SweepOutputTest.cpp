@@ -57,3 +57,63 @@ TEST_F(SweepScene, SegmentedMeshAndDebrisReachTheOutputs)
     EXPECT_EQ(engine().brokenCount, 0);
     EXPECT_EQ(MFnMesh(value("sweep1.OutMesh")).numPolygons(), mesh.numPolygons());
 }
+
+namespace {
+
+// BakeInfo carries the mesh's per-face lists and rest points as they stand, with a zero normal
+// per point.
+void expectBakeFollowsMesh(const BakeData& bake, const SweepMesh& mesh, int meshVertices)
+{
+    const auto sameInts = [](const MIntArray& a, const MIntArray& b) {
+        if (a.length() != b.length())
+            return false;
+        for (unsigned i = 0; i < a.length(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(sameInts(bake.slabFaceIds, mesh.faceIds));
+    EXPECT_TRUE(sameInts(bake.slabFaceVisible, mesh.faceFlags));
+    EXPECT_TRUE(sameInts(bake.slabFaceTypes, mesh.faceTypes));
+    ASSERT_EQ(static_cast<int>(bake.slabPoints.length()), meshVertices);
+    ASSERT_EQ(bake.slabPoints.length(), mesh.referencePoints.length());
+    for (unsigned i = 0; i < bake.slabPoints.length(); ++i)
+        EXPECT_TRUE(bake.slabPoints[i] == mesh.referencePoints[i]) << "rest point " << i;
+    ASSERT_EQ(bake.slabNormals.length(), bake.slabPoints.length());
+    for (unsigned i = 0; i < bake.slabNormals.length(); ++i)
+        EXPECT_TRUE(bake.slabNormals[i] == MVector::zero) << "normal " << i;
+}
+
+} // namespace
+
+TEST_F(SweepScene, BakeInfoFollowsTheMeshFrameByFrame)
+{
+    buildScene();
+    ok("setAttr sweep1.CutsOption 1");
+    ok("setAttr sweep1.FirstCut 1");
+    ok("setAttr sweep1.SecondCut 1");
+    ok("setAttr sweep1.ThirdCut 1");
+    ok("setAttr sweep1.StickyBaseFlag 1");
+    // Still frames, a frame that breaks all but the base, frames after it, a start that makes
+    // the segments whole again, and a start with other cuts.
+    const struct Step {
+        double time;
+        const char* mel;
+    } steps[] = {{1, nullptr},
+                 {2, nullptr},
+                 {3, "setAttr sweep1.Tensile 0.2"},
+                 {4, nullptr},
+                 {1, "setAttr sweep1.Tensile 1"},
+                 {2, nullptr},
+                 {1, "setAttr sweep1.FirstCut 2"},
+                 {2, nullptr}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE("frame " + std::to_string(step.time) + (step.mel ? std::string(" after ") + step.mel : ""));
+        if (step.mel)
+            ok(step.mel);
+        frame(step.time);
+        const BakeData* bake = published<BakeData>("sweep1.BakeInfo");
+        ASSERT_NE(bake, nullptr);
+        expectBakeFollowsMesh(*bake, *engine().sweepMesh, MFnMesh(value("sweep1.OutMesh")).numVertices());
+    }
+}

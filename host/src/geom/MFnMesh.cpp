@@ -35,12 +35,22 @@ MStatus failed(const std::string& why)
 template <class PointArray>
 std::vector<FVec3> toFloatPoints(const PointArray& pts, const MMatrix* toObject)
 {
-    std::vector<FVec3> out(pts.length());
-    for (unsigned i = 0; i < pts.length(); ++i) {
+    // Points given in object space, as nodes writing their outputs every frame give them, are
+    // converted with no matrix and no test per point.
+    const unsigned n = pts.length();
+    std::vector<FVec3> out(n);
+    FVec3* to = out.data();
+    if (!toObject) {
+        for (unsigned i = 0; i < n; ++i) {
+            const auto& p = pts[i];
+            to[i] = FVec3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        }
+        return out;
+    }
+    for (unsigned i = 0; i < n; ++i) {
         MPoint p(pts[i].x, pts[i].y, pts[i].z);
-        if (toObject)
-            p *= *toObject;
-        out[i] = FVec3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
+        p *= *toObject;
+        to[i] = FVec3(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z));
     }
     return out;
 }
@@ -208,8 +218,13 @@ static MStatus setMeshPoints(const MObject& obj, const MDagPath* path, const Poi
     MeshBinding b(obj, path, true);
     if (!b)
         return MS::kInvalidParameter;
-    const MMatrix inv = b.spaceMatrix(space).inverse();
-    std::vector<FVec3> v = toFloatPoints(pts, space == MSpace::kWorld ? &inv : nullptr);
+    std::vector<FVec3> v;
+    if (space == MSpace::kWorld) {
+        const MMatrix inv = b.spaceMatrix(space).inverse();
+        v = toFloatPoints(pts, &inv);
+    } else {
+        v = toFloatPoints(pts, nullptr);
+    }
     std::string why;
     MeshData* data = b.data();
     if (data->geometryShared()) {

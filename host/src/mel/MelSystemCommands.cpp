@@ -60,14 +60,18 @@ MelValue currentTimeCommand(MelCall& c)
 
 MelValue playbackOptionsCommand(MelCall& c)
 {
-    MSyntax syntax;
-    syntax.addFlag("-min", "-minTime", MSyntax::kDouble);
-    syntax.addFlag("-max", "-maxTime", MSyntax::kDouble);
-    syntax.addFlag("-ast", "-animationStartTime", MSyntax::kDouble);
-    syntax.addFlag("-aet", "-animationEndTime", MSyntax::kDouble);
-    syntax.addFlag("-by", "-by", MSyntax::kDouble);
-    syntax.enableQuery();
-    syntax.enableEdit();
+    // Nodes query the start at every evaluation: the syntax is made once.
+    static const MSyntax syntax = [] {
+        MSyntax s;
+        s.addFlag("-min", "-minTime", MSyntax::kDouble);
+        s.addFlag("-max", "-maxTime", MSyntax::kDouble);
+        s.addFlag("-ast", "-animationStartTime", MSyntax::kDouble);
+        s.addFlag("-aet", "-animationEndTime", MSyntax::kDouble);
+        s.addFlag("-by", "-by", MSyntax::kDouble);
+        s.enableQuery();
+        s.enableEdit();
+        return s;
+    }();
     MelCommandArgs args(c, syntax);
     PlaybackOptions& p = MelHost::instance().playback;
     struct Field {

@@ -1,39 +1,12 @@
 // The DeformDataRamp node over a grid given by a stand-in source with the same shape as its
 // Input: the idle output, the remap through the ramp, and what makes it recompute.
 #include "ExplosiveSceneFixture.h"
+#include "support/SampleGridSource.h"
 
 #include <maya/MDoubleArray.h>
-#include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnDoubleArrayData.h>
-#include <maya/MFnNumericAttribute.h>
-#include <maya/MFnTypedAttribute.h>
-#include <maya/MPxNode.h>
 
 namespace {
-
-// Holds a sample grid in a compound shaped like the ramp node's Input.
-class KxGridSource : public MPxNode {
-public:
-    static MObject grid;
-    static void* creator() { return new KxGridSource; }
-    static MStatus initialize()
-    {
-        MFnNumericAttribute n;
-        MObject sizeU = n.create("sizeU", "su", MFnNumericData::kInt, 0);
-        MObject sizeV = n.create("sizeV", "sv", MFnNumericData::kInt, 0);
-        MObject stepU = n.create("stepU", "tu", MFnNumericData::kFloat, 0.0);
-        MObject stepV = n.create("stepV", "tv", MFnNumericData::kFloat, 0.0);
-        MObject max = n.create("max", "mx", MFnNumericData::kDouble, 0.0);
-        MFnTypedAttribute t;
-        MObject samples = t.create("samples", "sa", MFnData::kDoubleArray);
-        MFnCompoundAttribute c;
-        grid = c.create("grid", "g");
-        for (const MObject& child : {sizeU, sizeV, stepU, stepV, max, samples})
-            c.addChild(child);
-        return addAttribute(grid);
-    }
-};
-MObject KxGridSource::grid;
 
 class DeformDataRamp : public ExplosiveScene {
 protected:
@@ -42,7 +15,7 @@ protected:
         ExplosiveScene::SetUpTestSuite();
         kx::dg::Registry& r = kx::dg::Registry::instance();
         if (!r.findType("kxGridSource"))
-            r.registerNodeType("kxGridSource", 0x7f0a01, &KxGridSource::creator, &KxGridSource::initialize,
+            r.registerNodeType("kxGridSource", 0x7f0a01, &KxSampleGrid::creator, &KxSampleGrid::initialize,
                                MPxNode::kDependNode, "kxTests");
     }
     void SetUp() override

@@ -3,13 +3,10 @@
 // naming the node and the attribute (the ramp key by its element), the output stays that of the
 // last good value, and nothing that is not a number reaches OutSampleData or the Output steps.
 #include "support/PluginSceneTest.h"
+#include "support/SampleGridSource.h"
 
 #include <maya/MDoubleArray.h>
-#include <maya/MFnCompoundAttribute.h>
 #include <maya/MFnDoubleArrayData.h>
-#include <maya/MFnNumericAttribute.h>
-#include <maya/MFnTypedAttribute.h>
-#include <maya/MPxNode.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,30 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A sample grid in a compound shaped like the ramp node's Input, as an Explosive hands it on.
-class KxSampleGrid : public MPxNode {
-public:
-    static MObject grid;
-    static void* creator() { return new KxSampleGrid; }
-    static MStatus initialize()
-    {
-        MFnNumericAttribute n;
-        MObject sizeU = n.create("sizeU", "su", MFnNumericData::kInt, 0);
-        MObject sizeV = n.create("sizeV", "sv", MFnNumericData::kInt, 0);
-        MObject stepU = n.create("stepU", "tu", MFnNumericData::kFloat, 0.0);
-        MObject stepV = n.create("stepV", "tv", MFnNumericData::kFloat, 0.0);
-        MObject max = n.create("max", "mx", MFnNumericData::kDouble, 0.0);
-        MFnTypedAttribute t;
-        MObject samples = t.create("samples", "sa", MFnData::kDoubleArray);
-        MFnCompoundAttribute c;
-        grid = c.create("grid", "g");
-        for (const MObject& child : {sizeU, sizeV, stepU, stepV, max, samples})
-            c.addChild(child);
-        return addAttribute(grid);
-    }
-};
-MObject KxSampleGrid::grid;
 
 std::string text(double v)
 {

@@ -5,6 +5,7 @@
 // of its inputs says why once while that lasts. Once the input binds again, a later failure is
 // said anew.
 #include "HookFixture.h"
+#include "support/ReadmeSetUp.h"
 
 #include "explosives/SurfaceReader.h"
 #include "explosives/SurfaceWriter.h"
@@ -35,14 +36,8 @@ protected:
     // along a curve drawn on the layer, with the default profile.
     void readmeEffect()
     {
-        ok("nurbsPlane -n plate -w 20 -u 12 -v 12 -ch 0");
-        ok("select -r plate");
-        ok("quarbhook -newquarb");
-        ok("explosivehook -dft");
-        ok("setAttr BombLocator1.ty -1");
-        ok("explosivehook -a Explosive1 plate");
-        ok("select -r plate_lyr1");
-        ok("damagehook -slab");
+        for (const char* line : kxtest::kReadmeSlabSetUp)
+            ok(line);
         ok("curveOnSurface -d 3 -uv 0.1 0.45 -uv 0.5 0.5 -uv 0.9 0.55 plate_lyr1_deformShape");
         ok("select -r curve1");
         ok("damagehook -sweep \"\"");

@@ -2,6 +2,7 @@
 // emits, ask for counts without a bound: whatever they ask, one evaluation makes no more than
 // the node holds, and the node says so once, naming itself and the attribute.
 #include "support/PluginSceneTest.h"
+#include "support/ReadmeSetUp.h"
 
 #include "foundation/DebrisData.h"
 
@@ -34,14 +35,8 @@ protected:
     // explosion strong enough to release pieces from the second frame on.
     void buildPlate()
     {
-        ok("nurbsPlane -n plate -w 20 -u 12 -v 12 -ch 0");
-        ok("select -r plate");
-        ok("quarbhook -newquarb");
-        ok("explosivehook -dft");
-        ok("setAttr BombLocator1.ty -1");
-        ok("explosivehook -a Explosive1 plate");
-        ok("select -r plate_lyr1");
-        ok("damagehook -slab");
+        for (const char* line : kxtest::kReadmeSlabSetUp)
+            ok(line);
         ok("setAttr Explosive1.Start 1");
         ok("setAttr Explosive1.Magnitude 20");
         ok("setAttr Explosive1.Velocity 40");

@@ -2,6 +2,7 @@
 // lines from them: each is refused with one message naming the node and the attribute, the node
 // goes on as with the last good value, and nothing that is not a number reaches an output.
 #include "support/PluginSceneTest.h"
+#include "support/ReadmeSetUp.h"
 
 #include "record/ParticleSourceNode.h"
 
@@ -352,14 +353,8 @@ TEST_F(UnusableValues, DamageEmit)
 // README's set-up, its frames recorded into a scratch file.
 TEST_F(UnusableValues, DebrisEmitInPlayback)
 {
-    ok("nurbsPlane -n plate -w 20 -u 12 -v 12 -ch 0");
-    ok("select -r plate");
-    ok("quarbhook -newquarb");
-    ok("explosivehook -dft");
-    ok("setAttr BombLocator1.ty -1");
-    ok("explosivehook -a Explosive1 plate");
-    ok("select -r plate_lyr1");
-    ok("damagehook -slab");
+    for (const char* line : kxtest::kReadmeSlabSetUp)
+        ok(line);
     ok("setAttr Explosive1.Start 1; setAttr Explosive1.Magnitude 20; setAttr Explosive1.Velocity 40");
     ok("setAttr plate_slab1.Tensile 0.01");
     const std::string folder = testing::TempDir();

@@ -116,6 +116,21 @@ std::size_t occurrences(const std::string& haystack, const std::string& needle)
 
 class UnusableValues : public PluginSceneTest {
 protected:
+    // A FluidParticle putting a particle source's particles into a 10 x 10 x 10 fluid of 10 units.
+    void fluidScene()
+    {
+        ok("createNode transform -n smoke");
+        ok("createNode fluidShape -n smokeShape -p smoke");
+        ok("setAttr smokeShape.resolutionW 10; setAttr smokeShape.resolutionH 10; setAttr smokeShape.resolutionD 10");
+        ok("setAttr smokeShape.dimensionsW 10; setAttr smokeShape.dimensionsH 10; setAttr smokeShape.dimensionsD 10");
+        ok("createNode FluidParticle -n fp");
+        ok("createNode kxParticleSource -n src");
+        ok("connectAttr time1.outTime src.time");
+        ok("connectAttr time1.outTime fp.Time");
+        ok("connectAttr -f fp.Time smokeShape.currentTime");
+        ok("connectAttr smokeShape.message fp.FluidShape");
+        ok("connectAttr src.output fp.ParticleData[0]");
+    }
     static void SetUpTestSuite()
     {
         PluginSceneTest::SetUpTestSuite();
@@ -586,17 +601,7 @@ TEST_F(UnusableValues, AFluidResizedWhileFramesPlay)
         MFnArrayAttrsData particles;
         KxParticleSource::data = particles.create();
         particles.vectorArray("position").append(MVector(2, -3, 4));
-        ok("createNode transform -n smoke");
-        ok("createNode fluidShape -n smokeShape -p smoke");
-        ok("setAttr smokeShape.resolutionW 10; setAttr smokeShape.resolutionH 10; setAttr smokeShape.resolutionD 10");
-        ok("setAttr smokeShape.dimensionsW 10; setAttr smokeShape.dimensionsH 10; setAttr smokeShape.dimensionsD 10");
-        ok("createNode FluidParticle -n fp");
-        ok("createNode kxParticleSource -n src");
-        ok("connectAttr time1.outTime src.time");
-        ok("connectAttr time1.outTime fp.Time");
-        ok("connectAttr -f fp.Time smokeShape.currentTime");
-        ok("connectAttr smokeShape.message fp.FluidShape");
-        ok("connectAttr src.output fp.ParticleData[0]");
+        fluidScene();
         ok("currentTime 1");
         ok("currentTime 2");
         ok("setAttr smokeShape." + std::string(row.attribute) + " " + std::to_string(row.count));
@@ -615,17 +620,7 @@ TEST_F(UnusableValues, FluidParticle)
     KxParticleSource::data = particles.create();
     particles.vectorArray("position").append(MVector(0, 0, 0));
     particles.vectorArray("position").append(MVector(2, -3, 4));
-    ok("createNode transform -n smoke");
-    ok("createNode fluidShape -n smokeShape -p smoke");
-    ok("setAttr smokeShape.resolutionW 10; setAttr smokeShape.resolutionH 10; setAttr smokeShape.resolutionD 10");
-    ok("setAttr smokeShape.dimensionsW 10; setAttr smokeShape.dimensionsH 10; setAttr smokeShape.dimensionsD 10");
-    ok("createNode FluidParticle -n fp");
-    ok("createNode kxParticleSource -n src");
-    ok("connectAttr time1.outTime src.time");
-    ok("connectAttr time1.outTime fp.Time");
-    ok("connectAttr -f fp.Time smokeShape.currentTime");
-    ok("connectAttr smokeShape.message fp.FluidShape");
-    ok("connectAttr src.output fp.ParticleData[0]");
+    fluidScene();
     ok("setAttr fp.FluidColorFlag 1; setAttr fp.FluidColor 0.1 0.2 0.3");
     // Every voxel of every grid, after the frame's particles went in through setFluidAttr; the
     // grids are emptied after each frame, so that each frame shows what it put in.

@@ -313,6 +313,19 @@ TEST(Rail, TurnStartTurnsTheFirstSampleTowardTheNormal)
     }
 }
 
+// A path across u and v on a target sloping both ways (the point (10 v, 3 u + 2 v, 10 u), whose
+// normal is (-20, 100, -30)), started with the given AngleOffset.
+static void startAcrossTheSlope(Rig& rig, double offset)
+{
+    MPointArray cvs;
+    for (const MPoint& p : {MPoint(0, 0, 0), MPoint(10, 2, 0), MPoint(0, 3, 10), MPoint(10, 5, 10)})
+        cvs.append(p);
+    rig.target = patch(cvs);
+    rig.path = polyline({MPoint(0.1, 0.2, 0.0), MPoint(0.45, 0.45, 0.0), MPoint(0.8, 0.7, 0.0)});
+    rig.engine.AngleOffset = offset;
+    rig.start();
+}
+
 TEST(Rail, TurnStartIsARotationInThePlaneOfThePathAndAnOffAxisNormal)
 {
     // A path across u and v and a target sloping both ways, so that the turn's axis d x n has
@@ -321,13 +334,7 @@ TEST(Rail, TurnStartIsARotationInThePlaneOfThePathAndAnOffAxisNormal)
     for (double offset : {0.3, 0.7, 1.0, 1.5}) {
         SCOPED_TRACE(testing::Message() << "AngleOffset " << offset);
         Rig rig;
-        MPointArray cvs;
-        for (const MPoint& p : {MPoint(0, 0, 0), MPoint(10, 2, 0), MPoint(0, 3, 10), MPoint(10, 5, 10)})
-            cvs.append(p);
-        rig.target = patch(cvs);
-        rig.path = polyline({MPoint(0.1, 0.2, 0.0), MPoint(0.45, 0.45, 0.0), MPoint(0.8, 0.7, 0.0)});
-        rig.engine.AngleOffset = offset;
-        rig.start();
+        startAcrossTheSlope(rig, offset);
         const ZqSweep& e = rig.engine;
         const MVector d = (e.sourcePositions[1] - e.sourcePositions[0]).normal(); // along (5, 0, 7)
         ASSERT_TRUE(d.isEquivalent(MVector(5, 0, 7).normal(), 1e-9));
@@ -362,13 +369,7 @@ TEST(Rail, SmallTurnsAreThoseOfTheQuaternion)
     for (double offset : {1e-9, 1e-5, 1e-3, 0.01, 0.016, 0.0166, 0.05, -0.016}) {
         SCOPED_TRACE(testing::Message() << "AngleOffset " << offset);
         Rig rig;
-        MPointArray cvs;
-        for (const MPoint& p : {MPoint(0, 0, 0), MPoint(10, 2, 0), MPoint(0, 3, 10), MPoint(10, 5, 10)})
-            cvs.append(p);
-        rig.target = patch(cvs);
-        rig.path = polyline({MPoint(0.1, 0.2, 0.0), MPoint(0.45, 0.45, 0.0), MPoint(0.8, 0.7, 0.0)});
-        rig.engine.AngleOffset = offset;
-        rig.start();
+        startAcrossTheSlope(rig, offset);
         const ZqSweep& e = rig.engine;
         const MVector d = e.sourcePositions[1] - e.sourcePositions[0];
         const MMatrix expected = MQuaternion(d, n, offset).asMatrix();

@@ -5,7 +5,12 @@
 
 #include <maya/MFnNurbsSurfaceData.h>
 
+#include <atomic>
 #include <cstdio>
+
+namespace {
+std::atomic<std::uint64_t> shapesNoted{1};
+}
 
 Surface::Surface(const MDataHandle& handle, int skipInputFlag, const ReadInput& readInput)
     : ZqModel(handle, skipInputFlag)
@@ -44,7 +49,8 @@ void Surface::noteShape()
     if (shapeKnown_ && readShape_ == shape_)
         return;
     // The parameters stay where they were found; what was evaluated at them no longer holds.
-    ++shapeNumber_;
+    // Numbered across all surfaces, so that a number names one shape of one surface.
+    shapeNumber_ = ++shapesNoted;
     std::swap(shape_, readShape_);
     shapeKnown_ = true;
 }

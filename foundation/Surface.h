@@ -54,6 +54,10 @@ public:
     // for the same parameters frame after frame. A shape that changes (a target deformed at every
     // frame) is evaluated afresh at those parameters, found where they were kept. Off by default.
     void keepEvaluations(bool keep);
+    // While evaluations are kept, a number for the shape read, new at every change of shape and
+    // never given to another surface; 0 when they are not kept. Under the same number the same
+    // parameters give the same point and normal.
+    std::uint64_t keptShape() const { return shapeKnown_ ? shapeNumber_ : 0; }
 
     void getKnotsInU(MDoubleArray& out);
     void getKnotsInV(MDoubleArray& out);

@@ -346,6 +346,16 @@ MStatus ZqRail::deform(MTime)
     sourceNormals.setLength(count);
     targetNormals.setLength(count);
     targetNormalsFound = true;
+    // A still source surface gives the samples what it gave them last time.
+    const auto* source = dynamic_cast<const Surface*>(sourceSurface);
+    const std::uint64_t sourceShape = source ? source->keptShape() : 0;
+    const bool sourceHeld = sourceShape != 0 && sourceShape == keptSourceShape &&
+                            keptSourcePoints.length() == count && samebits::same(sampleParams, keptSourceParams);
+    if (!sourceHeld) {
+        keptSourceShape = 0;
+        keptSourcePoints.setLength(count);
+        keptSourceNormals.setLength(count);
+    }
     for (unsigned i = 0; i < count; ++i) {
         const MPoint& s = sampleParams[i];
         const double h = s.z + NormalOffset;
@@ -361,7 +371,14 @@ MStatus ZqRail::deform(MTime)
             deformTarget->pointAndNormalAt(s.x, s.y, MSpace::kObject, pt, nt);
             targetNormals[i] = nt;
         }
-        sourceSurface->pointAndNormalAt(s.x, s.y, MSpace::kObject, ps, ns);
+        if (sourceHeld) {
+            ps = keptSourcePoints[i];
+            ns = keptSourceNormals[i];
+        } else {
+            sourceSurface->pointAndNormalAt(s.x, s.y, MSpace::kObject, ps, ns);
+            keptSourcePoints[i] = ps;
+            keptSourceNormals[i] = ns;
+        }
         sourceNormals[i] = ns;
         if (h != 0.0) {
             pt += h * nt;
@@ -373,6 +390,10 @@ MStatus ZqRail::deform(MTime)
         sourcePositions[i] = ps;
         if (BendFlag && recoilState == 0 && std::fabs(distance) > 0.05)
             recoilState = 2;
+    }
+    if (!sourceHeld && sourceShape != 0) {
+        keptSourceShape = sourceShape;
+        keptSourceParams = sampleParams;
     }
     deformedTarget = deformTarget;
     deformedSource = sourceSurface;

@@ -297,6 +297,11 @@ private:
     MVectorArray frameAngles;
     MVectorArray sourceNormals, targetNormals;
     bool targetNormalsFound = false;
+    // The source surface's points and normals at the samples (before the height), kept while
+    // that surface keeps its shape (its kept-shape number) and the samples their parameters.
+    MPointArray keptSourcePoints, keptSourceParams;
+    MVectorArray keptSourceNormals;
+    std::uint64_t keptSourceShape = 0;
 
     KeptPerSample<7, MMatrix> keptLinkTurns;
     // The last turnChain's samples at rest, link turns and turned samples: the turned samples

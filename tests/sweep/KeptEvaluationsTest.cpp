@@ -140,3 +140,34 @@ TEST(KeptCrackDraws, EachLineIsWhatAFreshlySeededStreamMakes)
             EXPECT_FLOAT_EQ(uvs[k].x, static_cast<float>(0.5 + line.depth * (stream.next() - 0.5))) << "uv " << k;
     }
 }
+
+TEST(KeptEvaluations, TheRailFollowsAKeptSourceSurfaceThatChanges)
+{
+    // The rail keeps what a kept source surface gave its samples while that surface keeps its
+    // shape: a new source surface in its place (made where the old one was, with the same count
+    // of shapes read) and a changed shape of the same surface are both evaluated afresh.
+    Rig rig;
+    rig.source->keepEvaluations(true);
+    rig.start();
+    const auto expectHeight = [&](double y) {
+        ASSERT_GT(rig.engine.sourcePositions.length(), 1u);
+        for (unsigned i = 0; i < rig.engine.sourcePositions.length(); ++i)
+            EXPECT_NEAR(rig.engine.sourcePositions[i].y, y, 1e-12) << "sample " << i;
+    };
+    expectHeight(0.0);
+    rig.step(2.0);
+    expectHeight(0.0);
+
+    rig.source.reset();
+    rig.source = plane(3.0);
+    rig.source->keepEvaluations(true);
+    rig.step(3.0);
+    expectHeight(3.0);
+
+    std::unique_ptr<Surface> lifted = plane(-1.5);
+    rig.source->object = lifted->object;
+    rig.source->nurbsSurfaceFn.setObject(lifted->object);
+    rig.source->keepEvaluations(true);
+    rig.step(4.0);
+    expectHeight(-1.5);
+}

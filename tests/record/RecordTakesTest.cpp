@@ -178,8 +178,9 @@ TEST_F(RecordTakes, ANodeMovedToAnotherHandlerOwesItsBlockThere)
     const std::int32_t id = at<std::int32_t>(bytes(file), 0);
     EXPECT_TRUE(debris.readBlock(in, id, static_cast<int>(slot), "emit"));
     EXPECT_EQ(debris.frameCount, 2u);
-    if (debris.frameCount == 2u && debris.readFrame(in, 0))
+    if (debris.frameCount == 2u && debris.readFrame(in, 0)) {
         EXPECT_FLOAT_EQ(debris.positions[0].y, 102.0f);
+    }
     std::fclose(in);
 }
 

@@ -66,8 +66,9 @@ TEST(SlabBoxPattern, MarginsAndEmptyLabelsAreLeftOut)
     // The last row is cut off at the far end of V; the one below it is not.
     for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(rig.label(x, 3), -1) << "x " << x;
-        if (x > 0)
+        if (x > 0) {
             EXPECT_GT(rig.label(x, 2), 0) << "x " << x;
+        }
     }
     // Label 3 opens the second band with no cell: it is removed, never meshed.
     EXPECT_EQ(r.pieceCellCounts[3], 0);

@@ -23,6 +23,8 @@ void SweepMesh::setSegmentCount(int n)
     // New records: nothing assembled from the old ones is kept.
     compactedLayout.clear();
     assembledLayout.clear();
+    ++compactions;
+    compactedNow = false;
     records.clear();
     facesChanged();
     ++restStamp;
@@ -159,8 +161,10 @@ void SweepMesh::compactVertices()
             }
         }
         compactedLayout = layoutNow();
+        ++compactions;
         ++restStamp;
     }
+    compactedNow = true;
 }
 
 void SweepMesh::markBorderFaces()
@@ -201,12 +205,15 @@ void SweepMesh::assemble()
     vertexCount = static_cast<int>(points.length());
     if (!assembledFacesHold())
         assembleFaces();
+    compactedNow = false;
 }
 
 bool SweepMesh::assembledFacesHold() const
 {
     // The vertex map the polygons were numbered by must be the one compactVertices holds now.
-    if (assembledLayout.empty() || assembledLayout != compactedLayout || !layoutIs(assembledLayout))
+    // The same compaction means the same layout; compactVertices has just held it against the
+    // segments, or else it is walked again here.
+    if (assembledLayout.empty() || assembledCompaction != compactions || (!compactedNow && !layoutIs(assembledLayout)))
         return false;
     unsigned total = 0;
     for (int i = 1; i <= segmentCount; ++i)
@@ -263,6 +270,7 @@ void SweepMesh::assembleFaces()
         }
     }
     assembledLayout = compactedLayout;
+    assembledCompaction = compactions;
 }
 
 MObject SweepMesh::createWithUVs()

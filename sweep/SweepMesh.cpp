@@ -70,6 +70,20 @@ bool finiteAsFloats(const MPointArray& points)
     return finite;
 }
 
+// The texture coordinates the kept mesh was built with, as plain floats so that the comparison
+// every frame can read them several at a time.
+void keepAs(const MFloatArray& values, std::vector<float>& kept)
+{
+    kept.resize(values.length());
+    for (unsigned i = 0; i < values.length(); ++i)
+        kept[i] = values[i];
+}
+
+bool sameAs(const MFloatArray& values, const std::vector<float>& kept)
+{
+    return values.length() == kept.size() && sameElementBits<float>(values, values.length(), kept.data());
+}
+
 void setFlags(MIntArray& flags, int first, int count)
 {
     for (int f = first; f < first + count; ++f)
@@ -293,7 +307,7 @@ MObject SweepMesh::createWithUVs()
     meshFn.setPoints(points);
     // The copy carries the UV values the kept mesh was built with: they are set again only
     // where they differ from those.
-    if (!samebits::same(uValues, lastU) || !samebits::same(vValues, lastV)) {
+    if (!sameAs(uValues, lastU) || !sameAs(vValues, lastV)) {
         meshFn.getCurrentUVSetName(uvSet);
         meshFn.setUVs(uValues, vValues, &uvSet);
     }
@@ -327,6 +341,6 @@ void SweepMesh::keepMesh(const MObject& mesh)
     lastUVCountsLength = uvCounts.length();
     lastUVIdsLength = uvIds.length();
     lastUVCount = uValues.length();
-    lastU = uValues;
-    lastV = vValues;
+    keepAs(uValues, lastU);
+    keepAs(vValues, lastV);
 }

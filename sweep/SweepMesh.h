@@ -114,5 +114,5 @@ private:
     int lastVertexCount = 0;
     int lastPolygonCount = 0;
     unsigned lastUVCount = 0;
-    MFloatArray lastU, lastV; // the UV values the last mesh was built with
+    std::vector<float> lastU, lastV; // the UV values the last mesh was built with
 };

@@ -23,6 +23,8 @@ void SweepMesh::setSegmentCount(int n)
     // New records: nothing assembled from the old ones is kept.
     compactedLayout.clear();
     assembledLayout.clear();
+    ++compactions;
+    compactedNow = false;
     records.clear();
     facesChanged();
     ++restStamp;
@@ -66,6 +68,20 @@ bool finiteAsFloats(const MPointArray& points)
         finite &= (std::fabs(p.x) < limit) & (std::fabs(p.y) < limit) & (std::fabs(p.z) < limit);
     }
     return finite;
+}
+
+// The texture coordinates the kept mesh was built with, as plain floats so that the comparison
+// every frame can read them several at a time.
+void keepAs(const MFloatArray& values, std::vector<float>& kept)
+{
+    kept.resize(values.length());
+    for (unsigned i = 0; i < values.length(); ++i)
+        kept[i] = values[i];
+}
+
+bool sameAs(const MFloatArray& values, const std::vector<float>& kept)
+{
+    return values.length() == kept.size() && sameElementBits<float>(values, values.length(), kept.data());
 }
 
 void setFlags(MIntArray& flags, int first, int count)
@@ -159,8 +175,10 @@ void SweepMesh::compactVertices()
             }
         }
         compactedLayout = layoutNow();
+        ++compactions;
         ++restStamp;
     }
+    compactedNow = true;
 }
 
 void SweepMesh::markBorderFaces()
@@ -201,12 +219,15 @@ void SweepMesh::assemble()
     vertexCount = static_cast<int>(points.length());
     if (!assembledFacesHold())
         assembleFaces();
+    compactedNow = false;
 }
 
 bool SweepMesh::assembledFacesHold() const
 {
     // The vertex map the polygons were numbered by must be the one compactVertices holds now.
-    if (assembledLayout.empty() || assembledLayout != compactedLayout || !layoutIs(assembledLayout))
+    // The same compaction means the same layout; compactVertices has just held it against the
+    // segments, or else it is walked again here.
+    if (assembledLayout.empty() || assembledCompaction != compactions || (!compactedNow && !layoutIs(assembledLayout)))
         return false;
     unsigned total = 0;
     for (int i = 1; i <= segmentCount; ++i)
@@ -263,6 +284,7 @@ void SweepMesh::assembleFaces()
         }
     }
     assembledLayout = compactedLayout;
+    assembledCompaction = compactions;
 }
 
 MObject SweepMesh::createWithUVs()
@@ -285,7 +307,7 @@ MObject SweepMesh::createWithUVs()
     meshFn.setPoints(points);
     // The copy carries the UV values the kept mesh was built with: they are set again only
     // where they differ from those.
-    if (!samebits::same(uValues, lastU) || !samebits::same(vValues, lastV)) {
+    if (!sameAs(uValues, lastU) || !sameAs(vValues, lastV)) {
         meshFn.getCurrentUVSetName(uvSet);
         meshFn.setUVs(uValues, vValues, &uvSet);
     }
@@ -319,6 +341,6 @@ void SweepMesh::keepMesh(const MObject& mesh)
     lastUVCountsLength = uvCounts.length();
     lastUVIdsLength = uvIds.length();
     lastUVCount = uValues.length();
-    lastU = uValues;
-    lastV = vValues;
+    keepAs(uValues, lastU);
+    keepAs(vValues, lastV);
 }

@@ -88,6 +88,12 @@ private:
     void assembleFaces();
 
     std::vector<long long> compactedLayout, assembledLayout; // empty: nothing kept
+    // Counts the remakes of compactedLayout; the assembled lists were made at assembledCompaction.
+    // compactedNow: compactVertices has held the layout against compactedLayout since the last
+    // assembly (the lists a segment holds are not written between the two), so the assembly
+    // need not walk it again.
+    unsigned long long compactions = 1, assembledCompaction = 0;
+    bool compactedNow = false;
     MIntArray usedPoints;                                     // record 0 indices, in compacted order
     // Counts the changes of what the reference points are made of (the rest points, the records
     // and the compacted point list); referenceStamp is the count they were last made at, or 0.
@@ -108,5 +114,5 @@ private:
     int lastVertexCount = 0;
     int lastPolygonCount = 0;
     unsigned lastUVCount = 0;
-    MFloatArray lastU, lastV; // the UV values the last mesh was built with
+    std::vector<float> lastU, lastV; // the UV values the last mesh was built with
 };

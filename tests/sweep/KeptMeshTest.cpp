@@ -113,6 +113,9 @@ TEST(KeptSweepMesh, EachOutputIsWhatAFreshBuildGives)
         {"nothing", [](SweepMesh&) {}},
         {"points moved", [](SweepMesh& m) { m.points[5] = MPoint(2.5, 1.5, -0.75); }},
         {"UV values moved", [](SweepMesh& m) { m.uValues[3] = 0.9f; m.vValues[6] = -0.5f; }},
+        {"only the last U moved", [](SweepMesh& m) { m.uValues[8] = 0.25f; }},
+        {"only the first V moved", [](SweepMesh& m) { m.vValues[0] = 0.5f; }},
+        {"only the sign of a zero U changed", [](SweepMesh& m) { m.uValues[0] = -0.0f; }},
         {"a corner moved to another point",
          [](SweepMesh& m) {
              m.polygonConnects[5] = 7;

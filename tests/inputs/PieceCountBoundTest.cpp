@@ -2,6 +2,7 @@
 // emits, ask for counts without a bound: whatever they ask, one evaluation makes no more than
 // the node holds, and the node says so once, naming itself and the attribute.
 #include "support/PluginSceneTest.h"
+#include "support/TextCount.h"
 #include "support/ReadmeSetUp.h"
 
 #include "foundation/DebrisData.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-std::size_t occurrences(const std::string& haystack, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
-        ++n;
-    return n;
-}
+using kxtest::occurrences;
 
 class PieceCountBound : public PluginSceneTest {
 protected:

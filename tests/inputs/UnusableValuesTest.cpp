@@ -2,6 +2,7 @@
 // lines from them: each is refused with one message naming the node and the attribute, the node
 // goes on as with the last good value, and nothing that is not a number reaches an output.
 #include "support/PluginSceneTest.h"
+#include "support/TextCount.h"
 #include "support/ReadmeSetUp.h"
 
 #include "record/ParticleSourceNode.h"
@@ -106,13 +107,7 @@ std::string text(double v)
     return buffer;
 }
 
-std::size_t occurrences(const std::string& haystack, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
-        ++n;
-    return n;
-}
+using kxtest::occurrences;
 
 class UnusableValues : public PluginSceneTest {
 protected:

@@ -1,6 +1,7 @@
 // The DebrisEmit node in a scene: live pieces from a hand-made bake, recording into the handler's
 // file and playing it back with the time mapping, the finished meshes, sub-meshes and emission.
 #include "RecordFixture.h"
+#include "support/TextCount.h"
 #include "support/EdgeFolds.h"
 
 #include "foundation/PlaybackTime.h"
@@ -438,11 +439,7 @@ TEST_F(DebrisEmitNode, TheBlockOfAnotherFileIsRefusedAtEveryEvaluation)
         ok("currentTime " + std::to_string(t));
         said += ::testing::internal::GetCapturedStdout();
         // Refused again at every evaluation, said once for the file.
-        std::size_t times = 0;
-        for (std::size_t at = said.find("emit - Bad File ID\n"); at != std::string::npos;
-             at = said.find("emit - Bad File ID\n", at + 1))
-            ++times;
-        EXPECT_EQ(times, 1u) << t << ": " << said;
+        EXPECT_EQ(kxtest::occurrences(said, "emit - Bad File ID\n"), 1u) << t << ": " << said;
     }
 }
 

@@ -5,6 +5,7 @@
 // of the glue or rigid-body nodes holds a number that is not finite, and the other rock still
 // comes down onto the floor.
 #include "support/PluginSceneTest.h"
+#include "support/TextCount.h"
 
 #include "BuildConfig.h"
 #include "foundation/ZqRigidBodyData.h"
@@ -36,13 +37,7 @@ constexpr double kFloorTop = -2.5;
 
 using Numbers = std::vector<double>;
 
-std::size_t occurrences(const std::string& haystack, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
-        ++n;
-    return n;
-}
+using kxtest::occurrences;
 
 struct Row
 {

@@ -3,6 +3,7 @@
 // it publishes holds the last good value, so that nothing that is not a number reaches the glue
 // solver or the rigid-body solver.
 #include "RigidBodyFixture.h"
+#include "support/TextCount.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,13 +12,7 @@
 
 namespace {
 
-std::size_t occurrences(const std::string& haystack, const std::string& needle)
-{
-    std::size_t n = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
-        ++n;
-    return n;
-}
+using kxtest::occurrences;
 
 class RigidBodyInputs : public RigidBodyScene
 {

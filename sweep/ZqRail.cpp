@@ -336,6 +336,13 @@ void ZqRail::publishRail()
         shown->form = MFnNurbsCurve::kClosed;
 }
 
+bool ZqRail::KeptSamples::hold(std::uint64_t shapeNow, const MPointArray& paramsNow,
+                               const std::vector<bool>& normalsNow) const
+{
+    return shapeNow != 0 && shapeNow == shape && points.length() == paramsNow.length() &&
+           withNormal == normalsNow && samebits::same(paramsNow, params);
+}
+
 MStatus ZqRail::deform(MTime)
 {
     // Sized once and filled in place: the arrays keep their storage from frame to frame.
@@ -345,40 +352,59 @@ MStatus ZqRail::deform(MTime)
     sourcePositions.setLength(count);
     sourceNormals.setLength(count);
     targetNormals.setLength(count);
+    // Each sample's point with its normal, which the rings ask for next: one evaluation. The rings
+    // of a bent rail stand on the source surface: there the target's normal is needed only to lift
+    // the point.
+    sourceWithNormal.assign(count, true);
+    targetWithNormal.resize(count);
     targetNormalsFound = true;
-    // A still source surface gives the samples what it gave them last time.
-    const auto* source = dynamic_cast<const Surface*>(sourceSurface);
-    const std::uint64_t sourceShape = source ? source->keptShape() : 0;
-    const bool sourceHeld = sourceShape != 0 && sourceShape == keptSourceShape &&
-                            keptSourcePoints.length() == count && samebits::same(sampleParams, keptSourceParams);
-    if (!sourceHeld) {
-        keptSourceShape = 0;
-        keptSourcePoints.setLength(count);
-        keptSourceNormals.setLength(count);
-    }
     for (unsigned i = 0; i < count; ++i) {
+        targetWithNormal[i] = !(BendFlag && sampleParams[i].z + NormalOffset == 0.0);
+        targetNormalsFound = targetNormalsFound && targetWithNormal[i];
+    }
+    // A surface that keeps its shape gives the samples what it gave them last time. The rail keeps
+    // those answers itself, so a surface whose shape moves is evaluated straight away, with no
+    // look-up among its own kept evaluations.
+    auto* const source = dynamic_cast<Surface*>(sourceSurface);
+    auto* const target = dynamic_cast<Surface*>(deformTarget);
+    const std::uint64_t sourceShape = source ? source->keptShape() : 0;
+    const std::uint64_t targetShape = target ? target->keptShape() : 0;
+    const bool sourceHeld = keptSource.hold(sourceShape, sampleParams, sourceWithNormal);
+    const bool targetHeld = keptTarget.hold(targetShape, sampleParams, targetWithNormal);
+    for (KeptSamples* kept : {&keptSource, &keptTarget}) {
+        if (kept == &keptSource ? sourceHeld : targetHeld)
+            continue;
+        kept->shape = 0;
+        kept->points.setLength(count);
+        kept->normals.setLength(count);
+    }
+    // Sample i's point and normal (left as it is where none is asked for) on one surface.
+    const auto evaluate = [this](ZqModel* model, Surface* surface, std::uint64_t shape, KeptSamples& kept, bool held,
+                                 unsigned i, bool withNormal, MPoint& p, MVector& n) {
+        if (held) {
+            p = kept.points[i];
+            n = kept.normals[i];
+            return;
+        }
         const MPoint& s = sampleParams[i];
-        const double h = s.z + NormalOffset;
-        // Each sample's point with its normal, which the rings ask for next: one evaluation. The
-        // rings of a bent rail stand on the source surface: there the target's normal is needed
-        // only to lift the point.
+        if (shape != 0) {
+            surface->evaluateNow(s.x, s.y, MSpace::kObject, p, withNormal ? &n : nullptr);
+            kept.points[i] = p;
+            kept.normals[i] = n;
+        } else if (withNormal) {
+            model->pointAndNormalAt(s.x, s.y, MSpace::kObject, p, n);
+        } else {
+            p = model->pointAtParam(s.x, s.y, 0.0, MSpace::kObject);
+        }
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        const double h = sampleParams[i].z + NormalOffset;
         MPoint pt, ps;
         MVector nt, ns;
-        if (BendFlag && h == 0.0) {
-            pt = deformTarget->pointAtParam(s.x, s.y, 0.0, MSpace::kObject);
-            targetNormalsFound = false;
-        } else {
-            deformTarget->pointAndNormalAt(s.x, s.y, MSpace::kObject, pt, nt);
+        evaluate(deformTarget, target, targetShape, keptTarget, targetHeld, i, targetWithNormal[i], pt, nt);
+        if (targetWithNormal[i])
             targetNormals[i] = nt;
-        }
-        if (sourceHeld) {
-            ps = keptSourcePoints[i];
-            ns = keptSourceNormals[i];
-        } else {
-            sourceSurface->pointAndNormalAt(s.x, s.y, MSpace::kObject, ps, ns);
-            keptSourcePoints[i] = ps;
-            keptSourceNormals[i] = ns;
-        }
+        evaluate(sourceSurface, source, sourceShape, keptSource, sourceHeld, i, true, ps, ns);
         sourceNormals[i] = ns;
         if (h != 0.0) {
             pt += h * nt;
@@ -391,9 +417,14 @@ MStatus ZqRail::deform(MTime)
         if (BendFlag && recoilState == 0 && std::fabs(distance) > 0.05)
             recoilState = 2;
     }
-    if (!sourceHeld && sourceShape != 0) {
-        keptSourceShape = sourceShape;
-        keptSourceParams = sampleParams;
+    const std::pair<KeptSamples*, std::uint64_t> made[] = {{sourceHeld ? nullptr : &keptSource, sourceShape},
+                                                           {targetHeld ? nullptr : &keptTarget, targetShape}};
+    for (const auto& [kept, shape] : made) {
+        if (!kept || shape == 0)
+            continue;
+        kept->shape = shape;
+        kept->params = sampleParams;
+        kept->withNormal = kept == &keptSource ? sourceWithNormal : targetWithNormal;
     }
     deformedTarget = deformTarget;
     deformedSource = sourceSurface;

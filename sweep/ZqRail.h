@@ -297,11 +297,21 @@ private:
     MVectorArray frameAngles;
     MVectorArray sourceNormals, targetNormals;
     bool targetNormalsFound = false;
-    // The source surface's points and normals at the samples (before the height), kept while
-    // that surface keeps its shape (its kept-shape number) and the samples their parameters.
-    MPointArray keptSourcePoints, keptSourceParams;
-    MVectorArray keptSourceNormals;
-    std::uint64_t keptSourceShape = 0;
+    // A surface's points and normals at the samples (before the height), kept while that surface
+    // keeps its shape (its kept-shape number) and the samples their parameters. Normals are
+    // evaluated where `normals` said when they were kept.
+    struct KeptSamples {
+        MPointArray points, params;
+        MVectorArray normals;
+        std::uint64_t shape = 0;
+        std::vector<bool> withNormal;
+        // Whether these are the answers of the surface's shape `shapeNow` (0: none) at `paramsNow`,
+        // with normals where `normalsNow` asks.
+        bool hold(std::uint64_t shapeNow, const MPointArray& paramsNow, const std::vector<bool>& normalsNow) const;
+    };
+    KeptSamples keptSource, keptTarget;
+    // Per sample, whether this update asks the surface for its normal there.
+    std::vector<bool> sourceWithNormal, targetWithNormal;
 
     KeptPerSample<7, MMatrix> keptLinkTurns;
     // The last turnChain's samples at rest, link turns and turned samples: the turned samples

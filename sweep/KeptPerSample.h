@@ -31,6 +31,24 @@ public:
             *held = same;
         return e.result;
     }
+    // Sample i's kept result while its inputs are `inputs` to the bit, else null.
+    const Result* held(unsigned i, const Inputs& inputs) const
+    {
+        if (i >= entries.size())
+            return nullptr;
+        const Entry& e = entries[i];
+        return e.valid && std::memcmp(e.inputs.data(), inputs.data(), sizeof(double) * N) == 0 ? &e.result : nullptr;
+    }
+    // Keeps `result` as sample i's, worked out from `inputs`.
+    void keep(unsigned i, const Inputs& inputs, const Result& result)
+    {
+        if (i >= entries.size())
+            entries.resize(i + 1);
+        Entry& e = entries[i];
+        e.result = result;
+        e.inputs = inputs;
+        e.valid = true;
+    }
     // Sample i's kept result, or null when there is none.
     const Result* find(unsigned i) const { return i < entries.size() && entries[i].valid ? &entries[i].result : nullptr; }
     // Forgets every kept result.

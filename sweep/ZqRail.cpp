@@ -8,6 +8,7 @@
 #include <maya/MQuaternion.h>
 #include <maya/MTransformationMatrix.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -34,7 +35,7 @@ MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
     const MVector k = axis * (1.0 / s);
     // Turned by theta about k: with h = theta / 2, sin(theta) = 2 sin(h) cos(h) and
     // 1 - cos(theta) = 2 sin(h)^2, which keeps its precision at small angles.
-    const double h = 0.5 * factor * std::atan2(s, c);
+    const double h = 0.5 * factor * sweepmath::halfPlaneAngle(s, c);
     double sh, ch;
     if (std::fabs(h) < 1.0 / 64.0) {
         // A bend's share of the angle is mostly small: there the sine and cosine are their short
@@ -60,6 +61,60 @@ MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
     return m;
 }
 
+// Up to kTurnLanes link turns side by side: partialTurn's arithmetic, the same operations on each
+// link, taken a step at a time across the links. One turn is a long chain (a square root, three
+// divisions, two series) that waits on nothing of another link's; made one after another, each
+// chain waits for the last, while step by step the processor works the links' chains together.
+// A link off the common path (no direction, no axis, half an angle of 1/64 or more) is made by
+// partialTurn itself. from/to/factor of link j are in[j][0..2], in[j][3..5] and in[j][6].
+constexpr unsigned kTurnLanes = 4;
+
+void partialTurnLanes(const double* const* in, unsigned count, MMatrix* const* out)
+{
+    double ax[kTurnLanes], ay[kTurnLanes], az[kTurnLanes], ss[kTurnLanes], c[kTurnLanes];
+    double s[kTurnLanes], inv[kTurnLanes], h[kTurnLanes];
+    bool common[kTurnLanes];
+    for (unsigned j = 0; j < count; ++j) {
+        const MVector a(in[j][0], in[j][1], in[j][2]), b(in[j][3], in[j][4], in[j][5]);
+        const double aa = a * a, bb = b * b;
+        const MVector axis = a ^ b;
+        ax[j] = axis.x, ay[j] = axis.y, az[j] = axis.z;
+        ss[j] = axis * axis;
+        c[j] = a * b;
+        common[j] = aa != 0.0 && bb != 0.0 && ss[j] > 1e-24 * aa * bb;
+    }
+    for (unsigned j = 0; j < count; ++j)
+        s[j] = std::sqrt(ss[j]);
+    for (unsigned j = 0; j < count; ++j)
+        inv[j] = 1.0 / s[j];
+    for (unsigned j = 0; j < count; ++j)
+        h[j] = 0.5 * in[j][6] * sweepmath::halfPlaneAngle(s[j], c[j]);
+    for (unsigned j = 0; j < count; ++j) {
+        if (!common[j] || !(std::fabs(h[j]) < 1.0 / 64.0)) {
+            *out[j] = partialTurn(MVector(in[j][0], in[j][1], in[j][2]), MVector(in[j][3], in[j][4], in[j][5]),
+                                  in[j][6]);
+            continue;
+        }
+        const double hj = h[j], h2 = hj * hj;
+        const double sh = hj + hj * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 + h2 * (-1.0 / 5040.0)));
+        const double ch = 1.0 + h2 * (-0.5 + h2 * (1.0 / 24.0 + h2 * (-1.0 / 720.0 + h2 * (1.0 / 40320.0))));
+        const double S = 2.0 * sh * ch, V = 2.0 * sh * sh, C = 1.0 - V;
+        const double kx = ax[j] * inv[j], ky = ay[j] * inv[j], kz = az[j] * inv[j];
+        MMatrix& m = *out[j];
+        m[0][0] = C + V * kx * kx;
+        m[0][1] = V * kx * ky + S * kz;
+        m[0][2] = V * kx * kz - S * ky;
+        m[1][0] = V * kx * ky - S * kz;
+        m[1][1] = C + V * ky * ky;
+        m[1][2] = V * ky * kz + S * kx;
+        m[2][0] = V * kx * kz + S * ky;
+        m[2][1] = V * ky * kz - S * kx;
+        m[2][2] = C + V * kz * kz;
+        m[0][3] = m[1][3] = m[2][3] = m[3][0] = m[3][1] = m[3][2] = 0.0;
+        m[3][3] = 1.0;
+    }
+}
+
 // The curve's knot domain.
 void knotDomain(const Curve& curve, double& a, double& b)
 {
@@ -76,10 +131,32 @@ MVector ZqRail::eulerOf(const MMatrix& rotation)
     return eulerOfRotationXYZ(rotation);
 }
 
-const MMatrix& ZqRail::linkTurn(unsigned a, const MVector& from, const MVector& to, double factor)
+void ZqRail::linkTurn(unsigned a, const MVector& from, const MVector& to, double factor)
 {
-    return keptLinkTurns.get(a, {from.x, from.y, from.z, to.x, to.y, to.z, factor},
-                             [&] { return partialTurn(from, to, factor); });
+    const KeptPerSample<7, MMatrix>::Inputs inputs{from.x, from.y, from.z, to.x, to.y, to.z, factor};
+    if (const MMatrix* kept = keptLinkTurns.held(a, inputs))
+        linkTurns[a] = *kept;
+    else
+        dueTurns.push_back({a, inputs});
+}
+
+void ZqRail::makeLinkTurns(unsigned count)
+{
+    for (std::size_t first = 0; first < dueTurns.size(); first += kTurnLanes) {
+        const unsigned lanes = static_cast<unsigned>(std::min<std::size_t>(kTurnLanes, dueTurns.size() - first));
+        const double* in[kTurnLanes];
+        MMatrix* out[kTurnLanes];
+        for (unsigned j = 0; j < lanes; ++j) {
+            in[j] = dueTurns[first + j].inputs.data();
+            out[j] = &linkTurns[dueTurns[first + j].link];
+        }
+        partialTurnLanes(in, lanes, out);
+    }
+    for (const DueTurn& due : dueTurns)
+        keptLinkTurns.keep(due.link, due.inputs, linkTurns[due.link]);
+    dueTurns.clear();
+    for (unsigned a = count - 1; a >= 1; --a)
+        setBendTurn(a, linkTurns[a]);
 }
 
 void ZqRail::setBendTurn(unsigned i, const MMatrix& turn)
@@ -494,9 +571,9 @@ MStatus ZqRail::bend(MTime t)
         const MVector d = targetPositions[a] - sourcePositions[a - 1];
         bendAxes[a] = d;
         bendAngles[a] = deformDistances[a] * BendMagnitude;
-        linkTurns[a] = linkTurn(a, r, d, bendAngles[a]);
-        setBendTurn(a, linkTurns[a]);
+        linkTurn(a, r, d, bendAngles[a]);
     }
+    makeLinkTurns(n);
     chainCurrent = false;
     // The update that starts the recoil computes the turns but leaves the rail to recoil.
     if (recoilState == 2)
@@ -517,9 +594,9 @@ MStatus ZqRail::recoil(MTime t)
     linkTurns.resize(n);
     for (unsigned a = n - 1; a >= 1; --a) {
         const MVector r = sourcePositions[a] - sourcePositions[a - 1];
-        linkTurns[a] = linkTurn(a, r, bendAxes[a], amount + bendAngles[a]);
-        setBendTurn(a, linkTurns[a]);
+        linkTurn(a, r, bendAxes[a], amount + bendAngles[a]);
     }
+    makeLinkTurns(n);
     chainCurrent = false;
     turnChain();
     anchorChain();

@@ -267,8 +267,12 @@ protected:
     // of sourcePositions; null otherwise. The rings of a bent rail are turned by the same.
     const MMatrix* chainTurnOf(unsigned b) const;
 
-    // Link a's turn from `from` toward `to` by `factor` of the angle between them.
-    const MMatrix& linkTurn(unsigned a, const MVector& from, const MVector& to, double factor);
+    // Link a's turn from `from` toward `to` by `factor` of the angle between them, into
+    // linkTurns[a]: the kept one while those hold, else noted for makeLinkTurns.
+    void linkTurn(unsigned a, const MVector& from, const MVector& to, double factor);
+    // Makes the link turns noted by linkTurn since the last call, keeps them, and sets the bend
+    // turns of links 1 to count - 1.
+    void makeLinkTurns(unsigned count);
 
     // The Euler angles (radians, XYZ) of a rotation matrix.
     static MVector eulerOf(const MMatrix& rotation);
@@ -314,6 +318,12 @@ private:
     std::vector<bool> sourceWithNormal, targetWithNormal;
 
     KeptPerSample<7, MMatrix> keptLinkTurns;
+    // The links whose turns are to be made, with what they are made from.
+    struct DueTurn {
+        unsigned link;
+        KeptPerSample<7, MMatrix>::Inputs inputs;
+    };
+    std::vector<DueTurn> dueTurns;
     // The last turnChain's samples at rest, link turns and turned samples: the turned samples
     // stay while the other two keep their bits. Per sample, the matrix it was turned by; whether
     // the link turns in bendTurns are still those of the chain.

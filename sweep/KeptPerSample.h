@@ -49,6 +49,22 @@ public:
         e.inputs = inputs;
         e.valid = true;
     }
+    // Makes room for samples 0 to count - 1: the places slot gives stay where they are until the
+    // next call that makes room.
+    void cover(unsigned count)
+    {
+        if (count > entries.size())
+            entries.resize(count);
+    }
+    // The place of sample i's result (i below what cover made room for), worked out from `inputs`,
+    // for the caller to fill: kept from now on.
+    Result& slot(unsigned i, const Inputs& inputs)
+    {
+        Entry& e = entries.at(i);
+        e.inputs = inputs;
+        e.valid = true;
+        return e.result;
+    }
     // Sample i's kept result, or null when there is none.
     const Result* find(unsigned i) const { return i < entries.size() && entries[i].valid ? &entries[i].result : nullptr; }
     // Forgets every kept result.

@@ -125,6 +125,16 @@ const Surface::Evaluation& Surface::evaluation(double u, double v, MSpace::Space
     return kept_.back().second.e;
 }
 
+void Surface::evaluateNow(double u, double v, MSpace::Space space, MPoint& point, MVector* normal)
+{
+    if (normal)
+        *normal = nurbsSurfaceFn.normal(u, v, space, &status);
+    MPoint p;
+    if (!nurbsSurfaceFn.getPointAtParam(u, v, p, space))
+        p = MPoint(0.0, 0.0, 0.0, 1.0);
+    point = MPoint(p.x, p.y, p.z, 1.0);
+}
+
 MStatus Surface::readFromPath(MDagPath path)
 {
     if (!keepPath(path))

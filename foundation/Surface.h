@@ -58,6 +58,10 @@ public:
     // never given to another surface; 0 when they are not kept. Under the same number the same
     // parameters give the same point and normal.
     std::uint64_t keptShape() const { return shapeKnown_ ? shapeNumber_ : 0; }
+    // The point at (u, v), and the normal there when `normal` is given, evaluated now, neither
+    // looked up among nor added to the kept evaluations: for a caller that keeps its own answers
+    // under keptShape(). The same values pointAndNormalAt and pointAtParam (no offset) give.
+    void evaluateNow(double u, double v, MSpace::Space space, MPoint& point, MVector* normal);
 
     void getKnotsInU(MDoubleArray& out);
     void getKnotsInV(MDoubleArray& out);

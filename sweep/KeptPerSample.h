@@ -31,6 +31,40 @@ public:
             *held = same;
         return e.result;
     }
+    // Sample i's kept result while its inputs are `inputs` to the bit, else null.
+    const Result* held(unsigned i, const Inputs& inputs) const
+    {
+        if (i >= entries.size())
+            return nullptr;
+        const Entry& e = entries[i];
+        return e.valid && std::memcmp(e.inputs.data(), inputs.data(), sizeof(double) * N) == 0 ? &e.result : nullptr;
+    }
+    // Keeps `result` as sample i's, worked out from `inputs`.
+    void keep(unsigned i, const Inputs& inputs, const Result& result)
+    {
+        if (i >= entries.size())
+            entries.resize(i + 1);
+        Entry& e = entries[i];
+        e.result = result;
+        e.inputs = inputs;
+        e.valid = true;
+    }
+    // Makes room for samples 0 to count - 1: the places slot gives stay where they are until the
+    // next call that makes room.
+    void cover(unsigned count)
+    {
+        if (count > entries.size())
+            entries.resize(count);
+    }
+    // The place of sample i's result (i below what cover made room for), worked out from `inputs`,
+    // for the caller to fill: kept from now on.
+    Result& slot(unsigned i, const Inputs& inputs)
+    {
+        Entry& e = entries.at(i);
+        e.inputs = inputs;
+        e.valid = true;
+        return e.result;
+    }
     // Sample i's kept result, or null when there is none.
     const Result* find(unsigned i) const { return i < entries.size() && entries[i].valid ? &entries[i].result : nullptr; }
     // Forgets every kept result.

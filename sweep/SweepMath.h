@@ -4,7 +4,45 @@
 #include <maya/MTransformationMatrix.h>
 #include <maya/MVector.h>
 
+#include <cmath>
+
 namespace sweepmath {
+
+// The angle in [0, pi] whose sine and cosine are s (>= 0) and c times one positive length: the
+// arc tangent of s / c in the half plane, as std::atan2(s, c) gives it within an ulp or two. A bent
+// rail asks for one per link and frame; the library's carries a rounding-mode switch on every call
+// that costs more than the arithmetic here. The smaller of s and |c| over the larger is taken to
+// the nearest sixteenth k/16, whose arc tangent is tabled, and the rest is the arc tangent of
+// (t - k/16) / (1 + t k/16), at most 1/32, by its series to r^9 (the next term is below a tenth
+// of the last place). Infinities, NaN and two zeros go to the library.
+inline double halfPlaneAngle(double s, double c)
+{
+    static constexpr double kAtanSixteenths[17] = {
+        0x0.0p+0,               0x1.ff55bb72cfdeap-5, 0x1.fd5ba9aac2f6ep-4, 0x1.7b97b4bce5b02p-3,
+        0x1.f5b75f92c80ddp-3, 0x1.362773707ebccp-2, 0x1.6f61941e4def1p-2, 0x1.a64eec3cc23fdp-2,
+        0x1.dac670561bb4fp-2, 0x1.0657e94db30d0p-1, 0x1.1e00babdefeb4p-1, 0x1.345f01cce37bbp-1,
+        0x1.4978fa3269ee1p-1, 0x1.5d58987169b18p-1, 0x1.700a7c5784634p-1, 0x1.819d0b7158a4dp-1,
+        0x1.921fb54442d18p-1,
+    };
+    constexpr double kHalfPi = 0x1.921fb54442d18p+0, kPi = 0x1.921fb54442d18p+1;
+    const double ac = std::fabs(c);
+    const bool steep = s > ac;
+    const double num = steep ? ac : s, den = steep ? s : ac;
+    const double t = num / den;
+    if (!(t <= 1.0) || !(den < 0x1p1000))
+        return std::atan2(s, c);
+    const int k = static_cast<int>(t * 16.0 + 0.5);
+    const double ck = k * (1.0 / 16.0);
+    // The rounding of ck den is a part in 2^53 of ck den, and the angle is at least about ck: it
+    // stays below the angle's last place.
+    const double r = (num - ck * den) / (den + ck * num);
+    const double r2 = r * r;
+    const double rest =
+        r + r * r2 * (-1.0 / 3.0 + r2 * (1.0 / 5.0 + r2 * (-1.0 / 7.0 + r2 * (1.0 / 9.0))));
+    const double a = kAtanSixteenths[k] + rest;
+    const double angle = steep ? kHalfPi - a : a;
+    return c < 0.0 ? kPi - angle : angle;
+}
 
 // The rotation matrix of Euler angles (radians) in XYZ order.
 inline MMatrix eulerMatrix(double x, double y, double z)

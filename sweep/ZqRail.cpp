@@ -8,6 +8,7 @@
 #include <maya/MQuaternion.h>
 #include <maya/MTransformationMatrix.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -34,7 +35,7 @@ MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
     const MVector k = axis * (1.0 / s);
     // Turned by theta about k: with h = theta / 2, sin(theta) = 2 sin(h) cos(h) and
     // 1 - cos(theta) = 2 sin(h)^2, which keeps its precision at small angles.
-    const double h = 0.5 * factor * std::atan2(s, c);
+    const double h = 0.5 * factor * sweepmath::halfPlaneAngle(s, c);
     double sh, ch;
     if (std::fabs(h) < 1.0 / 64.0) {
         // A bend's share of the angle is mostly small: there the sine and cosine are their short
@@ -60,6 +61,60 @@ MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
     return m;
 }
 
+// Up to kTurnLanes link turns side by side: partialTurn's arithmetic, the same operations on each
+// link, taken a step at a time across the links. One turn is a long chain (a square root, three
+// divisions, two series) that waits on nothing of another link's; made one after another, each
+// chain waits for the last, while step by step the processor works the links' chains together.
+// A link off the common path (no direction, no axis, half an angle of 1/64 or more) is made by
+// partialTurn itself. from/to/factor of link j are in[j][0..2], in[j][3..5] and in[j][6].
+constexpr unsigned kTurnLanes = 4;
+
+void partialTurnLanes(const double* const* in, unsigned count, MMatrix* const* out)
+{
+    double ax[kTurnLanes], ay[kTurnLanes], az[kTurnLanes], ss[kTurnLanes], c[kTurnLanes];
+    double s[kTurnLanes], inv[kTurnLanes], h[kTurnLanes];
+    bool common[kTurnLanes];
+    for (unsigned j = 0; j < count; ++j) {
+        const MVector a(in[j][0], in[j][1], in[j][2]), b(in[j][3], in[j][4], in[j][5]);
+        const double aa = a * a, bb = b * b;
+        const MVector axis = a ^ b;
+        ax[j] = axis.x, ay[j] = axis.y, az[j] = axis.z;
+        ss[j] = axis * axis;
+        c[j] = a * b;
+        common[j] = aa != 0.0 && bb != 0.0 && ss[j] > 1e-24 * aa * bb;
+    }
+    for (unsigned j = 0; j < count; ++j)
+        s[j] = std::sqrt(ss[j]);
+    for (unsigned j = 0; j < count; ++j)
+        inv[j] = 1.0 / s[j];
+    for (unsigned j = 0; j < count; ++j)
+        h[j] = 0.5 * in[j][6] * sweepmath::halfPlaneAngle(s[j], c[j]);
+    for (unsigned j = 0; j < count; ++j) {
+        if (!common[j] || !(std::fabs(h[j]) < 1.0 / 64.0)) {
+            *out[j] = partialTurn(MVector(in[j][0], in[j][1], in[j][2]), MVector(in[j][3], in[j][4], in[j][5]),
+                                  in[j][6]);
+            continue;
+        }
+        const double hj = h[j], h2 = hj * hj;
+        const double sh = hj + hj * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 + h2 * (-1.0 / 5040.0)));
+        const double ch = 1.0 + h2 * (-0.5 + h2 * (1.0 / 24.0 + h2 * (-1.0 / 720.0 + h2 * (1.0 / 40320.0))));
+        const double S = 2.0 * sh * ch, V = 2.0 * sh * sh, C = 1.0 - V;
+        const double kx = ax[j] * inv[j], ky = ay[j] * inv[j], kz = az[j] * inv[j];
+        MMatrix& m = *out[j];
+        m[0][0] = C + V * kx * kx;
+        m[0][1] = V * kx * ky + S * kz;
+        m[0][2] = V * kx * kz - S * ky;
+        m[1][0] = V * kx * ky - S * kz;
+        m[1][1] = C + V * ky * ky;
+        m[1][2] = V * ky * kz + S * kx;
+        m[2][0] = V * kx * kz + S * ky;
+        m[2][1] = V * ky * kz - S * kx;
+        m[2][2] = C + V * kz * kz;
+        m[0][3] = m[1][3] = m[2][3] = m[3][0] = m[3][1] = m[3][2] = 0.0;
+        m[3][3] = 1.0;
+    }
+}
+
 // The curve's knot domain.
 void knotDomain(const Curve& curve, double& a, double& b)
 {
@@ -76,10 +131,32 @@ MVector ZqRail::eulerOf(const MMatrix& rotation)
     return eulerOfRotationXYZ(rotation);
 }
 
-const MMatrix& ZqRail::linkTurn(unsigned a, const MVector& from, const MVector& to, double factor)
+void ZqRail::linkTurn(unsigned a, const MVector& from, const MVector& to, double factor)
 {
-    return keptLinkTurns.get(a, {from.x, from.y, from.z, to.x, to.y, to.z, factor},
-                             [&] { return partialTurn(from, to, factor); });
+    const KeptPerSample<7, MMatrix>::Inputs inputs{from.x, from.y, from.z, to.x, to.y, to.z, factor};
+    if (const MMatrix* kept = keptLinkTurns.held(a, inputs))
+        linkTurns[a] = *kept;
+    else
+        dueTurns.push_back({a, inputs});
+}
+
+void ZqRail::makeLinkTurns(unsigned count)
+{
+    for (std::size_t first = 0; first < dueTurns.size(); first += kTurnLanes) {
+        const unsigned lanes = static_cast<unsigned>(std::min<std::size_t>(kTurnLanes, dueTurns.size() - first));
+        const double* in[kTurnLanes];
+        MMatrix* out[kTurnLanes];
+        for (unsigned j = 0; j < lanes; ++j) {
+            in[j] = dueTurns[first + j].inputs.data();
+            out[j] = &linkTurns[dueTurns[first + j].link];
+        }
+        partialTurnLanes(in, lanes, out);
+    }
+    for (const DueTurn& due : dueTurns)
+        keptLinkTurns.keep(due.link, due.inputs, linkTurns[due.link]);
+    dueTurns.clear();
+    for (unsigned a = count - 1; a >= 1; --a)
+        setBendTurn(a, linkTurns[a]);
 }
 
 void ZqRail::setBendTurn(unsigned i, const MMatrix& turn)
@@ -336,6 +413,13 @@ void ZqRail::publishRail()
         shown->form = MFnNurbsCurve::kClosed;
 }
 
+bool ZqRail::KeptSamples::hold(std::uint64_t shapeNow, const MPointArray& paramsNow,
+                               const std::vector<bool>& normalsNow) const
+{
+    return shapeNow != 0 && shapeNow == shape && points.length() == paramsNow.length() &&
+           withNormal == normalsNow && samebits::same(paramsNow, params);
+}
+
 MStatus ZqRail::deform(MTime)
 {
     // Sized once and filled in place: the arrays keep their storage from frame to frame.
@@ -345,40 +429,59 @@ MStatus ZqRail::deform(MTime)
     sourcePositions.setLength(count);
     sourceNormals.setLength(count);
     targetNormals.setLength(count);
+    // Each sample's point with its normal, which the rings ask for next: one evaluation. The rings
+    // of a bent rail stand on the source surface: there the target's normal is needed only to lift
+    // the point.
+    sourceWithNormal.assign(count, true);
+    targetWithNormal.resize(count);
     targetNormalsFound = true;
-    // A still source surface gives the samples what it gave them last time.
-    const auto* source = dynamic_cast<const Surface*>(sourceSurface);
-    const std::uint64_t sourceShape = source ? source->keptShape() : 0;
-    const bool sourceHeld = sourceShape != 0 && sourceShape == keptSourceShape &&
-                            keptSourcePoints.length() == count && samebits::same(sampleParams, keptSourceParams);
-    if (!sourceHeld) {
-        keptSourceShape = 0;
-        keptSourcePoints.setLength(count);
-        keptSourceNormals.setLength(count);
-    }
     for (unsigned i = 0; i < count; ++i) {
+        targetWithNormal[i] = !(BendFlag && sampleParams[i].z + NormalOffset == 0.0);
+        targetNormalsFound = targetNormalsFound && targetWithNormal[i];
+    }
+    // A surface that keeps its shape gives the samples what it gave them last time. The rail keeps
+    // those answers itself, so a surface whose shape moves is evaluated straight away, with no
+    // look-up among its own kept evaluations.
+    auto* const source = dynamic_cast<Surface*>(sourceSurface);
+    auto* const target = dynamic_cast<Surface*>(deformTarget);
+    const std::uint64_t sourceShape = source ? source->keptShape() : 0;
+    const std::uint64_t targetShape = target ? target->keptShape() : 0;
+    const bool sourceHeld = keptSource.hold(sourceShape, sampleParams, sourceWithNormal);
+    const bool targetHeld = keptTarget.hold(targetShape, sampleParams, targetWithNormal);
+    for (KeptSamples* kept : {&keptSource, &keptTarget}) {
+        if (kept == &keptSource ? sourceHeld : targetHeld)
+            continue;
+        kept->shape = 0;
+        kept->points.setLength(count);
+        kept->normals.setLength(count);
+    }
+    // Sample i's point and normal (left as it is where none is asked for) on one surface.
+    const auto evaluate = [this](ZqModel* model, Surface* surface, std::uint64_t shape, KeptSamples& kept, bool held,
+                                 unsigned i, bool withNormal, MPoint& p, MVector& n) {
+        if (held) {
+            p = kept.points[i];
+            n = kept.normals[i];
+            return;
+        }
         const MPoint& s = sampleParams[i];
-        const double h = s.z + NormalOffset;
-        // Each sample's point with its normal, which the rings ask for next: one evaluation. The
-        // rings of a bent rail stand on the source surface: there the target's normal is needed
-        // only to lift the point.
+        if (shape != 0) {
+            surface->evaluateNow(s.x, s.y, MSpace::kObject, p, withNormal ? &n : nullptr);
+            kept.points[i] = p;
+            kept.normals[i] = n;
+        } else if (withNormal) {
+            model->pointAndNormalAt(s.x, s.y, MSpace::kObject, p, n);
+        } else {
+            p = model->pointAtParam(s.x, s.y, 0.0, MSpace::kObject);
+        }
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        const double h = sampleParams[i].z + NormalOffset;
         MPoint pt, ps;
         MVector nt, ns;
-        if (BendFlag && h == 0.0) {
-            pt = deformTarget->pointAtParam(s.x, s.y, 0.0, MSpace::kObject);
-            targetNormalsFound = false;
-        } else {
-            deformTarget->pointAndNormalAt(s.x, s.y, MSpace::kObject, pt, nt);
+        evaluate(deformTarget, target, targetShape, keptTarget, targetHeld, i, targetWithNormal[i], pt, nt);
+        if (targetWithNormal[i])
             targetNormals[i] = nt;
-        }
-        if (sourceHeld) {
-            ps = keptSourcePoints[i];
-            ns = keptSourceNormals[i];
-        } else {
-            sourceSurface->pointAndNormalAt(s.x, s.y, MSpace::kObject, ps, ns);
-            keptSourcePoints[i] = ps;
-            keptSourceNormals[i] = ns;
-        }
+        evaluate(sourceSurface, source, sourceShape, keptSource, sourceHeld, i, true, ps, ns);
         sourceNormals[i] = ns;
         if (h != 0.0) {
             pt += h * nt;
@@ -391,9 +494,14 @@ MStatus ZqRail::deform(MTime)
         if (BendFlag && recoilState == 0 && std::fabs(distance) > 0.05)
             recoilState = 2;
     }
-    if (!sourceHeld && sourceShape != 0) {
-        keptSourceShape = sourceShape;
-        keptSourceParams = sampleParams;
+    const std::pair<KeptSamples*, std::uint64_t> made[] = {{sourceHeld ? nullptr : &keptSource, sourceShape},
+                                                           {targetHeld ? nullptr : &keptTarget, targetShape}};
+    for (const auto& [kept, shape] : made) {
+        if (!kept || shape == 0)
+            continue;
+        kept->shape = shape;
+        kept->params = sampleParams;
+        kept->withNormal = kept == &keptSource ? sourceWithNormal : targetWithNormal;
     }
     deformedTarget = deformTarget;
     deformedSource = sourceSurface;
@@ -463,9 +571,9 @@ MStatus ZqRail::bend(MTime t)
         const MVector d = targetPositions[a] - sourcePositions[a - 1];
         bendAxes[a] = d;
         bendAngles[a] = deformDistances[a] * BendMagnitude;
-        linkTurns[a] = linkTurn(a, r, d, bendAngles[a]);
-        setBendTurn(a, linkTurns[a]);
+        linkTurn(a, r, d, bendAngles[a]);
     }
+    makeLinkTurns(n);
     chainCurrent = false;
     // The update that starts the recoil computes the turns but leaves the rail to recoil.
     if (recoilState == 2)
@@ -486,9 +594,9 @@ MStatus ZqRail::recoil(MTime t)
     linkTurns.resize(n);
     for (unsigned a = n - 1; a >= 1; --a) {
         const MVector r = sourcePositions[a] - sourcePositions[a - 1];
-        linkTurns[a] = linkTurn(a, r, bendAxes[a], amount + bendAngles[a]);
-        setBendTurn(a, linkTurns[a]);
+        linkTurn(a, r, bendAxes[a], amount + bendAngles[a]);
     }
+    makeLinkTurns(n);
     chainCurrent = false;
     turnChain();
     anchorChain();

@@ -267,8 +267,12 @@ protected:
     // of sourcePositions; null otherwise. The rings of a bent rail are turned by the same.
     const MMatrix* chainTurnOf(unsigned b) const;
 
-    // Link a's turn from `from` toward `to` by `factor` of the angle between them.
-    const MMatrix& linkTurn(unsigned a, const MVector& from, const MVector& to, double factor);
+    // Link a's turn from `from` toward `to` by `factor` of the angle between them, into
+    // linkTurns[a]: the kept one while those hold, else noted for makeLinkTurns.
+    void linkTurn(unsigned a, const MVector& from, const MVector& to, double factor);
+    // Makes the link turns noted by linkTurn since the last call, keeps them, and sets the bend
+    // turns of links 1 to count - 1.
+    void makeLinkTurns(unsigned count);
 
     // The Euler angles (radians, XYZ) of a rotation matrix.
     static MVector eulerOf(const MMatrix& rotation);
@@ -297,13 +301,29 @@ private:
     MVectorArray frameAngles;
     MVectorArray sourceNormals, targetNormals;
     bool targetNormalsFound = false;
-    // The source surface's points and normals at the samples (before the height), kept while
-    // that surface keeps its shape (its kept-shape number) and the samples their parameters.
-    MPointArray keptSourcePoints, keptSourceParams;
-    MVectorArray keptSourceNormals;
-    std::uint64_t keptSourceShape = 0;
+    // A surface's points and normals at the samples (before the height), kept while that surface
+    // keeps its shape (its kept-shape number) and the samples their parameters. Normals are
+    // evaluated where `normals` said when they were kept.
+    struct KeptSamples {
+        MPointArray points, params;
+        MVectorArray normals;
+        std::uint64_t shape = 0;
+        std::vector<bool> withNormal;
+        // Whether these are the answers of the surface's shape `shapeNow` (0: none) at `paramsNow`,
+        // with normals where `normalsNow` asks.
+        bool hold(std::uint64_t shapeNow, const MPointArray& paramsNow, const std::vector<bool>& normalsNow) const;
+    };
+    KeptSamples keptSource, keptTarget;
+    // Per sample, whether this update asks the surface for its normal there.
+    std::vector<bool> sourceWithNormal, targetWithNormal;
 
     KeptPerSample<7, MMatrix> keptLinkTurns;
+    // The links whose turns are to be made, with what they are made from.
+    struct DueTurn {
+        unsigned link;
+        KeptPerSample<7, MMatrix>::Inputs inputs;
+    };
+    std::vector<DueTurn> dueTurns;
     // The last turnChain's samples at rest, link turns and turned samples: the turned samples
     // stay while the other two keep their bits. Per sample, the matrix it was turned by; whether
     // the link turns in bendTurns are still those of the chain.

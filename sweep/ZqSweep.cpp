@@ -117,6 +117,94 @@ MMatrix alignedFrame(const MVector& up, const MVector& tangent)
     return frame;
 }
 
+// The ring frame for the surface normal and path direction there: Y along the normal, Z along the
+// path.
+MMatrix ringFrameOf(const MVector& normal, const MVector& tangent)
+{
+    const double n = normal.length();
+    // Whether the tangent, turned by the shortest arc R1 from the normal onto Y, leaves the
+    // XZ plane somewhere off the Z axis. Away from a normal that points down, R1 is written
+    // out (Rodrigues' form for the arc's axis normal x Y) rather than built as a quaternion:
+    // only the tangent's turned X and Z are needed.
+    if (n > 0.0 && normal.y > -0.9 * n) {
+        const double inverse = 1.0 / n;
+        const MVector up = normal * inverse;
+        // The turned X and Z times 1 + up.y (above 0.1 here), which the test below does not
+        // see: no division on the way to it.
+        const double w = 1.0 + up.y;
+        const double across = up.z * tangent.x - up.x * tangent.z;
+        const double fx = w * (up.y * tangent.x - up.x * tangent.y) + up.z * across;
+        const double fz = w * (up.y * tangent.z - up.z * tangent.y) - up.x * across;
+        // |fx| > 0.001 |(fx, fz)|, squared.
+        if (fx * fx > 1e-6 * (fx * fx + fz * fz))
+            return alignedFrame(up, tangent);
+    }
+    const MMatrix R1 = MQuaternion(normal, MVector::yAxis).asMatrix();
+    MVector flat = tangent * R1;
+    flat.y = 0.0;
+    if (n > 0.0 && !flat.isParallel(MVector::zAxis, 0.001))
+        return alignedFrame(normal / n, tangent);
+    MQuaternion q2(flat, MVector::zAxis);
+    // Head-on along -Z the shortest turn has no preferred axis: turn about the local -Y.
+    if (flat.isParallel(MVector::zAxis, 0.001)) {
+        MVector axis;
+        double angle = 0.0;
+        q2.getAxisAngle(axis, angle);
+        q2.setAxisAngle(MVector(0.0, -1.0, 0.0), angle);
+    }
+    return q2.asMatrix().inverse() * R1.inverse();
+}
+
+// Up to kFrameLanes ring frames side by side: ringFrameOf's arithmetic, the same operations on each
+// ring, taken a step at a time across the rings. A frame is a chain of two square roots and two
+// divisions that waits on nothing of another ring's; made one after another each chain waits for
+// the last, while step by step the processor works the rings' chains together. A ring off the
+// common path (a normal that is zero or points down, a tangent along the normal) is made by
+// ringFrameOf itself. The normal and tangent of ring j are in[j][0..2] and in[j][3..5].
+constexpr unsigned kFrameLanes = 4;
+
+void ringFrameLanes(const double* const* in, unsigned count, MMatrix* const* out)
+{
+    double n[kFrameLanes], inverse[kFrameLanes], length[kFrameLanes], toUnit[kFrameLanes];
+    MVector up[kFrameLanes], part[kFrameLanes];
+    bool common[kFrameLanes];
+    for (unsigned j = 0; j < count; ++j)
+        n[j] = MVector(in[j][0], in[j][1], in[j][2]).length();
+    for (unsigned j = 0; j < count; ++j) {
+        common[j] = n[j] > 0.0 && in[j][1] > -0.9 * n[j];
+        inverse[j] = 1.0 / n[j];
+    }
+    for (unsigned j = 0; j < count; ++j) {
+        const MVector tangent(in[j][3], in[j][4], in[j][5]);
+        const MVector u = MVector(in[j][0], in[j][1], in[j][2]) * inverse[j];
+        const double w = 1.0 + u.y;
+        const double across = u.z * tangent.x - u.x * tangent.z;
+        const double fx = w * (u.y * tangent.x - u.x * tangent.y) + u.z * across;
+        const double fz = w * (u.y * tangent.z - u.z * tangent.y) - u.x * across;
+        common[j] = common[j] && fx * fx > 1e-6 * (fx * fx + fz * fz);
+        up[j] = u;
+        part[j] = tangent - (tangent * u) * u;
+    }
+    for (unsigned j = 0; j < count; ++j)
+        length[j] = part[j].length();
+    for (unsigned j = 0; j < count; ++j)
+        toUnit[j] = 1.0 / length[j];
+    for (unsigned j = 0; j < count; ++j) {
+        if (!common[j]) {
+            *out[j] = ringFrameOf(MVector(in[j][0], in[j][1], in[j][2]), MVector(in[j][3], in[j][4], in[j][5]));
+            continue;
+        }
+        // alignedFrame's rows.
+        const MVector along = length[j] > 0.0 ? part[j] * toUnit[j] : part[j];
+        const MVector across = up[j] ^ along;
+        double(*f)[4] = out[j]->matrix;
+        f[0][0] = across.x, f[0][1] = across.y, f[0][2] = across.z, f[0][3] = 0.0;
+        f[1][0] = up[j].x, f[1][1] = up[j].y, f[1][2] = up[j].z, f[1][3] = 0.0;
+        f[2][0] = along.x, f[2][1] = along.y, f[2][2] = along.z, f[2][3] = 0.0;
+        f[3][0] = 0.0, f[3][1] = 0.0, f[3][2] = 0.0, f[3][3] = 1.0;
+    }
+}
+
 // The crack point between a and b for the random value r, and its UV between uA and uB.
 MPoint crackPoint(const MPoint& a, const MPoint& b, double depth, double r)
 {
@@ -289,13 +377,18 @@ void ZqSweep::sweepVertices()
         return;
     }
     whole.points.setLength(n * m);
-    // Every frame first, then the rings: the frames' square roots and divisions, one ring's
-    // independent of the next's, overlap in a loop that writes no points.
+    // Every frame first, then the rings: the frames whose normal or tangent moved are made
+    // side by side.
+    keptFrames.cover(n);
     for (unsigned i = 0; i < n; ++i) {
         const MVector normal =
             normals ? (*normals)[i] : surface->normalAt(sampleParams[i].x, sampleParams[i].y, MSpace::kObject);
-        ringFrame(i, normal, ringTangent(centres, i));
+        const MVector tangent = ringTangent(centres, i);
+        const KeptPerSample<6, MMatrix>::Inputs inputs{normal.x, normal.y, normal.z, tangent.x, tangent.y, tangent.z};
+        if (!keptFrames.held(i, inputs))
+            dueFrames.push_back({i, inputs});
     }
+    makeRingFrames();
     unsigned at = 0;
     for (unsigned i = 0; i < n; ++i) {
         const MPoint& centre = centres[i];
@@ -336,42 +429,20 @@ void ZqSweep::sweepVertices()
     bendRings(centres);
 }
 
-const MMatrix& ZqSweep::ringFrame(unsigned i, const MVector& normal, const MVector& tangent)
+void ZqSweep::makeRingFrames()
 {
-    return keptFrames.get(i, {normal.x, normal.y, normal.z, tangent.x, tangent.y, tangent.z}, [&] {
-        const double n = normal.length();
-        // Whether the tangent, turned by the shortest arc R1 from the normal onto Y, leaves the
-        // XZ plane somewhere off the Z axis. Away from a normal that points down, R1 is written
-        // out (Rodrigues' form for the arc's axis normal x Y) rather than built as a quaternion:
-        // only the tangent's turned X and Z are needed.
-        if (n > 0.0 && normal.y > -0.9 * n) {
-            const double inverse = 1.0 / n;
-            const MVector up = normal * inverse;
-            // The turned X and Z times 1 + up.y (above 0.1 here), which the test below does not
-            // see: no division on the way to it.
-            const double w = 1.0 + up.y;
-            const double across = up.z * tangent.x - up.x * tangent.z;
-            const double fx = w * (up.y * tangent.x - up.x * tangent.y) + up.z * across;
-            const double fz = w * (up.y * tangent.z - up.z * tangent.y) - up.x * across;
-            // |fx| > 0.001 |(fx, fz)|, squared.
-            if (fx * fx > 1e-6 * (fx * fx + fz * fz))
-                return alignedFrame(up, tangent);
+    for (std::size_t first = 0; first < dueFrames.size(); first += kFrameLanes) {
+        const unsigned lanes = static_cast<unsigned>(std::min<std::size_t>(kFrameLanes, dueFrames.size() - first));
+        const double* in[kFrameLanes];
+        MMatrix* out[kFrameLanes];
+        for (unsigned j = 0; j < lanes; ++j) {
+            const DueFrame& due = dueFrames[first + j];
+            in[j] = due.inputs.data();
+            out[j] = &keptFrames.slot(due.ring, due.inputs);
         }
-        const MMatrix R1 = MQuaternion(normal, MVector::yAxis).asMatrix();
-        MVector flat = tangent * R1;
-        flat.y = 0.0;
-        if (n > 0.0 && !flat.isParallel(MVector::zAxis, 0.001))
-            return alignedFrame(normal / n, tangent);
-        MQuaternion q2(flat, MVector::zAxis);
-        // Head-on along -Z the shortest turn has no preferred axis: turn about the local -Y.
-        if (flat.isParallel(MVector::zAxis, 0.001)) {
-            MVector axis;
-            double angle = 0.0;
-            q2.getAxisAngle(axis, angle);
-            q2.setAxisAngle(MVector(0.0, -1.0, 0.0), angle);
-        }
-        return q2.asMatrix().inverse() * R1.inverse();
-    });
+        ringFrameLanes(in, lanes, out);
+    }
+    dueFrames.clear();
 }
 
 const MMatrix& ZqSweep::ringTurn(unsigned i, const MPoint& centre, bool* held)

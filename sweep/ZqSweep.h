@@ -127,14 +127,20 @@ private:
     bool turnRingsByChain(const MPointArray& from, MPointArray& points, unsigned n, unsigned ppc) const;
     // With BendFlag, moves every point by the first sample's deformation.
     void moveOntoDeformedRail(MPointArray& points) const;
-    // Ring i's frame for the surface normal and path direction there: Y along the normal, Z along
-    // the path.
-    const MMatrix& ringFrame(unsigned i, const MVector& normal, const MVector& tangent);
+    // Makes the ring frames noted in dueFrames and keeps them in keptFrames.
+    void makeRingFrames();
     // Ring i's bend rotation (bendTurns[i]) as a turn about the ring's centre; *held says whether
     // it is the turn the same inputs gave the last time.
     const MMatrix& ringTurn(unsigned i, const MPoint& centre, bool* held = nullptr);
 
+    // Per ring, its frame (Y along the surface normal, Z along the path) from the normal and the
+    // path direction there; the rings whose frames are to be made, with those.
     KeptPerSample<6, MMatrix> keptFrames;
+    struct DueFrame {
+        unsigned ring;
+        KeptPerSample<6, MMatrix>::Inputs inputs;
+    };
+    std::vector<DueFrame> dueFrames;
     // With the bend on and no end tilted, the rings stand at rest on the source surface before
     // they are turned: kept with the centres, normals, profile and path form they were placed
     // from, for as long as those keep their bits (the control surface mostly holds still).

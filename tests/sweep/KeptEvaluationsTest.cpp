@@ -141,33 +141,79 @@ TEST(KeptCrackDraws, EachLineIsWhatAFreshlySeededStreamMakes)
     }
 }
 
-TEST(KeptEvaluations, TheRailFollowsAKeptSourceSurfaceThatChanges)
+TEST(KeptEvaluations, TheRailFollowsKeptSurfacesThatChange)
 {
-    // The rail keeps what a kept source surface gave its samples while that surface keeps its
-    // shape: a new source surface in its place (made where the old one was, with the same count
-    // of shapes read) and a changed shape of the same surface are both evaluated afresh.
-    Rig rig;
-    rig.source->keepEvaluations(true);
-    rig.start();
-    const auto expectHeight = [&](double y) {
-        ASSERT_GT(rig.engine.sourcePositions.length(), 1u);
-        for (unsigned i = 0; i < rig.engine.sourcePositions.length(); ++i)
-            EXPECT_NEAR(rig.engine.sourcePositions[i].y, y, 1e-12) << "sample " << i;
+    // The rail keeps what a kept surface gave its samples while that surface keeps its shape: a
+    // new surface in its place (made where the old one was, with the same count of shapes read)
+    // and a changed shape of the same surface are both evaluated afresh. Without a bend the
+    // samples sit on the target, lifted from the source.
+    struct Case {
+        const char* name;
+        std::unique_ptr<Surface> Rig::*surface;
+        bool onTarget;
     };
-    expectHeight(0.0);
-    rig.step(2.0);
-    expectHeight(0.0);
+    const Case cases[] = {
+        {"source", &Rig::source, false},
+        {"target", &Rig::target, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        std::unique_ptr<Surface>& surface = rig.*c.surface;
+        rig.source->keepEvaluations(true);
+        rig.target->keepEvaluations(true);
+        rig.start();
+        const auto expectHeight = [&](double y) {
+            const MPointArray& positions = c.onTarget ? rig.engine.targetPositions : rig.engine.sourcePositions;
+            ASSERT_GT(positions.length(), 1u);
+            for (unsigned i = 0; i < positions.length(); ++i)
+                EXPECT_NEAR(positions[i].y, y, 1e-12) << "sample " << i;
+        };
+        expectHeight(0.0);
+        rig.step(2.0);
+        expectHeight(0.0);
 
-    rig.source.reset();
-    rig.source = plane(3.0);
-    rig.source->keepEvaluations(true);
-    rig.step(3.0);
-    expectHeight(3.0);
+        surface.reset();
+        surface = plane(3.0);
+        surface->keepEvaluations(true);
+        rig.step(3.0);
+        expectHeight(3.0);
 
-    std::unique_ptr<Surface> lifted = plane(-1.5);
-    rig.source->object = lifted->object;
-    rig.source->nurbsSurfaceFn.setObject(lifted->object);
-    rig.source->keepEvaluations(true);
-    rig.step(4.0);
-    expectHeight(-1.5);
+        std::unique_ptr<Surface> lifted = plane(-1.5);
+        surface->object = lifted->object;
+        surface->nurbsSurfaceFn.setObject(lifted->object);
+        surface->keepEvaluations(true);
+        rig.step(4.0);
+        expectHeight(-1.5);
+    }
+}
+
+TEST(KeptEvaluations, TheTargetsNormalsAreFoundOnceTheRingsAskForThem)
+{
+    // A bent rail without height asks the target for points alone; once the bend is off, the
+    // rings stand on the target's normals. A kept target gives the rings what one that keeps
+    // nothing gives them, at every frame.
+    Rig kept, plain;
+    kept.target = twistedPatch();
+    kept.target->keepEvaluations(true);
+    plain.target = twistedPatch();
+    for (Rig* rig : {&kept, &plain}) {
+        rig->engine.BendFlag = true;
+        rig->start();
+    }
+    for (double t : {2.0, 3.0, 4.0}) {
+        SCOPED_TRACE(testing::Message() << "frame " << t);
+        for (Rig* rig : {&kept, &plain}) {
+            rig->engine.BendFlag = t < 3.0;
+            rig->step(t);
+            rig->engine.sweepVertices();
+        }
+        const MPointArray& a = kept.mesh.record(0).points;
+        const MPointArray& b = plain.mesh.record(0).points;
+        ASSERT_EQ(a.length(), b.length());
+        ASSERT_GT(a.length(), 0u);
+        for (unsigned i = 0; i < a.length(); ++i)
+            ASSERT_TRUE(sameBits(a[i].x, b[i].x) && sameBits(a[i].y, b[i].y) && sameBits(a[i].z, b[i].z))
+                << "ring point " << i;
+    }
 }

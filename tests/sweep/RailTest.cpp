@@ -146,6 +146,46 @@ TEST(Rail, BendingKeepsTheRestLinksAndHangsFromTheFirstSample)
     }
 }
 
+TEST(Rail, EachLinkTurnsTowardItsDeformedSampleByItsShareOfTheAngle)
+{
+    // Every link's bend turn is the quaternion's from the link at rest toward its deformed sample,
+    // by the link's share: shares whose half angles all sit below 1/64 rad, on both sides of it,
+    // and all above it; the links are not a multiple of four.
+    struct Case {
+        double magnitude;
+        bool someBelow, someAbove; // half angles below 1/64 rad, and at or above it
+    };
+    for (const Case& k : {Case{0.001, true, false}, Case{0.08, true, true}, Case{0.2, false, true}}) {
+        const double magnitude = k.magnitude;
+        SCOPED_TRACE(testing::Message() << "BendMagnitude " << magnitude);
+        Rig rig;
+        rig.target = plane(0.5, 2.0);
+        rig.engine.BendFlag = true;
+        rig.engine.BendMagnitude = magnitude;
+        rig.path = straightPath(5);
+        rig.engine.SubDividePath = 1;
+        rig.start();
+        ZqSweep& e = rig.engine;
+        ASSERT_EQ(e.recoilState, 2);
+        const unsigned n = e.sourcePositions.length();
+        ASSERT_GT(n, 6u);
+        ASSERT_NE((n - 1) % 4, 0u);
+        bool below = false, above = false;
+        for (unsigned a = 1; a < n; ++a) {
+            SCOPED_TRACE(testing::Message() << "link " << a);
+            const MVector rest = e.sourcePositions[a] - e.sourcePositions[a - 1];
+            (std::fabs(0.5 * e.bendAngles[a] * rest.angle(e.bendAxes[a])) < 1.0 / 64.0 ? below : above) = true;
+            const MMatrix expected = MQuaternion(rest, e.bendAxes[a], e.bendAngles[a]).asMatrix();
+            const MMatrix& turn = e.bendTurns[a];
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(turn[r][c], expected[r][c], 1e-14) << r << ", " << c;
+        }
+        EXPECT_EQ(below, k.someBelow);
+        EXPECT_EQ(above, k.someAbove);
+    }
+}
+
 TEST(Rail, BendMagnitudeIsScaledWhenTheCvCountDiffersFromTheSamples)
 {
     for (short subdivide : {0, 2}) {

@@ -14,6 +14,37 @@
 
 namespace {
 
+// A bend's share of the angle is mostly small: below a half angle of 1/64 rad the sine and cosine
+// of the half angle are their short series, whose next terms fall below a unit in the last place,
+// with no library call.
+constexpr double kSeriesHalfAngle = 1.0 / 64.0;
+
+void smallHalfAngleSineCosine(double h, double& sh, double& ch)
+{
+    const double h2 = h * h;
+    sh = h + h * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 + h2 * (-1.0 / 5040.0)));
+    ch = 1.0 + h2 * (-0.5 + h2 * (1.0 / 24.0 + h2 * (-1.0 / 720.0 + h2 * (1.0 / 40320.0))));
+}
+
+// The turn by twice the half angle whose sine and cosine are sh and ch about the unit axis
+// (kx, ky, kz): with h the half angle, sin(2h) = 2 sin(h) cos(h) and 1 - cos(2h) = 2 sin(h)^2,
+// which keeps its precision at small angles.
+void writeTurn(double sh, double ch, double kx, double ky, double kz, MMatrix& m)
+{
+    const double S = 2.0 * sh * ch, V = 2.0 * sh * sh, C = 1.0 - V;
+    m[0][0] = C + V * kx * kx;
+    m[0][1] = V * kx * ky + S * kz;
+    m[0][2] = V * kx * kz - S * ky;
+    m[1][0] = V * kx * ky - S * kz;
+    m[1][1] = C + V * ky * ky;
+    m[1][2] = V * ky * kz + S * kx;
+    m[2][0] = V * kx * kz + S * ky;
+    m[2][1] = V * ky * kz - S * kx;
+    m[2][2] = C + V * kz * kz;
+    m[0][3] = m[1][3] = m[2][3] = m[3][0] = m[3][1] = m[3][2] = 0.0;
+    m[3][3] = 1.0;
+}
+
 // The turn from a toward b by `factor` of the angle between them, as a rotation matrix.
 MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
 {
@@ -33,31 +64,16 @@ MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
     }
     const double s = std::sqrt(ss);
     const MVector k = axis * (1.0 / s);
-    // Turned by theta about k: with h = theta / 2, sin(theta) = 2 sin(h) cos(h) and
-    // 1 - cos(theta) = 2 sin(h)^2, which keeps its precision at small angles.
     const double h = 0.5 * factor * sweepmath::halfPlaneAngle(s, c);
     double sh, ch;
-    if (std::fabs(h) < 1.0 / 64.0) {
-        // A bend's share of the angle is mostly small: there the sine and cosine are their short
-        // series, whose next terms fall below a unit in the last place, with no library call.
-        const double h2 = h * h;
-        sh = h + h * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 + h2 * (-1.0 / 5040.0)));
-        ch = 1.0 + h2 * (-0.5 + h2 * (1.0 / 24.0 + h2 * (-1.0 / 720.0 + h2 * (1.0 / 40320.0))));
+    if (std::fabs(h) < kSeriesHalfAngle) {
+        smallHalfAngleSineCosine(h, sh, ch);
     } else {
         sh = std::sin(h);
         ch = std::cos(h);
     }
-    const double S = 2.0 * sh * ch, V = 2.0 * sh * sh, C = 1.0 - V;
     MMatrix m;
-    m[0][0] = C + V * k.x * k.x;
-    m[0][1] = V * k.x * k.y + S * k.z;
-    m[0][2] = V * k.x * k.z - S * k.y;
-    m[1][0] = V * k.x * k.y - S * k.z;
-    m[1][1] = C + V * k.y * k.y;
-    m[1][2] = V * k.y * k.z + S * k.x;
-    m[2][0] = V * k.x * k.z + S * k.y;
-    m[2][1] = V * k.y * k.z - S * k.x;
-    m[2][2] = C + V * k.z * k.z;
+    writeTurn(sh, ch, k.x, k.y, k.z, m);
     return m;
 }
 
@@ -65,8 +81,8 @@ MMatrix partialTurn(const MVector& a, const MVector& b, double factor)
 // link, taken a step at a time across the links. One turn is a long chain (a square root, three
 // divisions, two series) that waits on nothing of another link's; made one after another, each
 // chain waits for the last, while step by step the processor works the links' chains together.
-// A link off the common path (no direction, no axis, half an angle of 1/64 or more) is made by
-// partialTurn itself. from/to/factor of link j are in[j][0..2], in[j][3..5] and in[j][6].
+// A link off the common path (no direction, no axis, a half angle of kSeriesHalfAngle or more) is
+// made by partialTurn itself. from/to/factor of link j are in[j][0..2], in[j][3..5] and in[j][6].
 constexpr unsigned kTurnLanes = 4;
 
 void partialTurnLanes(const double* const* in, unsigned count, MMatrix* const* out)
@@ -90,28 +106,14 @@ void partialTurnLanes(const double* const* in, unsigned count, MMatrix* const* o
     for (unsigned j = 0; j < count; ++j)
         h[j] = 0.5 * in[j][6] * sweepmath::halfPlaneAngle(s[j], c[j]);
     for (unsigned j = 0; j < count; ++j) {
-        if (!common[j] || !(std::fabs(h[j]) < 1.0 / 64.0)) {
+        if (!common[j] || !(std::fabs(h[j]) < kSeriesHalfAngle)) {
             *out[j] = partialTurn(MVector(in[j][0], in[j][1], in[j][2]), MVector(in[j][3], in[j][4], in[j][5]),
                                   in[j][6]);
             continue;
         }
-        const double hj = h[j], h2 = hj * hj;
-        const double sh = hj + hj * h2 * (-1.0 / 6.0 + h2 * (1.0 / 120.0 + h2 * (-1.0 / 5040.0)));
-        const double ch = 1.0 + h2 * (-0.5 + h2 * (1.0 / 24.0 + h2 * (-1.0 / 720.0 + h2 * (1.0 / 40320.0))));
-        const double S = 2.0 * sh * ch, V = 2.0 * sh * sh, C = 1.0 - V;
-        const double kx = ax[j] * inv[j], ky = ay[j] * inv[j], kz = az[j] * inv[j];
-        MMatrix& m = *out[j];
-        m[0][0] = C + V * kx * kx;
-        m[0][1] = V * kx * ky + S * kz;
-        m[0][2] = V * kx * kz - S * ky;
-        m[1][0] = V * kx * ky - S * kz;
-        m[1][1] = C + V * ky * ky;
-        m[1][2] = V * ky * kz + S * kx;
-        m[2][0] = V * kx * kz + S * ky;
-        m[2][1] = V * ky * kz - S * kx;
-        m[2][2] = C + V * kz * kz;
-        m[0][3] = m[1][3] = m[2][3] = m[3][0] = m[3][1] = m[3][2] = 0.0;
-        m[3][3] = 1.0;
+        double sh, ch;
+        smallHalfAngleSineCosine(h[j], sh, ch);
+        writeTurn(sh, ch, ax[j] * inv[j], ay[j] * inv[j], az[j] * inv[j], *out[j]);
     }
 }
 
@@ -420,6 +422,23 @@ bool ZqRail::KeptSamples::hold(std::uint64_t shapeNow, const MPointArray& params
            withNormal == normalsNow && samebits::same(paramsNow, params);
 }
 
+void ZqRail::KeptSamples::restart(unsigned count)
+{
+    shape = 0;
+    points.setLength(count);
+    normals.setLength(count);
+}
+
+void ZqRail::KeptSamples::made(std::uint64_t shapeNow, const MPointArray& paramsNow,
+                               const std::vector<bool>& normalsNow)
+{
+    if (shapeNow == 0)
+        return;
+    shape = shapeNow;
+    params = paramsNow;
+    withNormal = normalsNow;
+}
+
 MStatus ZqRail::deform(MTime)
 {
     // Sized once and filled in place: the arrays keep their storage from frame to frame.
@@ -448,13 +467,10 @@ MStatus ZqRail::deform(MTime)
     const std::uint64_t targetShape = target ? target->keptShape() : 0;
     const bool sourceHeld = keptSource.hold(sourceShape, sampleParams, sourceWithNormal);
     const bool targetHeld = keptTarget.hold(targetShape, sampleParams, targetWithNormal);
-    for (KeptSamples* kept : {&keptSource, &keptTarget}) {
-        if (kept == &keptSource ? sourceHeld : targetHeld)
-            continue;
-        kept->shape = 0;
-        kept->points.setLength(count);
-        kept->normals.setLength(count);
-    }
+    if (!sourceHeld)
+        keptSource.restart(count);
+    if (!targetHeld)
+        keptTarget.restart(count);
     // Sample i's point and normal (left as it is where none is asked for) on one surface.
     const auto evaluate = [this](ZqModel* model, Surface* surface, std::uint64_t shape, KeptSamples& kept, bool held,
                                  unsigned i, bool withNormal, MPoint& p, MVector& n) {
@@ -494,15 +510,10 @@ MStatus ZqRail::deform(MTime)
         if (BendFlag && recoilState == 0 && std::fabs(distance) > 0.05)
             recoilState = 2;
     }
-    const std::pair<KeptSamples*, std::uint64_t> made[] = {{sourceHeld ? nullptr : &keptSource, sourceShape},
-                                                           {targetHeld ? nullptr : &keptTarget, targetShape}};
-    for (const auto& [kept, shape] : made) {
-        if (!kept || shape == 0)
-            continue;
-        kept->shape = shape;
-        kept->params = sampleParams;
-        kept->withNormal = kept == &keptSource ? sourceWithNormal : targetWithNormal;
-    }
+    if (!sourceHeld)
+        keptSource.made(sourceShape, sampleParams, sourceWithNormal);
+    if (!targetHeld)
+        keptTarget.made(targetShape, sampleParams, targetWithNormal);
     deformedTarget = deformTarget;
     deformedSource = sourceSurface;
     deformedOffset = NormalOffset;

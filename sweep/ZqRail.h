@@ -312,6 +312,11 @@ private:
         // Whether these are the answers of the surface's shape `shapeNow` (0: none) at `paramsNow`,
         // with normals where `normalsNow` asks.
         bool hold(std::uint64_t shapeNow, const MPointArray& paramsNow, const std::vector<bool>& normalsNow) const;
+        // Forgets the answers and makes room for `count` new ones.
+        void restart(unsigned count);
+        // The answers filled in since restart are those of shape `shapeNow` (0: a surface that is
+        // not kept, whose answers are not kept either) at `paramsNow`.
+        void made(std::uint64_t shapeNow, const MPointArray& paramsNow, const std::vector<bool>& normalsNow);
     };
     KeptSamples keptSource, keptTarget;
     // Per sample, whether this update asks the surface for its normal there.
